@@ -30,24 +30,24 @@ QString compactCurrencyGap(const QString &text) {
   return out;
 }
 
-QList<FooterPart> footerParts(const FooterInputs &in) {
-  QList<FooterPart> out;
+QList<FooterSegment> footerSegments(const FooterInputs &in) {
+  QList<FooterSegment> out;
   const QLocale c = QLocale::c();
   const QDate day = in.shownDay.value_or(in.editedAt.date());
   if (!day.isValid()) return out;  // nothing known yet: an empty row
   QString date = c.toString(day, u"ddd d MMM"_s);
   if (in.now.isValid() && in.now.date().year() != day.year()) date += u' ' + QString::number(day.year());
   const QString clock = in.editedAt.isValid() ? formatClockTime(in.editedAt.time()) : QString();
-  out.append({FooterPartKind::edited, u"note-edited"_s, clock.isEmpty() ? date : date + u" · "_s + clock});
+  out.append({FooterSegmentKind::edited, u"note-edited"_s, clock.isEmpty() ? date : date + u" · "_s + clock});
   if (in.total > 0)
-    out.append({FooterPartKind::progress, u"note-progress"_s,
+    out.append({FooterSegmentKind::progress, u"note-progress"_s,
                 QString::number(in.done) + u" of "_s + QString::number(in.total) + u" done"_s});
-  if (in.totalText) out.append({FooterPartKind::total, u"note-total"_s, *in.totalText});
+  if (in.totalText) out.append({FooterSegmentKind::total, u"note-total"_s, *in.totalText});
   QStringList names;
   for (const FooterCoEditor &person : in.coEditors) names << person.name;
   if (const std::optional<QString> typing = typingPresenceText(names))
-    out.append({FooterPartKind::presence, u"typing-presence"_s, *typing});
-  if (in.readOnlyLabel) out.append({FooterPartKind::readOnly, u"view-only-status"_s, *in.readOnlyLabel});
+    out.append({FooterSegmentKind::presence, u"typing-presence"_s, *typing});
+  if (in.readOnlyLabel) out.append({FooterSegmentKind::readOnly, u"view-only-status"_s, *in.readOnlyLabel});
   return out;
 }
 

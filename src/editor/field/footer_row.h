@@ -1,6 +1,6 @@
 #pragma once
 
-// What the quiet line under a note's text says, part by part, before it is measured.
+// What the quiet line under a note's text says, segment by segment, before it is measured.
 
 #include <QDate>
 #include <QDateTime>
@@ -38,18 +38,18 @@ struct FooterInputs {
   friend bool operator==(const FooterInputs &, const FooterInputs &) = default;
 };
 
-enum class FooterPartKind { edited, progress, total, presence, readOnly };
+enum class FooterSegmentKind { edited, progress, total, presence, readOnly };
 
-struct FooterPart {
-  FooterPartKind kind;
+struct FooterSegment {
+  FooterSegmentKind kind;
   QString key;
   QString text;  // the total's value alone; the presence sentence without its dots
-  friend bool operator==(const FooterPart &, const FooterPart &) = default;
+  friend bool operator==(const FooterSegment &, const FooterSegment &) = default;
 };
 
 inline constexpr int kFooterPresenceDots = 3;
 
-// The parts that apply, in the row's order; separators go between them.
-[[nodiscard]] QList<FooterPart> footerParts(const FooterInputs &in);
+// The segments that apply, in the row's order; separators go between them.
+[[nodiscard]] QList<FooterSegment> footerSegments(const FooterInputs &in);
 
 }  // namespace tuvo

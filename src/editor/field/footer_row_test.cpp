@@ -39,25 +39,25 @@ TEST(FooterTexts, CompactCurrencyGap) {
   for (const Case &c : cases) EXPECT_EQ(compactCurrencyGap(c.in), c.out) << c.in.toStdString();
 }
 
-QStringList keys(const QList<FooterPart> &parts) {
+QStringList keys(const QList<FooterSegment> &segments) {
   QStringList out;
-  for (const FooterPart &p : parts) out << p.key;
+  for (const FooterSegment &p : segments) out << p.key;
   return out;
 }
 
-TEST(FooterTexts, PartsInOrderUnderTheirConditions) {
+TEST(FooterTexts, SegmentsInOrderUnderTheirConditions) {
   FooterInputs in;
   in.editedAt = QDateTime(QDate(2026, 3, 10), QTime(9, 5));
   in.now = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
-  EXPECT_EQ(keys(footerParts(in)), QStringList{u"note-edited"_s}) << "no checklist: no progress part";
-  EXPECT_EQ(footerParts(in)[0].text, u"Tue 10 Mar · 9:05"_s);
+  EXPECT_EQ(keys(footerSegments(in)), QStringList{u"note-edited"_s}) << "no checklist: no progress segment";
+  EXPECT_EQ(footerSegments(in)[0].text, u"Tue 10 Mar · 9:05"_s);
 
   in.done = 2;
   in.total = 5;
   in.totalText = u"12 EUR"_s;
   in.coEditors = {{u"u1"_s, u"Bo"_s}, {u"u2"_s, u" "_s}};
   in.readOnlyLabel = u"View only"_s;
-  const QList<FooterPart> all = footerParts(in);
+  const QList<FooterSegment> all = footerSegments(in);
   EXPECT_EQ(keys(all), (QStringList{u"note-edited"_s, u"note-progress"_s, u"note-total"_s, u"typing-presence"_s,
                                     u"view-only-status"_s}));
   EXPECT_EQ(all[1].text, u"2 of 5 done"_s);
@@ -65,12 +65,12 @@ TEST(FooterTexts, PartsInOrderUnderTheirConditions) {
   EXPECT_EQ(all[3].text, u"Bo is typing…"_s);
 
   in.coEditors = {{u"u2"_s, u""_s}};
-  EXPECT_FALSE(keys(footerParts(in)).contains(u"typing-presence"_s)) << "nameless people make no sentence";
+  EXPECT_FALSE(keys(footerSegments(in)).contains(u"typing-presence"_s)) << "nameless people make no sentence";
 
   in.now = QDateTime(QDate(2027, 1, 2), QTime(8, 0));
-  EXPECT_EQ(footerParts(in)[0].text, u"Tue 10 Mar 2026 · 9:05"_s) << "an earlier year is named";
+  EXPECT_EQ(footerSegments(in)[0].text, u"Tue 10 Mar 2026 · 9:05"_s) << "an earlier year is named";
   in.shownDay = QDate(2027, 1, 1);
-  EXPECT_TRUE(footerParts(in)[0].text.startsWith(u"Fri 1 Jan · "_s)) << "the day the note is placed on";
+  EXPECT_TRUE(footerSegments(in)[0].text.startsWith(u"Fri 1 Jan · "_s)) << "the day the note is placed on";
 }
 
 }  // namespace

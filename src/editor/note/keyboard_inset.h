@@ -15,7 +15,7 @@
 
 namespace tuvo {
 
-// The window's bottom inset, the part an on-screen keyboard covers; 0 without one.
+// The window's bottom inset, the height an on-screen keyboard covers; 0 without one.
 class WindowMetricsSource {
 public:
   virtual ~WindowMetricsSource() = default;

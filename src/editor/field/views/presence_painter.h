@@ -43,7 +43,7 @@ struct PresenceState {
 
 // Where the text is, in the painter's coordinates.
 struct PresenceGeometry {
-  QRectF field;  // the field's visible part
+  QRectF field;  // what shows of the field
   std::function<std::optional<QRectF>(qsizetype offset)> caretRect;
   std::function<QList<QRectF>(qsizetype from, qsizetype to)> textBoxes;
   // A caret or selection inside a drawn table; none or empty outside tables.

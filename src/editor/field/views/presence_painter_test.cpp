@@ -142,7 +142,7 @@ TEST_F(PresencePainterTest, CaretsOutsideTheFieldAreNotPaintedAndEdgesCut) {
                                     caret(u"d"_s, 143, 143)},
                                    kText + kText, kText + kText);
   ASSERT_EQ(p.carets.size(), 2);
-  EXPECT_DOUBLE_EQ(p.carets[0].rect.top(), 0) << "partly visible: cut at the top";
+  EXPECT_DOUBLE_EQ(p.carets[0].rect.top(), 0) << "half in view: cut at the top";
   EXPECT_DOUBLE_EQ(p.carets[0].rect.bottom(), 10);
   EXPECT_DOUBLE_EQ(p.carets[1].rect.bottom(), 100) << "cut at the bottom";
   EXPECT_EQ(p.tabs.size(), 1) << "no tab for a caret whose top is above the field";

@@ -1,4 +1,4 @@
-// The note's status line as parts: what shows, in which order, and what gives way first.
+// The note's status line as segments: what shows, in which order, and what gives way first.
 #include "editor/note/views/editor_info_row.h"
 
 #include "kit/theme/theme_palettes.h"
@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-const QStringList kAllParts{u"note-edited"_s, u"note-progress"_s, u"note-total"_s, u"typing-presence"_s,
+const QStringList kAllSegments{u"note-edited"_s, u"note-progress"_s, u"note-total"_s, u"typing-presence"_s,
                             u"view-only-status"_s};
 
 class EditorFooterTest : public ::testing::Test {
@@ -43,9 +43,9 @@ protected:
     row->setGeometry(0, 0, width, int(EditorInfoRow::kHeight) + 1);
     QCoreApplication::processEvents();
   }
-  // The right edge of the last text part while every part is placed.
+  // The right edge of the last text segment while every segment is placed.
   [[nodiscard]] int naturalWidth() const {
-    const std::optional<QRectF> last = row->partRect(kAllParts.last());
+    const std::optional<QRectF> last = row->segmentRect(kAllSegments.last());
     EXPECT_TRUE(last);
     return last ? int(std::ceil(last->right())) : 0;
   }
@@ -58,14 +58,14 @@ protected:
   EditorInfoRow *row = nullptr;
 };
 
-TEST_F(EditorFooterTest, EveryPartInOrderWithSeparatorsAndTheTypingSentence) {
-  EXPECT_EQ(row->shownKeys(), kAllParts);
+TEST_F(EditorFooterTest, EverySegmentInOrderWithSeparatorsAndTheTypingSentence) {
+  EXPECT_EQ(row->shownKeys(), kAllSegments);
   EXPECT_EQ(row->text(), u"Tue 10 Mar · 9:30 · 2 of 5 done · Total: 1,500\u00A0EUR · Bo is typing… · View only"_s);
   EXPECT_EQ(row->shownTotal(), u"1,500\u00A0EUR"_s) << "it fits: the code stays with its amount";
-  // Each part follows the one before it with the separator's room between.
+  // Each segment follows the one before it with the separator's room between.
   double right = -1;
-  for (const QString &key : kAllParts) {
-    const QRectF r = *row->partRect(key);
+  for (const QString &key : kAllSegments) {
+    const QRectF r = *row->segmentRect(key);
     EXPECT_GT(r.left(), right) << key.toStdString();
     right = r.right();
   }
@@ -73,13 +73,13 @@ TEST_F(EditorFooterTest, EveryPartInOrderWithSeparatorsAndTheTypingSentence) {
   row->setCoEditors({});
   row->setProgress(0, 0);
   EXPECT_EQ(row->shownKeys(), (QStringList{u"note-edited"_s, u"note-total"_s, u"view-only-status"_s}))
-      << "no co-editors, no checklist: neither part nor their separators";
+      << "no co-editors, no checklist: neither segment nor their separators";
 }
 
 TEST_F(EditorFooterTest, FourPeopleShowThreeDotsAndTheCount) {
   row->setCoEditors({{u"a"_s, u"Ann"_s}, {u"b"_s, u"Bo"_s}, {u"c"_s, u"Cy"_s}, {u"d"_s, u"Di"_s}});
   EXPECT_TRUE(row->text().contains(u"Ann and 3 others are typing…"_s));
-  const QRectF presence = *row->partRect(u"typing-presence"_s);
+  const QRectF presence = *row->segmentRect(u"typing-presence"_s);
   QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   row->render(&image);
@@ -93,28 +93,28 @@ TEST_F(EditorFooterTest, FourPeopleShowThreeDotsAndTheCount) {
   }
 }
 
-TEST_F(EditorFooterTest, ANarrowRowDropsPartsFromTheRight) {
+TEST_F(EditorFooterTest, ANarrowRowDropsSegmentsFromTheRight) {
   const int full = naturalWidth();
-  setWidth(int(row->partRect(u"note-total"_s)->right()) + 2);
-  EXPECT_EQ(row->shownKeys(), kAllParts.mid(0, 3));
-  setWidth(int(row->partRect(u"note-progress"_s)->left()) - 2);
-  EXPECT_EQ(row->shownKeys(), kAllParts.mid(0, 1)) << "the first part stays, squeezed";
+  setWidth(int(row->segmentRect(u"note-total"_s)->right()) + 2);
+  EXPECT_EQ(row->shownKeys(), kAllSegments.mid(0, 3));
+  setWidth(int(row->segmentRect(u"note-progress"_s)->left()) - 2);
+  EXPECT_EQ(row->shownKeys(), kAllSegments.mid(0, 1)) << "the first segment stays, squeezed";
   setWidth(full);
-  EXPECT_EQ(row->shownKeys(), kAllParts);
+  EXPECT_EQ(row->shownKeys(), kAllSegments);
 }
 
-TEST_F(EditorFooterTest, AShownPartMayGrowFifteenPixelsAtTheSameWidth) {
+TEST_F(EditorFooterTest, AShownSegmentMayGrowFifteenPixelsAtTheSameWidth) {
   setWidth(naturalWidth());
-  ASSERT_EQ(row->shownKeys(), kAllParts);
+  ASSERT_EQ(row->shownKeys(), kAllSegments);
   row->setContent(QDateTime(QDate(2026, 3, 10), QTime(9, 30)), QDateTime(QDate(2026, 3, 10), QTime(9, 30)),
                   u"View only!!"_s);  // a few pixels wider
-  EXPECT_EQ(row->shownKeys(), kAllParts) << "held while the width stays";
+  EXPECT_EQ(row->shownKeys(), kAllSegments) << "held while the width stays";
   row->setContent(QDateTime(QDate(2026, 3, 10), QTime(9, 30)), QDateTime(QDate(2026, 3, 10), QTime(9, 30)),
                   u"View only, shared with you"_s);  // far more than 15 pixels
-  EXPECT_EQ(row->shownKeys(), kAllParts.mid(0, 4));
+  EXPECT_EQ(row->shownKeys(), kAllSegments.mid(0, 4));
   row->setContent(QDateTime(QDate(2026, 3, 10), QTime(9, 30)), QDateTime(QDate(2026, 3, 10), QTime(9, 30)),
                   u"View only!!"_s);
-  EXPECT_EQ(row->shownKeys(), kAllParts.mid(0, 4)) << "not shown before: no hold";
+  EXPECT_EQ(row->shownKeys(), kAllSegments.mid(0, 4)) << "not shown before: no hold";
 }
 
 TEST_F(EditorFooterTest, ATotalTooLongForTheRowKeepsItsOrdinarySpace) {
@@ -136,7 +136,7 @@ TEST_F(EditorFooterTest, AFailedSaveStaysAndSavedGoesFirst) {
   EXPECT_EQ(row->shownKeys().last(), u"note-saved"_s);
   setWidth(naturalWidth());
   EXPECT_FALSE(row->shownKeys().contains(u"note-saved"_s)) << "a transient chip is the first to go";
-  EXPECT_EQ(row->shownKeys(), kAllParts);
+  EXPECT_EQ(row->shownKeys(), kAllSegments);
   indicator.setWriteState(StoreWrite::failed);
   setWidth(200);
   EXPECT_TRUE(row->shownKeys().contains(u"note-saved"_s)) << "a failure is kept";
@@ -167,7 +167,7 @@ TEST_F(EditorFooterTest, Screenshots) {
     footer->setGeometry(10, 6, 740, 18);
     page.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(footer->shownKeys(), kAllParts);
+    EXPECT_EQ(footer->shownKeys(), kAllSegments);
     EXPECT_TRUE(page.grab().save(outDir + (dark ? u"/note_footer_dark.png"_s : u"/note_footer_light.png"_s)));
   }
 }

@@ -230,26 +230,26 @@ void EditorInfoRow::syncStatus() {
   update();
 }
 
-double EditorInfoRow::partWidth(const FooterPart &part, const QFontMetricsF &metrics) const {
-  switch (part.kind) {
-    case FooterPartKind::total:
+double EditorInfoRow::segmentWidth(const FooterSegment &segment, const QFontMetricsF &metrics) const {
+  switch (segment.kind) {
+    case FooterSegmentKind::total:
       return metrics.horizontalAdvance(kTotalLabel) + metrics.horizontalAdvance(m_shownTotal);
-    case FooterPartKind::presence: {
+    case FooterSegmentKind::presence: {
       const qsizetype dots = std::min<qsizetype>(m_in.coEditors.size(), kFooterPresenceDots);
-      return double(dots) * (kDot + kDotGap) + kDotGap + metrics.horizontalAdvance(part.text);
+      return double(dots) * (kDot + kDotGap) + kDotGap + metrics.horizontalAdvance(segment.text);
     }
-    case FooterPartKind::readOnly:
-      return kIconSize + kIconGap + metrics.horizontalAdvance(part.text);
-    case FooterPartKind::edited:
-    case FooterPartKind::progress:
+    case FooterSegmentKind::readOnly:
+      return kIconSize + kIconGap + metrics.horizontalAdvance(segment.text);
+    case FooterSegmentKind::edited:
+    case FooterSegmentKind::progress:
       break;
   }
-  return metrics.horizontalAdvance(part.text);
+  return metrics.horizontalAdvance(segment.text);
 }
 
 void EditorInfoRow::placeSaveChip() {
   const QFontMetricsF metrics(rowFont());
-  const QList<FooterPart> parts = footerParts(m_in);
+  const QList<FooterSegment> segments = footerSegments(m_in);
   const double available = width();
   // A total that fits keeps its currency code beside the amount.
   m_shownTotal.clear();
@@ -260,8 +260,8 @@ void EditorInfoRow::placeSaveChip() {
   const double separator = 2 * kSeparatorGap + metrics.horizontalAdvance(kSeparator);
   const double h = height();
   QList<QSizeF> sizes;
-  for (qsizetype i = 0; i < parts.size(); ++i)
-    sizes.append(QSizeF(partWidth(parts[i], metrics) + (i > 0 ? separator : 0), metrics.height()));
+  for (qsizetype i = 0; i < segments.size(); ++i)
+    sizes.append(QSizeF(segmentWidth(segments[i], metrics) + (i > 0 ? separator : 0), metrics.height()));
   QWidget *tags = m_tagRow.data();
   QSize tagSize;
   if (tags) {
@@ -279,13 +279,13 @@ void EditorInfoRow::placeSaveChip() {
   const QList<FittingRowLayout::Placement> placed = m_fit.layout(sizes, available, h, reserved);
 
   m_placed.clear();
-  for (qsizetype i = 0; i < parts.size(); ++i) {
+  for (qsizetype i = 0; i < segments.size(); ++i) {
     if (!placed[i].visible) continue;
     const double sep = i > 0 ? separator : 0;
     const QRectF rect(placed[i].offset.x() + sep, 0, std::max(0.0, placed[i].width - sep), h);
-    m_placed.append({parts[i], rect, i > 0});
+    m_placed.append({segments[i], rect, i > 0});
   }
-  qsizetype next = parts.size();
+  qsizetype next = segments.size();
   if (tags) {
     const FittingRowLayout::Placement &p = placed[next++];
     tags->setVisible(p.visible);
@@ -305,10 +305,10 @@ void EditorInfoRow::placeSaveChip() {
   // Who is typing is announced when it changes.
   QString presence;
   for (const Placed &p : std::as_const(m_placed))
-    if (p.part.kind == FooterPartKind::presence) presence = p.part.text;
+    if (p.segment.kind == FooterSegmentKind::presence) presence = p.segment.text;
   QStringList spoken;
   for (const Placed &p : std::as_const(m_placed))
-    spoken << (p.part.kind == FooterPartKind::total ? kTotalLabel + m_shownTotal : p.part.text);
+    spoken << (p.segment.kind == FooterSegmentKind::total ? kTotalLabel + m_shownTotal : p.segment.text);
   setAccessibleName(spoken.join(QStringLiteral(" · ")));
   if (presence != m_announced) {
     m_announced = presence;
@@ -322,21 +322,21 @@ void EditorInfoRow::placeSaveChip() {
 
 QString EditorInfoRow::text() const {
   QStringList out;
-  for (const FooterPart &part : footerParts(m_in))
-    out << (part.kind == FooterPartKind::total ? kTotalLabel + compactCurrencyGap(part.text) : part.text);
+  for (const FooterSegment &segment : footerSegments(m_in))
+    out << (segment.kind == FooterSegmentKind::total ? kTotalLabel + compactCurrencyGap(segment.text) : segment.text);
   return out.join(QStringLiteral(" · "));
 }
 
 QStringList EditorInfoRow::shownKeys() const {
   QStringList out;
-  for (const Placed &p : m_placed) out << p.part.key;
+  for (const Placed &p : m_placed) out << p.segment.key;
   if (m_saveChip && m_saveChip->isVisibleTo(const_cast<EditorInfoRow *>(this))) out << m_saveChip->objectName();
   return out;
 }
 
-std::optional<QRectF> EditorInfoRow::partRect(const QString &key) const {
+std::optional<QRectF> EditorInfoRow::segmentRect(const QString &key) const {
   for (const Placed &p : m_placed)
-    if (p.part.key == key) return p.rect;
+    if (p.segment.key == key) return p.rect;
   return std::nullopt;
 }
 
@@ -359,12 +359,12 @@ void EditorInfoRow::paintEvent(QPaintEvent *) {
       const double sw = metrics.horizontalAdvance(kSeparator);
       text(r.left() - kSeparatorGap - sw, sw, kSeparator, m_colour);
     }
-    switch (p.part.kind) {
-      case FooterPartKind::edited:
-      case FooterPartKind::progress:
-        text(r.left(), r.width(), p.part.text, m_colour);
+    switch (p.segment.kind) {
+      case FooterSegmentKind::edited:
+      case FooterSegmentKind::progress:
+        text(r.left(), r.width(), p.segment.text, m_colour);
         break;
-      case FooterPartKind::total: {
+      case FooterSegmentKind::total: {
         const double x = text(r.left(), r.width(), kTotalLabel, m_colour);
         const double valueWidth = std::max(0.0, r.right() - x);
         if (m_in.totalHighlighted) {
@@ -381,7 +381,7 @@ void EditorInfoRow::paintEvent(QPaintEvent *) {
         m_totalRect = r;
         break;
       }
-      case FooterPartKind::presence: {
+      case FooterSegmentKind::presence: {
         double x = r.left();
         painter.setPen(Qt::NoPen);
         const qsizetype dots = std::min<qsizetype>(m_in.coEditors.size(), kFooterPresenceDots);
@@ -391,13 +391,13 @@ void EditorInfoRow::paintEvent(QPaintEvent *) {
           x += kDot + kDotGap;
         }
         x += kDotGap;
-        text(x, std::max(0.0, r.right() - x), p.part.text, m_colour);
+        text(x, std::max(0.0, r.right() - x), p.segment.text, m_colour);
         break;
       }
-      case FooterPartKind::readOnly: {
+      case FooterSegmentKind::readOnly: {
         paintGlyph(painter, iconEye(), QRectF(r.left(), (h - kIconSize) / 2, kIconSize, kIconSize), m_valueColour);
         const double x = r.left() + kIconSize + kIconGap;
-        text(x, std::max(0.0, r.right() - x), p.part.text, m_valueColour);
+        text(x, std::max(0.0, r.right() - x), p.segment.text, m_valueColour);
         break;
       }
     }

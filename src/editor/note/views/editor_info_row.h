@@ -22,7 +22,7 @@ class SaveStateLabel;
 // The note's quiet status line under the title: the edited day and time, checklist
 // progress, the calculation total, who else is typing, the read-only reason, the note's tag
 // row when a tags scope lies around the editor and, when a narrow workspace hands it down,
-// the save and sync status. Parts that do not fit are dropped from the right.
+// the save and sync status. Segments that do not fit are dropped from the right.
 class EditorInfoRow final : public QWidget {
   Q_OBJECT
 
@@ -49,12 +49,12 @@ public:
   [[nodiscard]] const std::optional<QString> &total() const { return m_in.totalText; }
   // "Total" until the builder gives a text.
   [[nodiscard]] QString totalTooltip();
-  // Every part's text joined by " · ", placed or not.
+  // Every segment's text joined by " · ", placed or not.
   [[nodiscard]] QString text() const;
-  // The keys of the parts placed by the last layout, the save chip's "note-saved" among them.
+  // The keys of the segments placed by the last layout, the save chip's "note-saved" among them.
   [[nodiscard]] QStringList shownKeys() const;
-  // Where the last layout placed a part; none when it was dropped.
-  [[nodiscard]] std::optional<QRectF> partRect(const QString &key) const;
+  // Where the last layout placed a segment; none when it was dropped.
+  [[nodiscard]] std::optional<QRectF> segmentRect(const QString &key) const;
   // The total's value as drawn: with a no-break space before its currency code when it fits.
   [[nodiscard]] QString shownTotal() const { return m_shownTotal; }
   // The save-state chip after the text; none while the workspace keeps the status itself.
@@ -73,12 +73,12 @@ private:
   void bindTags();
   void placeSaveChip();
   void changed();
-  [[nodiscard]] double partWidth(const FooterPart &part, const QFontMetricsF &metrics) const;
+  [[nodiscard]] double segmentWidth(const FooterSegment &segment, const QFontMetricsF &metrics) const;
   // Finding the row's font asks the font database: once per row, not per keystroke.
   [[nodiscard]] const QFont &rowFont();
 
   struct Placed {
-    FooterPart part;
+    FooterSegment segment;
     QRectF rect;  // without the separator before it
     bool separator = false;
   };
