@@ -1,11 +1,14 @@
 #include "editor/field/views/coeditor_carets_layer.h"
 
 #include "editor/field/coeditor_carets_overlay.h"
+#include "editor/field/line_index.h"
 #include "editor/field/views/editor_text_field.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace tuvo {
 
@@ -76,6 +79,24 @@ PresenceGeometry CoEditorCaretsLayer::geometry() const {
       const std::optional<QRectF> r = f && f->tableGeometry().caret ? f->tableGeometry().caret(offset) : std::nullopt;
       if (!r) return std::nullopt;
       return r->translated(0, -f->scrollOffset());
+    };
+  if (field->tableGeometry().selection)
+    g.tableSelection = [live](qsizetype anchor, qsizetype head) {
+      QList<QRectF> out;
+      EditorTextField *f = live.data();
+      if (!f || !f->tableGeometry().selection) return out;
+      const LineIndex &lines = f->lineIndex();
+      const qsizetype from = std::min(anchor, head);
+      const qsizetype to = std::max(anchor, head);
+      for (qsizetype line = lines.lineOf(from); line <= lines.lineOf(to) && line < lines.lineCount(); ++line) {
+        const qsizetype start = lines.lineStart(line);
+        const qsizetype a = std::max(from, start) - start;
+        const qsizetype b = std::min(to, lines.lineEnd(line)) - start;
+        if (b <= a) continue;
+        if (const std::optional<QList<QRectF>> boxes = f->tableGeometry().selection(line, a, b))
+          for (const QRectF &box : *boxes) out.append(box.translated(0, -f->scrollOffset()));
+      }
+      return out;
     };
   return g;
 }
