@@ -33,8 +33,8 @@ public:
     // Spread over the first screen and a little below, each with a selection of a few words.
     for (int i = 0; i < 10; ++i) {
       const qsizetype start = 300 + i * 260;
-      out.peers.append({QStringLiteral("p%1|d").arg(i), QStringLiteral("p%1").arg(i), QStringLiteral("Person %1").arg(i),
-                        start, start + 40, true, false, m_now});
+      out.peers.append({QStringLiteral("p%1|d").arg(i), QStringLiteral("p%1").arg(i),
+                        QStringLiteral("Person %1").arg(i), start, start + 40, true, false, m_now});
     }
     return out;
   }
@@ -76,8 +76,12 @@ void frame(benchmark::State &state, bool localEdit) {
   state.counters["carets"] = double(layer.currentPlan().carets.size());
 }
 
-void BM_TenCoEditorsFrame(benchmark::State &state) { frame(state, false); }
-void BM_TenCoEditorsFrameAfterALocalEdit(benchmark::State &state) { frame(state, true); }
+void BM_TenCoEditorsFrame(benchmark::State &state) {
+  frame(state, false);
+}
+void BM_TenCoEditorsFrameAfterALocalEdit(benchmark::State &state) {
+  frame(state, true);
+}
 
 BENCHMARK(BM_TenCoEditorsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TenCoEditorsFrameAfterALocalEdit)->Unit(benchmark::kMicrosecond);

@@ -164,7 +164,8 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   EXPECT_TRUE(heardAnnTyping);
 
   // Bo closes the note.
-  socket.send({{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
+  socket.send(
+      {{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
   waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s); });
   EXPECT_FALSE(line->isVisible());
 }

@@ -4,7 +4,8 @@
 
 namespace tuvo {
 
-CaretIdleMarker::CaretIdleMarker(Scheduler &scheduler, Ports ports) : m_scheduler(scheduler), m_ports(std::move(ports)) {}
+CaretIdleMarker::CaretIdleMarker(Scheduler &scheduler, Ports ports)
+    : m_scheduler(scheduler), m_ports(std::move(ports)) {}
 
 CaretIdleMarker::~CaretIdleMarker() {
   m_timer.cancel();

@@ -53,8 +53,8 @@ void OnScreenKeyboard::metricsChanged() {
   });
 }
 
-std::optional<double> cellClearOffset(const QRectF &cell, const QRectF &field, double windowHeight,
-                                      double bottomInset, double scroll, double maxScroll) {
+std::optional<double> cellClearOffset(const QRectF &cell, const QRectF &field, double windowHeight, double bottomInset,
+                                      double scroll, double maxScroll) {
   const double limit = std::min(field.bottom(), windowHeight - bottomInset);
   if (cell.bottom() <= limit - kCellClearance) return std::nullopt;
   double move = cell.bottom() - (limit - kCellClearance);

@@ -26,8 +26,8 @@ class OnScreenKeyboard {
 public:
   static constexpr std::chrono::milliseconds kSettle{500};
   static constexpr std::array<std::chrono::milliseconds, 7> kRetries{
-      std::chrono::milliseconds(400), std::chrono::milliseconds(250),  std::chrono::milliseconds(400),
-      std::chrono::milliseconds(600), std::chrono::milliseconds(900),  std::chrono::milliseconds(1200),
+      std::chrono::milliseconds(400), std::chrono::milliseconds(250), std::chrono::milliseconds(400),
+      std::chrono::milliseconds(600), std::chrono::milliseconds(900), std::chrono::milliseconds(1200),
       std::chrono::milliseconds(1500)};
 
   struct Ports {

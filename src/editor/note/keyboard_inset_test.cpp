@@ -17,8 +17,12 @@ struct FakeMetrics final : WindowMetricsSource {
 class KeyboardTest : public ::testing::Test {
 protected:
   OnScreenKeyboard::Ports ports() {
-    return {[this] { return editable; }, [this] { return focused; }, [this] { return showKeyboard; },
-            [this] { return editingCell; }, [] { return true; }, [this] { ++asked; },
+    return {[this] { return editable; },
+            [this] { return focused; },
+            [this] { return showKeyboard; },
+            [this] { return editingCell; },
+            [] { return true; },
+            [this] { ++asked; },
             [this] {
               ++dropped;
               focused = false;
@@ -130,8 +134,7 @@ TEST_F(KeyboardTest, AnEditedCellIsKeptClear) {
       {"top kept 12 below the field's top", QRectF(10, 130, 100, 600), 50 + 18},
       {"under a pixel", QRectF(10, 658, 100, 30.5), std::nullopt},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(cellClearOffset(c.cell, field, 1000, 300, 50, 500), c.offset) << c.what;
+  for (const Case &c : cases) EXPECT_EQ(cellClearOffset(c.cell, field, 1000, 300, 50, 500), c.offset) << c.what;
   EXPECT_EQ(cellClearOffset(QRectF(10, 690, 100, 30), field, 1000, 300, 480, 500), 500) << "clamped to the extent";
 }
 

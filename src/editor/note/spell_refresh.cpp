@@ -4,7 +4,9 @@ namespace tuvo {
 
 SpellRefresh::SpellRefresh(SpellCheckLookup &lookup, Ports ports) : m_lookup(lookup), m_ports(std::move(ports)) {}
 
-SpellRefresh::~SpellRefresh() { *m_alive = false; }
+SpellRefresh::~SpellRefresh() {
+  *m_alive = false;
+}
 
 void SpellRefresh::refresh(std::optional<QString> given) {
   const QString text = given ? *given : m_ports.currentText();

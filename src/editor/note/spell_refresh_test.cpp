@@ -36,8 +36,12 @@ private:
 class SpellRefreshTest : public ::testing::Test {
 protected:
   SpellRefresh::Ports ports() {
-    return {[this] { return text; }, [] { return true; }, [this] { return editable; }, [this] { return on; },
-            [] { return std::optional<QString>(u"en_GB"_s); }, [this] { ++rebuilds; }};
+    return {[this] { return text; },
+            [] { return true; },
+            [this] { return editable; },
+            [this] { return on; },
+            [] { return std::optional<QString>(u"en_GB"_s); },
+            [this] { ++rebuilds; }};
   }
   void type(const QString &next) {
     text = next;

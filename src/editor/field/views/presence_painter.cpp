@@ -70,8 +70,8 @@ const PresencePainter::LaidLabel &PresencePainter::label(const QString &name) {
   if (it == m_labels.end()) {
     const QFontMetricsF metrics(m_labelFont);
     const QString text = metrics.elidedText(name, Qt::ElideRight, kLabelMaxWidth);
-    const double height = std::round(m_labelFont.pixelSize() > 0 ? m_labelFont.pixelSize() * kLabelLineHeight
-                                                                 : metrics.height());
+    const double height =
+        std::round(m_labelFont.pixelSize() > 0 ? m_labelFont.pixelSize() * kLabelLineHeight : metrics.height());
     it = m_labels.insert(name, {text, QSizeF(std::min(kLabelMaxWidth, metrics.horizontalAdvance(text)), height)});
   }
   return *it;
@@ -90,8 +90,8 @@ PresencePaintPlan PresencePainter::plan(const PresenceGeometry &g, QStringView c
     const qsizetype a = mapped(c.anchor);
     const qsizetype h = mapped(c.head);
     if (a == h) continue;
-    const QColor colour = withOpacity(personColour(c.colourKey, m_dark),
-                                      c.dimmed ? kDimmedSelectionOpacity : kSelectionOpacity);
+    const QColor colour =
+        withOpacity(personColour(c.colourKey, m_dark), c.dimmed ? kDimmedSelectionOpacity : kSelectionOpacity);
     if (g.textBoxes)
       for (const QRectF &box : g.textBoxes(std::min(a, h), std::max(a, h))) {
         const QRectF clipped = box & field;
@@ -129,8 +129,8 @@ PresencePaintPlan PresencePainter::plan(const PresenceGeometry &g, QStringView c
       const QRectF box(x, y, w + 2 * kLabelPadX, lh + 3);
       out.labels.append({c.userKey, box, above, laid.text, QPointF(x + kLabelPadX, y + kLabelPadY), paint});
     } else if (r->top() >= field.top()) {
-      out.tabs.append({QRectF(QPointF(r->left() - 2.5, r->top() - 1.5), QPointF(r->left() + 2.5, r->top() + 2.5)),
-                       paint});
+      out.tabs.append(
+          {QRectF(QPointF(r->left() - 2.5, r->top() - 1.5), QPointF(r->left() + 2.5, r->top() + 2.5)), paint});
     }
   }
   return out;

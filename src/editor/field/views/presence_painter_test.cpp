@@ -138,9 +138,9 @@ TEST_F(PresencePainterTest, ALongNameIsCutAtItsRoom) {
 
 TEST_F(PresencePainterTest, CaretsOutsideTheFieldAreNotPaintedAndEdgesCut) {
   grid.scroll = 30;  // row 0 sits at -30..-10, row 1 at -10..10, row 6 at 90..110
-  const PresencePaintPlan p = plan({caret(u"a"_s, 3, 3), caret(u"b"_s, 23, 23), caret(u"c"_s, 123, 123),
-                                    caret(u"d"_s, 143, 143)},
-                                   kText + kText, kText + kText);
+  const PresencePaintPlan p =
+      plan({caret(u"a"_s, 3, 3), caret(u"b"_s, 23, 23), caret(u"c"_s, 123, 123), caret(u"d"_s, 143, 143)},
+           kText + kText, kText + kText);
   ASSERT_EQ(p.carets.size(), 2);
   EXPECT_DOUBLE_EQ(p.carets[0].rect.top(), 0) << "half in view: cut at the top";
   EXPECT_DOUBLE_EQ(p.carets[0].rect.bottom(), 10);

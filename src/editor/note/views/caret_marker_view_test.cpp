@@ -1,7 +1,7 @@
 // The caret marker in a real editor: after five idle seconds at the caret's top centre,
 // gone with a key, a scroll or a caret move; never while animations are off.
-#include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/caret_marker_view.h"
+#include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/note_editor.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"

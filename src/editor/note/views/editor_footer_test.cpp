@@ -1,12 +1,12 @@
 // The note's status line as segments: what shows, in which order, and what gives way first.
 #include "editor/note/views/editor_info_row.h"
 
+#include "kit/colours.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/inline_save_status.h"
 #include "kit/views/save_state_label.h"
-#include "kit/colours.h"
 #include "testing/fake_clock.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ namespace tuvo {
 namespace {
 
 const QStringList kAllSegments{u"note-edited"_s, u"note-progress"_s, u"note-total"_s, u"typing-presence"_s,
-                            u"view-only-status"_s};
+                               u"view-only-status"_s};
 
 class EditorFooterTest : public ::testing::Test {
 protected:

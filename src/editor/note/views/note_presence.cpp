@@ -10,7 +10,11 @@ namespace tuvo {
 
 NotePresence::NotePresence(EditorTextField &field, EditorInfoRow &row, Scheduler &scheduler,
                            CoEditorPresenceSource *source, PresenceTracking tracking, QString noteId, QObject *parent)
-    : QObject(parent), m_field(&field), m_row(&row), m_overlay(noteId, scheduler), m_tracking(std::move(tracking)),
+    : QObject(parent),
+      m_field(&field),
+      m_row(&row),
+      m_overlay(noteId, scheduler),
+      m_tracking(std::move(tracking)),
       m_noteId(std::move(noteId)) {
   m_layer = new CoEditorCaretsLayer(field, m_overlay);
   // After the overlay has its answer: the typing and the people follow it.
@@ -43,7 +47,9 @@ void NotePresence::tell(const markdown::EditorSelection &selection, const QStrin
   m_told = true;
 }
 
-CoEditorCaretsLayer *NotePresence::layer() const { return m_layer.data(); }
+CoEditorCaretsLayer *NotePresence::layer() const {
+  return m_layer.data();
+}
 
 void NotePresence::setDark(bool dark) {
   if (m_layer) m_layer->setDark(dark);
@@ -58,8 +64,8 @@ void NotePresence::presenceChanged() {
   if (EditorInfoRow *row = m_row.data()) row->setCoEditors(typing);
   QList<FooterCoEditor> present;
   for (const CoEditorPeer &peer : m_overlay.drawnPeers()) {
-    const bool known = std::any_of(present.cbegin(), present.cend(),
-                                   [&](const FooterCoEditor &p) { return p.id == peer.userId; });
+    const bool known =
+        std::any_of(present.cbegin(), present.cend(), [&](const FooterCoEditor &p) { return p.id == peer.userId; });
     if (!known) present.append({peer.userId, peer.name});
   }
   if (present != m_present) {
@@ -68,6 +74,8 @@ void NotePresence::presenceChanged() {
   }
 }
 
-QList<FooterCoEditor> NotePresence::present() const { return m_present; }
+QList<FooterCoEditor> NotePresence::present() const {
+  return m_present;
+}
 
 }  // namespace tuvo

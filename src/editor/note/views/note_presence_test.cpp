@@ -1,10 +1,10 @@
 // Other people in a shared note, through a real editor: their carets over the text, who is
 // typing under the title, and what the editor tells of its own caret.
+#include "editor/note/views/note_presence.h"
 #include "editor/field/views/coeditor_carets_layer.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/editor_info_row.h"
 #include "editor/note/views/note_editor.h"
-#include "editor/note/views/note_presence.h"
 #include "editor/note/views/presence_line.h"
 #include "kit/colours.h"
 #include "kit/theme/theme_palettes.h"
@@ -69,7 +69,9 @@ struct SharedEditor {
     context.theme = theme;
     context.presence = &presence;
     context.trackPresence = [this](const QString &noteId, bool typing, qsizetype base, qsizetype extent,
-                                   const QString &) { told.append({noteId, typing, base, extent}); };
+                                   const QString &) {
+      told.append({noteId, typing, base, extent});
+    };
     context.stopPresence = [this](const QString &noteId) { stopped << noteId; };
     editor = std::make_unique<NoteEditor>(std::move(pane), context);
     editor->resize(560, 360);
@@ -162,7 +164,8 @@ TEST(NotePresence, ScreenshotsOfTwoCaretsOneNamed) {
     EXPECT_EQ(plan.carets.size(), 2);
     EXPECT_EQ(plan.labels.size(), 1);
     EXPECT_FALSE(plan.selections.isEmpty());
-    EXPECT_TRUE(s.editor->grab().save(outDir + (dark ? u"/coeditor_carets_dark.png"_s : u"/coeditor_carets_light.png"_s)));
+    EXPECT_TRUE(
+        s.editor->grab().save(outDir + (dark ? u"/coeditor_carets_dark.png"_s : u"/coeditor_carets_light.png"_s)));
   }
 }
 
