@@ -335,7 +335,23 @@ struct NoteEditor::Private final : NoteEditorView {
     ports.dropFocus = [] {
       if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
     };
-    ports.scrollEditedCellIntoView = [] {};
+    ports.scrollEditedCellIntoView = [this] {
+      tasks->afterFrame([this] {
+        NoteCellEditor *cells = cellEditor.data();
+        EditorTextField *cellField = cells && cells->isOpen() ? cells->field() : nullptr;
+        if (!field || !cellField) return;
+        const QRectF cell(cellField->mapToGlobal(QPoint(0, 0)), QSizeF(cellField->size()));
+        const QRectF shown(field->mapToGlobal(QPoint(0, 0)), QSizeF(field->size()));
+        const QWidget *window = q.window();
+        const std::optional<double> offset =
+            cellClearOffset(cell, shown, window ? window->mapToGlobal(QPoint(0, window->height())).y() : shown.bottom(),
+                            windowMetrics.bottomInset(), field->scrollOffset(), field->maxScrollOffset());
+        if (!offset) return;
+        field->jumpTo(*offset);
+        cells->place();
+      });
+      scheduleFrame();
+    };
     return ports;
   }
 
