@@ -196,6 +196,8 @@ private:
 
 namespace {
 
+constexpr std::chrono::milliseconds kChecklistCountPause{300};
+
 // The desktop's spell checker behind the refresh's seam.
 class DesktopSpellLookup final : public SpellCheckLookup {
 public:
@@ -260,6 +262,9 @@ struct NoteEditor::Private final : NoteEditorView {
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
   std::unique_ptr<NotePresence> presence;
+  // The checklist count reads the whole note: once on opening, then at most every 300 ms.
+  TimerHandle progressTimer;
+  bool progressCounted = false;
   PresenceLine *presenceLine = nullptr;
   std::unique_ptr<CaretIdleMarker> caretMarker;
   std::unique_ptr<DesktopSpellLookup> spellLookup;
@@ -309,6 +314,20 @@ struct NoteEditor::Private final : NoteEditorView {
         theme(context.theme ? context.theme : ThemePalettes::riverbankLight()), highlighter(context.highlighter),
         context(context) {
     if (!highlighter) highlighter = std::make_shared<highlight::GrammarCodeHighlighter>();
+  }
+
+  void countChecklist() {
+    const auto count = [this] {
+      const QString &text = controller->text();
+      const ChecklistProgress progress = tuvo::checklistProgress(text, controller->wholeParse(text).get());
+      infoRow->setProgress(progress.done, progress.total);
+    };
+    if (!progressCounted) {
+      progressCounted = true;
+      count();
+      return;
+    }
+    if (!progressTimer.isActive()) progressTimer = scheduler.schedule(kChecklistCountPause, &q, count);
   }
 
   SpellRefresh::Ports spellPorts() {
@@ -1313,9 +1332,7 @@ void NoteEditor::Private::buildBody() {
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
     infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
-    const QString &noteText = controller->text();
-    const ChecklistProgress progress = tuvo::checklistProgress(noteText, controller->wholeParse(noteText).get());
-    infoRow->setProgress(progress.done, progress.total);
+    countChecklist();
     infoRow->setContent(pane.inTimeZone ? pane.inTimeZone(pane.lastEditedAt) : pane.lastEditedAt.toDateTime(),
                         pane.now ? (pane.inTimeZone ? pane.inTimeZone(pane.now()) : pane.now().toDateTime())
                                  : QDateTime::currentDateTime(),
