@@ -1,5 +1,8 @@
 // The note's status line as segments: what shows, in which order, and what gives way first.
+#include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/editor_info_row.h"
+#include "editor/note/views/note_editor.h"
+#include "testing/wait_for.h"
 
 #include "kit/colours.h"
 #include "kit/theme/theme_palettes.h"
@@ -12,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,36 @@ TEST_F(EditorFooterTest, Screenshots) {
     EXPECT_EQ(footer->shownKeys(), kAllSegments);
     EXPECT_TRUE(page.grab().save(outDir + (dark ? u"/note_footer_dark.png"_s : u"/note_footer_light.png"_s)));
   }
+}
+
+// The editor counts the note's checklist for the row: once on opening, then at most every
+// 300 ms while typing.
+TEST(EditorFooterInEditor, TheChecklistCountFollowsTheNote) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler{clock};
+  NoteEditorPane pane;
+  pane.noteId = u"list"_s;
+  pane.text = u"Shopping\n\u2611 milk\n\u2610 bread\n"_s;
+  NoteEditorContext context;
+  context.scheduler = &scheduler;
+  NoteEditor editor(std::move(pane), context);
+  editor.resize(600, 400);
+  editor.show();
+  (void)QTest::qWaitForWindowExposed(&editor, 1000);
+  settleEvents();
+  editor.rebuildNow();
+  auto *row = editor.findChild<EditorInfoRow *>();
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->text().contains(u"1 of 2 done"_s)) << row->text().toStdString();
+  const qsizetype end = editor.textField().text().size();
+  editor.textField().setSelection(markdown::EditorSelection::caret(end), SelectionCause::keyboard);
+  editor.textField().insertText(u"\u2610 eggs\n"_s);
+  settleEvents();
+  editor.rebuildNow();
+  scheduler.advance(300ms);
+  settleEvents();
+  EXPECT_TRUE(row->text().contains(u"1 of 3 done"_s)) << row->text().toStdString();
 }
 
 }  // namespace
