@@ -317,17 +317,23 @@ struct NoteEditor::Private final : NoteEditorView {
   }
 
   void countChecklist() {
-    const auto count = [this] {
-      const QString &text = controller->text();
-      const ChecklistProgress progress = tuvo::checklistProgress(text, controller->wholeParse(text).get());
-      infoRow->setProgress(progress.done, progress.total);
-    };
-    if (!progressCounted) {
+    // While a long note's whole-text work runs, asking for its parse would wait for it.
+    if (!progressCounted && controller->settled()) {
       progressCounted = true;
-      count();
+      countChecklistNow();
       return;
     }
-    if (!progressTimer.isActive()) progressTimer = scheduler.schedule(kChecklistCountPause, &q, count);
+    if (!progressTimer.isActive())
+      progressTimer = scheduler.schedule(kChecklistCountPause, &q, [this] {
+        if (!controller->settled()) return countChecklist();
+        progressCounted = true;
+        countChecklistNow();
+      });
+  }
+  void countChecklistNow() {
+    const QString &text = controller->text();
+    const ChecklistProgress progress = tuvo::checklistProgress(text, controller->wholeParse(text).get());
+    infoRow->setProgress(progress.done, progress.total);
   }
 
   SpellRefresh::Ports spellPorts() {
