@@ -23,6 +23,9 @@
 #include "sync/client/service_error.h"
 #include "sync/records/trust_store.h"
 #include "sync/engine/sync_engine.h"
+#include "sharing/presence.h"
+#include "editor/field/coeditor_carets_overlay.h"
+#include "ui/home/views/note_pane_editors.h"
 #include "ui/sidebar/invitation_cards.h"
 #include "ui/sidebar/note_presence.h"
 #include "ui/sidebar/sidebar_sharing.h"
@@ -221,13 +224,61 @@ std::unique_ptr<SyncPresenceSource> presenceSourceOf(session::SessionController 
   return std::make_unique<SyncPresenceSource>(std::move(entries), &changed, std::move(nameOf));
 }
 
+// The sync engine's presence as the note editors see it: other people's carets in a note and
+// who of them is typing, named as the spaces know them.
+class EditorPresence final : public CoEditorPresenceSource {
+public:
+  EditorPresence(session::SessionController &session, const Clock &clock, Observable &changed)
+      : m_session(session), m_clock(clock) {
+    QObject::connect(&changed, &Observable::changed, this, &CoEditorPresenceSource::changed);
+  }
+
+  CoEditorPeers peersInNote(const QString &noteId) override {
+    sync::SyncEngine *engine = m_session.engine();
+    const sharing::SharingController *sharing = m_session.sharing();
+    if (!engine || !sharing) return {};
+    const sharing::RemoteCursors cursors = sharing::remoteCursors(*engine, sharing->spaces(), noteId);
+    CoEditorPeers out;
+    out.text = cursors.text;
+    for (const sharing::RemoteCursor &cursor : cursors.cursors)
+      out.peers.append({cursor.key, cursor.userId, cursor.name, cursor.start, cursor.end, true, cursor.leaving,
+                        cursor.changedAt});
+    return out;
+  }
+
+  QList<FooterCoEditor> typingInNote(const QString &noteId) override {
+    sync::SyncEngine *engine = m_session.engine();
+    const sharing::SharingController *sharing = m_session.sharing();
+    if (!engine || !sharing) return {};
+    QList<FooterCoEditor> out;
+    const auto inNote = [&noteId](const QString &id) { return id == noteId; };
+    for (const sharing::CoEditor &person :
+         sharing::coEditors(engine->presence(), sharing->spaces(), m_clock.now(), inNote))
+      if (person.typing) out.append({person.userId, person.shortName});
+    return out;
+  }
+
+  void track(const QString &noteId, bool typing, qsizetype base, qsizetype extent, const QString &text) {
+    if (sync::SyncEngine *engine = m_session.engine())
+      engine->trackOpenNote(noteId, typing, sync::PresenceCaret{base, extent, text});
+  }
+  void stop(const QString &noteId) {
+    if (sync::SyncEngine *engine = m_session.engine()) engine->stopPresence(noteId);
+  }
+
+private:
+  session::SessionController &m_session;
+  const Clock &m_clock;
+};
+
 class SharingWiring::Parts {
 public:
-  explicit Parts(session::SessionController *session)
+  Parts(session::SessionController *session, const Clock &clock)
       : changes(session, sharingOfSession), presenceChanges(session, presenceOfSession), home(session),
         invitations(session, changes) {
     if (!session) return;
     sidebar = std::make_unique<SessionSidebarSharing>(*session);
+    editors = std::make_unique<EditorPresence>(*session, clock, presenceChanges);
     presence = presenceSourceOf(*session, presenceChanges);
     // Names follow the spaces' members.
     QObject::connect(&changes, &Observable::changed, presence.get(), &SyncPresenceSource::refresh);
@@ -238,6 +289,7 @@ public:
   SessionInvitations invitations;
   std::unique_ptr<SessionSidebarSharing> sidebar;
   std::unique_ptr<SyncPresenceSource> presence;
+  std::unique_ptr<EditorPresence> editors;
 };
 
 SharingWiring::SharingWiring(AppContext &context) : m_context(context) {}
@@ -246,8 +298,18 @@ SharingWiring::~SharingWiring() = default;
 
 void SharingWiring::addPorts(HomeBuild &home) {
   AppAccount *account = m_context.entry.account();
-  m_parts = std::make_unique<Parts>(account ? &account->controller() : nullptr);
+  m_parts = std::make_unique<Parts>(account ? &account->controller() : nullptr, m_context.scheduler.clock());
   home.ports.sharing = &m_parts->home;
+}
+
+void SharingWiring::addEditorOptions(HomeBuild &home) {
+  EditorPresence *presence = m_parts->editors.get();
+  if (!presence) return;
+  NoteEditorContext &context = home.editors.context;
+  context.presence = presence;
+  context.trackPresence = [presence](const QString &noteId, bool typing, qsizetype base, qsizetype extent,
+                                     const QString &text) { presence->track(noteId, typing, base, extent, text); };
+  context.stopPresence = [presence](const QString &noteId) { presence->stop(noteId); };
 }
 
 void SharingWiring::workspaceMade(HomeBuild &home) {

@@ -26,6 +26,8 @@ public:
   ~SharingWiring() override;
 
   void addPorts(HomeBuild &home) override;
+  // The editors' view of other people in shared notes, and what they tell of their own.
+  void addEditorOptions(HomeBuild &home) override;
   void workspaceMade(HomeBuild &home) override;
   void addListServices(HomeBuild &home) override;
   void addViewServices(HomeBuild &home) override;

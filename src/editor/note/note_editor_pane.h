@@ -37,6 +37,8 @@ struct NoteEditorPane {
   bool focusOnOpen = false;
   bool recordingBusy = false;
   bool canRecordVoiceNote = false;  // the pane's recordVoiceNote is given
+  bool spellCheck = true;            // "spellCheck.v1"
+  bool showKeyboard = false;         // ask for an on-screen keyboard on focus
   std::optional<qsizetype> savedCaret;
   Instant lastEditedAt;
 

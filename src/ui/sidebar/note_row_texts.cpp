@@ -1,5 +1,7 @@
 #include "ui/sidebar/note_row_texts.h"
 
+#include "editor/field/footer_row.h"
+
 #include "core/text/attachment_char.h"
 #include "core/text/formatters.h"
 #include "core/text/text.h"
@@ -130,14 +132,7 @@ std::optional<QString> presenceText(const QStringList &names) {
   return peopleShapes(names, u" is here"_s, u" are here"_s, u" others are here"_s);
 }
 
-std::optional<QString> typingText(const QStringList &names) {
-  QStringList kept;
-  for (const QString &name : names) {
-    const QString trimmed = name.trimmed();
-    if (!trimmed.isEmpty() && !kept.contains(trimmed)) kept << trimmed;
-  }
-  return peopleShapes(kept, u" is typing…"_s, u" are typing…"_s, u" others are typing…"_s);
-}
+std::optional<QString> typingText(const QStringList &names) { return typingPresenceText(names); }
 
 std::optional<QString> peopleText(const QList<RowPerson> &people) {
   if (people.isEmpty()) return std::nullopt;

@@ -145,6 +145,7 @@ public:
   void setWrapWidth(std::optional<double> width);
   void setHooks(EditorTextFieldHooks hooks) { m_hooks = std::move(hooks); }
   void setTableGeometry(FieldTableGeometry geometry);
+  [[nodiscard]] const FieldTableGeometry &tableGeometry() const { return m_tables; }
   void setFindHighlights(std::optional<FindHighlights> highlights);
   [[nodiscard]] const std::optional<FindHighlights> &findHighlights() const { return m_find; }
   [[nodiscard]] bool hasFocus() const override { return QWidget::hasFocus(); }

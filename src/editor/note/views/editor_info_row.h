@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/time/instant.h"
+#include "editor/field/footer_row.h"
+#include "editor/field/views/fitting_row.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,10 +19,10 @@ namespace tuvo {
 class InlineSaveStatus;
 class SaveStateLabel;
 
-// The note's info row under the title as far as the editor fills it today: the edited day
-// and time, the calculation total, the read-only reason, the note's tag row when a tags
-// scope lies around the editor and, when a narrow workspace hands it down, the save and
-// sync status.
+// The note's quiet status line under the title: the edited day and time, checklist
+// progress, the calculation total, who else is typing, the read-only reason, the note's tag
+// row when a tags scope lies around the editor and, when a narrow workspace hands it down,
+// the save and sync status. Segments that do not fit are dropped from the right.
 class EditorInfoRow final : public QWidget {
   Q_OBJECT
 
@@ -30,14 +33,30 @@ public:
 
   void setContent(const QDateTime &editedAt, const QDateTime &now, std::optional<QString> readOnlyReason);
   void setColour(const QColor &muted, const QColor &value = {});
+  // The co-editors' dots are lightened on a dark theme.
+  void setDark(bool dark);
+  // The day the note is placed on, inside a day scope.
+  void setShownDay(std::optional<QDate> day);
+  void setProgress(int done, int total);
+  void setTotalHighlighted(bool highlighted);
+  // People typing in this note now, as the sync service reports them.
+  void setCoEditors(QList<FooterCoEditor> people);
+  [[nodiscard]] const FooterInputs &inputs() const { return m_in; }
   // The note whose tag row the scope around the editor builds.
   void setNoteId(const QString &noteId);
   // The calculation total, already formatted; its tooltip text is made when first needed.
   void setTotal(std::optional<QString> total, std::function<QString()> tooltip);
-  [[nodiscard]] const std::optional<QString> &total() const { return m_total; }
+  [[nodiscard]] const std::optional<QString> &total() const { return m_in.totalText; }
   // "Total" until the builder gives a text.
   [[nodiscard]] QString totalTooltip();
+  // Every segment's text joined by " · ", placed or not.
   [[nodiscard]] QString text() const;
+  // The keys of the segments placed by the last layout, the save chip's "note-saved" among them.
+  [[nodiscard]] QStringList shownKeys() const;
+  // Where the last layout placed a segment; none when it was dropped.
+  [[nodiscard]] std::optional<QRectF> segmentRect(const QString &key) const;
+  // The total's value as drawn: with a no-break space before its currency code when it fits.
+  [[nodiscard]] QString shownTotal() const { return m_shownTotal; }
   // The save-state chip after the text; none while the workspace keeps the status itself.
   [[nodiscard]] SaveStateLabel *saveChip() const { return m_saveChip; }
   // The chips and "Tag" button after the text; none without a tags scope.
@@ -53,15 +72,24 @@ private:
   void syncStatus();
   void bindTags();
   void placeSaveChip();
+  void changed();
+  [[nodiscard]] double segmentWidth(const FooterSegment &segment, const QFontMetricsF &metrics) const;
   // Finding the row's font asks the font database: once per row, not per keystroke.
   [[nodiscard]] const QFont &rowFont();
 
-  QDateTime m_edited;
-  QDateTime m_now;
-  std::optional<QString> m_readOnly;
+  struct Placed {
+    FooterSegment segment;
+    QRectF rect;  // without the separator before it
+    bool separator = false;
+  };
+  FooterInputs m_in;
   QColor m_colour;
   QColor m_valueColour;
-  std::optional<QString> m_total;
+  bool m_dark = false;
+  QString m_shownTotal;
+  QList<Placed> m_placed;
+  FittingRowLayout m_fit;
+  QString m_announced;
   std::function<QString()> m_tooltip;
   std::optional<QString> m_tooltipText;
   QRectF m_totalRect;
@@ -73,12 +101,7 @@ private:
   QPointer<QObject> m_tagScope;
   QString m_tagRowNote;
   QPointer<QWidget> m_tagRow;
-  // The width the text may take; the rest belongs to the save chip.
-  double m_textRoom = -1;
   std::optional<QFont> m_font;
-  QString m_measuredText;
-  double m_measuredWidth = 0;
-  bool m_measured = false;
 };
 
 }  // namespace tuvo

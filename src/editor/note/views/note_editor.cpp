@@ -1,4 +1,11 @@
 #include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_presence.h"
+#include "editor/note/views/presence_line.h"
+#include "editor/note/caret_marker.h"
+#include "editor/note/keyboard_inset.h"
+#include "editor/note/spell_refresh.h"
+#include "platform/desktop/desktop_services.h"
+#include "editor/note/views/caret_marker_view.h"
 
 #include "calc/notes/calc_line_outcome.h"
 #include "calc/notes/calc_line_scanner.h"
@@ -75,7 +82,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QDropEvent>
@@ -184,6 +194,44 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr std::chrono::milliseconds kChecklistCountPause{300};
+
+// The desktop's spell checker behind the refresh's seam.
+class DesktopSpellLookup final : public SpellCheckLookup {
+public:
+  explicit DesktopSpellLookup(QObject *context) : m_context(context) {}
+  void fetch(const QString &locale, const QString &text, std::function<void(Answer)> done) override {
+    m_service.fetchSuggestions(locale, text)
+        .then(m_context, [text, done = std::move(done)](const DesktopSpellCheckService::Answer &answer) {
+          if (!answer) return done(std::nullopt);
+          QList<SpellMark> marks;
+          for (const SpellSuggestion &s : *answer) {
+            if (s.start < 0 || s.length < 0 || qsizetype(s.start) + s.length > text.size()) continue;
+            marks.append({{s.start, s.start + s.length}, s.suggestions});
+          }
+          done(std::move(marks));
+        });
+  }
+
+private:
+  QObject *m_context;
+  DesktopSpellCheckService m_service;
+};
+
+// The window's bottom inset as the input method's keyboard rectangle tells it; always 0 on
+// a desktop without an on-screen keyboard.
+class InputMethodMetrics final : public WindowMetricsSource {
+public:
+  [[nodiscard]] double bottomInset() const override {
+    const QInputMethod *method = QGuiApplication::inputMethod();
+    return method && method->isVisible() ? std::max(0.0, method->keyboardRectangle().height()) : 0;
+  }
+};
+
+}  // namespace
+
 struct NoteEditor::Private final : NoteEditorView {
   NoteEditor &q;
   Scheduler &scheduler;
@@ -213,6 +261,16 @@ struct NoteEditor::Private final : NoteEditorView {
   FindInNoteBar *findBar = nullptr;
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
+  std::unique_ptr<NotePresence> presence;
+  // The checklist count reads the whole note: once on opening, then at most every 300 ms.
+  TimerHandle progressTimer;
+  bool progressCounted = false;
+  PresenceLine *presenceLine = nullptr;
+  std::unique_ptr<CaretIdleMarker> caretMarker;
+  std::unique_ptr<DesktopSpellLookup> spellLookup;
+  std::unique_ptr<SpellRefresh> spell;
+  InputMethodMetrics windowMetrics;
+  std::unique_ptr<OnScreenKeyboard> keyboard;
   NoteLocationStrip *location = nullptr;
   PlaceholderTitle *placeholder = nullptr;
 
@@ -258,8 +316,98 @@ struct NoteEditor::Private final : NoteEditorView {
     if (!highlighter) highlighter = std::make_shared<highlight::GrammarCodeHighlighter>();
   }
 
+  void countChecklist() {
+    // While a long note's whole-text work runs, asking for its parse would wait for it.
+    if (!progressCounted && controller->settled()) {
+      progressCounted = true;
+      countChecklistNow();
+      return;
+    }
+    if (!progressTimer.isActive())
+      progressTimer = scheduler.schedule(kChecklistCountPause, &q, [this] {
+        if (!controller->settled()) return countChecklist();
+        progressCounted = true;
+        countChecklistNow();
+      });
+  }
+  void countChecklistNow() {
+    const QString &text = controller->text();
+    const ChecklistProgress progress = tuvo::checklistProgress(text, controller->wholeParse(text).get());
+    infoRow->setProgress(progress.done, progress.total);
+  }
+
+  SpellRefresh::Ports spellPorts() {
+    SpellRefresh::Ports ports;
+    ports.currentText = [this] { return controller->text(); };
+    ports.shown = [this] { return q.isVisible(); };
+    ports.editable = [this] { return core && core->isEditable(); };
+    ports.spellCheckOn = [this] { return core && core->pane().spellCheck; };
+    ports.locale = [] { return std::optional<QString>(QLocale::system().name()); };
+    ports.rebuild = [this] { scheduleBuild(); };
+    return ports;
+  }
+
+  OnScreenKeyboard::Ports keyboardPorts() {
+    OnScreenKeyboard::Ports ports;
+    ports.editable = [this] { return core && core->isEditable(); };
+    ports.hasFocus = [this] { return hasFocus(); };
+    ports.showKeyboard = [this] { return core && core->pane().showKeyboard; };
+    ports.editingCell = [this] { return bool(cellEditor); };
+    ports.resumed = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    ports.askForKeyboard = [] {
+      if (QInputMethod *method = QGuiApplication::inputMethod()) method->show();
+    };
+    ports.dropFocus = [] {
+      if (QWidget *focused = QApplication::focusWidget()) focused->clearFocus();
+    };
+    ports.scrollEditedCellIntoView = [this] {
+      tasks->afterFrame([this] {
+        NoteCellEditor *cells = cellEditor.data();
+        EditorTextField *cellField = cells && cells->isOpen() ? cells->field() : nullptr;
+        if (!field || !cellField) return;
+        const QRectF cell(cellField->mapToGlobal(QPoint(0, 0)), QSizeF(cellField->size()));
+        const QRectF shown(field->mapToGlobal(QPoint(0, 0)), QSizeF(field->size()));
+        const QWidget *window = q.window();
+        const std::optional<double> offset =
+            cellClearOffset(cell, shown, window ? window->mapToGlobal(QPoint(0, window->height())).y() : shown.bottom(),
+                            windowMetrics.bottomInset(), field->scrollOffset(), field->maxScrollOffset());
+        if (!offset) return;
+        field->jumpTo(*offset);
+        cells->place();
+      });
+      scheduleFrame();
+    };
+    return ports;
+  }
+
+  CaretIdleMarker::Ports caretMarkerPorts() {
+    CaretIdleMarker::Ports ports;
+    ports.editable = [this] { return core && core->isEditable(); };
+    ports.hasFocus = [this] { return hasFocus(); };
+    ports.caretTop = [this]() -> std::optional<QPointF> {
+      const markdown::EditorSelection s = core->value().selection;
+      if (!field || !s.isValid() || !s.isCollapsed()) return std::nullopt;
+      const qsizetype at = std::clamp<qsizetype>(s.extent, 0, core->value().text.size());
+      const std::optional<QRectF> r = field->caretRectFor({at, TextAffinity::Downstream});
+      if (!r) return std::nullopt;
+      const QPointF top = field->toViewport(QPointF(r->center().x(), r->top()));
+      return QPointF(field->viewport()->mapToGlobal(top.toPoint()));
+    };
+    ports.animationsDisabled = [this] { return tuvo::animationsDisabled(&q); };
+    ports.show = [this](QPointF globalTop) -> CaretIdleMarker::Remover {
+      QWidget *window = q.window();
+      if (!window) return {};
+      QPointer<CaretMarkerView> view = new CaretMarkerView(*window, globalTop, theme->accent.toQColor());
+      return [view] { delete view.data(); };
+    };
+    return ports;
+  }
+
   // --- what the core asks of its view ---
   [[nodiscard]] bool hasFocus() const override { return field && fieldFocused; }
+  void restartCaretIdle() override {
+    if (caretMarker) caretMarker->restartCaretIdle();
+  }
   void requestFocus() override {
     // While a cell is open the note's keys belong to it: an edit written back from the cell
     // must not take them away to the note's own text.
@@ -444,6 +592,9 @@ struct NoteEditor::Private final : NoteEditorView {
     colours.selection = theme->selection.toQColor();
     field->setColours(colours);
     infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
+    infoRow->setDark(theme->isDark());
+    if (presence) presence->setDark(theme->isDark());
+    if (presenceLine) presenceLine->setColours(theme->textMuted.toQColor(), theme->isDark());
     checkMark = toToolkitTheme(theme).scheme.onPrimary;
     // The bars take their colours when made: the next build makes them again.
     if (headers) headers->setSource(nullptr, {}, theme);
@@ -1107,7 +1258,9 @@ void NoteEditor::Private::buildBody() {
   const double w = q.width();
   const bool editable = core->isEditable();
   dropTarget->setEnabledTarget(editable);
-  state.padding = basePadding(pane.edgeToEdge, false);
+  const QList<FooterCoEditor> present = presence ? presence->present() : QList<FooterCoEditor>{};
+  state.padding = basePadding(pane.edgeToEdge, !present.isEmpty());
+  if (presenceLine) presenceLine->setPeople(present);
   state.geometry = bodyGeometry(w, state.padding, zoom());
   const double h = placeFindBar(w);
   const BodyGeometry &g = state.geometry;
@@ -1185,6 +1338,7 @@ void NoteEditor::Private::buildBody() {
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
     infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
+    countChecklist();
     infoRow->setContent(pane.inTimeZone ? pane.inTimeZone(pane.lastEditedAt) : pane.lastEditedAt.toDateTime(),
                         pane.now ? (pane.inTimeZone ? pane.inTimeZone(pane.now()) : pane.now().toDateTime())
                                  : QDateTime::currentDateTime(),
@@ -1233,6 +1387,12 @@ void NoteEditor::Private::placeScrolled() {
   if (media) media->place();
   if (overlays) overlays->lineCommands().refresh();
   if (clipboard) clipboard->afterBuild();
+  if (presenceLine && !presenceLine->people().isEmpty()) {
+    presenceLine->setGeometry(QRectF(g.sidePadding, state.padding.top - scroll - kPresenceRoom,
+                                     std::max(0.0, g.columnWidth), PresenceLine::kHeight)
+                                  .toAlignedRect());
+    raiseOverSiblings(presenceLine);
+  }
   if (state.title) {
     const QRectF row(g.sidePadding, infoRowTop(state.padding.top, scroll, *state.title), std::max(0.0, g.columnWidth),
                      EditorInfoRow::kHeight);
@@ -1268,7 +1428,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->controller = std::make_unique<markdown::NoteTextController>(pane.text, pane.formatSpans, context.calcScanner,
                                                                  pane.markdownInNotes, d->theme, pane.writingFont,
                                                                  std::move(styling));
-  d->core = std::make_unique<NoteEditorCore>(std::move(pane), *d, *d->tasks,
+  d->core = std::make_unique<NoteEditorCore>(withPresence(std::move(pane)), *d, *d->tasks,
                                              noteEditorServices(d->rules, d->controller.get()));
   d->tableLayouts = std::make_unique<NoteTableLayouts>(*d->controller, measurer);
   d->tableLayouts->follow(&d->core->document());
@@ -1373,6 +1533,14 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->field->setAutoFillBackground(false);
   d->infoRow = new EditorInfoRow(d->bodyHost);
   d->infoRow->hide();
+  if (context.presence || context.trackPresence)
+    d->presence = std::make_unique<NotePresence>(*d->field, *d->infoRow, d->scheduler, context.presence,
+                                                 PresenceTracking{context.trackPresence, context.stopPresence},
+                                                 d->core->pane().noteId);
+  if (d->presence) {
+    d->presenceLine = new PresenceLine(d->bodyHost);
+    d->presence->setOnPeopleChanged([this] { d->scheduleBuild(); });
+  }
   d->placeholder = new PlaceholderTitle(d->bodyHost);
   d->placeholder->hide();
   d->headers =
@@ -1453,8 +1621,17 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   }
 
   connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
+  d->caretMarker = std::make_unique<CaretIdleMarker>(d->scheduler, d->caretMarkerPorts());
+  d->spellLookup = std::make_unique<DesktopSpellLookup>(this);
+  d->spell = std::make_unique<SpellRefresh>(*d->spellLookup, d->spellPorts());
+  d->keyboard = std::make_unique<OnScreenKeyboard>(d->scheduler, d->windowMetrics, d->keyboardPorts());
+  if (QInputMethod *method = QGuiApplication::inputMethod())
+    connect(method, &QInputMethod::keyboardRectangleChanged, this, [this] { d->keyboard->metricsChanged(); });
+  connect(d->field, &EditorTextField::textChanged, this, [this] { d->spell->refresh(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
     d->fieldFocused = focused;
+    if (!focused && d->caretMarker) d->caretMarker->dismissCaretMarker();
+    if (!focused && d->keyboard) d->keyboard->cancelRetries();
     if (!focused) d->cancelHelp();
     d->core->focusChanged(focused);
     d->pushCoreValue();
@@ -1462,6 +1639,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   });
   connect(d->field, &EditorTextField::scrolled, this, [this](double offset) {
     d->cancelHelp();
+    d->restartCaretIdle();
     d->core->noteScrolled();
     d->scroll.setOffset(offset);
   });
@@ -1477,6 +1655,10 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
 }
 
 NoteEditor::~NoteEditor() {
+  d->keyboard.reset();
+  d->spell.reset();
+  d->caretMarker.reset();
+  d->presence.reset();
   d->clipboard.reset();
   d->formulas->setOnChanged({});
   d->overlays.reset();
@@ -1505,7 +1687,9 @@ void NoteEditor::setPane(NoteEditorPane pane) {
   if (pane.writingFont != old.writingFont) d->controller->setWritingFont(pane.writingFont);
   if (pane.markdownInNotes != old.markdownInNotes) d->controller->setMarkdownDisplay(pane.markdownInNotes);
   const bool restyle = pane.writingFont != old.writingFont || pane.textScale != old.textScale;
-  d->core->configure(std::move(pane));
+  if (d->presence) d->presence->setNoteId(pane.noteId);
+  d->core->configure(withPresence(std::move(pane)));
+  if (!d->core->isEditable() && d->caretMarker) d->caretMarker->dismissCaretMarker();
   if (restyle) {
     delete d->intro;
     d->intro = nullptr;
@@ -1516,6 +1700,18 @@ void NoteEditor::setPane(NoteEditorPane pane) {
 }
 
 const NoteEditorPane &NoteEditor::pane() const { return d->core->pane(); }
+
+NotePresence *NoteEditor::presence() const { return d->presence.get(); }
+
+NoteEditorPane NoteEditor::withPresence(NoteEditorPane pane) {
+  // The selection the workspace hears of is also what the co-editors see.
+  pane.onSelectionChanged = [this, inner = std::move(pane.onSelectionChanged)](
+                                markdown::EditorSelection selection, const QString &text, bool textChanged) {
+    if (inner) inner(selection, text, textChanged);
+    if (d && d->presence) d->presence->tell(selection, text, textChanged);
+  };
+  return pane;
+}
 
 qint64 NoteEditor::attachmentLimit() const {
   const NoteEditorContext &c = context();
@@ -1592,6 +1788,7 @@ QWidget *NoteEditor::helpCard() const { return d->helpCard; }
 void NoteEditor::activate() {
   if (!d->core->isAlive() || !d->core->isEditable()) return;
   d->requestFocus();
+  d->keyboard->requestKeyboard();
 }
 
 void NoteEditor::prepareForTyping() {
@@ -1755,6 +1952,7 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;
+  if (!inBar) d->restartCaretIdle();
   auto *key = static_cast<QKeyEvent *>(event);
   if (!inBar && d->clipboard && d->clipboard->handleKey(*key)) {
     event->accept();

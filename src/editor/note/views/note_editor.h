@@ -26,6 +26,8 @@ class Attachment;
 class AttachmentStore;
 class CalcLineScanner;
 class CalcResultChip;
+class CoEditorPresenceSource;
+class NotePresence;
 class Calculator;
 class EditorTextField;
 class FindInNoteBar;
@@ -87,6 +89,13 @@ struct NoteEditorContext {
   std::function<qint64(const QString &noteId)> attachmentLimit;
   // What media tiles use of the application; its attachment store falls back to the one above.
   NoteMediaServices media;
+  // Other people in shared notes: their carets and who is typing. None: nobody is shown.
+  CoEditorPresenceSource *presence = nullptr;
+  // Tells the sync service the open note, whether this editor types and its selection in
+  // `text`; stops when the editor closes or moves to another note. Empty: nothing is told.
+  std::function<void(const QString &noteId, bool typing, qsizetype base, qsizetype extent, const QString &text)>
+      trackPresence;
+  std::function<void(const QString &noteId)> stopPresence;
 };
 
 // A calculation keyword under the pointer with its help.
@@ -132,6 +141,8 @@ public:
   void setPane(NoteEditorPane pane);
   [[nodiscard]] const NoteEditorPane &pane() const;
   [[nodiscard]] QString noteId() const { return pane().noteId; }
+  // Other people in a shared note; null without a presence source.
+  [[nodiscard]] NotePresence *presence() const;
   void setTheme(std::shared_ptr<const UiTheme> theme);
   // The calculation environment was rebuilt: new tokens and results.
   void setCalculation(std::shared_ptr<Calculator> calculator, std::shared_ptr<CalcLineScanner> scanner);
@@ -225,6 +236,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // The pane with its selection reports also told to the co-editors.
+  NoteEditorPane withPresence(NoteEditorPane pane);
   struct Private;
   std::unique_ptr<Private> d;
 };

@@ -78,6 +78,7 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.attachments = note->attachments;
   pane.readOnly = !isEditable(note);
   pane.markdownInNotes = m_settings.markdownInNotes();
+  pane.spellCheck = m_settings.spellCheck();
   pane.dailySeparators = m_settings.dailySeparators();
   // No window-wide zoom binding here: the note text carries the zoom on top of its own scale.
   pane.textScale = m_settings.editorTextScale() * m_settings.zoom();

@@ -1,0 +1,174 @@
+// Two accounts in one shared note: the running application as Ann over the stand-in, and Bo
+// as a second device on the sync socket. Ann's editor draws Bo's caret and says he types; Bo
+// hears that Ann types.
+#include "account/crypto/sealed_box.h"
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_sign_in.h"
+#include "core/json/json.h"
+#include "editor/field/views/coeditor_carets_layer.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/views/editor_info_row.h"
+#include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_presence.h"
+#include "editor/note/views/presence_line.h"
+#include "kit/colours.h"
+#include "model/note_store.h"
+#include "sharing/sharing_controller.h"
+#include "sharing/space_store.h"
+#include "sync/client/network_watch.h"
+#include "sync/engine/sync_engine.h"
+#include "testing/account/memory_secure_storage.h"
+#include "testing/platform/fake_platform_channels.h"
+#include "testing/stand_in/scripted_client.h"
+#include "testing/stand_in/stand_in_server.h"
+#include "testing/stand_in/switchable_link.h"
+#include "testing/voice/await_task.h"
+#include "testing/wait_for.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tuvo {
+namespace {
+
+class AppCoEditorsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    ASSERT_TRUE(server.listen());
+    link = std::make_unique<standin::SwitchableLink>(server.port());
+    ASSERT_TRUE(link->listen());
+    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
+    options.network = &network;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    waitFor(app->start());
+    session::SessionController &controller = app->account()->controller();
+    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
+    signInOnStandIn(controller, server, u"ann@example.org"_s);
+    waitUntil([&] { return controller.engine() && controller.engine()->socketConnected(); });
+  }
+  void TearDown() override {
+    if (app) waitFor(app->saveBeforeQuit());
+    app.reset();
+    qputenv("XDG_DATA_HOME", previousXdg);
+  }
+  sharing::SharingController &sharing() { return *app->account()->controller().sharing(); }
+  sync::SyncEngine &engine() { return *app->account()->controller().engine(); }
+  NoteEditor *editorOf(const QString &noteId) {
+    for (NoteEditor *editor : app->window()->findChildren<NoteEditor *>())
+      if (editor->noteId() == noteId && editor->isVisible()) return editor;
+    return nullptr;
+  }
+
+  QTemporaryDir home;
+  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
+  standin::StandInServer server;
+  FakePlatformChannels channels;
+  MemorySecureStorage keyring;
+  sync::NetworkWatch network;
+  std::unique_ptr<standin::SwitchableLink> link;
+  std::unique_ptr<AppEntry> app;
+};
+
+TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
+  const QString text = u"Together\nBuy bread and milk\nCall the plumber\n"_s;
+  const QString noteId = app->notes().createNote(text)->id;
+  const sharing::Space space =
+      testing::awaitTask(sharing().shareNoteWithPerson(noteId, u"bo@example.org"_s, sharing::SpaceRole::member));
+  standin::testing::ScriptedClient boClient(server.baseUrl(), u"dev-bo"_s);
+  const QString boId = boClient.signIn(server.service(), u"bo@example.org"_s);
+  ASSERT_EQ(boClient.call("POST", u"invites/"_s + space.invites.first().token + u"/accept"_s).status, 200);
+  testing::awaitTask(sharing().refreshAll());
+  const std::optional<QByteArray> key = app->account()->controller().spaces()->spaceKey(space.id);
+  ASSERT_TRUE(key);
+
+  app->home()->openNote(noteId);
+  waitUntil([&] { return editorOf(noteId) != nullptr; });
+  NoteEditor *editor = editorOf(noteId);
+  ASSERT_TRUE(editor->presence()) << "the app hands its editors the engine's presence";
+  EditorTextField &field = editor->textField();
+  const qsizetype boAt = text.indexOf(u"milk"_s);
+
+  standin::testing::SocketClient socket(boClient);
+  ASSERT_TRUE(socket.connected());
+  socket.send({{u"t"_s, u"sub"_s}, {u"spaces"_s, json::Object{{space.id, 0}}}});
+  (void)socket.drain(200);
+  const auto boTypes = [&] {
+    // Bo's caret names the same characters on every device.
+    const std::optional<sync::PresenceSelection> sel = engine().presenceSelection(noteId, boAt, boAt, text);
+    json::Object payload{{u"noteId"_s, noteId}, {u"v"_s, 2}};
+    if (sel) payload.insert(u"sel"_s, json::Array{sel->anchor.toJson(), sel->focus.toJson()});
+    socket.send({{u"t"_s, u"presence"_s},
+                 {u"spaceId"_s, space.id},
+                 {u"active"_s, true},
+                 {u"payload"_s, crypto::sealBytes(json::encode(json::Value(payload)).toUtf8(), *key).toJson()}});
+  };
+  const auto drawn = [&] { return editor->presence()->layer()->currentPlan().carets.size(); };
+  for (int i = 0; i < 30 && drawn() == 0; ++i) {
+    boTypes();
+    spinEvents(100);
+  }
+  ASSERT_EQ(drawn(), 1u);
+
+  // Ann types too, away from Bo's caret.
+  field.setFocus();
+  field.setSelection(markdown::EditorSelection::caret(text.indexOf(u"plumber"_s) + 7), SelectionCause::tap);
+  field.insertText(u" now"_s);
+  settleEvents();
+
+  const PresencePaintPlan plan = editor->presence()->layer()->currentPlan();
+  ASSERT_EQ(plan.carets.size(), 1u);
+  const std::optional<QRectF> caret = field.caretRectFor({boAt, TextAffinity::Downstream});
+  ASSERT_TRUE(caret);
+  EXPECT_NEAR(plan.carets[0].rect.center().x(), caret->left(), 0.5) << "at Bo's offset";
+  EXPECT_EQ(plan.carets[0].colour.rgb(), personColour(boId, false).rgb());
+  const QString boName = sharing::shortName(*sharing().spaceById(space.id), boId);
+  auto *row = editor->findChild<EditorInfoRow *>();
+  ASSERT_TRUE(row);
+  waitUntil([&] { return row->text().contains(boName + u" is typing…"_s); });
+  ASSERT_EQ(row->inputs().coEditors.size(), 1);
+  EXPECT_EQ(row->inputs().coEditors[0].id, boId) << "one dot, in Bo's colour";
+  auto *line = editor->findChild<PresenceLine *>();
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), boName);
+
+  // Bo's device hears Ann typing in the note.
+  bool heardAnnTyping = false;
+  for (int i = 0; i < 30 && !heardAnnTyping; ++i) {
+    spinEvents(100);
+    for (const json::Object &frame : socket.drain(50)) {
+      if (frame.value(u"t").stringView() != u"presence") continue;
+      const json::Value *sealed = frame.find(u"payload");
+      const std::optional<crypto::SealedBox> box = sealed ? crypto::SealedBox::fromJson(*sealed) : std::nullopt;
+      const std::optional<QByteArray> opened = box ? crypto::openSealedBox(*box, *key) : std::nullopt;
+      if (!opened) continue;
+      json::Value payload;
+      try {
+        payload = json::parse(QString::fromUtf8(*opened).trimmed());
+      } catch (const std::exception &) {
+        continue;
+      }
+      if (payload.isObject() && payload.toObject().value(u"noteId").stringView() == noteId) heardAnnTyping = true;
+    }
+  }
+  EXPECT_TRUE(heardAnnTyping);
+
+  // Bo closes the note.
+  socket.send(
+      {{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
+  waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s); });
+  EXPECT_FALSE(line->isVisible());
+}
+
+}  // namespace
+}  // namespace tuvo
