@@ -35,11 +35,14 @@ constexpr qint64 kBlobBytes = qint64(4) << 20;
 
 // The longest interface-thread stall until `done` holds.
 double longestStallMs(const std::function<bool()> &done) {
+  tuvo::bench::EventStallProbe probe;
   tuvo::bench::UiStallWatch watch;
   QElapsedTimer limit;
   limit.start();
   while (!done() && limit.elapsed() < 600'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return watch.stopMs();
+  const double longest = watch.stopMs();
+  probe.explain(watch.longestFromNs(), watch.longestToNs());
+  return longest;
 }
 
 struct Library {
