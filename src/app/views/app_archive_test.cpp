@@ -11,6 +11,7 @@
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
+#include "testing/account/memory_secure_storage.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/import_dialog.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,13 +51,18 @@ protected:
   QStringList suggested;
   int importChoices = 0;
   QList<QUrl> opened;
+  // The system's save dialog could not be shown.
+  bool saveDialogFails = false;
+  MemorySecureStorage keyring;
 
   std::unique_ptr<AppEntry> launch() {
     return launchInProcessApp(channels, [this](AppEntryOptions &options) {
       options.chooseExportLocation = [this](const QString &name) -> std::optional<QString> {
+        if (saveDialogFails) throw std::runtime_error("no portal answered");
         suggested.append(name);
         return exportPath;
       };
+      options.keyring = &keyring;
       options.openUrl = [this](const QUrl &url) {
         opened.append(url);
         return false;
@@ -422,6 +429,86 @@ TEST_F(AppArchiveTest, ImportStoresOnlyTheFilesOfWrittenNotes) {
   EXPECT_LT(*written, 0);
   EXPECT_FALSE(app->notes().findNote(u"with-file"_s));
   (void)otherHash;
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// The save dialog fails: the toast says so, the failure is logged, and nothing is written.
+TEST_F(AppArchiveTest, ASaveDialogThatFailsEndsTheExportInAnError) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  app->notes().createNote(u"Kept here"_s);
+  saveDialogFails = true;
+  QAbstractButton *button = settingsButton(*app, u"export-notes"_s, u"export-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_TRUE(waitForToast(*app, u"Tuvo Notes could not"_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"Tuvo Notes could not open a save dialog."_s);
+  const ToastCenter *center = toastCenterFor(app->window());
+  ASSERT_TRUE(center && center->current());
+  EXPECT_TRUE(center->current()->error);
+  spinEvents(200);
+  EXPECT_FALSE(QFile::exists(exportPath));
+  EXPECT_FALSE(QFile::exists(exportPath + u".part"_s));
+  close(app);
+}
+
+QLineEdit *shownField(AppEntry &app, const QString &name) {
+  // An earlier dialog's field may linger, closed, until it is deleted.
+  QLineEdit *field = nullptr;
+  waitUntil([&] {
+    for (QLineEdit *f : app.window()->findChildren<QLineEdit *>(name))
+      if (f->isVisible()) field = f;
+    return field != nullptr;
+  });
+  return field;
+}
+
+void enterPin(AppEntry &app, const QString &field, const QString &pin) {
+  QLineEdit *shown = shownField(app, field);
+  ASSERT_NE(shown, nullptr) << field.toStdString();
+  shown->setFocus();
+  QTest::keyClicks(shown, pin);
+  QTest::keyClick(shown, Qt::Key_Return);
+  spinEvents(100);
+}
+
+// Settings › Notes › Change PIN: the current PIN, then the new one twice; the new credential is
+// stored and the toast tells.
+TEST_F(AppArchiveTest, ChangePinEndsInItsToast) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  app->window()->resize(600, 720);
+  app->window()->show();
+  HomeWorkspace *workspace = app->home();
+  workspace->showCollection(NotesShow::hidden);
+  enterPin(*app, u"hidden-pin-create"_s, u"2468"_s);
+  enterPin(*app, u"hidden-pin-confirm"_s, u"2468"_s);
+  waitUntil([&] { return keyring.entries.contains(u"veverized.hiddenNotesCredential"_s); });
+  const QString before = keyring.entries.value(u"veverized.hiddenNotesCredential"_s);
+  workspace->showCollection(NotesShow::all);
+  spinEvents(100);
+
+  QAbstractButton *change = nullptr;
+  app->openSettings(u"notes"_s, u"change-pin"_s);
+  waitUntil([&] {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible() && (change = page->findChild<QAbstractButton *>(u"change-pin-button"_s))) return true;
+    return false;
+  });
+  ASSERT_NE(change, nullptr);
+  change->click();
+  enterPin(*app, u"hidden-pin-unlock"_s, u"2468"_s);
+  enterPin(*app, u"hidden-pin-create"_s, u"1357"_s);
+  enterPin(*app, u"hidden-pin-confirm"_s, u"1357"_s);
+  ASSERT_TRUE(waitForToast(*app, u"PIN changed"_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"PIN changed"_s);
+  EXPECT_NE(keyring.entries.value(u"veverized.hiddenNotesCredential"_s), before);
   close(app);
 }
 
