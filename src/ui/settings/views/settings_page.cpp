@@ -795,8 +795,9 @@ void SettingsPage::revealRow(const QString &key) {
   m_revealAnimation->setEndValue(target);
   m_highlightRow = row;
   connect(m_revealAnimation, &QVariantAnimation::finished, this, [this] {
+    // A rebuild of the page (the PIN's answer arriving) takes the row out of the content.
     QWidget *shown = m_highlightRow.data();
-    if (!shown) return;
+    if (!shown || !m_content->isAncestorOf(shown)) return;
     const QRect box(shown->mapTo(m_content, QPoint(0, 0)), shown->size());
     if (!m_highlightAnimation) {
       m_highlightAnimation = new QVariantAnimation(this);
@@ -805,7 +806,7 @@ void SettingsPage::revealRow(const QString &key) {
       m_highlightAnimation->setEndValue(1.0);
       connect(m_highlightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         QWidget *lit = m_highlightRow.data();
-        if (!lit) {
+        if (!lit || !m_content->isAncestorOf(lit)) {
           m_content->setHighlight(std::nullopt, 0);
           return;
         }
