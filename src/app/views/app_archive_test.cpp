@@ -15,6 +15,7 @@
 #include "ui/home/home_ports.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/import_dialog.h"
+#include "ui/settings/views/notes_options.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/sidebar.h"
 
@@ -509,6 +510,69 @@ TEST_F(AppArchiveTest, ChangePinEndsInItsToast) {
   ASSERT_TRUE(waitForToast(*app, u"PIN changed"_s)) << toastText(*app).toStdString();
   EXPECT_EQ(toastText(*app), u"PIN changed"_s);
   EXPECT_NE(keyring.entries.value(u"veverized.hiddenNotesCredential"_s), before);
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// The note opened at launch and the time zone are chosen from lists of two-line rows, each
+// ending in a circle ticked for the current choice, at the sizes the window leaves them.
+TEST_F(AppArchiveTest, TheNotesOptionDialogsAsDrawn) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  app->window()->resize(600, 720);
+  app->window()->show();
+  const Note plan = app->notes().createNote(u"Plan for today"_s);
+  app->notes().createNote(u"Groceries"_s);
+  app->settings().setDefaultNote(plan->id);
+  const auto shownRow = [&](const QString &key) {
+    return qobject_cast<OptionRow *>(visibleChild(*app, key));
+  };
+
+  QAbstractButton *open = settingsButton(*app, u"default-note-setting"_s, u"default-note-button"_s);
+  ASSERT_NE(open, nullptr);
+  open->click();
+  spinEvents(200);
+  OptionRow *last = shownRow(u"default-note-option-last-opened"_s);
+  OptionRow *planned = shownRow(u"default-note-option-"_s + plan->id);
+  ASSERT_TRUE(last && planned);
+  EXPECT_EQ(last->text(), u"Last opened note"_s);
+  EXPECT_EQ(last->detail(), u"Continue where you left off"_s);
+  EXPECT_FALSE(last->isChecked());
+  EXPECT_TRUE(planned->isChecked());
+  EXPECT_EQ(planned->circle(), 18);
+  EXPECT_EQ(planned->height(), 54);
+  QWidget *list = visibleChild(*app, u"choice-dialog-list"_s);
+  ASSERT_NE(list, nullptr);
+  int live = 0;
+  for (const Note &n : app->notes().notes()) live += n.isLive() ? 1 : 0;
+  EXPECT_EQ(list->size(), QSize(410, std::min((live + 1) * 54, 380)));
+  planned->click();
+  spinEvents(200);
+  EXPECT_EQ(shownRow(u"default-note-option-last-opened"_s), nullptr) << "a choice closes the dialog";
+
+  open = settingsButton(*app, u"time-zone-setting"_s, u"time-zone-button"_s);
+  ASSERT_NE(open, nullptr);
+  open->click();
+  spinEvents(200);
+  OptionRow *system = shownRow(u"time-zone-option-system"_s);
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->isChecked());
+  EXPECT_EQ(system->circle(), 17);
+  EXPECT_TRUE(system->detail().startsWith(u"Follow this device \u00b7 UTC"_s)) << system->detail().toStdString();
+  QWidget *search = visibleChild(*app, u"time-zone-search"_s);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->parentWidget()->size(), QSize(410, 500));
+  auto *cancel = qobject_cast<QAbstractButton *>(visibleChild(*app, u"choice-dialog-cancel"_s));
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  spinEvents(200);
+  EXPECT_EQ(shownRow(u"time-zone-option-system"_s), nullptr);
+  EXPECT_FALSE(app->settings().timeZone());
   close(app);
 }
 
