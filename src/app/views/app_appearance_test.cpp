@@ -585,6 +585,16 @@ int heightOf(QWidget &w) {
   return std::max(w.height(), w.sizeHint().height());
 }
 
+// Closes the shown dialog of that class by its "Cancel".
+template <typename Dialog>
+void cancelShown(QWidget &window) {
+  for (auto *dialog : window.findChildren<Dialog *>())
+    if (dialog->isVisible())
+      for (QPushButton *button : dialog->template findChildren<QPushButton *>())
+        if (button->text() == u"Cancel"_s) button->click();
+  spinEvents(300);
+}
+
 // An archive of two notes, for the import dialog.
 class TwoNoteImport final : public HomeImportSource {
 public:
@@ -822,11 +832,7 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          return nullptr;
        },
        [&] {
-         for (auto *dialog : app->window()->findChildren<HiddenPinSetupDialog *>())
-           if (dialog->isVisible())
-             for (QPushButton *button : dialog->findChildren<QPushButton *>())
-               if (button->text() == u"Cancel"_s) button->click();
-         spinEvents(300);
+         cancelShown<HiddenPinSetupDialog>(*app->window());
          pinView.reset();
        },
        [](QWidget &dialog) {
@@ -841,13 +847,7 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
            if (dialog->isVisible()) return dialog;
          return nullptr;
        },
-       [&] {
-         for (auto *dialog : app->window()->findChildren<ImportDialog *>())
-           if (dialog->isVisible())
-             for (QPushButton *button : dialog->findChildren<QPushButton *>())
-               if (button->text() == u"Cancel"_s) button->click();
-         spinEvents(300);
-       },
+       [&] { cancelShown<ImportDialog>(*app->window()); },
        [](QWidget &dialog) {
          // Its width, a mode card's height and its largest text.
          int card = 0;

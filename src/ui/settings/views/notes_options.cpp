@@ -114,25 +114,13 @@ QSize OptionRow::sizeHint() const {
   return {interfaceScale().lengthPx(320), interfaceScale().lengthPx(kHeight)};
 }
 
-void OptionRow::enterEvent(QEnterEvent *event) {
-  m_hovered = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void OptionRow::leaveEvent(QEvent *event) {
-  m_hovered = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
 void OptionRow::paintEvent(QPaintEvent *) {
   const UiTheme &t = currentUiTheme(this);
   const InterfaceScale &k = interfaceScale();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r(rect());
-  if (m_hovered) p.fillRect(r, t.hoverTint().toQColor());
+  if (underMouse()) p.fillRect(r, t.hoverTint().toQColor());
   if (m_divider) {
     p.setPen(QPen(t.divider.toQColor(), 1));
     p.drawLine(QPointF(0, 0.5), QPointF(r.width(), 0.5));

@@ -30,14 +30,11 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
 
 private:
   QString m_detail;
   int m_circle;
   bool m_divider;
-  bool m_hovered = false;
 };
 
 struct OptionRowSpec {
