@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,13 @@ public:
       if (h.endNs > fromNs && h.startNs < toNs)
         std::fprintf(stderr, "  +%6.2f ms held %6.2f ms  %s\n", double(h.startNs - fromNs) / 1e6,
                      double(h.endNs - h.startNs) / 1e6, h.what.c_str());
+    std::vector<Held> longest = m_held;
+    std::sort(longest.begin(), longest.end(),
+              [](const Held &a, const Held &b) { return a.endNs - a.startNs > b.endNs - b.startNs; });
+    if (longest.size() > 5) longest.resize(5);
+    std::fprintf(stderr, "longest events of the whole watch:\n");
+    for (const Held &h : longest)
+      std::fprintf(stderr, "  held %6.2f ms  %s\n", double(h.endNs - h.startNs) / 1e6, h.what.c_str());
   }
 
 protected:
