@@ -57,15 +57,15 @@ QWidget *optionDialog(const QString &title, QWidget *body, std::function<void(st
 }
 
 // The rows one under the other, as wide as the list.
-QWidget *optionRows(const QList<OptionRowSpec> &rows, int circle,
+QWidget *optionRows(const QList<OptionChoice> &rows, int circle,
                     const std::function<void(std::optional<int>)> &choose) {
   auto *list = new QWidget;
   auto *column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   for (int i = 0; i < rows.size(); ++i) {
-    const OptionRowSpec &spec = rows[i];
-    auto *row = new OptionRow(spec.key, spec.title, spec.detail, spec.current, circle, i > 0, list);
+    const OptionChoice &option = rows[i];
+    auto *row = new OptionRow(option.key, option.title, option.detail, option.current, circle, i > 0, list);
     QObject::connect(row, &QAbstractButton::clicked, list, [choose, i] { choose(i); });
     column->addWidget(row);
   }
@@ -153,7 +153,7 @@ void OptionRow::paintEvent(QPaintEvent *) {
              isChecked() ? t.accent.toQColor() : t.textMuted.toQColor());
 }
 
-QWidget *buildDefaultNoteOptions(const QList<OptionRowSpec> &rows, int windowWidth,
+QWidget *buildDefaultNoteOptions(const QList<OptionChoice> &rows, int windowWidth,
                                  std::function<void(std::optional<int>)> choose) {
   const InterfaceScale &k = interfaceScale();
   // Sized in the window's unzoomed lengths, then drawn at its zoom.
@@ -198,16 +198,16 @@ QWidget *buildTimeZoneOptions(std::optional<QString> current, int windowWidth, i
       scroll->setWidget(none);
       return;
     }
-    QList<OptionRowSpec> specs;
+    QList<OptionChoice> options;
     for (const QString &name : *rows) {
       const bool system = name.isEmpty();
       const std::optional<QString> zone = system ? std::nullopt : std::optional<QString>(name);
-      specs.append({system ? u"time-zone-option-system"_s : u"time-zone-option-"_s + name, timeZoneLabel(zone),
+      options.append({system ? u"time-zone-option-system"_s : u"time-zone-option-"_s + name, timeZoneLabel(zone),
                     system ? u"Follow this device \u00b7 "_s + utcOffsetLabel(std::nullopt, now)
                            : utcOffsetLabel(name, now),
                     (system && !current) || (current && name == *current)});
     }
-    scroll->setWidget(optionRows(specs, kTimeZoneCircle, choose));
+    scroll->setWidget(optionRows(options, kTimeZoneCircle, choose));
   };
   fill(QString());
   QObject::connect(search, &QLineEdit::textChanged, body, fill);

@@ -37,7 +37,7 @@ private:
   bool m_divider;
 };
 
-struct OptionRowSpec {
+struct OptionChoice {
   QString key;
   QString title;
   QString detail;
@@ -46,7 +46,7 @@ struct OptionRowSpec {
 
 // "Note opened at launch": "Last opened note" and the live notes; `choose` gets the row's
 // index, or nothing for Cancel.
-[[nodiscard]] QWidget *buildDefaultNoteOptions(const QList<OptionRowSpec> &rows, int windowWidth,
+[[nodiscard]] QWidget *buildDefaultNoteOptions(const QList<OptionChoice> &rows, int windowWidth,
                                                std::function<void(std::optional<int>)> choose);
 
 // "Time zone": the search field over the matching zones, filtered again on every change of

@@ -477,7 +477,7 @@ void pickDefaultNote(SettingsSectionHost &host) {
   const std::optional<QString> stored = settings->defaultNote();
   const bool none = !stored || stored->trimmed().isEmpty();
   QStringList ids{QString()};
-  QList<OptionRowSpec> rows{{u"default-note-option-last-opened"_s, u"Last opened note"_s,
+  QList<OptionChoice> rows{{u"default-note-option-last-opened"_s, u"Last opened note"_s,
                              u"Continue where you left off"_s, none}};
   for (const Note &n : notes->notes()) {
     if (!n.isLive()) continue;
