@@ -191,7 +191,9 @@ AttachmentStore::AttachmentStore(QString supportFolder, const Clock &clock, std:
 }
 
 QCoro::Task<QString> AttachmentStore::directory() {
-  makePrivateFolder(m_folder);
+  // Making the folders waits on the disk: beside the calling thread.
+  QFuture<void> making = QtConcurrent::run([folder = m_folder] { makePrivateFolder(folder); });
+  co_await awaitStoreWork(making);
   co_return QString(m_folder);
 }
 
