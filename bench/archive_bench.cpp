@@ -1,7 +1,8 @@
 // Export and import of 2 000 notes with 1 GiB of attachments through the settings page's
 // own flows (exportAllNotes, AppImporter): the longest interface-thread stall (goal < 16 ms)
 // and the growth of the peak resident memory (goal < 256 MiB). TUVO_ARCHIVE_BENCH_MIB sets
-// the attachments' total (default 1024).
+// the attachments' total (default 1024); TUVO_STALL_PROBE prints the events that held the
+// interface thread in each watch's longest stall, and the longest events of the watch.
 #include "app/views/app_importer.h"
 #include "attachments/attachment_store.h"
 #include "core/time/clock.h"
@@ -33,13 +34,19 @@ constexpr int kNotes = 2000;
 constexpr qint64 kBlobBytes = qint64(4) << 20;
 
 
-// The longest interface-thread stall until `done` holds.
+// The longest interface-thread stall until `done` holds. The thread sleeps in its event loop
+// between events as the application's does: a thread that spins instead is a third busy
+// thread beside the import's two workers, and on two cores the scheduler's time slices, not
+// the code, would set its longest gap.
 double longestStallMs(const std::function<bool()> &done) {
+  tuvo::bench::EventStallProbe probe;
   tuvo::bench::UiStallWatch watch;
   QElapsedTimer limit;
   limit.start();
-  while (!done() && limit.elapsed() < 600'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return watch.stopMs();
+  while (!done() && limit.elapsed() < 600'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double longest = watch.stopMs();
+  probe.explain(watch.longestFromNs(), watch.longestToNs());
+  return longest;
 }
 
 struct Library {

@@ -191,7 +191,9 @@ AttachmentStore::AttachmentStore(QString supportFolder, const Clock &clock, std:
 }
 
 QCoro::Task<QString> AttachmentStore::directory() {
-  makePrivateFolder(m_folder);
+  // Making the folders waits on the disk: beside the calling thread.
+  QFuture<void> making = QtConcurrent::run([folder = m_folder] { makePrivateFolder(folder); });
+  co_await awaitStoreWork(making);
   co_return QString(m_folder);
 }
 
@@ -288,28 +290,30 @@ QCoro::Task<QString> AttachmentStore::adoptFile(QString file, QString extension)
   const QString name = hash + extension;
   const QString shard = shardDirectory(hash);
   const QString target = shard + u'/' + name;
-  makePrivateFolder(m_folder);
-  makePrivateFolder(shard);
-  if (m_ops.rename(file, target)) {
-    // A file moved in keeps the mode it was made with elsewhere.
-    if (::chmod(QFile::encodeName(target).constData(), 0600) != 0)
-      logFailure(u"could not make an attachment private: "_s, target);
-  } else {
-    // Another file system: a whole copy under a temporary name, so that an interrupted
-    // copy never sits under the blob's final name.
+  // The folders, the rename and a copy wait on the disk, a rename behind a busy journal for
+  // longer than a frame: they run beside the interface thread.
+  const QFuture<void> running = QtConcurrent::run([ops = m_ops, folder = m_folder, shard, file, target] {
+    makePrivateFolder(folder);
+    makePrivateFolder(shard);
+    if (ops.rename(file, target)) {
+      // A file moved in keeps the mode it was made with elsewhere.
+      if (::chmod(QFile::encodeName(target).constData(), 0600) != 0)
+        logFailure(u"could not make an attachment private: "_s, target);
+      return;
+    }
+    // Another file system: a whole copy under a temporary name, so that an interrupted copy
+    // never sits under the blob's final name.
     const QString temporary = target + u".tmp"_s;
-    const QFuture<void> running = QtConcurrent::run([ops = m_ops, file, target, temporary] {
-      try {
-        ops.copy(file, temporary);
-      } catch (...) {
-        QFile::remove(temporary);
-        throw;
-      }
-      renameInto(temporary, target);
-    });
-    co_await trackWrite(hash, running);
+    try {
+      ops.copy(file, temporary);
+    } catch (...) {
+      QFile::remove(temporary);
+      throw;
+    }
+    renameInto(temporary, target);
     if (QFileInfo::exists(file)) QFile::remove(file);
-  }
+  });
+  co_await trackWrite(hash, running);
   m_index->insert(hash, name);
   co_return hash;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "testing/test_environment.h"
 #include "testing/voice/await_task.h"
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -153,6 +155,25 @@ TEST_F(AttachmentStoreTest, AdoptedFilesMoveInOrAreDroppedWhenTheContentIsHeld) 
   EXPECT_EQ(awaitTask(store.adoptFile(again, u".m4a"_s)), hash);
   EXPECT_FALSE(QFileInfo::exists(again));
   EXPECT_EQ(storedFiles(), QStringList{hash.left(2) + u'/' + hash + u".m4a"_s});
+}
+
+// A rename behind a busy journal can take longer than a frame: it is never made on the
+// thread that adopts the file.
+TEST_F(AttachmentStoreTest, AdoptingMovesTheFileInBesideTheCallingThread) {
+  QThread *caller = QThread::currentThread();
+  std::atomic<int> renamedHere = 0, renamed = 0;
+  AttachmentStore::FileOps ops;
+  ops.rename = [&](const QString &from, const QString &to) {
+    ++renamed;
+    if (QThread::currentThread() == caller) ++renamedHere;
+    return QFile::rename(from, to);
+  };
+  ops.copy = [](const QString &from, const QString &to) { ASSERT_TRUE(QFile::copy(from, to)); };
+  store.setFileOps(ops);
+  const QString hash = awaitTask(store.adoptFile(writeFile(u"rec.m4a"_s, "moved in"), u".m4a"_s));
+  EXPECT_EQ(renamed, 1);
+  EXPECT_EQ(renamedHere, 0);
+  EXPECT_TRUE(awaitTask(store.fileFor(hash)));
 }
 
 TEST_F(AttachmentStoreTest, AdoptingAcrossFileSystemsCopiesUnderATemporaryName) {

@@ -158,8 +158,10 @@ public:
   // Drops synced tombstones older than 30 days; the caller saves.
   void pruneTombstones();
   void mergeNotes(const QList<Note> &notes);
-  // Merges the notes of an import plan's applied items; their number.
-  int applyImport(const QList<Note> &appliedNotes);
+  // Merges the notes of an import plan's applied items; their number. `savedJson`, when
+  // given, is `toJson` of each note worked out off the interface thread (thousands of notes
+  // take longer than a frame); a note rebuilt here is written from its own.
+  int applyImport(const QList<Note> &appliedNotes, const QList<json::Object> &savedJson = {});
 
   // Dismissals of shared notes, read afresh from the settings file each time.
   [[nodiscard]] DismissedNotes dismissed() const;

@@ -37,6 +37,12 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
 #include "ui/home/views/tasks_page.h"
+#include "ui/home/views/import_dialog.h"
+#include "ui/sidebar/views/tag_chip.h"
+#include "ui/sidebar/views/note_tag_row.h"
+#include "account/hidden/views/hidden_pin_dialogs.h"
+#include "core/time/scheduler.h"
+#include "model/records/tag_store.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/navigation_rail.h"
 #include "ui/sidebar/views/notes_page_header.h"
@@ -582,8 +588,37 @@ int heightOf(QWidget &w) {
   return std::max(w.height(), w.sizeHint().height());
 }
 
+// Closes the shown dialog of that class by its "Cancel".
+template <typename Dialog>
+void cancelShown(QWidget &window) {
+  for (auto *dialog : window.findChildren<Dialog *>())
+    if (dialog->isVisible())
+      for (QPushButton *button : dialog->template findChildren<QPushButton *>())
+        if (button->text() == u"Cancel"_s) button->click();
+  spinEvents(300);
+}
+
+// An archive of two notes, for the import dialog.
+class TwoNoteImport final : public HomeImportSource {
+public:
+  std::optional<Instant> exportedAt() const override { return Instant::fromMillis(1'700'000'000'000); }
+  int exportedCount() const override { return 2; }
+  bool deviceHasNotes() const override { return true; }
+  HomeImportPlan build(ImportMode mode) const override {
+    HomeImportPlan plan;
+    plan.mode = mode;
+    plan.importCount = 2;
+    plan.summaryLines = {u"2 notes will be written."_s};
+    return plan;
+  }
+};
+
 TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  bool tagged = false;
+  QtScheduler pinScheduler;
+  std::unique_ptr<WindowHiddenLockView> pinView;
+  const TwoNoteImport importSource;
   const auto shownOf = [this](const char *className) -> QWidget * {
     for (QWidget *w : app->window()->findChildren<QWidget *>()) {
       if (w->isVisible() && w->inherits(className)) return w;
@@ -767,6 +802,60 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
                                                              cancel->objectName() == u"confirm-cancel"_s)
              cancel->click();
          spinEvents(300);
+       }},
+      {"info row's tag chips",
+       [&]() -> QWidget * {
+         if (!tagged) {
+           const std::optional<Tag> tag = app->tags().createTag(u"Groceries"_s);
+           if (!tag) return nullptr;
+           app->tags().setNoteTags(noteId, {tag->id});
+           tagged = true;
+         }
+         NoteEditor *editor = show(noteId);
+         spinEvents(200);
+         for (TagChip *chip : editor ? editor->findChildren<TagChip *>() : QList<TagChip *>())
+           if (chip->isVisible()) return chip;
+         return nullptr;
+       },
+       [] {},
+       [](QWidget &chip) {
+         // The pill's height and width, and the "Tag" button beside it: lengths, not text.
+         const auto *add = chip.parentWidget() && chip.parentWidget()->parentWidget()
+                               ? chip.parentWidget()->parentWidget()->findChild<AddTagButton *>()
+                               : nullptr;
+         return chip.height() + chip.width() + (add ? add->sizeHint().height() : 0);
+       }},
+      {"PIN dialog",
+       [&]() -> QWidget * {
+         pinView = std::make_unique<WindowHiddenLockView>(app->window(), pinScheduler);
+         (void)pinView->askNewPin(false);
+         spinEvents(200);
+         for (auto *dialog : app->window()->findChildren<HiddenPinSetupDialog *>())
+           if (dialog->isVisible()) return dialog;
+         return nullptr;
+       },
+       [&] {
+         cancelShown<HiddenPinSetupDialog>(*app->window());
+         pinView.reset();
+       },
+       [](QWidget &dialog) {
+         // Its card's width and its explanation's text.
+         return dialog.width() + largestText(dialog);
+       }},
+      {"import dialog",
+       [&]() -> QWidget * {
+         showImportDialog(app->window(), importSource, [](std::optional<HomeImportPlan>) {});
+         spinEvents(300);
+         for (auto *dialog : app->window()->findChildren<ImportDialog *>())
+           if (dialog->isVisible()) return dialog;
+         return nullptr;
+       },
+       [&] { cancelShown<ImportDialog>(*app->window()); },
+       [](QWidget &dialog) {
+         // Its width, a mode card's height and its largest text.
+         int card = 0;
+         for (auto *c : dialog.findChildren<ChoiceCard *>()) card = std::max(card, c->height());
+         return dialog.width() + card + largestText(dialog);
        }},
   };
   app->window()->resize(600, 720);

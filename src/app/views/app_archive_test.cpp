@@ -11,9 +11,11 @@
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
+#include "testing/account/memory_secure_storage.h"
 #include "ui/home/home_ports.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/import_dialog.h"
+#include "ui/settings/views/notes_options.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/sidebar.h"
 
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,13 +52,18 @@ protected:
   QStringList suggested;
   int importChoices = 0;
   QList<QUrl> opened;
+  // The system's save dialog could not be shown.
+  bool saveDialogFails = false;
+  MemorySecureStorage keyring;
 
   std::unique_ptr<AppEntry> launch() {
     return launchInProcessApp(channels, [this](AppEntryOptions &options) {
       options.chooseExportLocation = [this](const QString &name) -> std::optional<QString> {
+        if (saveDialogFails) throw std::runtime_error("no portal answered");
         suggested.append(name);
         return exportPath;
       };
+      options.keyring = &keyring;
       options.openUrl = [this](const QUrl &url) {
         opened.append(url);
         return false;
@@ -422,6 +430,149 @@ TEST_F(AppArchiveTest, ImportStoresOnlyTheFilesOfWrittenNotes) {
   EXPECT_LT(*written, 0);
   EXPECT_FALSE(app->notes().findNote(u"with-file"_s));
   (void)otherHash;
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// The save dialog fails: the toast says so, the failure is logged, and nothing is written.
+TEST_F(AppArchiveTest, ASaveDialogThatFailsEndsTheExportInAnError) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  app->notes().createNote(u"Kept here"_s);
+  saveDialogFails = true;
+  QAbstractButton *button = settingsButton(*app, u"export-notes"_s, u"export-notes-button"_s);
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_TRUE(waitForToast(*app, u"Tuvo Notes could not"_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"Tuvo Notes could not open a save dialog."_s);
+  const ToastCenter *center = toastCenterFor(app->window());
+  ASSERT_TRUE(center && center->current());
+  EXPECT_TRUE(center->current()->error);
+  spinEvents(200);
+  EXPECT_FALSE(QFile::exists(exportPath));
+  EXPECT_FALSE(QFile::exists(exportPath + u".part"_s));
+  close(app);
+}
+
+QLineEdit *shownField(AppEntry &app, const QString &name) {
+  // An earlier dialog's field may linger, closed, until it is deleted.
+  QLineEdit *field = nullptr;
+  waitUntil([&] {
+    for (QLineEdit *f : app.window()->findChildren<QLineEdit *>(name))
+      if (f->isVisible()) field = f;
+    return field != nullptr;
+  });
+  return field;
+}
+
+void enterPin(AppEntry &app, const QString &field, const QString &pin) {
+  QLineEdit *shown = shownField(app, field);
+  ASSERT_NE(shown, nullptr) << field.toStdString();
+  shown->setFocus();
+  QTest::keyClicks(shown, pin);
+  QTest::keyClick(shown, Qt::Key_Return);
+  spinEvents(100);
+}
+
+// Settings › Notes › Change PIN: the current PIN, then the new one twice; the new credential is
+// stored and the toast tells.
+TEST_F(AppArchiveTest, ChangePinEndsInItsToast) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  app->window()->resize(600, 720);
+  app->window()->show();
+  HomeWorkspace *workspace = app->home();
+  workspace->showCollection(NotesShow::hidden);
+  enterPin(*app, u"hidden-pin-create"_s, u"2468"_s);
+  enterPin(*app, u"hidden-pin-confirm"_s, u"2468"_s);
+  waitUntil([&] { return keyring.entries.contains(u"veverized.hiddenNotesCredential"_s); });
+  const QString before = keyring.entries.value(u"veverized.hiddenNotesCredential"_s);
+  workspace->showCollection(NotesShow::all);
+  spinEvents(100);
+
+  QAbstractButton *change = nullptr;
+  app->openSettings(u"notes"_s, u"change-pin"_s);
+  waitUntil([&] {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible() && (change = page->findChild<QAbstractButton *>(u"change-pin-button"_s))) return true;
+    return false;
+  });
+  ASSERT_NE(change, nullptr);
+  change->click();
+  enterPin(*app, u"hidden-pin-unlock"_s, u"2468"_s);
+  enterPin(*app, u"hidden-pin-create"_s, u"1357"_s);
+  enterPin(*app, u"hidden-pin-confirm"_s, u"1357"_s);
+  ASSERT_TRUE(waitForToast(*app, u"PIN changed"_s)) << toastText(*app).toStdString();
+  EXPECT_EQ(toastText(*app), u"PIN changed"_s);
+  EXPECT_NE(keyring.entries.value(u"veverized.hiddenNotesCredential"_s), before);
+  close(app);
+}
+
+}  // namespace
+}  // namespace tuvo
+
+namespace tuvo {
+namespace {
+
+// The note opened at launch and the time zone are chosen from lists of two-line rows, each
+// ending in a circle ticked for the current choice, at the sizes the window leaves them.
+TEST_F(AppArchiveTest, TheNotesOptionDialogsAsDrawn) {
+  ScopedAppDataHome data;
+  std::unique_ptr<AppEntry> app = launch();
+  app->window()->resize(600, 720);
+  app->window()->show();
+  const Note plan = app->notes().createNote(u"Plan for today"_s);
+  app->notes().createNote(u"Groceries"_s);
+  app->settings().setDefaultNote(plan->id);
+  const auto shownRow = [&](const QString &key) {
+    return qobject_cast<OptionRow *>(visibleChild(*app, key));
+  };
+
+  QAbstractButton *open = settingsButton(*app, u"default-note-setting"_s, u"default-note-button"_s);
+  ASSERT_NE(open, nullptr);
+  open->click();
+  spinEvents(200);
+  OptionRow *last = shownRow(u"default-note-option-last-opened"_s);
+  OptionRow *planned = shownRow(u"default-note-option-"_s + plan->id);
+  ASSERT_TRUE(last && planned);
+  EXPECT_EQ(last->text(), u"Last opened note"_s);
+  EXPECT_EQ(last->detail(), u"Continue where you left off"_s);
+  EXPECT_FALSE(last->isChecked());
+  EXPECT_TRUE(planned->isChecked());
+  EXPECT_EQ(planned->circle(), 18);
+  EXPECT_EQ(planned->height(), 54);
+  QWidget *list = visibleChild(*app, u"choice-dialog-list"_s);
+  ASSERT_NE(list, nullptr);
+  int live = 0;
+  for (const Note &n : app->notes().notes()) live += n.isLive() ? 1 : 0;
+  EXPECT_EQ(list->size(), QSize(410, std::min((live + 1) * 54, 380)));
+  planned->click();
+  spinEvents(200);
+  EXPECT_EQ(shownRow(u"default-note-option-last-opened"_s), nullptr) << "a choice closes the dialog";
+
+  open = settingsButton(*app, u"time-zone-setting"_s, u"time-zone-button"_s);
+  ASSERT_NE(open, nullptr);
+  open->click();
+  spinEvents(200);
+  OptionRow *system = shownRow(u"time-zone-option-system"_s);
+  ASSERT_NE(system, nullptr);
+  EXPECT_TRUE(system->isChecked());
+  EXPECT_EQ(system->circle(), 17);
+  EXPECT_TRUE(system->detail().startsWith(u"Follow this device \u00b7 UTC"_s)) << system->detail().toStdString();
+  QWidget *search = visibleChild(*app, u"time-zone-search"_s);
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->parentWidget()->size(), QSize(410, 500));
+  auto *cancel = qobject_cast<QAbstractButton *>(visibleChild(*app, u"choice-dialog-cancel"_s));
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  spinEvents(200);
+  EXPECT_EQ(shownRow(u"time-zone-option-system"_s), nullptr);
+  EXPECT_FALSE(app->settings().timeZone());
   close(app);
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -126,7 +127,21 @@ QCoro::Task<void> applyChosenPlan(QPointer<NoteStore> notes, AttachmentStore *bl
     }
   }
   if (!notes) co_return;
-  done(notes->applyImport(chosen->plan.appliedNotes()));
+  // The notes' saved form is worked out beside the interface, which then only merges.
+  QList<Note> applied = chosen->plan.appliedNotes();
+  QFuture<QList<json::Object>> encoding = QtConcurrent::run([applied] {
+    QList<json::Object> saved;
+    saved.reserve(applied.size());
+    for (const Note &n : applied) saved.append(n.toJson());
+    return saved;
+  });
+  const QList<json::Object> saved = co_await encoding;
+  if (!notes) co_return;
+  const int written = notes->applyImport(applied, saved);
+  applied.clear();
+  // The archive's texts and both plans' notes are let go of beside the interface too.
+  QThreadPool::globalInstance()->start([held = std::move(chosen)]() mutable { held.reset(); });
+  done(written);
 }
 
 // Every note not in the trash, archived and hidden ones with their marks.

@@ -200,8 +200,9 @@ void NoteStore::mergeNotes(const QList<Note> &given) {
   save();
 }
 
-int NoteStore::applyImport(const QList<Note> &appliedNotes) {
+int NoteStore::applyImport(const QList<Note> &appliedNotes, const QList<json::Object> &savedJson) {
   if (appliedNotes.isEmpty()) return 0;
+  const bool prepared = savedJson.size() == appliedNotes.size();
   // A restored note stays where it lives: an archive knows nothing of spaces, content keys
   // or what sync has seen, and a note taken out of its space here would be pushed as a
   // personal one.
@@ -209,7 +210,11 @@ int NoteStore::applyImport(const QList<Note> &appliedNotes) {
   for (qsizetype i = 0; i < m_notes.size(); ++i) storedAt.insert(m_notes[i]->id, i);
   QList<Note> placed;
   placed.reserve(appliedNotes.size());
-  for (const Note &n : appliedNotes) {
+  for (qsizetype i = 0; i < appliedNotes.size(); ++i) {
+    const Note &n = appliedNotes[i];
+    // The cache answers only for this very note object: a note rebuilt here or in the merge
+    // is written from its own JSON.
+    if (prepared) m_jsonCache.insert_or_assign(n->id, CachedJson{savedJson[i], n});
     const auto at = storedAt.constFind(n->id);
     if (at == storedAt.cend()) {
       placed.append(n);

@@ -218,6 +218,29 @@ TEST_F(NoteStoreSyncTest, RestoredNoteStaysInItsSpaceWithItsKey) {
   EXPECT_FALSE(stored(u"p"_s)->spaceId);
 }
 
+// JSON worked out beside the interface is written only for the note it was made of: a note
+// restored over a stored one, or keeping its stored drawing, is written as the store holds it.
+TEST_F(NoteStoreSyncTest, ImportedNotesAreSavedAsTheStoreHoldsThem) {
+  store->mergeNotes({note(u"s"_s, 10, 10, u"S"_s)});
+  NoteData drawn = note(u"d"_s, 10).data();
+  drawn.drawing = Drawing{};
+  store->mergeNotes({Note(std::move(drawn))});
+  const QList<Note> imported{note(u"s"_s, 20, std::nullopt, std::nullopt, u"restored"_s), note(u"d"_s, 20),
+                             note(u"new"_s, 20)};
+  QList<json::Object> prepared;
+  for (const Note &n : imported) prepared.append(n.toJson());
+  EXPECT_EQ(store->applyImport(imported, prepared), 3);
+  EXPECT_EQ(stored(u"s"_s)->spaceId, u"S"_s);
+  EXPECT_TRUE(stored(u"d"_s)->drawing);
+  const json::Array saved = file->get(u"notes.v2"_s).toObject().value(u"notes"_s).toArray();
+  ASSERT_EQ(saved.size(), 3);
+  for (const json::Value &v : saved) {
+    const QString id = v.toObject().value(u"id"_s).toString();
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_EQ(json::encode(v), json::encode(stored(id).toJson()));
+  }
+}
+
 TEST(ImportedNoteTest, SameToTheMillisecond) {
   NoteData a = note(u"a"_s, 10).data();
   a.archivedAt = ms(5);

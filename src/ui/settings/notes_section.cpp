@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
@@ -70,6 +72,14 @@ QString numberSystemName(NumberSystem system) {
     case NumberSystem::indian: break;
   }
   return u"Indian"_s;
+}
+
+OptionDialogSize defaultNoteListSize(int windowWidth, int noteCount) {
+  return {std::max(0, std::min(windowWidth - 80, 410)), std::min((std::max(0, noteCount) + 1) * 54, 380)};
+}
+
+OptionDialogSize timeZoneBodySize(int windowWidth, int windowHeight) {
+  return {std::max(0, std::min(windowWidth - 80, 410)), std::max(240, std::min(windowHeight - 220, 520))};
 }
 
 }  // namespace tuvo

@@ -33,6 +33,16 @@ class NoteStore;
 
 // The stored default note's title while it is live, else "Last opened note".
 [[nodiscard]] QString defaultNoteLabel(const NoteStore *notes, const std::optional<QString> &noteId);
+// How large the Notes section's option dialogs are drawn in a window of the given size.
+struct OptionDialogSize {
+  int width = 0;
+  int height = 0;
+};
+// "Note opened at launch": the list of the live notes and "Last opened note", 54 px a row.
+[[nodiscard]] OptionDialogSize defaultNoteListSize(int windowWidth, int noteCount);
+// "Time zone": the body under the title, the search field and the list together.
+[[nodiscard]] OptionDialogSize timeZoneBodySize(int windowWidth, int windowHeight);
+
 // "Match my region", "International", "Indian".
 [[nodiscard]] QString numberSystemName(NumberSystem system);
 

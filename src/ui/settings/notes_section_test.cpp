@@ -64,6 +64,29 @@ TEST(NotesSectionTest, UtcOffsets) {
   EXPECT_EQ(utcOffsetText(-12600), u"UTC-03:30"_s);
 }
 
+// The option dialogs keep inside a narrow window and stop growing in a large one.
+TEST(NotesSectionTest, OptionDialogSizes) {
+  const struct {
+    int windowWidth, notes, width, height;
+  } lists[] = {
+      {600, 0, 410, 54}, {600, 2, 410, 162}, {600, 6, 410, 378}, {600, 7, 410, 380},
+      {400, 100, 320, 380}, {60, 1, 0, 108},
+  };
+  for (const auto &c : lists) {
+    const OptionDialogSize size = defaultNoteListSize(c.windowWidth, c.notes);
+    EXPECT_EQ(size.width, c.width) << c.windowWidth << " " << c.notes;
+    EXPECT_EQ(size.height, c.height) << c.windowWidth << " " << c.notes;
+  }
+  const struct {
+    int windowWidth, windowHeight, width, height;
+  } bodies[] = {{600, 720, 410, 500}, {600, 1000, 410, 520}, {400, 520, 320, 300}, {400, 400, 320, 240}};
+  for (const auto &c : bodies) {
+    const OptionDialogSize size = timeZoneBodySize(c.windowWidth, c.windowHeight);
+    EXPECT_EQ(size.width, c.width) << c.windowWidth << "x" << c.windowHeight;
+    EXPECT_EQ(size.height, c.height) << c.windowWidth << "x" << c.windowHeight;
+  }
+}
+
 class DefaultNoteLabelTest : public testing::NoteStoreFixture {};
 
 TEST_F(DefaultNoteLabelTest, OnlyALiveNoteIsNamed) {

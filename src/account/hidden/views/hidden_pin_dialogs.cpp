@@ -3,6 +3,7 @@
 #include "core/time/scheduler.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -24,6 +25,12 @@ constexpr int kPinCardPadding = 20;
 constexpr int kSetupWidth = 380;
 constexpr int kUnlockWidth = 320;
 constexpr int kMessageWidth = 380;
+constexpr int kColumnGap = 12;
+
+// The dialogs' lengths and text follow the window's zoom.
+int zoomed(int px) {
+  return interfaceScale().lengthPx(px);
+}
 
 void paintLabelText(QWidget *widget, const QColor &colour) {
   QPalette p = widget->palette();
@@ -35,7 +42,7 @@ QLabel *dialogTitle(const QString &text, QWidget *parent) {
   auto *title = new QLabel(text, parent);
   QFont font = title->font();
   font.setWeight(QFont::DemiBold);
-  font.setPointSizeF(font.pointSizeF() + 2);
+  font.setPointSizeF(font.pointSizeF() + 2 * interfaceScale().textFactor());
   title->setFont(font);
   title->setWordWrap(true);
   return title;
@@ -103,7 +110,7 @@ QWidget *cardFor(QWidget *content, int width) {
   auto *panel = new QWidget;
   auto *layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  const int p = kPinCardPadding;
+  const int p = zoomed(kPinCardPadding);
   layout->addWidget(new PopoverCard(content, QMargins(p, p, p, p), width, nullptr, width));
   return panel;
 }
@@ -126,12 +133,12 @@ HiddenPinSetupDialog::HiddenPinSetupDialog(bool change, QWidget *parent) : QWidg
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(zoomed(kColumnGap));
   column->addWidget(dialogTitle(m_state.title(), this));
   auto *explanation = new QLabel(m_state.explanation(), this);
   explanation->setWordWrap(true);
   QFont font = explanation->font();
-  font.setPointSizeF(13);
+  font.setPointSizeF(13 * interfaceScale().textFactor());
   explanation->setFont(font);
   paintLabelText(explanation, ui.textMuted.toQColor());
   column->addWidget(explanation);
@@ -173,7 +180,7 @@ HiddenPinUnlockDialog::HiddenPinUnlockDialog(HiddenNotesAttempts &attempts, Hidd
   setObjectName(u"hidden-pin-unlock-dialog"_s);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(zoomed(kColumnGap));
   column->addWidget(dialogTitle(u"Unlock Hidden Notes"_s, this));
   m_pin = new PinField(u"PIN"_s, u"hidden-pin-unlock"_s, this);
   column->addWidget(m_pin);
@@ -249,7 +256,7 @@ QFuture<std::optional<QString>> WindowHiddenLockView::askNewPin(bool change) {
       answer->set(std::move(pin));
       if (weak) weak->close();
     });
-    return cardFor(dialog, kSetupWidth);
+    return cardFor(dialog, zoomed(kSetupWidth));
   };
   modal.onClosed = [answer](std::optional<QVariant>) { answer->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
@@ -275,7 +282,7 @@ QFuture<bool> WindowHiddenLockView::askPin(HiddenNotesAttempts &attempts, std::f
       answer->set(right);
       if (weak) weak->close();
     });
-    return cardFor(dialog, kUnlockWidth);
+    return cardFor(dialog, zoomed(kUnlockWidth));
   };
   modal.onClosed = [answer](std::optional<QVariant>) { answer->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
@@ -298,7 +305,7 @@ QFuture<void> WindowHiddenLockView::showLockMessage(const QString &message) {
     content->setObjectName(u"hidden-notes-message"_s);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(zoomed(kColumnGap));
     column->addWidget(dialogTitle(u"Hidden Notes"_s, content));
     auto *text = new QLabel(message, content);
     text->setObjectName(u"hidden-notes-message-text"_s);
@@ -314,7 +321,7 @@ QFuture<void> WindowHiddenLockView::showLockMessage(const QString &message) {
     QObject::connect(ok, &QPushButton::clicked, content, [weak] {
       if (weak) weak->close();
     });
-    return cardFor(content, kMessageWidth);
+    return cardFor(content, zoomed(kMessageWidth));
   };
   modal.onClosed = [done](std::optional<QVariant>) { done->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;

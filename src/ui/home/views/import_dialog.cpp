@@ -4,6 +4,7 @@
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/views/toast_view.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -31,9 +32,10 @@ void setLabelColour(QWidget *widget, const QColor &colour) {
   widget->setPalette(p);
 }
 
+// The card's text at the window's zoom and the interface text size.
 QFont sizedFont(const QWidget *widget, int pixelSize, int weight = 400) {
   QFont font = widget->font();
-  font.setPixelSize(pixelSize);
+  font.setPixelSize(int(std::lround(interfaceScale().textSize(pixelSize))));
   font.setWeight(QFont::Weight(weight));
   return font;
 }
@@ -55,6 +57,10 @@ int wrappedHeight(const QFont &font, const QString &text, int width) {
 
 ChoiceCard::ChoiceCard(const QString &title, const QString &description, QWidget *parent, ChoiceCardStyle style)
     : QAbstractButton(parent), m_description(description), m_style(style) {
+  const InterfaceScale &k = interfaceScale();
+  k.scaleLengths({&m_style.padding, &m_style.radioSize, &m_style.radioDot, &m_style.gap, &m_style.radius});
+  m_style.border = k.length(m_style.border);
+  m_style.selectedBorder = k.length(m_style.selectedBorder);
   setText(title);
   setCheckable(true);
   setAutoExclusive(false);
@@ -79,7 +85,7 @@ int ChoiceCard::heightForWidth(int width) const {
 }
 
 QSize ChoiceCard::sizeHint() const {
-  const int width = 360;
+  const int width = interfaceScale().lengthPx(360);
   return {width, heightForWidth(width)};
 }
 
@@ -126,6 +132,8 @@ void ChoiceCard::paintEvent(QPaintEvent *) {
 
 ImportDialog::ImportDialog(const HomeImportSource &source, QWidget *parent, ImportDialogStyle style)
     : QWidget(parent), m_source(source), m_style(style) {
+  interfaceScale().scaleLengths({&m_style.maxWidth, &m_style.gap});
+  style = m_style;
   setObjectName(QStringLiteral("import-dialog"));
   setAccessibleName(QStringLiteral("Import notes"));
   setMaximumWidth(style.maxWidth);
@@ -167,11 +175,11 @@ ImportDialog::ImportDialog(const HomeImportSource &source, QWidget *parent, Impo
   m_lines = new QWidget(this);
   m_linesLayout = new QVBoxLayout(m_lines);
   m_linesLayout->setContentsMargins(0, 0, 0, 0);
-  m_linesLayout->setSpacing(4);
+  m_linesLayout->setSpacing(interfaceScale().lengthPx(4));
   column->addWidget(m_lines);
 
   auto *buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  buttons->setSpacing(interfaceScale().lengthPx(8));
   buttons->addStretch(1);
   auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("import-cancel"));
@@ -250,12 +258,14 @@ QPointer<PopoverRoute> showImportDialog(QWidget *context, const HomeImportSource
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(dialog);
     scroll->viewport()->setAutoFillBackground(false);
-    const int room = context->window()->height() - 4 * kImportCardPadding;
+    const InterfaceScale &k = interfaceScale();
+    const int padding = k.lengthPx(kImportCardPadding);
+    const int maxWidth = k.lengthPx(style.maxWidth);
+    const int room = context->window()->height() - 4 * padding;
     scroll->setMinimumHeight(std::max(0, std::min(dialog->sizeHint().height(), room)));
-    scroll->setMinimumWidth(std::min(dialog->sizeHint().width(), style.maxWidth));
-    const int padding = kImportCardPadding;
-    layout->addWidget(new PopoverCard(scroll, QMargins(padding, padding, padding, padding), 300, nullptr,
-                                      style.maxWidth + 2 * padding));
+    scroll->setMinimumWidth(std::min(dialog->sizeHint().width(), maxWidth));
+    layout->addWidget(new PopoverCard(scroll, QMargins(padding, padding, padding, padding), k.lengthPx(300), nullptr,
+                                      maxWidth + 2 * padding));
     QObject::connect(dialog, &ImportDialog::answered, dialog, [weak, dialog, chosen](bool confirmed) {
       if (confirmed) *chosen = dialog->plan();
       if (PopoverRoute *open = weak.data()) open->close(QVariant(confirmed));

@@ -820,6 +820,7 @@ void SettingsPage::revealRow(const QString &key) {
   m_revealAnimation->setEndValue(target);
   m_highlightRow = row;
   connect(m_revealAnimation, &QVariantAnimation::finished, this, [this] {
+    // A rebuild of the page (the PIN's answer arriving) takes the row out of the content.
     QWidget *shown = m_highlightRow.data();
     if (!shown || !m_content->isAncestorOf(shown)) return;
     const QRect box(shown->mapTo(m_content, QPoint(0, 0)), shown->size());

@@ -161,6 +161,23 @@ TEST_F(SettingsPageTest, RevealScrollsTheRowToAFifthAndHighlightsIt) {
   EXPECT_FALSE(page->contentView()->highlight().has_value());
 }
 
+// The page rebuilds while a revealed row is lit (a setting changed, or the Hidden Notes PIN's
+// answer arriving): the highlight's next frame, before the old row is deleted, lets go of it
+// instead of measuring a row the page no longer holds.
+TEST_F(SettingsPageTest, ARebuildWhileTheRowIsLitLetsGoOfIt) {
+  SettingsPageInputs in = inputs();
+  in.revealKey = QStringLiteral("zoom-setting");
+  SettingsPage *page = open(in, {900, 420});
+  QTest::qWait(400);
+  QVariantAnimation *light = page->highlightAnimation();
+  ASSERT_NE(light, nullptr);
+  ASSERT_EQ(light->state(), QAbstractAnimation::Running);
+  settings->setPaper(PaperStyle::ruled);
+  light->setCurrentTime(800);
+  EXPECT_FALSE(page->contentView()->highlight().has_value());
+  EXPECT_NE(page->findRowByKey("zoom-setting"), nullptr);
+}
+
 TEST_F(SettingsPageTest, SearchShowsResultsAndEnterGoesToTheHighlightedOne) {
   SettingsPage *page = open(inputs());
   page->searchField()->setText(QStringLiteral(" zoom "));

@@ -11,6 +11,7 @@
 #include "ui/settings/notes_section.h"
 #include "ui/settings/settings_page_inputs.h"
 #include "ui/settings/views/appearance_pickers.h"
+#include "ui/settings/views/notes_options.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/sidebar/views/tag_actions_menu_view.h"
 #include "ui/sidebar/views/tag_settings.h"
@@ -447,47 +448,20 @@ SettingsItem notesSwitch(SettingsItem item, bool value, std::function<void(bool)
   return settingsSwitchItem(std::move(item), value, std::move(flip));
 }
 
-// The time-zone dialog's body: the search field over the rows that match it, filtered again
-// on every change. `rows` holds the names shown, the empty text for the system option.
-QWidget *buildTimeZoneDialog(std::optional<QString> current, int windowWidth, std::shared_ptr<QStringList> rows,
-                             std::function<void(std::optional<int>)> choose) {
-  auto *body = new QWidget;
-  auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  auto *search = new QLineEdit(body);
-  search->setObjectName(QStringLiteral("time-zone-search"));
-  search->setPlaceholderText(QStringLiteral("Search cities or regions"));
-  column->addWidget(search);
-  auto *scroll = new QScrollArea(body);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  column->addWidget(scroll, 1);
-  const Instant now = Instant::fromDateTime(QDateTime::currentDateTimeUtc());
-  const auto fill = [=](const QString &query) {
-    *rows = timeZoneOptions(query);
-    if (rows->isEmpty()) {
-      auto *none = new QLabel(QStringLiteral("No matching time zones"));
-      none->setObjectName(QStringLiteral("time-zone-none"));
-      scroll->setWidget(none);
-      return;
-    }
-    ChoiceDialogSpec spec;
-    spec.title = QStringLiteral("Time zone");
-    for (const QString &name : *rows) {
-      const bool system = name.isEmpty();
-      spec.labels.append(timeZoneLabel(system ? std::nullopt : std::optional<QString>(name)));
-      spec.details.append(system ? QStringLiteral("Follow this device \u00b7 ") + utcOffsetLabel(std::nullopt, now)
-                                 : utcOffsetLabel(name, now));
-      spec.keys.append(system ? QStringLiteral("time-zone-option-system") : QStringLiteral("time-zone-option-") + name);
-      if ((system && !current) || (current && name == *current)) spec.current = int(spec.labels.size() - 1);
-    }
-    scroll->setWidget(buildChoiceDialog(spec, windowWidth, choose, nullptr));
+// One of the Notes section's option dialogs over the window; `answered` gets the chosen row.
+void showOptionDialog(QWidget *context, std::function<QWidget *(std::function<void(std::optional<int>)>)> build,
+                      std::function<void(int)> answered) {
+  AppModalConfig config;
+  config.builder = [build](PopoverRoute &route) {
+    QPointer<PopoverRoute> handle(&route);
+    return build([handle](std::optional<int> answer) {
+      if (PopoverRoute *r = handle.data()) r->close(answer ? std::optional<QVariant>(*answer) : std::nullopt);
+    });
   };
-  fill(QString());
-  QObject::connect(search, &QLineEdit::textChanged, body, fill);
-  body->setMinimumHeight(240);
-  return body;
+  config.onClosed = [answered](std::optional<QVariant> result) {
+    if (result) answered(result->toInt());
+  };
+  showAppModal(context, std::move(config));
 }
 
 }  // namespace
@@ -498,25 +472,26 @@ void pickDefaultNote(SettingsSectionHost &host) {
   if (!notes || !context) return;
   AppSettings *settings = &host.appSettings();
   const std::optional<QString> stored = settings->defaultNote();
-  ChoiceDialogSpec spec;
-  spec.title = QStringLiteral("Note opened at launch");
+  const bool none = !stored || stored->trimmed().isEmpty();
   QStringList ids{QString()};
-  spec.labels.append(QStringLiteral("Last opened note"));
-  spec.details.append(QStringLiteral("Continue where you left off"));
-  spec.keys.append(QStringLiteral("default-note-option-last-opened"));
-  if (!stored || stored->trimmed().isEmpty()) spec.current = 0;
+  QList<OptionChoice> rows{{u"default-note-option-last-opened"_s, u"Last opened note"_s,
+                             u"Continue where you left off"_s, none}};
   for (const Note &n : notes->notes()) {
     if (!n.isLive()) continue;
     ids.append(n->id);
-    spec.labels.append(n.displayTitle());
-    spec.keys.append(QStringLiteral("default-note-option-") + n->id);
-    if (stored && n->id == stored->trimmed()) spec.current = int(ids.size() - 1);
+    rows.append({u"default-note-option-"_s + n->id, n.displayTitle(), QString(), stored && n->id == stored->trimmed()});
   }
-  showChoiceDialog(context, spec, [context, settings, ids](std::optional<int> chosen) {
-    if (!context || !chosen || *chosen < 0 || *chosen >= ids.size()) return;
-    const QString id = ids[*chosen];
-    settings->setDefaultNote(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-  });
+  const int windowWidth = context->window() ? context->window()->width() : 400;
+  showOptionDialog(
+      context,
+      [rows, windowWidth](std::function<void(std::optional<int>)> choose) {
+        return buildDefaultNoteOptions(rows, windowWidth, std::move(choose));
+      },
+      [context, settings, ids](int chosen) {
+        if (!context || chosen < 0 || chosen >= ids.size()) return;
+        const QString id = ids[chosen];
+        settings->setDefaultNote(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+      });
 }
 
 void pickTimeZone(SettingsSectionHost &host) {
@@ -525,22 +500,19 @@ void pickTimeZone(SettingsSectionHost &host) {
   AppSettings *settings = &host.appSettings();
   std::optional<QString> current = settings->timeZone();
   if (current && !isKnownTimeZone(current->trimmed())) current.reset();
-  const int windowWidth = context->window() ? context->window()->width() : 400;
+  const QWidget *window = context->window();
+  const int windowWidth = window ? window->width() : 400;
+  const int windowHeight = window ? window->height() : 520;
   auto rows = std::make_shared<QStringList>();
-  AppModalConfig config;
-  config.builder = [current, windowWidth, rows](PopoverRoute &route) {
-    QPointer<PopoverRoute> handle(&route);
-    return buildTimeZoneDialog(current, windowWidth, rows, [handle](std::optional<int> answer) {
-      if (PopoverRoute *r = handle.data()) r->close(answer ? std::optional<QVariant>(*answer) : std::nullopt);
-    });
-  };
-  config.onClosed = [context, settings, rows](std::optional<QVariant> result) {
-    if (!context || !result) return;
-    const int i = result->toInt();
-    if (i < 0 || i >= rows->size()) return;
-    settings->setTimeZone(rows->at(i));
-  };
-  showAppModal(context, std::move(config));
+  showOptionDialog(
+      context,
+      [current, windowWidth, windowHeight, rows](std::function<void(std::optional<int>)> choose) {
+        return buildTimeZoneOptions(current, windowWidth, windowHeight, rows, std::move(choose));
+      },
+      [context, settings, rows](int i) {
+        if (!context || i < 0 || i >= rows->size()) return;
+        settings->setTimeZone(rows->at(i));
+      });
 }
 
 QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {

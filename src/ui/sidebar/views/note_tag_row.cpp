@@ -133,7 +133,7 @@ NoteTagRow::NoteTagRow(TagPickerScope scope, const QString &noteId,
   TagStore *store = scope.store;
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  row->setSpacing(interfaceScale().lengthPx(4));
   m_chips = new NoteTagChips(store, noteId, std::move(showNotesWithTag), this);
   m_add = new AddTagButton(std::move(scope), noteId, this);
   row->addWidget(m_chips);

@@ -6,6 +6,7 @@
 #include "kit/views/glyph_icon.h"
 #include "ui/sidebar/tag_chips.h"
 #include "kit/theme/font_library.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -26,10 +27,17 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 namespace {
-constexpr int kChipPadX = 8;
-constexpr int kChipDot = 8;
-constexpr int kChipRemove = 14;
-constexpr int kChipHeight = 22;
+
+// The pill's lengths at the window's zoom.
+struct ChipLengths {
+  double padX, dot, dotGap, nameGap, remove, height, nameWidth;
+};
+
+ChipLengths chipLengths() {
+  const InterfaceScale &k = interfaceScale();
+  return {k.length(8), k.length(8), k.length(5), k.length(4), k.length(14), k.length(22), k.length(kTagChipNameWidth)};
+}
+
 }  // namespace
 
 TagChip::TagChip(Tag tag, Actions actions, QWidget *parent)
@@ -39,22 +47,25 @@ TagChip::TagChip(Tag tag, Actions actions, QWidget *parent)
   setCursor(Qt::PointingHandCursor);
   setAcceptDrops(true);
   setMouseTracking(true);
-  m_nameCut = QFontMetricsF(nameFont()).horizontalAdvance(m_tag.name.v) > kTagChipNameWidth;
+  m_nameCut = QFontMetricsF(nameFont()).horizontalAdvance(m_tag.name.v) > chipLengths().nameWidth;
   if (m_nameCut) setToolTip(m_tag.name.v.toHtmlEscaped());
   setFixedSize(sizeHint());
 }
 
 QFont TagChip::nameFont() const {
-  return FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, 10.5, 500, {}));
+  return FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, interfaceScale().textSize(10.5), 500, {}));
 }
 
 QSize TagChip::sizeHint() const {
-  const double name = std::min(kTagChipNameWidth, QFontMetricsF(nameFont()).horizontalAdvance(m_tag.name.v));
-  return {int(std::ceil(kChipPadX + kChipDot + 5 + name + 4 + kChipRemove + kChipPadX)), kChipHeight};
+  const ChipLengths k = chipLengths();
+  const double name = std::min(k.nameWidth, QFontMetricsF(nameFont()).horizontalAdvance(m_tag.name.v));
+  return {int(std::ceil(k.padX + k.dot + k.dotGap + name + k.nameGap + k.remove + k.padX)), int(std::lround(k.height))};
 }
 
 QRect TagChip::removeRect() const {
-  return {width() - kChipPadX - kChipRemove, (height() - kChipRemove) / 2, kChipRemove, kChipRemove};
+  const ChipLengths k = chipLengths();
+  const int remove = int(std::lround(k.remove));
+  return {width() - int(std::lround(k.padX)) - remove, (height() - remove) / 2, remove, remove};
 }
 
 void TagChip::paintPill(QPainter &painter, bool withRemove) const {
@@ -64,10 +75,11 @@ void TagChip::paintPill(QPainter &painter, bool withRemove) const {
   pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
   painter.fillPath(pill, theme.fillSunken.toQColor());
   const std::optional<TagColour> colour = tagColourByName(m_tag.colour.v);
-  paintColourDot(painter, QPointF(kChipPadX + kChipDot / 2.0, height() / 2.0), kChipDot,
+  const ChipLengths k = chipLengths();
+  paintColourDot(painter, QPointF(k.padX + k.dot / 2.0, height() / 2.0), k.dot,
                  colour ? std::optional<QColor>(theme.tagColour(*colour).toQColor()) : std::nullopt);
-  const double left = kChipPadX + kChipDot + 5;
-  const double nameWidth = std::min(kTagChipNameWidth, double(removeRect().left() - 4) - left);
+  const double left = k.padX + k.dot + k.dotGap;
+  const double nameWidth = std::min(k.nameWidth, double(removeRect().left()) - k.nameGap - left);
   const QFont font = nameFont();
   painter.setFont(font);
   painter.setPen(theme.textSecondary.toQColor());
@@ -159,9 +171,14 @@ NoteTagChips::NoteTagChips(TagStore *store, QString noteId, std::function<void(c
     : QWidget(parent), m_store(store), m_noteId(std::move(noteId)), m_showNotesWithTag(std::move(showNotesWithTag)) {
   m_row = new QHBoxLayout(this);
   m_row->setContentsMargins(0, 0, 0, 0);
-  m_row->setSpacing(4);
-  setMaximumWidth(360);
+  m_row->setSpacing(interfaceScale().lengthPx(4));
+  setMaximumWidth(interfaceScale().lengthPx(360));
   if (m_store) connect(m_store, &TagStore::changed, this, &NoteTagChips::rebuild);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_row->setSpacing(interfaceScale().lengthPx(4));
+    setMaximumWidth(interfaceScale().lengthPx(360));
+    rebuild();
+  });
   rebuild();
 }
 
