@@ -1,5 +1,8 @@
 #include "testing/journeys/x_display.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -213,6 +216,19 @@ void XDisplay::click(const QPoint &at, int button) {
   xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   sync();
+  // The window manager's click-to-focus grab holds the pointer's events until it has seen the
+  // press (late on a loaded machine), while keys go on: a key typed next would reach the app
+  // before the click. The server shows the button held until the release is let through.
+  QElapsedTimer waited;
+  waited.start();
+  while (buttonHeld() && waited.elapsed() < 5000) QThread::msleep(2);
+}
+
+bool XDisplay::buttonHeld() {
+  constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 |
+                                XCB_BUTTON_MASK_5;
+  Freed reply(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+  return reply && (reply->mask & kButtons) != 0;
 }
 
 void XDisplay::sync() {

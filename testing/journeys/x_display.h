@@ -49,6 +49,7 @@ public:
 
   // Physical keys by X key code, held in order and let go in reverse.
   void pressChord(const QList<uint8_t> &keycodes);
+  // Returns once the app has been sent the whole click, ahead of any key that follows.
   void click(const QPoint &at, int button = 1);
   void moveTo(const QPoint &at);
   // Returns once the server has handled every request sent before.
@@ -58,6 +59,7 @@ public:
   static constexpr uint8_t kShift = 50, kControl = 37, kAlt = 64, kSuper = 133;
 
 private:
+  bool buttonHeld();
   uint32_t atom(const char *name);
   QList<uint32_t> windowList(uint32_t window, uint32_t property);
   std::optional<uint32_t> cardinal(uint32_t window, uint32_t property);
