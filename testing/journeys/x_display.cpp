@@ -216,12 +216,13 @@ void XDisplay::click(const QPoint &at, int button) {
   xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   sync();
-  // The window manager's click-to-focus grab holds the pointer's events until it has seen the
-  // press (late on a loaded machine), while keys go on: a key typed next would reach the app
-  // before the click. The server shows the button held until the release is let through.
+}
+
+void XDisplay::waitButtonsUp(int ms) {
+  if (!m_connection) return;
   QElapsedTimer waited;
   waited.start();
-  while (buttonHeld() && waited.elapsed() < 5000) QThread::msleep(2);
+  while (buttonHeld() && waited.elapsed() < ms) QThread::msleep(2);
 }
 
 bool XDisplay::buttonHeld() {

@@ -49,8 +49,11 @@ public:
 
   // Physical keys by X key code, held in order and let go in reverse.
   void pressChord(const QList<uint8_t> &keycodes);
-  // Returns once the app has been sent the whole click, ahead of any key that follows.
   void click(const QPoint &at, int button = 1);
+  // The window manager's click-to-focus grab holds the pointer's events until it has seen the
+  // press (late on a loaded machine) while keys go on, so a key sent next can reach the app
+  // before the click. The server shows the button held until the release is let through.
+  void waitButtonsUp(int ms = 5000);
   void moveTo(const QPoint &at);
   // Returns once the server has handled every request sent before.
   void sync();
