@@ -406,6 +406,7 @@ void Journey::waitStoreQuiet() {
 }
 
 void Journey::type(const QString &text, int delayMs) {
+  m_x.waitButtonsUp();  // a click just made reaches the app before these keys
   m_lastInputMs = m_clock.elapsed();
   run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs),
                                   QStringLiteral("--"), text},
@@ -414,6 +415,7 @@ void Journey::type(const QString &text, int delayMs) {
 }
 
 void Journey::key(const QString &xdotoolKeys) {
+  m_x.waitButtonsUp();
   m_lastInputMs = m_clock.elapsed();
   QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
   arguments += xdotoolKeys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -432,6 +434,7 @@ void Journey::chord(const KeyCombo &combo) {
   if (combo.shift) codes.append(XDisplay::kShift);
   if (combo.meta) codes.append(XDisplay::kSuper);
   codes.append(uint8_t(info->evdevCode + 8));
+  m_x.waitButtonsUp();
   m_x.pressChord(codes);
   m_lastInputMs = m_clock.elapsed();
 }

@@ -1,5 +1,8 @@
 #include "testing/journeys/x_display.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -213,6 +216,20 @@ void XDisplay::click(const QPoint &at, int button) {
   xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   sync();
+}
+
+void XDisplay::waitButtonsUp(int ms) {
+  if (!m_connection) return;
+  QElapsedTimer waited;
+  waited.start();
+  while (buttonHeld() && waited.elapsed() < ms) QThread::msleep(2);
+}
+
+bool XDisplay::buttonHeld() {
+  constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 |
+                                XCB_BUTTON_MASK_5;
+  Freed reply(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+  return reply && (reply->mask & kButtons) != 0;
 }
 
 void XDisplay::sync() {

@@ -50,6 +50,10 @@ public:
   // Physical keys by X key code, held in order and let go in reverse.
   void pressChord(const QList<uint8_t> &keycodes);
   void click(const QPoint &at, int button = 1);
+  // The window manager's click-to-focus grab holds the pointer's events until it has seen the
+  // press (late on a loaded machine) while keys go on, so a key sent next can reach the app
+  // before the click. The server shows the button held until the release is let through.
+  void waitButtonsUp(int ms = 5000);
   void moveTo(const QPoint &at);
   // Returns once the server has handled every request sent before.
   void sync();
@@ -58,6 +62,7 @@ public:
   static constexpr uint8_t kShift = 50, kControl = 37, kAlt = 64, kSuper = 133;
 
 private:
+  bool buttonHeld();
   uint32_t atom(const char *name);
   QList<uint32_t> windowList(uint32_t window, uint32_t property);
   std::optional<uint32_t> cardinal(uint32_t window, uint32_t property);

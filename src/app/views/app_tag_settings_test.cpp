@@ -15,7 +15,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,6 +115,35 @@ TEST_F(AppTagSettingsTest, KeysTypedAsNewTagOpensItsFieldAllReachTheField) {
   spinEvents();
   EXPECT_TRUE(app->tags().findByName(u"errands").has_value())
       << "tags: " << (app->tags().tags().isEmpty() ? std::string("none") : app->tags().tags().first().name.v.toStdString());
+}
+
+// The name field opens below the button, past the bottom of a page scrolled to its end: the
+// page scrolls to show it.
+TEST_F(AppTagSettingsTest, TheNewTagsFieldIsScrolledIntoView) {
+  SettingsPage *page = openSettingsAt(u"notes"_s);
+  ASSERT_TRUE(page);
+  app->window()->resize(600, 480);
+  spinEvents();
+  TagSettings *tags = tagSettingsOf(page);
+  ASSERT_TRUE(tags);
+  QScrollArea *scroll = nullptr;
+  for (QWidget *w = tags->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea *>(w);
+  ASSERT_TRUE(scroll);
+  auto *newTag = tags->findChild<QPushButton *>(u"settings-new-tag"_s);
+  ASSERT_TRUE(newTag);
+  // The button at the bottom edge of the page, as a person scrolling down first sees it.
+  const int buttonBottom = newTag->mapTo(scroll->widget(), QPoint(0, newTag->height())).y();
+  ASSERT_GT(buttonBottom, scroll->viewport()->height()) << "the page does not scroll";
+  scroll->verticalScrollBar()->setValue(buttonBottom - scroll->viewport()->height());
+  const QPointer<TagSettings> before(tags);
+  QTest::mouseClick(newTag, Qt::LeftButton);
+  spinEvents(100);
+  ASSERT_TRUE(before) << "the tags' rows were made anew";
+  auto *field = tags->findChild<QLineEdit *>(u"tag-name-field"_s);
+  ASSERT_TRUE(field);
+  const QRect shown(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+      << "field at y " << shown.y() << ".." << shown.bottom() << ", page shows 0.." << scroll->viewport()->height();
 }
 
 TEST_F(AppTagSettingsTest, SearchingColourFindsYourTags) {

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,6 +86,21 @@ TagNameField::~TagNameField() {
 void TagNameField::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   m_field->setFocus(Qt::OtherFocusReason);
+  // The field opens below the button, often past the bottom of the page: once laid out, the
+  // page scrolls to show it.
+  QTimer::singleShot(0, this, [this] { scrollIntoView(); });
+}
+
+void TagNameField::scrollIntoView() {
+  if (!isVisible()) return;
+  // The new row grew the page a turn ago: its layouts settle before the place is read.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+      scroll->ensureWidgetVisible(this, 0, 8);
+      return;
+    }
+  }
 }
 
 void TagNameField::submit() {

@@ -40,6 +40,7 @@ private:
   void submit();
   void cancel();
   void setRefused(bool refused);
+  void scrollIntoView();
 
   QLineEdit *m_field;
   QLabel *m_refusal;
