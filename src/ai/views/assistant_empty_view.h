@@ -9,6 +9,8 @@
 
 namespace tuvo {
 
+class MascotPeek;
+
 class AssistantEmptyView final : public QScrollArea {
   Q_OBJECT
 
@@ -17,13 +19,15 @@ public:
                      QWidget *parent = nullptr);
 
   // The 72 x 76 px box the mascot peeks from.
-  [[nodiscard]] QWidget *mascotBox() const { return m_mascotBox; }
+  [[nodiscard]] MascotPeek *mascotBox() const { return m_mascotBox; }
+  // The open model picker, which the mascot steps out of the way of; null while it is closed.
+  void setPickerAnchor(QWidget *anchor);
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
-  QWidget *m_mascotBox;
+  MascotPeek *m_mascotBox;
 };
 
 }  // namespace tuvo
