@@ -2,14 +2,14 @@
 
 // What the conversation area shows with nothing to continue: the mascot's box, the invitation
 // and the suggested questions the panel chose.
+#include "ai/views/mascot_peek.h"
+
 #include <QScrollArea>
 #include <QStringList>
 
 #include <functional>
 
 namespace tuvo {
-
-class MascotPeek;
 
 class AssistantEmptyView final : public QScrollArea {
   Q_OBJECT
