@@ -40,6 +40,7 @@ class MediaAddingView;
 class MediaTilesLayer;
 class PointerTracker;
 class RichClipboardChannel;
+class EditorMascotPeeks;
 class Scheduler;
 class TaskDetailsOverlay;
 class TaskFolds;
@@ -87,6 +88,8 @@ struct NoteEditorContext {
   std::function<qint64(const QString &noteId)> attachmentLimit;
   // What media tiles use of the application; its attachment store falls back to the one above.
   NoteMediaServices media;
+  // True while the assistant is answering: the page mascot stays in. Empty: never busy.
+  std::function<bool()> assistantBusy;
 };
 
 // A calculation keyword under the pointer with its help.
@@ -212,6 +215,9 @@ public:
   [[nodiscard]] NoteClipboardView &clipboard();
   // The largest attachment this note takes, in bytes.
   [[nodiscard]] qint64 attachmentLimit() const;
+
+  // The mascot peeking at an idle caret and at the page's corner.
+  [[nodiscard]] EditorMascotPeeks &mascotPeeks();
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);
