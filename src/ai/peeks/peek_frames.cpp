@@ -9,24 +9,24 @@
 
 namespace tuvo {
 
-namespace {
-
-QEasingCurve bezier(double x1, double y1, double x2, double y2) {
+QEasingCurve cubicBezierCurve(double x1, double y1, double x2, double y2) {
   QEasingCurve curve(QEasingCurve::BezierSpline);
   curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
   return curve;
 }
 
+namespace {
+
 const QEasingCurve &slideOut() {
-  static const QEasingCurve curve = bezier(0.175, 0.885, 0.32, 1.275);
+  static const QEasingCurve curve = cubicBezierCurve(0.175, 0.885, 0.32, 1.275);
   return curve;
 }
 const QEasingCurve &slideBack() {
-  static const QEasingCurve curve = bezier(0.55, 0.055, 0.675, 0.19);
+  static const QEasingCurve curve = cubicBezierCurve(0.55, 0.055, 0.675, 0.19);
   return curve;
 }
 const QEasingCurve &lid() {
-  static const QEasingCurve curve = bezier(0.42, 0, 0.58, 1);
+  static const QEasingCurve curve = cubicBezierCurve(0.42, 0, 0.58, 1);
   return curve;
 }
 

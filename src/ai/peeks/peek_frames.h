@@ -2,12 +2,16 @@
 
 // What the caret peek draws at a moment of its run, and where the blink's lids and lashes go:
 // plain values, so the views only paint them.
+#include <QEasingCurve>
 #include <QRectF>
 #include <QSizeF>
 
 #include <array>
 
 namespace tuvo {
+
+// The easing curve of one cubic Bézier segment from (0, 0) to (1, 1).
+[[nodiscard]] QEasingCurve cubicBezierCurve(double x1, double y1, double x2, double y2);
 
 inline constexpr double kCaretPeekSize = 44.0;
 inline constexpr int kCaretPeekMillis = 1600;

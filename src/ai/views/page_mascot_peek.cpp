@@ -1,5 +1,6 @@
 #include "ai/views/page_mascot_peek.h"
 
+#include "ai/peeks/peek_frames.h"
 #include "ai/views/mascot_peek.h"
 #include "core/observable.h"
 #include "kit/views/overlay_layer.h"
@@ -17,12 +18,6 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 namespace {
-
-QEasingCurve bezier(double x1, double y1, double x2, double y2) {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
-  return curve;
-}
 
 std::optional<PagePeekState::PointerChange> pointerChange(const QEvent *event) {
   using Change = PagePeekState::PointerChange;
@@ -63,7 +58,7 @@ int pointerId(const QEvent *event) {
 
 PageMascotPeek::PageMascotPeek(Scheduler &scheduler, std::function<bool()> isBusy, Observable *activity,
                                QWidget *parent)
-    : QWidget(parent), m_in(bezier(0.215, 0.61, 0.355, 1)), m_out(bezier(0.55, 0.055, 0.675, 0.19)),
+    : QWidget(parent), m_in(cubicBezierCurve(0.215, 0.61, 0.355, 1)), m_out(cubicBezierCurve(0.55, 0.055, 0.675, 0.19)),
       m_fade(animationsDisabled(parent)) {
   setObjectName(u"page-tuvo"_s);
   setAttribute(Qt::WA_TransparentForMouseEvents);
