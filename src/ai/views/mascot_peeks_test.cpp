@@ -211,6 +211,19 @@ TEST_F(PageMascotPeekTest, WithReducedMotionItFadesInPlace) {
   EXPECT_LT(peek->opacity(), 1.0);
 }
 
+TEST_F(PageMascotPeekTest, TheBackgroundStopsItsTimersAndComingBackRestartsTheWait) {
+  QWidget window;
+  auto *peek = new PageMascotPeek(scheduler, {}, &typing, &window);
+  window.show();
+  auto *gui = static_cast<QGuiApplication *>(QCoreApplication::instance());
+  emit gui->applicationStateChanged(Qt::ApplicationHidden);
+  EXPECT_FALSE(peek->state().timerPending());
+  scheduler.advance(1h);
+  EXPECT_FALSE(peek->state().shown());
+  emit gui->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_EQ(scheduler.nextDueIn(), 60s);
+}
+
 TEST_F(PageMascotPeekTest, ReplacedActivityIsNoLongerWatched) {
   Typing other;
   QWidget window;
