@@ -1,5 +1,6 @@
 #include "ai/views/assistant_empty_view.h"
 
+#include "ai/views/mascot_peek.h"
 #include "ai/views/styled_label.h"
 #include "ai/views/suggestion_button.h"
 #include "kit/icon_glyph.h"
@@ -29,8 +30,8 @@ AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<vo
   QWidget *body = widget();
   column->addStretch(1);
 
-  m_mascotBox = new QWidget(body);
-  m_mascotBox->setObjectName(u"tuvo-ai-mascot-box"_s);
+  m_mascotBox = new MascotPeek(nullptr, body);
+  m_mascotBox->setChild(new MascotImage(loadCaretPeekMascot(), kEmptyMascotBox));
   m_mascotBox->setFixedSize(kEmptyMascotBox);
   column->addWidget(m_mascotBox, 0, Qt::AlignHCenter);
   column->addSpacing(14);
@@ -59,6 +60,8 @@ AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<vo
   column->addLayout(privacy);
   column->addStretch(1);
 }
+
+void AssistantEmptyView::setPickerAnchor(QWidget *anchor) { m_mascotBox->setAnchor(anchor); }
 
 void AssistantEmptyView::resizeEvent(QResizeEvent *event) {
   // Centred in the area it has, scrolling only when it does not fit.

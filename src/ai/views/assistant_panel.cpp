@@ -348,6 +348,7 @@ void AssistantPanel::rebuildConversation() {
     m_barrier->show();
     m_picker->show();
     placePicker();
+    if (auto *empty = qobject_cast<AssistantEmptyView *>(m_shown.data())) empty->setPickerAnchor(m_picker);
   }
 }
 

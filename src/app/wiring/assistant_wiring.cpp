@@ -1,5 +1,7 @@
 #include "app/wiring/assistant_wiring.h"
 
+#include <QPointer>
+
 #include "account/session/controller/session_controller.h"
 #include "account/session/keyring_warning.h"
 #include "account/session/secure_store.h"
@@ -60,6 +62,15 @@ void AssistantWiring::beforeRoot() {
 }
 
 void AssistantWiring::addPorts(HomeBuild &home) { home.ports.assistant = m_controller.get(); }
+
+void AssistantWiring::addEditorOptions(HomeBuild &home) {
+  // The page mascot stays in while the assistant answers.
+  if (AssistantController *controller = m_controller.get())
+    home.editors.context.assistantBusy = [guard = QPointer<AssistantController>(controller)] {
+      const AssistantController *live = guard.data();
+      return live != nullptr && live->busy();
+    };
+}
 
 void AssistantWiring::addListServices(HomeBuild &home) {
   if (m_controller) home.list.assistantShortcut = shortcutLabelOf(m_context.shortcuts, ShortcutAction::toggleTuvoAi);

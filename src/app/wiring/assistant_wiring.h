@@ -24,6 +24,7 @@ public:
 
   void beforeRoot() override;
   void addPorts(HomeBuild &home) override;
+  void addEditorOptions(HomeBuild &home) override;
   void workspaceMade(HomeBuild &home) override;
   void addListServices(HomeBuild &home) override;
   void addViewServices(HomeBuild &home) override;

@@ -11,6 +11,7 @@
 #include "calc/notes/calc_line_scanner.h"
 #include "core/text/link_detection.h"
 #include "core/time/scheduler.h"
+#include "editor/note/views/editor_mascot_peeks.h"
 #include "editor/field/line_index.h"
 #include "editor/field/slash_command_menu.h"
 #include "editor/field/views/controller_line_source.h"
@@ -243,6 +244,7 @@ struct NoteEditor::Private final : NoteEditorView {
   NoteEditorContext context;
   std::optional<LinkMatch> pressedLink;
   std::unique_ptr<markdown::NoteTextController> controller;
+  std::unique_ptr<EditorMascotPeeks> peeks;
   std::unique_ptr<NoteEditorCore> core;
   std::unique_ptr<NoteTableLayouts> tableLayouts;
   std::unique_ptr<NoteTableEditor> tableEditor;
@@ -1345,6 +1347,7 @@ void NoteEditor::Private::buildBody() {
                         editable ? std::nullopt : pane.readOnlyReason);
   }
   infoRow->setVisible(state.title.has_value());
+  if (peeks) peeks->placePagePeek(QRectF(0, q.height() - h, w, h));
   buildDecorations(body);
   applyFolds();
   TaskDetailsOverlay::Inputs overlay;
@@ -1620,7 +1623,30 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     d->grips = new TableGrips(d->field->viewport(), d->tableEditor->hover(), d->scheduler, std::move(ports));
   }
 
-  connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] { d->controllerChanged(); });
+  {
+    EditorMascotPeeks::Inputs peeks;
+    peeks.editor = this;
+    peeks.scheduler = &d->scheduler;
+    peeks.editable = [this] { return d->core->isEditable(); };
+    peeks.focused = [this] { return d->fieldFocused; };
+    peeks.selectionCollapsed = [this] {
+      const EditorSelection selection = d->core->value().selection;
+      return selection.isValid() && selection.isCollapsed();
+    };
+    peeks.caretRect = [this]() -> std::optional<QRectF> {
+      const std::optional<QRectF> caret = d->field->caretRectFor({d->core->value().selection.extent});
+      if (!caret) return std::nullopt;
+      const QPointF origin = d->field->viewport()->mapTo(this, QPoint(0, 0));
+      return caret->translated(d->field->toViewport(caret->topLeft()) - caret->topLeft() + origin);
+    };
+    peeks.assistantBusy = d->context.assistantBusy;
+    peeks.activity = d->controller.get();
+    d->peeks = std::make_unique<EditorMascotPeeks>(std::move(peeks));
+  }
+  connect(d->controller.get(), &markdown::NoteTextController::changed, this, [this] {
+    d->controllerChanged();
+    d->peeks->armCaretPeek();
+  });
   d->caretMarker = std::make_unique<CaretIdleMarker>(d->scheduler, d->caretMarkerPorts());
   d->spellLookup = std::make_unique<DesktopSpellLookup>(this);
   d->spell = std::make_unique<SpellRefresh>(*d->spellLookup, d->spellPorts());
@@ -1630,6 +1656,7 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   connect(d->field, &EditorTextField::textChanged, this, [this] { d->spell->refresh(); });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
     d->fieldFocused = focused;
+    d->peeks->armCaretPeek();
     if (!focused && d->caretMarker) d->caretMarker->dismissCaretMarker();
     if (!focused && d->keyboard) d->keyboard->cancelRetries();
     if (!focused) d->cancelHelp();
@@ -1826,6 +1853,8 @@ EditorTextField &NoteEditor::textField() { return *d->field; }
 const NoteEditorBodyState &NoteEditor::bodyState() const { return d->state; }
 
 void NoteEditor::rebuildNow() { d->buildBody(); }
+
+EditorMascotPeeks &NoteEditor::mascotPeeks() { return *d->peeks; }
 
 NoteFormattingBridge &NoteEditor::formattingBridge() { return *d->bridge; }
 NoteOverlays &NoteEditor::overlays() { return *d->overlays; }

@@ -42,6 +42,7 @@ class MediaAddingView;
 class MediaTilesLayer;
 class PointerTracker;
 class RichClipboardChannel;
+class EditorMascotPeeks;
 class Scheduler;
 class TaskDetailsOverlay;
 class TaskFolds;
@@ -96,6 +97,8 @@ struct NoteEditorContext {
   std::function<void(const QString &noteId, bool typing, qsizetype base, qsizetype extent, const QString &text)>
       trackPresence;
   std::function<void(const QString &noteId)> stopPresence;
+  // True while the assistant is answering: the page mascot stays in. Empty: never busy.
+  std::function<bool()> assistantBusy;
 };
 
 // A calculation keyword under the pointer with its help.
@@ -223,6 +226,9 @@ public:
   [[nodiscard]] NoteClipboardView &clipboard();
   // The largest attachment this note takes, in bytes.
   [[nodiscard]] qint64 attachmentLimit() const;
+
+  // The mascot peeking at an idle caret and at the page's corner.
+  [[nodiscard]] EditorMascotPeeks &mascotPeeks();
 
   // The full-window page over the editor's window showing one picture; it fades in.
   ImageViewerPage *openImageViewer(const QImage &picture);

@@ -3,9 +3,6 @@
 #include "kit/views/palette_text.h"
 #include "kit/theme/text_style.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -123,18 +120,6 @@ void RecapCoverBottom::paintEvent(QPaintEvent *) {
   const QRect target(box.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(target, m_mascot);
-}
-
-QImage loadMascot() {
-  return loadMascotFrom({QCoreApplication::applicationDirPath(), QDir::currentPath()});
-}
-
-QImage loadMascotFrom(const QStringList &roots) {
-  for (const QString &root : roots) {
-    const QString path = QDir(root).filePath(kMascotAsset);
-    if (QFileInfo::exists(path)) return QImage(path);
-  }
-  return {};
 }
 
 }  // namespace tuvo

@@ -20,8 +20,6 @@ struct RecapCoverStory {
   QString countsLine;
 };
 
-inline const QString kMascotAsset = QStringLiteral("assets/mascot/tuvo_standing.webp");
-
 // The top of the cover: the period title, the year in large handwriting (years only) and
 // the headline, cut after 6 lines (years) or 10.
 class RecapCoverTop final : public QWidget {
@@ -68,10 +66,5 @@ private:
   QColor m_text;
   QImage m_mascot;
 };
-
-// The mascot from the application's assets; a null image when it is not there.
-[[nodiscard]] QImage loadMascot();
-// The same, looking in `roots` in order.
-[[nodiscard]] QImage loadMascotFrom(const QStringList &roots);
 
 }  // namespace tuvo

@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/recap_cover_card.h"
 
+#include "kit/views/mascot_image.h"
+
 #include "testing/test_environment.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
@@ -57,11 +59,11 @@ TEST_F(RecapCoverCardTest, MascotSitsAtTheBottomRight) {
 }
 
 TEST_F(RecapCoverCardTest, MascotAssetLoadsAndShowsInItsCorner) {
-  const QImage mascot = loadMascotFrom({u"/nonexistent"_s, QStringLiteral(TUVO_BIN_DIR)});
+  const QImage mascot = loadMascotFrom(kStandingMascotAsset, {u"/nonexistent"_s, QStringLiteral(TUVO_BIN_DIR)});
   ASSERT_FALSE(mascot.isNull()) << "the asset beside the executable, read through the WebP plugin";
   EXPECT_TRUE(mascot.hasAlphaChannel());
   EXPECT_NEAR(double(mascot.width()) / mascot.height(), 150.0 / 212.0, 0.02);
-  EXPECT_TRUE(loadMascotFrom({u"/nonexistent"_s}).isNull());
+  EXPECT_TRUE(loadMascotFrom(kStandingMascotAsset, {u"/nonexistent"_s}).isNull());
 
   QWidget card;
   QPalette palette = card.palette();
