@@ -6,6 +6,7 @@
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_app_fixture.h"
 #include "app/views/testdata/stand_in_sign_in.h"
 #include "core/json/json.h"
 #include "editor/field/views/coeditor_carets_layer.h"
@@ -40,27 +41,9 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-class AppCoEditorsTest : public ::testing::Test {
+class AppCoEditorsTest : public StandInAppTest {
 protected:
-  void SetUp() override {
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    ASSERT_TRUE(server.listen());
-    link = std::make_unique<standin::SwitchableLink>(server.port());
-    ASSERT_TRUE(link->listen());
-    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
-    options.network = &network;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    session::SessionController &controller = app->account()->controller();
-    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
-    signInOnStandIn(controller, server, u"ann@example.org"_s);
-    waitUntil([&] { return controller.engine() && controller.engine()->socketConnected(); });
-  }
-  void TearDown() override {
-    if (app) waitFor(app->saveBeforeQuit());
-    app.reset();
-    qputenv("XDG_DATA_HOME", previousXdg);
-  }
+  void SetUp() override { startSignedIn(); }
   sharing::SharingController &sharing() { return *app->account()->controller().sharing(); }
   sync::SyncEngine &engine() { return *app->account()->controller().engine(); }
   NoteEditor *editorOf(const QString &noteId) {
@@ -69,14 +52,6 @@ protected:
     return nullptr;
   }
 
-  QTemporaryDir home;
-  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
-  standin::StandInServer server;
-  FakePlatformChannels channels;
-  MemorySecureStorage keyring;
-  sync::NetworkWatch network;
-  std::unique_ptr<standin::SwitchableLink> link;
-  std::unique_ptr<AppEntry> app;
 };
 
 TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {

@@ -5,6 +5,7 @@
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_app_fixture.h"
 #include "app/views/testdata/stand_in_sign_in.h"
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
@@ -53,24 +54,9 @@ namespace {
 
 const json::Object kSealed{{u"v"_s, 1}, {u"epk"_s, u"AAAA"_s}, {u"n"_s, u"AAAA"_s}, {u"ct"_s, u"AAAA"_s}};
 
-class AppJoinLinkTest : public ::testing::Test {
+class AppJoinLinkTest : public StandInAppTest {
 protected:
-  void SetUp() override {
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    ASSERT_TRUE(server.listen());
-    link = std::make_unique<standin::SwitchableLink>(server.port());
-    ASSERT_TRUE(link->listen());
-    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
-    options.network = &network;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    waitUntil([&] { return session().state() == session::AccountState::signedOut; });
-  }
-  void TearDown() override {
-    if (app) waitFor(app->saveBeforeQuit());
-    app.reset();
-    qputenv("XDG_DATA_HOME", previousXdg);
-  }
+  void SetUp() override { startSignedOut(); }
   session::SessionController &session() { return app->account()->controller(); }
   sharing::SharingController &sharing() { return *session().sharing(); }
   void signInAnn() {
@@ -172,14 +158,6 @@ protected:
     return center && center->current() ? center->current()->message : QString();
   }
 
-  QTemporaryDir home;
-  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
-  standin::StandInServer server;
-  FakePlatformChannels channels;
-  MemorySecureStorage keyring;
-  sync::NetworkWatch network;
-  std::unique_ptr<standin::SwitchableLink> link;
-  std::unique_ptr<AppEntry> app;
   std::unique_ptr<standin::testing::ScriptedClient> bo;
   QString boId;
   QString boSpace;

@@ -5,6 +5,7 @@
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/stand_in_app_fixture.h"
 #include "app/views/testdata/stand_in_sign_in.h"
 #include "core/json/json.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -51,27 +52,9 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-class AppShareDialogTest : public ::testing::Test {
+class AppShareDialogTest : public StandInAppTest {
 protected:
-  void SetUp() override {
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    ASSERT_TRUE(server.listen());
-    link = std::make_unique<standin::SwitchableLink>(server.port());
-    ASSERT_TRUE(link->listen());
-    AppEntryOptions options = standInAppOptions(channels, keyring, link->baseUrl());
-    options.network = &network;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    waitFor(app->start());
-    session::SessionController &controller = app->account()->controller();
-    waitUntil([&] { return controller.state() == session::AccountState::signedOut; });
-    signInOnStandIn(controller, server, u"ann@example.org"_s);
-    waitUntil([&] { return controller.engine() && controller.engine()->socketConnected(); });
-  }
-  void TearDown() override {
-    if (app) waitFor(app->saveBeforeQuit());
-    app.reset();
-    qputenv("XDG_DATA_HOME", previousXdg);
-  }
+  void SetUp() override { startSignedIn(); }
   sharing::SharingController &sharing() { return *app->account()->controller().sharing(); }
   ShareDialog *dialog() {
     for (ShareDialog *d : app->window()->findChildren<ShareDialog *>())
@@ -119,14 +102,6 @@ protected:
     app->settings().setAppearance(AppearanceMode::light);
   }
 
-  QTemporaryDir home;
-  const QByteArray previousXdg = qgetenv("XDG_DATA_HOME");
-  standin::StandInServer server;
-  FakePlatformChannels channels;
-  MemorySecureStorage keyring;
-  sync::NetworkWatch network;
-  std::unique_ptr<standin::SwitchableLink> link;
-  std::unique_ptr<AppEntry> app;
 
   void setOnline(bool online) {
     link->setOnline(online);
