@@ -36,9 +36,6 @@ using sharing::SpaceRole;
 
 namespace {
 
-constexpr int kPanelMaxWidth = 480;
-constexpr int kSideGap = 20;
-constexpr int kBottomGap = 24;
 constexpr int kAccessFace = 28;
 constexpr int kPresenceDot = 10;
 
@@ -577,13 +574,7 @@ QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, Sh
     auto *dialog = new ShareDialog(note, ports, panel);
     dialog->setCloseAction(ports.close);
     layout->addWidget(dialog);
-    const int height = window ? window->height() : 720;
-    const int width = window ? window->width() : 600;
-    const int top = sharePanelTopGap(height);
-    const int side = interfaceScale().lengthPx(kSideGap);
-    const int panelWidth = std::min(interfaceScale().lengthPx(kPanelMaxWidth), width - 2 * side);
-    const int panelHeight = std::max(200, height - top - interfaceScale().lengthPx(kBottomGap));
-    panel->setGeometry((width - panelWidth) / 2, top, panelWidth, panelHeight);
+    panel->setGeometry(sharePanelRect(window));
     return panel;
   };
   modal.onClosed = [](std::optional<QVariant>) {};

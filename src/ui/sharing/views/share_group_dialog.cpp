@@ -32,9 +32,6 @@ namespace tuvo {
 
 namespace {
 
-constexpr int kGroupPanelMaxWidth = 480;
-constexpr int kGroupSideGap = 20;
-constexpr int kGroupBottomGap = 24;
 
 
 }  // namespace
@@ -557,13 +554,7 @@ QPointer<PopoverRoute> showShareGroupDialog(QWidget *context, const QString &spa
     layout->setContentsMargins(0, 0, 0, 0);
     panel->setAutoFillBackground(true);
     layout->addWidget(new ShareGroupDialog(spaceId, ports, panel));
-    const int height = window ? window->height() : 720;
-    const int width = window ? window->width() : 600;
-    const int top = sharePanelTopGap(height);
-    const int side = interfaceScale().lengthPx(kGroupSideGap);
-    const int panelWidth = std::min(interfaceScale().lengthPx(kGroupPanelMaxWidth), width - 2 * side);
-    const int panelHeight = std::max(200, height - top - interfaceScale().lengthPx(kGroupBottomGap));
-    panel->setGeometry((width - panelWidth) / 2, top, panelWidth, panelHeight);
+    panel->setGeometry(sharePanelRect(window));
     return panel;
   };
   modal.onClosed = [](std::optional<QVariant>) {};

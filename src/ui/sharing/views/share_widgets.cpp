@@ -2,12 +2,14 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
+#include "ui/sharing/share_pieces.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +64,19 @@ QPushButton *shareButton(const QString &key, const QString &label, bool filled, 
   b->setObjectName(key);
   b->setProperty("buttonKind", filled ? u"filled"_s : u"text"_s);
   return b;
+}
+
+QRect sharePanelRect(const QWidget *window) {
+  constexpr int kPanelMaxWidth = 480;
+  constexpr int kSideGap = 20;
+  constexpr int kBottomGap = 24;
+  const int height = window ? window->height() : 720;
+  const int width = window ? window->width() : 600;
+  const int top = sharePanelTopGap(height);
+  const int side = interfaceScale().lengthPx(kSideGap);
+  const int panelWidth = std::min(interfaceScale().lengthPx(kPanelMaxWidth), width - 2 * side);
+  const int panelHeight = std::max(200, height - top - interfaceScale().lengthPx(kBottomGap));
+  return {(width - panelWidth) / 2, top, panelWidth, panelHeight};
 }
 
 }  // namespace tuvo

@@ -4,6 +4,7 @@
 #include "kit/theme/colour.h"
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -19,5 +20,7 @@ QLabel *shareText(const QString &value, int px, const Colour &colour, QWidget *p
 [[nodiscard]] QString cutToLines(const QString &text, const QFont &font, int width, int lines);
 // A text or filled button with its control key.
 QPushButton *shareButton(const QString &key, const QString &label, bool filled, QWidget *parent);
+// Where a sharing panel sits over `window`: centred, at most 480 wide, below the top gap.
+[[nodiscard]] QRect sharePanelRect(const QWidget *window);
 
 }  // namespace tuvo
