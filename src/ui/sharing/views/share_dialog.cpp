@@ -557,13 +557,14 @@ void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries
   showContextMenu(anchor, std::move(config));
 }
 
-QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports) {
+QPointer<PopoverRoute> showSharePanel(QWidget *context, const QString &routeName, ShareDialogPorts ports,
+                                      std::function<QWidget *(const ShareDialogPorts &, QWidget *panel)> content) {
   if (!context) return nullptr;
   AppModalConfig modal;
-  modal.routeName = u"share-dialog"_s;
+  modal.routeName = routeName;
   modal.placesItself = true;
   QWidget *window = context->window();
-  modal.builder = [note, ports, window](PopoverRoute &route) mutable -> QWidget * {
+  modal.builder = [ports, window, content = std::move(content)](PopoverRoute &route) mutable -> QWidget * {
     QPointer<PopoverRoute> weak(&route);
     ports.close = [weak] {
       if (weak) weak->close();
@@ -571,14 +572,20 @@ QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, Sh
     auto *panel = new RoutePanel(weak);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *dialog = new ShareDialog(note, ports, panel);
-    dialog->setCloseAction(ports.close);
-    layout->addWidget(dialog);
+    layout->addWidget(content(ports, panel));
     panel->setGeometry(sharePanelRect(window));
     return panel;
   };
   modal.onClosed = [](std::optional<QVariant>) {};
   return showAppModal(context, std::move(modal));
+}
+
+QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports) {
+  return showSharePanel(context, u"share-dialog"_s, std::move(ports), [note](const ShareDialogPorts &p, QWidget *panel) {
+    auto *dialog = new ShareDialog(note, p, panel);
+    dialog->setCloseAction(p.close);
+    return dialog;
+  });
 }
 
 }  // namespace tuvo

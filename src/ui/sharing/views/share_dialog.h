@@ -64,5 +64,9 @@ private:
 
 // Opens the share dialog over the window of `context`, in its dialog form.
 QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports);
+// A sharing panel over the window as a route of its own; `content` is made with ports whose
+// `close` ends the route.
+QPointer<PopoverRoute> showSharePanel(QWidget *context, const QString &routeName, ShareDialogPorts ports,
+                                      std::function<QWidget *(const ShareDialogPorts &, QWidget *panel)> content);
 
 }  // namespace tuvo

@@ -1,6 +1,7 @@
 #include "ui/sharing/views/share_group_dialog.h"
 
 #include "ui/sharing/share_pieces.h"
+#include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
 #include "ui/sharing/views/space_sections.h"
 
@@ -539,26 +540,11 @@ QCoro::Task<void> ShareGroupDialog::leave() {
 }
 
 QPointer<PopoverRoute> showShareGroupDialog(QWidget *context, const QString &spaceId, ShareDialogPorts ports) {
-  if (!context) return nullptr;
-  AppModalConfig modal;
-  modal.routeName = u"share-group-dialog"_s;
-  modal.placesItself = true;
-  QWidget *window = context->window();
-  modal.builder = [spaceId, ports, window](PopoverRoute &route) mutable -> QWidget * {
-    QPointer<PopoverRoute> weak(&route);
-    ports.close = [weak] {
-      if (weak) weak->close();
-    };
-    auto *panel = new RoutePanel(weak);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    panel->setAutoFillBackground(true);
-    layout->addWidget(new ShareGroupDialog(spaceId, ports, panel));
-    panel->setGeometry(sharePanelRect(window));
-    return panel;
-  };
-  modal.onClosed = [](std::optional<QVariant>) {};
-  return showAppModal(context, std::move(modal));
+  return showSharePanel(context, u"share-group-dialog"_s, std::move(ports),
+                        [spaceId](const ShareDialogPorts &p, QWidget *panel) {
+                          panel->setAutoFillBackground(true);
+                          return new ShareGroupDialog(spaceId, p, panel);
+                        });
 }
 
 }  // namespace tuvo
