@@ -78,8 +78,14 @@ TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
                           u"1"_s}));
   waitUntil([&] { return cellEditor(*editor) && cellEditor(*editor)->hasFocus(); });
   ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"800"_s, u"xyz"_s}));
-  spinEvents(300);
-  EXPECT_TRUE(stored().startsWith(u"Sizes\n| A | B |\n|---|---|\n| 1 | 2xyz |"_s)) << stored().toStdString();
+  // The last key can still be on its way from the X server when xdotool ends; on a loaded machine
+  // it takes longer than a fixed pause.
+  const QString wanted = u"Sizes\n| A | B |\n|---|---|\n| 1 | 2xyz |"_s;
+  QElapsedTimer handled;
+  handled.start();
+  while (!stored().startsWith(wanted) && handled.elapsed() < 5000) spinEvents(20);
+  spinEvents(300);  // nothing more arrives after the three keys
+  EXPECT_TRUE(stored().startsWith(wanted)) << stored().toStdString();
 }
 
 // Another program's window takes the focus and gives it back; the next keys go on where the
