@@ -7,7 +7,7 @@
 #include "settings/app_settings.h"
 #include "ui/home/store_home_ports.h"
 #include "ui/home/views/day_strip_slot.h"
-#include "ui/home/views/note_day_scope.h"
+#include "editor/note/views/note_day_scope.h"
 
 #include <QSet>
 

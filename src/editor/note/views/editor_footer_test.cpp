@@ -1,6 +1,7 @@
 // The note's status line as segments: what shows, in which order, and what gives way first.
 #include "editor/field/views/editor_text_field.h"
 #include "editor/note/views/editor_info_row.h"
+#include "editor/note/views/note_day_scope.h"
 #include "editor/note/views/note_editor.h"
 #include "testing/wait_for.h"
 
@@ -10,11 +11,15 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/inline_save_status.h"
 #include "kit/views/save_state_label.h"
+#include "model/records/note_day_store.h"
+#include "store/json_file_store.h"
+#include "testing/calc/calc_notes_testing.h"
 #include "testing/fake_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -204,6 +209,92 @@ TEST(EditorFooterInEditor, TheChecklistCountFollowsTheNote) {
   scheduler.advance(300ms);
   settleEvents();
   EXPECT_TRUE(row->text().contains(u"1 of 3 done"_s)) << row->text().toStdString();
+}
+
+// The values the editor feeds the row from outside the note's text: the day a day scope
+// places the note on, and whether the calculation total misses some of its lines.
+class EditorFooterSources : public ::testing::Test {
+protected:
+  void SetUp() override {
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    ASSERT_TRUE(dir.isValid());
+    waitFor(file.load());
+  }
+  void open(const QString &text, QWidget *parent = nullptr) {
+    NoteEditorPane pane;
+    pane.noteId = u"trip"_s;
+    pane.text = text;
+    pane.lastEditedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC));
+    pane.inTimeZone = [](Instant at) { return at.toDateTime().toUTC(); };
+    NoteEditorContext context;
+    context.scheduler = &scheduler;
+    context.calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+    editor = std::make_unique<NoteEditor>(std::move(pane), context, parent);
+    editor->resize(600, 400);
+    editor->show();
+    (void)QTest::qWaitForWindowExposed(editor->window(), 1000);
+    settle();
+    row = editor->findChild<EditorInfoRow *>();
+    ASSERT_TRUE(row);
+  }
+  void settle() {
+    settleEvents();
+    scheduler.advance(300ms);
+    settleEvents();
+    editor->rebuildNow();
+  }
+
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler{clock};
+  QTemporaryDir dir;
+  JsonFileStore file{u"tuvo-notes.json"_s, JsonFileStore::Options{dir.path(), &scheduler, nullptr, {}}};
+  NoteDayStore days{file, clock};
+  std::unique_ptr<NoteEditor> editor;
+  EditorInfoRow *row = nullptr;
+};
+
+TEST_F(EditorFooterSources, APlacedDayShowsInsideADayScopeAndFollowsTheStore) {
+  QWidget home;
+  home.resize(600, 400);
+  days.setDay(u"trip"_s, QDate(2026, 2, 14));
+  open(u"Trip\nHotel 300\n"_s);
+  EXPECT_EQ(row->inputs().shownDay, std::nullopt) << "no scope around the editor: no placed day";
+  EXPECT_TRUE(row->text().startsWith(u"Tue 10 Mar · "_s)) << row->text().toStdString();
+
+  NoteDayScope::install(home, days);
+  editor->setParent(&home);
+  home.show();
+  editor->show();
+  settle();
+  EXPECT_EQ(row->inputs().shownDay, QDate(2026, 2, 14));
+  EXPECT_TRUE(row->text().startsWith(u"Sat 14 Feb · "_s)) << "the placed day, the edit's clock time: "
+                                                         << row->text().toStdString();
+  days.setDay(u"trip"_s, QDate(2026, 2, 15));
+  settle();
+  EXPECT_EQ(row->inputs().shownDay, QDate(2026, 2, 15)) << "a new placement rebuilds the row";
+  days.clearDay(u"trip"_s);
+  settle();
+  EXPECT_EQ(row->inputs().shownDay, std::nullopt);
+  editor.reset();
+}
+
+TEST_F(EditorFooterSources, ATotalMissingSomeLinesIsHighlighted) {
+  struct Case {
+    const char16_t *text;
+    bool total;
+    bool highlighted;
+  };
+  const Case cases[] = {
+      {u"Trip\n10 EUR\n5 EUR\n", true, false},
+      {u"Trip\n10 kg\n5 EUR\n", true, true},  // kg does not add to EUR
+      {u"Trip\nHotel 300\nFood 120\ntotal\n", false, false},  // the total stands on a line
+  };
+  for (const Case &c : cases) {
+    open(QString::fromUtf16(c.text));
+    SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+    EXPECT_EQ(row->total().has_value(), c.total);
+    EXPECT_EQ(row->inputs().totalHighlighted, c.highlighted);
+  }
 }
 
 }  // namespace

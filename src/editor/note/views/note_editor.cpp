@@ -1,4 +1,5 @@
 #include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_day_scope.h"
 #include "editor/note/views/note_presence.h"
 #include "editor/note/views/presence_line.h"
 #include "editor/note/caret_marker.h"
@@ -263,6 +264,8 @@ struct NoteEditor::Private final : NoteEditorView {
   FindInNoteBar *findBar = nullptr;
   EditorTextField *field = nullptr;
   EditorInfoRow *infoRow = nullptr;
+  QPointer<const NoteDayStore> dayStore;
+  QMetaObject::Connection dayConnection;
   std::unique_ptr<NotePresence> presence;
   // The checklist count reads the whole note: once on opening, then at most every 300 ms.
   TimerHandle progressTimer;
@@ -336,6 +339,18 @@ struct NoteEditor::Private final : NoteEditorView {
     const QString &text = controller->text();
     const ChecklistProgress progress = tuvo::checklistProgress(text, controller->wholeParse(text).get());
     infoRow->setProgress(progress.done, progress.total);
+  }
+
+  // The day the note is placed on, when a day scope lies around the editor; its changes
+  // rebuild the row.
+  std::optional<QDate> placedDay() {
+    const NoteDayStore *store = NoteDayScope::storeOf(&q);
+    if (store != dayStore.data()) {
+      QObject::disconnect(dayConnection);
+      dayStore = store;
+      if (store) dayConnection = QObject::connect(store, &Observable::changed, &q, [this] { scheduleBuild(); });
+    }
+    return store ? store->dayFor(core->pane().noteId) : std::nullopt;
   }
 
   SpellRefresh::Ports spellPorts() {
@@ -1340,6 +1355,9 @@ void NoteEditor::Private::buildBody() {
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
     infoRow->setTotal(core->calcTotal(), calc.totalExplanation);
+    // A total missing some of its lines (amounts in units it cannot add) is marked.
+    infoRow->setTotalHighlighted(core->calcTotal() && calc.uncounted);
+    infoRow->setShownDay(placedDay());
     countChecklist();
     infoRow->setContent(pane.inTimeZone ? pane.inTimeZone(pane.lastEditedAt) : pane.lastEditedAt.toDateTime(),
                         pane.now ? (pane.inTimeZone ? pane.inTimeZone(pane.now()) : pane.now().toDateTime())

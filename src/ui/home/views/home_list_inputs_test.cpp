@@ -6,7 +6,7 @@
 #include "store/json_file_store.h"
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
-#include "ui/home/views/note_day_scope.h"
+#include "editor/note/views/note_day_scope.h"
 #include "ui/sidebar/views/sidebar.h"
 
 #include <QApplication>

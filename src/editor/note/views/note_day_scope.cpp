@@ -1,4 +1,4 @@
-#include "ui/home/views/note_day_scope.h"
+#include "editor/note/views/note_day_scope.h"
 
 #include "model/records/note_day_store.h"
 
