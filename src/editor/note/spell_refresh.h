@@ -46,6 +46,8 @@ public:
   ~SpellRefresh();
 
   void refresh(std::optional<QString> text = std::nullopt);
+  // The text changed under the suggestions: they are gone until the next answer.
+  void forget() { m_suggestions.clear(); }
   [[nodiscard]] const QList<SpellMark> &suggestions() const { return m_suggestions; }
 
 private:

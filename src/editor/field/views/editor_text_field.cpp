@@ -83,6 +83,7 @@ EditorTextFieldColours fieldColoursFor(const UiTheme &theme) {
     selection.setAlphaF(0.4f);
   }
   colours.selection = selection;
+  colours.misspelled = theme.dangerColour().toQColor();
   return colours;
 }
 
@@ -161,6 +162,7 @@ void EditorTextField::setText(const QString &text) {
   d->undo = FieldUndoHistory();
   if (!d->historyOwner) d->undo.record(m_value);
   refreshInputWindow();
+  dropSpellMarks();
   viewport()->update();
   emit textChanged();
 }
@@ -271,6 +273,7 @@ void EditorTextField::commitValue(Value value, SelectionCause cause, std::option
   }
   notifyFieldAccessibility(this, changedText);
   if (changedText) {
+    dropSpellMarks();
     emit textChanged();
   }
 }
@@ -393,6 +396,7 @@ void EditorTextField::controllerChanged() {
   m_value = next;
   if (old != next.text) {
     textWasReplaced(old);
+    dropSpellMarks();
     emit textChanged();
   }
   if (d->source) {
@@ -446,6 +450,22 @@ void EditorTextField::setFindHighlights(std::optional<FindHighlights> highlights
     m_find = std::move(highlights);
     viewport()->update();
   }
+}
+
+void EditorTextField::setSpellMarks(QList<TextRange> ranges) {
+  const qsizetype size = m_value.text.size();
+  ranges.removeIf([size](const TextRange &r) { return r.start < 0 || r.end <= r.start || r.end > size; });
+  std::sort(ranges.begin(), ranges.end(), [](const TextRange &x, const TextRange &y) { return x.start < y.start; });
+  if (ranges == m_spell) return;
+  m_spell = std::move(ranges);
+  viewport()->update();
+}
+
+void EditorTextField::dropSpellMarks() {
+  // Offsets into the old text: the checker answers again for the new one.
+  if (m_spell.isEmpty()) return;
+  m_spell.clear();
+  viewport()->update();
 }
 
 void EditorTextField::setWrapWidth(std::optional<double> width) {
@@ -835,6 +855,7 @@ PaintedFrame EditorTextField::Private::frameOf(EditorTextField &field) {
     if (field.m_value.hasComposing() && composing.start <= e && composing.end > a) {
       row.composing = {std::max(composing.start, a) - a, std::min(composing.end, e) - a};
     }
+    field.forSpellMarks(a, e, [&](qsizetype from, qsizetype to) { row.spelling.append({from, to}); });
     frame.rows.append(std::move(row));
   }
   return frame;
@@ -876,6 +897,31 @@ std::optional<QRegion> EditorTextField::Private::changedRegion(const PaintedFram
   }
   return changed;
 }
+
+void EditorTextField::forSpellMarks(qsizetype a, qsizetype e,
+                                    const std::function<void(qsizetype, qsizetype)> &each) const {
+  auto it = std::partition_point(m_spell.begin(), m_spell.end(), [a](const TextRange &r) { return r.end <= a; });
+  for (; it != m_spell.end() && it->start < e; ++it) {
+    each(std::max(it->start, a) - a, std::min(it->end, e) - a);
+  }
+}
+
+namespace {
+
+// A wave 2 pixels high along the bottom of a word's box, a crest every 4 pixels.
+QPainterPath wavyLine(const QRectF &box) {
+  constexpr double kHalf = 2;
+  const double middle = box.bottom() - 1.5;
+  QPainterPath path(QPointF(box.left(), middle));
+  double sign = -1;
+  for (double x = box.left(); x < box.right(); x += kHalf, sign = -sign) {
+    // A curve whose control point lies 2 off the middle peaks 1 off it.
+    path.quadTo(QPointF(x + kHalf / 2, middle + 2 * sign), QPointF(x + kHalf, middle));
+  }
+  return path;
+}
+
+}  // namespace
 
 void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
   if (m_layout->lineInfo(line).hidden) {
@@ -955,6 +1001,18 @@ void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
       box.translate(m_style.sidePadding, top);
       painter.fillRect(QRectF(box.left(), box.bottom() - 2, box.width(), 1), colour);
     }
+  }
+  if (!m_spell.isEmpty()) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_colours.misspelled, 1));
+    painter.setBrush(Qt::NoBrush);
+    forSpellMarks(a, e, [&](qsizetype from, qsizetype to) {
+      for (const QRectF &box : layout.boxesFor(int(from), int(to))) {
+        painter.drawPath(wavyLine(box.translated(origin)));
+      }
+    });
+    painter.restore();
   }
   const bool caretHere = s.isValid() && s.isCollapsed() && s.extent >= a && s.extent <= e;
   if (caretHere && m_caretOn && QWidget::hasFocus() && !m_readOnly) {

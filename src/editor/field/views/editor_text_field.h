@@ -50,6 +50,7 @@ struct EditorTextFieldColours {
   QColor caret{0x2f, 0x6f, 0xeb};
   QColor selection{0x2f, 0x6f, 0xeb, 102};  // the caret colour at 0.4 unless the theme says
   QColor composingUnderline{};              // invalid: the text colour
+  QColor misspelled{0xc0, 0x33, 0x2e};      // the wavy line under a spell-check suggestion
 };
 
 // Text, background, the accent as caret, the theme's selection (else the accent at 0.4).
@@ -148,6 +149,10 @@ public:
   [[nodiscard]] const FieldTableGeometry &tableGeometry() const { return m_tables; }
   void setFindHighlights(std::optional<FindHighlights> highlights);
   [[nodiscard]] const std::optional<FindHighlights> &findHighlights() const { return m_find; }
+  // The words the spell checker has suggestions for, underlined with a wavy line. Ranges
+  // outside the text or empty are dropped.
+  void setSpellMarks(QList<TextRange> ranges);
+  [[nodiscard]] const QList<TextRange> &spellMarks() const { return m_spell; }
   [[nodiscard]] bool hasFocus() const override { return QWidget::hasFocus(); }
 
   // --- geometry (content coordinates) ---
@@ -255,6 +260,9 @@ private:
   void updateCaretBlink();
   void restartCaretBlink();
   void paintLine(QPainter &painter, qsizetype line, double top);
+  void dropSpellMarks();
+  // The parts of the spell marks within the line [a, e], relative to a.
+  void forSpellMarks(qsizetype a, qsizetype e, const std::function<void(qsizetype, qsizetype)> &each) const;
   // Marks for repainting only what differs from the last painted frame.
   void updateChanged();
   void scheduleChangedUpdate();
@@ -274,6 +282,7 @@ private:
   EditorTextFieldColours m_colours;
   std::optional<double> m_wrapWidth;
   std::optional<FindHighlights> m_find;
+  QList<TextRange> m_spell;  // sorted by start
   bool m_readOnly = false;
   std::pair<qsizetype, qsizetype> m_visible{0, -1};
   TextRange m_inputWindow{-1, -1};

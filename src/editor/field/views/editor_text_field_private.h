@@ -23,7 +23,7 @@
 namespace tuvo {
 
 // One line as a frame painted it: where, with which painter and what lay over it (find
-// matches and the composing underline, from the line's start). Two rows that compare equal
+// matches, the composing underline and spell marks, from the line's start). Two rows that compare equal
 // paint the same pixels.
 struct PaintedRow {
   double top = 0;
@@ -31,6 +31,7 @@ struct PaintedRow {
   std::shared_ptr<const LineLayout> painter;
   QList<std::tuple<qsizetype, qsizetype, bool>> matches;
   std::pair<qsizetype, qsizetype> composing{-1, -1};
+  QList<std::pair<qsizetype, qsizetype>> spelling;
   friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
 };
 

@@ -607,6 +607,7 @@ struct NoteEditor::Private final : NoteEditorView {
     colours.background = Qt::transparent;
     colours.caret = theme->accent.toQColor();
     colours.selection = theme->selection.toQColor();
+    colours.misspelled = theme->dangerColour().toQColor();
     field->setColours(colours);
     infoRow->setColour(theme->textMuted.toQColor(), theme->textSecondary.toQColor());
     infoRow->setDark(theme->isDark());
@@ -1351,6 +1352,11 @@ void NoteEditor::Private::buildBody() {
   state.firstRuledLine = firstRuledLine(state.padding.top, state.title, g.titleGapUnit);
   paper->setGeometry(0, 0, int(w), int(h));
   paper->setPaper(pane.paperStyle, g.lineHeight, state.firstRuledLine, g.sidePadding);
+  if (spell) {
+    QList<TextRange> misspelled;
+    for (const SpellMark &mark : spell->suggestions()) misspelled.append({mark.range.start, mark.range.end});
+    field->setSpellMarks(std::move(misspelled));
+  }
   infoRow->setNoteId(pane.noteId);
   if (state.title) {
     const CalcDocumentResult &calc = core->calcResult();
@@ -1671,7 +1677,10 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   d->keyboard = std::make_unique<OnScreenKeyboard>(d->scheduler, d->windowMetrics, d->keyboardPorts());
   if (QInputMethod *method = QGuiApplication::inputMethod())
     connect(method, &QInputMethod::keyboardRectangleChanged, this, [this] { d->keyboard->metricsChanged(); });
-  connect(d->field, &EditorTextField::textChanged, this, [this] { d->spell->refresh(); });
+  connect(d->field, &EditorTextField::textChanged, this, [this] {
+    d->spell->forget();
+    d->spell->refresh();
+  });
   connect(d->field, &EditorTextField::focusChanged, this, [this](bool focused) {
     d->fieldFocused = focused;
     d->peeks->armCaretPeek();
