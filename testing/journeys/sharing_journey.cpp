@@ -11,6 +11,7 @@
 #include "testing/journeys/journey.h"
 #include "testing/journeys/keyring_session.h"
 #include "testing/journeys/service_session.h"
+#include "testing/journeys/sharing_steps.h"
 #include "testing/journeys/sign_in_steps.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,10 @@ using namespace tuvo::journeys;
 
 namespace {
 
-constexpr uint32_t kButton = 43;
-constexpr uint32_t kMenuItem = 35;
-constexpr uint32_t kListItem = 32;
-
 const QString kAnn = QStringLiteral("ann@example.org");
 const QString kBo = QStringLiteral("bo@example.org");
 const QString kTitle = QStringLiteral("Trip plan");
 const QString kLine = QStringLiteral("pack the tent");
-
-// The showing names, for a step that did not find what it looked for.
-QString shownNames(Journey &j) {
-  QStringList names;
-  for (const AccessibleNode &n : j.accessible())
-    if (!n.name.isEmpty() && names.size() < 80) names.append(n.name.left(40));
-  return names.join(QStringLiteral(" | "));
-}
-
-auto ofRole(uint32_t role) {
-  return [role](const AccessibleNode &n) { return n.role == role; };
-}
 
 // The account's role in a space, as the app's stored list of spaces gives it.
 std::optional<sharing::SpaceRole> roleIn(Journey &j, const QString &spaceId) {
@@ -61,21 +46,6 @@ QString bodyOf(const Stored &s) { return s.bodyOf(kTitle); }
 QString spaceOf(const Stored &s) {
   const std::optional<Note> n = titled(s);
   return n ? (*n)->spaceId.value_or(QString()) : QString();
-}
-
-// An entry of the page's More menu.
-bool pageMenu(Journey &j, const QString &entry) {
-  j.waitPixelsSettle({}, 2000);
-  if (!j.clickOn(QStringLiteral("More"))) return false;
-  const std::optional<QRect> at = j.find(entry, 3000, ofRole(kMenuItem));
-  if (at) j.click(at->center());
-  return at.has_value();
-}
-
-// The sharing terms, agreed to with "I agree"; false when they were not asked for.
-bool agreeToTerms(Journey &j) {
-  if (!j.clickOn(QStringLiteral("I agree"), 5000)) return false;
-  return j.waitUntil([&] { return !j.find(QStringLiteral("I agree"), 0).has_value(); }, 5000);
 }
 
 }  // namespace
@@ -105,58 +75,15 @@ TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
                        ann.waitStored([&](const Stored &s) { return bodyOf(s).startsWith(written); }, 5000),
                        QStringLiteral("Ann's app stored \"%1\"").arg(bodyOf(ann.stored()))));
   const QString noteId = (*titled(ann.stored()))->id;
-  const bool opened = pageMenu(ann, QStringLiteral("Share note")) &&
-                      ann.find(QStringLiteral("Add people by email"), 3000).has_value();
-  ann.waitPixelsSettle();
-  ann.shot(QStringLiteral("share-dialog"));
-  ASSERT_TRUE(ann.step(QStringLiteral("sharing.dialog-opens"), opened,
-                       QStringLiteral("no share dialog with an address field: ") + shownNames(ann)));
-  ann.clickOn(QStringLiteral("Add people by email"));
-  ann.type(kBo);
-  ann.key(QStringLiteral("Return"));
-  ASSERT_TRUE(ann.step(QStringLiteral("sharing.terms-agreed"), agreeToTerms(ann),
-                       QStringLiteral("no sharing terms to agree to: ") + shownNames(ann)));
-  // Bo's row: the address, waiting to join, with the invitation's menu.
-  const bool listed =
-      ann.find(kBo, 8000, ofRole(20)).has_value() && ann.find(QStringLiteral("Can edit · waiting to join"), 3000).has_value();
-  ann.waitPixelsSettle();
-  ann.shot(QStringLiteral("invited"));
-  ASSERT_TRUE(ann.step(QStringLiteral("sharing.invited-listed"), listed,
-                       QStringLiteral("Bo is not under the people with access: ") + shownNames(ann)));
+  ASSERT_TRUE(shareOpenNote(ann, kBo, QStringLiteral("sharing")));
   ann.step(QStringLiteral("sharing.note-in-space"),
            ann.waitStored([&](const Stored &s) { return !spaceOf(s).isEmpty() && bodyOf(s).startsWith(written); }, 5000),
            QStringLiteral("Ann's stored note is in no shared space"));
-  ann.clickOn(QStringLiteral("Done"));
 
   // Bo sees the invitation, accepts it and opens the note.
-  const bool counted = bo.find(QStringLiteral("Shared with me, 1 invitation"), 10000, ofRole(kButton)).has_value();
-  bo.shot(QStringLiteral("invitation-counted"));
-  ASSERT_TRUE(bo.step(QStringLiteral("sharing.invitation-counted"), counted,
-                      QStringLiteral("the Shared tile counts no invitation: ") + shownNames(bo)));
-  bo.clickOn(QStringLiteral("Shared with me, 1 invitation"));
-  bo.waitPixelsSettle();
-  // In a narrow window the list of Shared is behind its button.
-  if (!bo.find(QStringLiteral("Accept"), 1000).has_value()) bo.clickOn(QStringLiteral("Show notes"));
-  const bool card = bo.find(QStringLiteral("Ann Lee invited you to share notes"), 3000).has_value() &&
-                    bo.clickOn(QStringLiteral("Accept"));
-  bo.shot(QStringLiteral("invitation-card"));
-  ASSERT_TRUE(bo.step(QStringLiteral("sharing.invitation-card"), card,
-                      QStringLiteral("no invitation card to accept: ") + shownNames(bo)));
-  ASSERT_TRUE(bo.step(QStringLiteral("sharing.bo-terms-agreed"), agreeToTerms(bo),
-                      QStringLiteral("no sharing terms to agree to: ") + shownNames(bo)));
-  const bool arrived = bo.waitStored([&](const Stored &s) { return bodyOf(s) == bodyOf(ann.stored()); }, 15000);
-  const std::optional<QRect> row = bo.find(kTitle + u'*', 5000, ofRole(kListItem));
-  bo.waitPixelsSettle();
-  bo.shot(QStringLiteral("listed-under-shared"));
-  ASSERT_TRUE(bo.step(QStringLiteral("sharing.arrived"), arrived,
-                      QStringLiteral("Bo's app holds \"%1\"").arg(bodyOf(bo.stored()))));
-  ASSERT_TRUE(bo.step(QStringLiteral("sharing.listed-under-shared"), row.has_value(),
-                      QStringLiteral("the note is not listed under Shared: ") + shownNames(bo)));
-  bo.click(row->center());
-  const bool shown = bo.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id == noteId; }, 5000);
-  bo.waitPixelsSettle();
-  bo.shot(QStringLiteral("opened"));
-  ASSERT_TRUE(bo.step(QStringLiteral("sharing.opened"), shown, QStringLiteral("Bo's app did not open the note")));
+  ASSERT_TRUE(acceptAndOpen(bo, QStringLiteral("Ann Lee"), kTitle, noteId,
+                            [&](const Stored &s) { return bodyOf(s) == bodyOf(ann.stored()); },
+                            QStringLiteral("sharing")));
 
   // Bo writes at the end of Ann's line; Ann's app stores the word.
   const QString before = bodyOf(bo.stored());
@@ -180,15 +107,15 @@ TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
 
   // Ann lets Bo only view it.
   const bool managed = pageMenu(ann, QStringLiteral("Manage sharing"));
-  const std::optional<QRect> role = ann.find(QStringLiteral("Can edit"), 5000, ofRole(kButton));
+  const std::optional<QRect> role = ann.find(QStringLiteral("Can edit"), 5000, ofRole(kButtonRole));
   ann.waitPixelsSettle();
   ann.shot(QStringLiteral("manage"));
   ASSERT_TRUE(ann.step(QStringLiteral("sharing.member-listed"), managed && role.has_value(),
                        QStringLiteral("no menu for Bo's access: ") + shownNames(ann)));
   ann.click(role->center());
-  const std::optional<QRect> viewOnly = ann.find(QStringLiteral("Can view"), 3000, ofRole(kMenuItem));
+  const std::optional<QRect> viewOnly = ann.find(QStringLiteral("Can view"), 3000, ofRole(kMenuItemRole));
   if (viewOnly) ann.click(viewOnly->center());
-  const bool changed = viewOnly && ann.find(QStringLiteral("Can view"), 8000, ofRole(kButton)).has_value();
+  const bool changed = viewOnly && ann.find(QStringLiteral("Can view"), 8000, ofRole(kButtonRole)).has_value();
   ann.waitPixelsSettle();
   ann.shot(QStringLiteral("viewer"));
   ASSERT_TRUE(ann.step(QStringLiteral("sharing.role-changed"), changed,
@@ -209,7 +136,7 @@ TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
           QStringLiteral("Bo's app stored \"%1\"").arg(bodyOf(bo.stored())));
   bo.clickOn(QStringLiteral("Show notes"));
   const bool said = bo.find(kTitle + u'*', 5000, [](const AccessibleNode &n) {
-                        return n.role == kListItem && n.name.contains(u"View only");
+                        return n.role == kListItemRole && n.name.contains(u"View only");
                       }).has_value();
   bo.waitPixelsSettle();
   bo.shot(QStringLiteral("view-only"));
