@@ -8,7 +8,6 @@
 #include "testing/journeys/keyring_session.h"
 #include "testing/journeys/service_session.h"
 #include "testing/journeys/sharing_steps.h"
-#include "testing/journeys/sign_in_steps.h"
 
 #include <QColor>
 
@@ -19,8 +18,6 @@ using namespace tuvo::journeys;
 
 namespace {
 
-const QString kAnn = QStringLiteral("ann@example.org");
-const QString kBo = QStringLiteral("bo@example.org");
 const QString kTitle = QStringLiteral("Picnic");
 const QString kLine = QStringLiteral("bring snacks");
 const QString kTyping = QStringLiteral("Bo is typing…");
@@ -98,29 +95,14 @@ bool inkLeftOf(const QImage &image, QPoint at, int reach) {
 TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilBoClosesIt) {
   Journey ann(QStringLiteral("coediting.ann"), {.session = true}, 60);
   Journey bo(QStringLiteral("coediting.bo"), {.session = true}, 60);
-  ASSERT_TRUE(ann.start());
-  ASSERT_TRUE(bo.start());
   ServiceSession service(ann);
-  ASSERT_TRUE(service.start(2, true));
-  service.pointAt(ann, 1);
-  service.pointAt(bo, 2);
-  ASSERT_TRUE(ann.startApp());
-  ASSERT_TRUE(bo.startApp());
-  QString annPassphrase;
-  QString boPassphrase;
-  ASSERT_TRUE(signInFromSettings(ann, service, kAnn, true, annPassphrase, QStringLiteral("Ann Lee")));
-  ASSERT_TRUE(signInFromSettings(bo, service, kBo, true, boPassphrase, QStringLiteral("Bo Park")));
+  ASSERT_TRUE(startAnnAndBo(ann, bo, service));
 
   // Ann writes the note and shares it; her caret goes back to the title, away from Bo's.
-  ann.chord(ann.shortcutTable().at(ShortcutAction::newNote));
-  ann.waitPixelsSettle();
-  ann.write(kTitle + QStringLiteral("{Return}") + kLine);
+  const QString noteId = writeNote(ann, kTitle, kLine, QStringLiteral("coediting"));
+  ASSERT_FALSE(noteId.isEmpty());
   const QString written = kTitle + u'\n' + kLine;
-  ASSERT_TRUE(ann.step(QStringLiteral("coediting.written"),
-                       ann.waitStored([&](const Stored &s) { return s.bodyOf(kTitle).startsWith(written); }, 5000),
-                       QStringLiteral("Ann's app stored \"%1\"").arg(ann.stored().bodyOf(kTitle))));
-  const QString noteId = (*ann.stored().titled(kTitle))->id;
-  ASSERT_TRUE(shareOpenNote(ann, kBo, QStringLiteral("coediting")));
+  ASSERT_TRUE(shareOpenNote(ann, kBoEmail, QStringLiteral("coediting")));
   ASSERT_TRUE(acceptAndOpen(bo, QStringLiteral("Ann Lee"), kTitle, noteId,
                             [&](const Stored &s) { return s.bodyOf(kTitle).startsWith(written); },
                             QStringLiteral("coediting")));

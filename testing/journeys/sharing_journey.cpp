@@ -12,7 +12,6 @@
 #include "testing/journeys/keyring_session.h"
 #include "testing/journeys/service_session.h"
 #include "testing/journeys/sharing_steps.h"
-#include "testing/journeys/sign_in_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +20,6 @@ using namespace tuvo::journeys;
 
 namespace {
 
-const QString kAnn = QStringLiteral("ann@example.org");
-const QString kBo = QStringLiteral("bo@example.org");
 const QString kTitle = QStringLiteral("Trip plan");
 const QString kLine = QStringLiteral("pack the tent");
 
@@ -53,29 +50,14 @@ QString spaceOf(const Stored &s) {
 TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
   Journey ann(QStringLiteral("sharing.ann"), {.session = true}, 80);
   Journey bo(QStringLiteral("sharing.bo"), {.session = true}, 80);
-  ASSERT_TRUE(ann.start());
-  ASSERT_TRUE(bo.start());
   ServiceSession service(ann);
-  ASSERT_TRUE(service.start(2, true));
-  service.pointAt(ann, 1);
-  service.pointAt(bo, 2);
-  ASSERT_TRUE(ann.startApp());
-  ASSERT_TRUE(bo.startApp());
-  QString annPassphrase;
-  QString boPassphrase;
-  ASSERT_TRUE(signInFromSettings(ann, service, kAnn, true, annPassphrase, QStringLiteral("Ann Lee")));
-  ASSERT_TRUE(signInFromSettings(bo, service, kBo, true, boPassphrase, QStringLiteral("Bo Park")));
+  ASSERT_TRUE(startAnnAndBo(ann, bo, service));
 
   // Ann writes the note and shares it from the page's menu.
-  ann.chord(ann.shortcutTable().at(ShortcutAction::newNote));
-  ann.waitPixelsSettle();
-  ann.write(kTitle + QStringLiteral("{Return}") + kLine);
+  const QString noteId = writeNote(ann, kTitle, kLine, QStringLiteral("sharing"));
+  ASSERT_FALSE(noteId.isEmpty());
   const QString written = kTitle + u'\n' + kLine;
-  ASSERT_TRUE(ann.step(QStringLiteral("sharing.written"),
-                       ann.waitStored([&](const Stored &s) { return bodyOf(s).startsWith(written); }, 5000),
-                       QStringLiteral("Ann's app stored \"%1\"").arg(bodyOf(ann.stored()))));
-  const QString noteId = (*titled(ann.stored()))->id;
-  ASSERT_TRUE(shareOpenNote(ann, kBo, QStringLiteral("sharing")));
+  ASSERT_TRUE(shareOpenNote(ann, kBoEmail, QStringLiteral("sharing")));
   ann.step(QStringLiteral("sharing.note-in-space"),
            ann.waitStored([&](const Stored &s) { return !spaceOf(s).isEmpty() && bodyOf(s).startsWith(written); }, 5000),
            QStringLiteral("Ann's stored note is in no shared space"));

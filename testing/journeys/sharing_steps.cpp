@@ -2,6 +2,8 @@
 
 #include "testing/journeys/journey.h"
 #include "testing/journeys/keyring_session.h"
+#include "testing/journeys/service_session.h"
+#include "testing/journeys/sign_in_steps.h"
 
 #include <QStringList>
 
@@ -29,6 +31,29 @@ bool pageMenu(Journey &j, const QString &entry) {
 bool agreeToTerms(Journey &j) {
   if (!j.clickOn(QStringLiteral("I agree"), 5000)) return false;
   return j.waitUntil([&] { return !j.find(QStringLiteral("I agree"), 0).has_value(); }, 5000);
+}
+
+bool startAnnAndBo(Journey &ann, Journey &bo, ServiceSession &service) {
+  if (!ann.start() || !bo.start() || !service.start(2, true)) return false;
+  service.pointAt(ann, 1);
+  service.pointAt(bo, 2);
+  if (!ann.startApp() || !bo.startApp()) return false;
+  QString annPassphrase;
+  QString boPassphrase;
+  return signInFromSettings(ann, service, kAnnEmail, true, annPassphrase, QStringLiteral("Ann Lee")) &&
+         signInFromSettings(bo, service, kBoEmail, true, boPassphrase, QStringLiteral("Bo Park"));
+}
+
+QString writeNote(Journey &j, const QString &title, const QString &line, const QString &prefix) {
+  j.chord(j.shortcutTable().at(ShortcutAction::newNote));
+  j.waitPixelsSettle();
+  j.write(title + QStringLiteral("{Return}") + line);
+  const QString written = title + u'\n' + line;
+  const bool stored = j.waitStored([&](const Stored &s) { return s.bodyOf(title).startsWith(written); }, 5000);
+  if (!j.step(prefix + QStringLiteral(".written"), stored,
+              QStringLiteral("the app stored \"%1\"").arg(j.stored().bodyOf(title))))
+    return {};
+  return (*j.stored().titled(title))->id;
 }
 
 bool shareOpenNote(Journey &owner, const QString &email, const QString &prefix) {

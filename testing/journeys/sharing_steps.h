@@ -8,6 +8,7 @@
 namespace tuvo::journeys {
 
 class Journey;
+class ServiceSession;
 struct AccessibleNode;
 struct Stored;
 
@@ -23,6 +24,18 @@ inline constexpr uint32_t kListItemRole = 32;
 bool pageMenu(Journey &j, const QString &entry);
 // The sharing terms, agreed to with "I agree"; false when they were not asked for.
 bool agreeToTerms(Journey &j);
+
+inline const QString kAnnEmail = QStringLiteral("ann@example.org");
+inline const QString kBoEmail = QStringLiteral("bo@example.org");
+
+// Ann's and Bo's apps, each on a display of its own and reaching the stand-in service (which
+// asks for the sharing terms) through a relay of its own, signed in from the settings as
+// "Ann Lee" and "Bo Park". False after a failed step.
+bool startAnnAndBo(Journey &ann, Journey &bo, ServiceSession &service);
+
+// A new note typed as `title`, Return and `line`; its id once stored, else empty after a
+// failed step.
+QString writeNote(Journey &j, const QString &title, const QString &line, const QString &prefix);
 
 // Shares the open note with `email` as a person does: "Share note" from the page's More menu,
 // the address typed into the dialog, the sharing terms agreed to; the person is then listed as

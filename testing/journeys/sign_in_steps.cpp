@@ -11,6 +11,7 @@ namespace {
 
 // Places on the settings page in the window at its first size (600 by 720).
 const QPoint kAccountSection(108, 311);
+const QPoint kEmailField(386, 203);
 const QPoint kProfileName(386, 250);
 const QPoint kCopyPassphrase(240, 213);
 const QPoint kPassphraseSaved(386, 259);
@@ -50,6 +51,9 @@ bool signInFromSettings(Journey &j, ServiceSession &service, const QString &emai
   j.waitPixelsSettle();
   j.shot(QStringLiteral("sign-in"));
   const int earlier = service.mailedCount(email);
+  // The pane focuses its field when it opens, but not always on a loaded machine: a person
+  // clicks into it then.
+  j.click(kEmailField);
   j.type(email);
   j.key(QStringLiteral("Return"));
   const QString code = service.mailedCode(email, earlier);
