@@ -273,6 +273,7 @@ struct NoteEditor::Private final : NoteEditorView {
   PresenceLine *presenceLine = nullptr;
   std::unique_ptr<CaretIdleMarker> caretMarker;
   std::unique_ptr<DesktopSpellLookup> spellLookup;
+  std::optional<QString> spellLocale;  // the surroundings' locale, once the editor has been built
   std::unique_ptr<SpellRefresh> spell;
   InputMethodMetrics windowMetrics;
   std::unique_ptr<OnScreenKeyboard> keyboard;
@@ -359,7 +360,7 @@ struct NoteEditor::Private final : NoteEditorView {
     ports.shown = [this] { return q.isVisible(); };
     ports.editable = [this] { return core && core->isEditable(); };
     ports.spellCheckOn = [this] { return core && core->pane().spellCheck; };
-    ports.locale = [] { return std::optional<QString>(QLocale::system().name()); };
+    ports.locale = [this] { return spellLocale; };
     ports.rebuild = [this] { scheduleBuild(); };
     return ports;
   }
@@ -1352,6 +1353,11 @@ void NoteEditor::Private::buildBody() {
   state.firstRuledLine = firstRuledLine(state.padding.top, state.title, g.titleGapUnit);
   paper->setGeometry(0, 0, int(w), int(h));
   paper->setPaper(pane.paperStyle, g.lineHeight, state.firstRuledLine, g.sidePadding);
+  if (spell && q.isVisible() && q.locale().name() != spellLocale) {
+    // The first build, or the surroundings speak another language now.
+    spellLocale = q.locale().name();
+    spell->refresh();
+  }
   if (spell) {
     QList<TextRange> misspelled;
     for (const SpellMark &mark : spell->suggestions()) misspelled.append({mark.range.start, mark.range.end});
@@ -1672,8 +1678,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     d->peeks->armCaretPeek();
   });
   d->caretMarker = std::make_unique<CaretIdleMarker>(d->scheduler, d->caretMarkerPorts());
-  d->spellLookup = std::make_unique<DesktopSpellLookup>(this);
-  d->spell = std::make_unique<SpellRefresh>(*d->spellLookup, d->spellPorts());
+  if (!context.spellCheck) d->spellLookup = std::make_unique<DesktopSpellLookup>(this);
+  d->spell = std::make_unique<SpellRefresh>(context.spellCheck ? *context.spellCheck : *d->spellLookup, d->spellPorts());
   d->keyboard = std::make_unique<OnScreenKeyboard>(d->scheduler, d->windowMetrics, d->keyboardPorts());
   if (QInputMethod *method = QGuiApplication::inputMethod())
     connect(method, &QInputMethod::keyboardRectangleChanged, this, [this] { d->keyboard->metricsChanged(); });
@@ -1742,8 +1748,11 @@ void NoteEditor::setPane(NoteEditorPane pane) {
   if (pane.markdownInNotes != old.markdownInNotes) d->controller->setMarkdownDisplay(pane.markdownInNotes);
   const bool restyle = pane.writingFont != old.writingFont || pane.textScale != old.textScale;
   if (d->presence) d->presence->setNoteId(pane.noteId);
+  const bool spellChanged = pane.spellCheck != old.spellCheck || pane.readOnly != old.readOnly;
   d->core->configure(withPresence(std::move(pane)));
   if (!d->core->isEditable() && d->caretMarker) d->caretMarker->dismissCaretMarker();
+  // Off or read-only clears the suggestions; on again asks anew.
+  if (spellChanged && d->spell) d->spell->refresh();
   if (restyle) {
     delete d->intro;
     d->intro = nullptr;

@@ -42,6 +42,7 @@ class MediaAddingView;
 class MediaTilesLayer;
 class PointerTracker;
 class RichClipboardChannel;
+class SpellCheckLookup;
 class EditorMascotPeeks;
 class Scheduler;
 class TaskDetailsOverlay;
@@ -99,6 +100,8 @@ struct NoteEditorContext {
   std::function<void(const QString &noteId)> stopPresence;
   // True while the assistant is answering: the page mascot stays in. Empty: never busy.
   std::function<bool()> assistantBusy;
+  // The spell checker; none: the desktop's, which has no suggestions on this platform.
+  SpellCheckLookup *spellCheck = nullptr;
 };
 
 // A calculation keyword under the pointer with its help.
