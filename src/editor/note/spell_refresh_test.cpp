@@ -1,14 +1,7 @@
 #include "editor/note/spell_refresh.h"
 
-#include "editor/field/views/editor_text_field.h"
-#include "editor/note/views/note_editor.h"
-#include "kit/theme/theme_palettes.h"
-#include "kit/theme/toolkit_theme.h"
-#include "kit/theme/views/toolkit_style.h"
+#include "testing/editor/fake_spell_checker.h"
 #include "testing/fake_clock.h"
-#include "testing/wait_for.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,28 +11,7 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-// Answers the latest request 180 ms after it with a mark over the text's first word.
-class FakeSpellChecker final : public SpellCheckLookup {
-public:
-  explicit FakeSpellChecker(Scheduler &scheduler) : m_scheduler(scheduler) {}
-  void fetch(const QString &, const QString &text, std::function<void(Answer)> done) override {
-    ++requests;
-    if (m_pending) std::exchange(m_pending, nullptr)(std::nullopt);
-    m_pending = std::move(done);
-    m_timer = m_scheduler.schedule(180ms, nullptr, [this, text] {
-      ++answers;
-      const qsizetype word = text.indexOf(u' ');
-      std::exchange(m_pending, nullptr)(QList<SpellMark>{{{0, word < 0 ? text.size() : word}, {text.left(word)}}});
-    });
-  }
-  int requests = 0;
-  int answers = 0;
-
-private:
-  Scheduler &m_scheduler;
-  std::function<void(Answer)> m_pending;
-  TimerHandle m_timer;
-};
+using testing::FakeSpellChecker;
 
 class SpellRefreshTest : public ::testing::Test {
 protected:
@@ -112,52 +84,6 @@ TEST_F(SpellRefreshTest, ReadOnlyDuringTheWaitDropsTheAnswer) {
   editable = false;
   scheduler.advance(180ms);
   EXPECT_TRUE(refresh.suggestions().isEmpty());
-}
-
-// The editor's suggestions reach its text field as wavy lines under their words: asked for
-// when the editor is first shown, dropped by typing until the answer for the new text, and
-// cleared without asking when spell checking is turned off.
-TEST(SpellRefreshInEditor, SuggestionsAreDrawnUnderTheirWordsWhileCheckingIsOn) {
-  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
-  testing::FakeClock clock;
-  testing::FakeScheduler scheduler{clock};
-  FakeSpellChecker checker{scheduler};
-  NoteEditorPane pane;
-  pane.noteId = u"n"_s;
-  pane.text = u"Helo there\n"_s;
-  NoteEditorContext context;
-  context.scheduler = &scheduler;
-  context.spellCheck = &checker;
-  NoteEditor editor(std::move(pane), context);
-  editor.resize(600, 400);
-  editor.show();
-  (void)QTest::qWaitForWindowExposed(&editor, 1000);
-  const auto answered = [&] {
-    settleEvents();
-    scheduler.advance(200ms);
-    settleEvents();
-    editor.rebuildNow();
-  };
-  answered();
-  EditorTextField &field = editor.textField();
-  EXPECT_EQ(checker.requests, 1) << "asked once the editor knows its surroundings' language";
-  EXPECT_EQ(field.spellMarks(), (QList<TextRange>{{0, 4}}));
-
-  field.setSelection(markdown::EditorSelection::caret(field.text().size()), SelectionCause::keyboard);
-  field.insertText(u"x"_s);
-  settleEvents();
-  editor.rebuildNow();
-  EXPECT_TRUE(field.spellMarks().isEmpty()) << "the marks were for the old text";
-  answered();
-  EXPECT_EQ(field.spellMarks(), (QList<TextRange>{{0, 4}})) << "the same answer for the new text draws them again";
-
-  const int asked = checker.requests;
-  NoteEditorPane off = editor.pane();
-  off.spellCheck = false;
-  editor.setPane(off);
-  answered();
-  EXPECT_TRUE(field.spellMarks().isEmpty());
-  EXPECT_EQ(checker.requests, asked) << "turning checking off asks nothing";
 }
 
 }  // namespace
