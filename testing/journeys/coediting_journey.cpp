@@ -22,7 +22,7 @@ const QString kTitle = QStringLiteral("Picnic");
 const QString kLine = QStringLiteral("bring snacks");
 const QString kTyping = QStringLiteral("Bo is typing…");
 
-// The showing node whose name holds `text`, such as the status line with its joined parts.
+// The showing node whose name holds `text`, such as the status line with its joined segments.
 std::optional<AccessibleNode> nodeHolding(Journey &j, const QString &text) {
   for (const AccessibleNode &n : j.accessible())
     if (n.name.contains(text) && !n.screenRect.isEmpty()) return n;
@@ -47,7 +47,7 @@ struct ColourSeen {
   QPoint foot{-1, -1};
 };
 
-// The palette colour the window shows most of, with where its lowest part is.
+// The palette colour the window shows most of, with where it reaches lowest.
 ColourSeen personColourShown(const QImage &image) {
   ColourSeen best;
   for (int index = 0; index < kPersonPaletteSize; ++index) {

@@ -261,7 +261,7 @@ private:
   void restartCaretBlink();
   void paintLine(QPainter &painter, qsizetype line, double top);
   void dropSpellMarks();
-  // The parts of the spell marks within the line [a, e], relative to a.
+  // The stretches of the spell marks within the line [a, e], relative to a.
   void forSpellMarks(qsizetype a, qsizetype e, const std::function<void(qsizetype, qsizetype)> &each) const;
   // Marks for repainting only what differs from the last painted frame.
   void updateChanged();

@@ -35,7 +35,7 @@ protected:
   static void settle() {
     for (int i = 0; i < 4; ++i) QApplication::processEvents();
   }
-  // Reddish pixels (the line is smoothed) in the lower part of the boxes of [from, to).
+  // Reddish pixels (the line is smoothed) along the bottom of the boxes of [from, to).
   int redUnder(qsizetype from, qsizetype to) {
     const QImage image = field.viewport()->grab().toImage();
     int count = 0;
