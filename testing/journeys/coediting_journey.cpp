@@ -1,8 +1,8 @@
 // Co-editing: Ann shares a note with Bo, each on a computer of their own. Bo accepts the
 // invitation, opens the note and types at the end of its second line. While Bo types, Ann's
 // open note says so in its status line ("Bo is typing…", as assistive technology reads it)
-// and draws Bo's caret in Bo's colour where Bo types; when Bo closes the note, the sentence
-// and the caret go.
+// and draws Bo's caret in Bo's colour where Bo types; Bo's app hears Ann typing in turn. When
+// Bo leaves the note, the sentence and the caret go from Ann's.
 #include "kit/colours.h"
 #include "testing/journeys/journey.h"
 #include "testing/journeys/keyring_session.h"
@@ -21,6 +21,8 @@ namespace {
 const QString kTitle = QStringLiteral("Picnic");
 const QString kLine = QStringLiteral("bring snacks");
 const QString kTyping = QStringLiteral("Bo is typing…");
+// Right of the note's title in the window at its first size, with a presence line above it.
+const QPoint kAfterTitle(400, 183);
 
 // The showing node whose name holds `text`, such as the status line with its joined segments.
 std::optional<AccessibleNode> nodeHolding(Journey &j, const QString &text) {
@@ -98,7 +100,7 @@ TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilBoClosesIt) {
   ServiceSession service(ann);
   ASSERT_TRUE(startAnnAndBo(ann, bo, service));
 
-  // Ann writes the note and shares it; her caret goes back to the title, away from Bo's.
+  // Ann writes the note and shares it.
   const QString noteId = writeNote(ann, kTitle, kLine, QStringLiteral("coediting"));
   ASSERT_FALSE(noteId.isEmpty());
   const QString written = kTitle + u'\n' + kLine;
@@ -106,7 +108,6 @@ TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilBoClosesIt) {
   ASSERT_TRUE(acceptAndOpen(bo, QStringLiteral("Ann Lee"), kTitle, noteId,
                             [&](const Stored &s) { return s.bodyOf(kTitle).startsWith(written); },
                             QStringLiteral("coediting")));
-  ann.key(QStringLiteral("ctrl+Home"));
 
   // Bo types at the end of the second line, a word at a time, while Ann's status line is read.
   bo.key(QStringLiteral("ctrl+Home Down End"));
@@ -140,6 +141,21 @@ TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilBoClosesIt) {
            QStringLiteral("the lowest of his colour at (%1, %2): no text just left of it, or not in the text")
                .arg(caret.foot.x())
                .arg(caret.foot.y()));
+
+  // Ann clicks after the title, which the presence line has moved down, and types; Bo's app
+  // hears her.
+  ann.click(kAfterTitle);
+  std::optional<AccessibleNode> heard;
+  const QStringList more{QStringLiteral(" at"), QStringLiteral(" noon"), QStringLiteral(" by"), QStringLiteral(" the"),
+                         QStringLiteral(" lake")};
+  typing.restart();
+  for (int i = 0; !heard && typing.elapsed() < 10000; ++i) {
+    ann.type(more[i % more.size()], 40);
+    heard = nodeHolding(bo, QStringLiteral("Ann is typing…"));
+  }
+  bo.shot(QStringLiteral("ann-typing"));
+  ann.step(QStringLiteral("coediting.bo-hears-ann"), heard.has_value(),
+           QStringLiteral("Bo's app says nobody types: ") + shownNames(bo));
 
   // Bo leaves the note for his own notes: the sentence goes at once, the caret after fading.
   bo.chord(bo.shortcutTable().at(ShortcutAction::showNotes));
