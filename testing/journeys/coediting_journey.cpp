@@ -94,7 +94,7 @@ bool inkLeftOf(const QImage &image, QPoint at, int reach) {
 
 }  // namespace
 
-TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilBoClosesIt) {
+TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilHeLeavesIt) {
   Journey ann(QStringLiteral("coediting.ann"), {.session = true}, 60);
   Journey bo(QStringLiteral("coediting.bo"), {.session = true}, 60);
   ServiceSession service(ann);
