@@ -1,6 +1,6 @@
 // Two accounts in one shared note: the running application as Ann over the stand-in, and Bo
 // as a second device on the sync socket. Ann's editor draws Bo's caret and says he types; Bo
-// hears that Ann types.
+// hears that Ann types. And the status line's day in the running app.
 #include "account/crypto/sealed_box.h"
 #include "account/session/controller/session_controller.h"
 #include "app/app_account.h"
@@ -143,6 +143,26 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
       {{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
   waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s); });
   EXPECT_FALSE(line->isVisible());
+}
+
+// The status line of a note the app places on a day shows that day, with the time of the
+// last edit.
+TEST_F(AppCoEditorsTest, TheStatusLineShowsTheDayANoteIsPlacedOn) {
+  const QDate day = QDate::currentDate().addDays(-3);
+  const QString noteId = app->home()->newNoteOnDay(day, {});
+  ASSERT_FALSE(noteId.isEmpty());
+  waitUntil([&] { return editorOf(noteId) != nullptr; });
+  NoteEditor *editor = editorOf(noteId);
+  ASSERT_TRUE(editor);
+  auto *row = editor->findChild<EditorInfoRow *>();
+  ASSERT_TRUE(row);
+  // A new note is placed once it holds something.
+  editor->textField().setFocus();
+  editor->textField().insertText(u"Picnic"_s);
+  waitUntil([&] { return row->inputs().shownDay == day; });
+  EXPECT_EQ(row->inputs().shownDay, day);
+  EXPECT_TRUE(row->text().startsWith(QLocale::c().toString(day, u"ddd d MMM"_s)))
+      << row->text().toStdString();
 }
 
 }  // namespace
