@@ -752,6 +752,17 @@ TEST_F(AppGroupDialogTest, WaitingToJoinDeclinesAfterAskingAndApprovesAll) {
   ShareGroupDialog *group = openGroup(space.id);
   waitUntil([&] { return button(group, u"join-requests-approve-all"_s, 100) != nullptr; });
   EXPECT_EQ(button(group, u"join-requests-approve-all"_s)->text(), u"Approve all 3"_s);
+  // Rebuilding draws the requests from the cache; the service is asked once per opening.
+  settleEvents();
+  server.service().clearRequestLog();
+  for (int i = 0; i < 3; ++i) {
+    group->rebuild();
+    settleEvents();
+  }
+  // One fetch of the test's own, sent after anything the rebuilds sent.
+  (void)testing::awaitTask(session().joinRequests()->getRequests(space.id));
+  settleEvents();
+  EXPECT_EQ(requestCount("GET", u"spaces/"_s + space.id, u"/requests"_s), 1);
 
   // Declining asks first; cancelling changes nothing.
   button(group, u"join-request-decline-"_s + ids[2])->click();

@@ -393,7 +393,7 @@ void ShareGroupDialog::rebuild() {
           scope = u"It opens "_s + (live == 2 ? u"both notes"_s : u"all "_s + QString::number(live) + u" notes"_s) +
                   u" shared here, not only the one you are in."_s;
         column->addWidget(new LinkAccessSheet(sections, act, scope, m_body));
-        column->addWidget(new JoinRequestsSheet(sections, act, m_body));
+        column->addWidget(new JoinRequestsSheet(sections, act, m_body, !std::exchange(m_requestsFetched, true)));
       }
     }
   }
