@@ -161,8 +161,8 @@ void ShareGroupDialog::rebuild() {
       who->setObjectName(u"group-person-"_s + member.userId);
       row->addWidget(who, 1);
       if (owner && member.userId != accountId) {
-        QPushButton *menu = shareButton(u"member-menu-"_s + member.userId, sharing::roleLabel(member.role) + u"  ▾"_s,
-                                        false, m_body);
+        QPushButton *menu = shareButton(u"member-menu-"_s + member.userId, sharing::roleLabel(member.role), false, m_body);
+        addDropChevron(menu);
         menu->setEnabled(act);
         const QString removeLabel = several ? u"Remove from these notes"_s : u"Remove from this note"_s;
         const QList<ShareMenuEntry> entries = memberMenuEntries(member.role, true, true, removeLabel);

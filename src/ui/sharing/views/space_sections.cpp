@@ -199,7 +199,8 @@ void LinkAccessSheet::rebuild() {
   QFrame *card = outlinedCard(m_body);
   auto *inside = new QVBoxLayout(card);
   m_menuColumn = new QVBoxLayout;
-  m_menuButton = shareButton(u"link-access"_s, linkAccessLabel(linkAccessOf(link)) + u"  ▾"_s, false, card);
+  m_menuButton = shareButton(u"link-access"_s, linkAccessLabel(linkAccessOf(link)), false, card);
+  addDropChevron(m_menuButton);
   m_menuButton->setToolTip(u"Who the link lets in"_s);
   m_menuButton->setEnabled(m_enabled);
   connect(m_menuButton, &QPushButton::clicked, this, &LinkAccessSheet::openMenu);
