@@ -141,6 +141,9 @@ SettingsPageInputs SettingsPageWiring::inputs() {
         SharingPageInputs inputs;
         inputs.ports = sessionShareDialogPorts(c, *session);
         inputs.request = focus;
+        inputs.inTimeZone = [&settings = c.settings](const QDateTime &time) {
+          return settings.inTimeZone(Instant::fromDateTime(time));
+        };
         QPointer<QWidget> window(&c.window);
         const JoinDialogPorts dialog = sessionJoinDialogPorts(c, *session);
         inputs.openShareLink = [window, dialog](QString token) { return showLinkLandingDialog(window, token, dialog); };

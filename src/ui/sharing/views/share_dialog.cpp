@@ -532,6 +532,11 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
 }
 
 void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
+  openShareMenu(anchor, entries, std::move(chosen));
+}
+
+void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
+  if (!anchor) return;
   QList<MenuEntry> items;
   for (const ShareMenuEntry &e : entries) {
     if (e.divider) {

@@ -72,25 +72,43 @@ QPushButton *shareButton(const QString &key, const QString &label, bool filled, 
   return b;
 }
 
-void addDropChevron(QPushButton *button) {
+namespace {
+
+// The glyph in the colours of a text button's label, enabled and not.
+void setGlyphIcon(QPushButton *button, const IconGlyph &glyph, int px) {
   const UiTheme &ui = currentUiTheme(button);
-  const int size = interfaceScale().lengthPx(12);
+  const int size = interfaceScale().lengthPx(px);
   const qreal ratio = std::max(1.0, button->devicePixelRatioF());
-  const auto drawn = [size, ratio](const Colour &colour) {
+  const auto drawn = [&glyph, size, ratio](const Colour &colour) {
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(painter, iconChevronDown(), QRectF(0, 0, size, size), colour.toQColor());
+    paintGlyph(painter, glyph, QRectF(0, 0, size, size), colour.toQColor());
     return pixmap;
   };
-  // The colours of a text button's label, enabled and not.
   QIcon icon;
   icon.addPixmap(drawn(ui.accentText), QIcon::Normal);
   icon.addPixmap(drawn(ui.textMuted), QIcon::Disabled);
   button->setIcon(icon);
   button->setIconSize(QSize(size, size));
+}
+
+}  // namespace
+
+QPushButton *glyphButton(const QString &key, const IconGlyph &glyph, const QString &label, QWidget *parent) {
+  QPushButton *button = shareButton(key, QString(), false, parent);
+  setGlyphIcon(button, glyph, 16);
+  button->setToolTip(label);
+  button->setAccessibleName(label);
+  return button;
+}
+
+void addLeadingGlyph(QPushButton *button, const IconGlyph &glyph) { setGlyphIcon(button, glyph, 14); }
+
+void addDropChevron(QPushButton *button) {
+  setGlyphIcon(button, iconChevronDown(), 12);
   // The icon after the label.
   button->setLayoutDirection(Qt::RightToLeft);
 }
