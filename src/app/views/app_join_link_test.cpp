@@ -20,6 +20,7 @@
 #include "testing/stand_in/switchable_link.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
+#include "ui/home/home_workspace.h"
 #include "ui/sharing/views/join_dialogs.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "ui/settings/views/settings_page.h"
@@ -867,6 +868,20 @@ TEST_F(AppGroupDialogTest, PersonPageChangesOneNotesAccessAndAnInvitationOffersO
   EXPECT_EQ(center->current()->actionLabel, u"Undo"_s);
   center->pressAction(center->current()->id);
   waitUntil([&] { return toastText() == u"Invitation sent to cy@example.org"_s; });
+
+  // A note's row opens the note in the workspace behind the settings, which close.
+  const auto shownRow = [&]() -> QWidget * {
+    for (QWidget *w : page() ? page()->findChildren<QWidget *>(u"mine-"_s + cyNote + u"-row"_s) : QList<QWidget *>{})
+      if (w->isVisibleTo(page())) return w;
+    return nullptr;
+  };
+  waitUntil([&] { return shownRow() != nullptr; });
+  settleEvents();
+  QWidget *row = shownRow();
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+  waitUntil([&] { return app->home()->activeNoteId() == cyNote; });
+  waitUntil([&] { return page() == nullptr; });
 }
 
 TEST_F(AppGroupDialogTest, AnInvitersBlockFromTheInvitationMenuIsUndoneUnderBlockedPeople) {
@@ -930,8 +945,7 @@ TEST_F(AppGroupDialogTest, LeavingANoteSomeoneSharesWithoutACopyToastsLeft) {
   ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
   ASSERT_TRUE(clickIn(page, u"received-"_s + noteId));
   EXPECT_EQ(chooseFrom(*app->window(), u"received-"_s + noteId, u"leave"_s),
-            (QStringList{u"Make a private copy"_s, u"Leave this note"_s}))
-      << "no Open without the workspace";
+            (QStringList{u"Open"_s, u"Make a private copy"_s, u"Leave this note"_s}));
   ASSERT_NE(question(), nullptr);
   EXPECT_EQ(questionTitle(), u"Leave “Soup”?"_s);
   auto *keep = askCard()->findChild<QCheckBox *>(u"sharing-ask-option"_s);

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -85,6 +86,41 @@ PersonAvatar *addressAvatar(const QString &email, const std::optional<QString> &
 // A row's open or closed state, drawn as the kit's chevron.
 QPushButton *expandChevron(const QString &key, bool open, const QString &label, QWidget *parent) {
   return glyphButton(key, open ? iconChevronUp() : iconChevronRight(), label, parent);
+}
+
+// A press and release inside the row, not on one of its buttons, runs the tap.
+class RowTap final : public QObject {
+public:
+  RowTap(std::function<void()> tap, QWidget *row) : QObject(row), m_tap(std::move(tap)) { row->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        static_cast<QWidget *>(watched)->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+      // Queued: the tap may rebuild the page and with it this row.
+      QMetaObject::invokeMethod(parent(), m_tap, Qt::QueuedConnection);
+      return true;
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> m_tap;
+};
+
+// The row's layout in a widget of its own (key + "-row"), one tap target when `tap` is given.
+void addRow(QFrame &card, QHBoxLayout *line, const QString &key, std::function<void()> tap) {
+  if (!tap) {
+    card.layout()->addItem(line);
+    return;
+  }
+  auto *row = new QWidget(&card);
+  row->setObjectName(key + u"-row"_s);
+  line->setContentsMargins(0, 0, 0, 0);
+  row->setLayout(line);
+  row->setCursor(Qt::PointingHandCursor);
+  new RowTap(std::move(tap), row);
+  card.layout()->addWidget(row);
 }
 
 QFrame *sectionCard(QWidget *parent) {
@@ -326,7 +362,7 @@ void SharingPage::rebuild() {
     const QString key = row.person.email;
     connect(open, &QPushButton::clicked, this, [this, key] { selectPerson(key); });
     line->addWidget(open);
-    people->layout()->addItem(line);
+    addRow(*people, line, u"person-"_s + key, [this, key] { selectPerson(key); });
   }
   column->addWidget(people);
   addSectionError(*column, u"person"_s);
@@ -560,7 +596,9 @@ void SharingPage::buildPerson(QVBoxLayout &column, const SharedPersonRow &row) {
       if (canAct()) accessMenu(accessButton, note, person, role, invited);
     });
     line->addWidget(accessButton);
-    mineCard->layout()->addItem(line);
+    std::function<void()> open;
+    if (m_in.openNote) open = [opener = m_in.openNote, id = note->id] { opener(id); };
+    addRow(*mineCard, line, u"mine-"_s + note->id, open);
   }
   column.addWidget(mineCard);
   addSectionError(column, u"mine"_s);
@@ -578,7 +616,9 @@ void SharingPage::buildPerson(QVBoxLayout &column, const SharedPersonRow &row) {
       const Note held = note;
       connect(more, &QPushButton::clicked, this, [this, more, held, person] { receivedMenu(more, held, person); });
       line->addWidget(more);
-      theirsCard->layout()->addItem(line);
+      std::function<void()> open;
+      if (m_in.openNote) open = [opener = m_in.openNote, id = held->id] { opener(id); };
+      addRow(*theirsCard, line, u"theirs-"_s + held->id, open);
     }
     column.addWidget(theirsCard);
     addSectionError(column, u"theirs"_s);
