@@ -515,6 +515,22 @@ protected:
     waitUntil([&] { return page() != nullptr; });
     return page;
   }
+  // Bo Berg's space "Recipes" with an invitation for Ann, which Ann's controller has read.
+  QString boInvitesAnn() {
+    bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+    boId = bo->signIn(server.service(), u"bo@example.org"_s);
+    EXPECT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo Berg"_s}}).status, 200);
+    const standin::testing::Reply made =
+        bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, u"Recipes"_s}, {u"spaceKey"_s, kSealed}});
+    EXPECT_EQ(made.status, 200);
+    const QString spaceId = made.json[u"id"].toString();
+    EXPECT_EQ(bo->call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                       json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"member"_s}})
+                  .status,
+              200);
+    testing::awaitTask(sharing().refreshAll());
+    return spaceId;
+  }
   QStringList noteIds;
 };
 
@@ -885,17 +901,7 @@ TEST_F(AppGroupDialogTest, PersonPageChangesOneNotesAccessAndAnInvitationOffersO
 }
 
 TEST_F(AppGroupDialogTest, AnInvitersBlockFromTheInvitationMenuIsUndoneUnderBlockedPeople) {
-  bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
-  boId = bo->signIn(server.service(), u"bo@example.org"_s);
-  ASSERT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo Berg"_s}}).status, 200);
-  const standin::testing::Reply made =
-      bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, u"Recipes"_s}, {u"spaceKey"_s, kSealed}});
-  ASSERT_EQ(made.status, 200);
-  ASSERT_EQ(bo->call("POST", u"spaces/"_s + made.json[u"id"].toString() + u"/invites"_s,
-                     json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"member"_s}})
-                .status,
-            200);
-  testing::awaitTask(sharing().refreshAll());
+  (void)boInvitesAnn();
   ASSERT_EQ(sharing().receivedInvites().size(), 1);
   const QString token = sharing().receivedInvites().first().token;
   const std::function<QWidget *()> page = openSharedPage();
@@ -924,18 +930,7 @@ TEST_F(AppGroupDialogTest, AnInvitersBlockFromTheInvitationMenuIsUndoneUnderBloc
 }
 
 TEST_F(AppGroupDialogTest, LeavingANoteSomeoneSharesWithoutACopyToastsLeft) {
-  bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
-  boId = bo->signIn(server.service(), u"bo@example.org"_s);
-  ASSERT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo Berg"_s}}).status, 200);
-  const standin::testing::Reply made =
-      bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, u"Recipes"_s}, {u"spaceKey"_s, kSealed}});
-  ASSERT_EQ(made.status, 200);
-  const QString spaceId = made.json[u"id"].toString();
-  ASSERT_EQ(bo->call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
-                     json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"member"_s}})
-                .status,
-            200);
-  testing::awaitTask(sharing().refreshAll());
+  const QString spaceId = boInvitesAnn();
   ASSERT_EQ(sharing().receivedInvites().size(), 1);
   (void)testing::awaitTask(sharing().acceptInvite(sharing().receivedInvites().first().token));
   // A note of Bo's space as Ann's device holds it.
