@@ -929,6 +929,30 @@ TEST_F(AppGroupDialogTest, AnInvitersBlockFromTheInvitationMenuIsUndoneUnderBloc
   waitUntil([&] { return shownText(page(), u"blocked-people-title-subtitle"_s) == u"Nobody"_s; });
 }
 
+TEST_F(AppGroupDialogTest, AMemberLeavesTheSpaceFromItsGroupDialogKeepingACopy) {
+  const QString spaceId = boInvitesAnn();
+  ASSERT_EQ(sharing().receivedInvites().size(), 1);
+  (void)testing::awaitTask(sharing().acceptInvite(sharing().receivedInvites().first().token));
+  const QString noteId = app->notes().createNote(u"Soup"_s)->id;
+  ASSERT_TRUE(app->notes().moveToSpace(noteId, std::nullopt, spaceId).has_value());
+  ShareGroupDialog *group = openGroup(spaceId);
+  EXPECT_EQ(button(group, u"stop-sharing"_s, 200), nullptr) << "only the owner stops the share";
+  ASSERT_NE(button(group, u"leave-space"_s), nullptr);
+  button(group, u"leave-space"_s)->click();
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle().toStdString(), "Leave “Soup”?");
+  auto *keep = askCard()->findChild<QCheckBox *>(u"sharing-ask-option"_s);
+  ASSERT_NE(keep, nullptr);
+  EXPECT_TRUE(keep->isChecked()) << "a copy is kept unless the person says otherwise";
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return groupDialog() == nullptr; });
+  waitUntil([&] { return !sharing().spaceById(spaceId).has_value(); });
+  bool copied = false;
+  for (const Note &note : app->notes().notes())
+    if (!note->spaceId && note.displayTitle() == u"Soup"_s) copied = true;
+  EXPECT_TRUE(copied) << "the note stays as Ann's own copy";
+}
+
 TEST_F(AppGroupDialogTest, LeavingANoteSomeoneSharesWithoutACopyToastsLeft) {
   const QString spaceId = boInvitesAnn();
   ASSERT_EQ(sharing().receivedInvites().size(), 1);

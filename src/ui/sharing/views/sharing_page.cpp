@@ -375,9 +375,7 @@ void SharingPage::rebuild() {
       QHBoxLayout *row =
           listRow(u"sent-"_s + sent.spaceId + u'-' + sent.invite.token, sent.invite.email, sent.subtitle, card);
       row->insertWidget(0, addressAvatar(sent.invite.email, std::nullopt, card));
-      QPushButton *copy = shareButton(u"copy-"_s + sent.invite.token, u"Copy"_s, false, card);
-      copy->setToolTip(u"Copy invitation link"_s);
-      copy->setAccessibleName(u"Copy invitation link"_s);
+      QPushButton *copy = glyphButton(u"copy-"_s + sent.invite.token, iconCopy(), u"Copy invitation link"_s, card);
       const QString token = sent.invite.token;
       connect(copy, &QPushButton::clicked, this, [this, token] {
         if (m_in.ports.copyText && m_in.ports.links) m_in.ports.copyText(m_in.ports.links->invitationLinkFor(token));
