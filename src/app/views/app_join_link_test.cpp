@@ -929,6 +929,23 @@ TEST_F(AppGroupDialogTest, AnInvitersBlockFromTheInvitationMenuIsUndoneUnderBloc
   waitUntil([&] { return shownText(page(), u"blocked-people-title-subtitle"_s) == u"Nobody"_s; });
 }
 
+TEST_F(AppGroupDialogTest, BlockingFromThePersonMenuReturnsToTheOverview) {
+  (void)spaceWithBo(1);
+  const std::function<QWidget *()> page = openSharedPage();
+  ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
+  ASSERT_TRUE(clickIn(page, u"person-menu"_s));
+  EXPECT_EQ(chooseFrom(*app->window(), u"person-menu"_s, u"block"_s), (QStringList{u"Report…"_s, u"Block Bo…"_s}));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Block Bo Berg?"_s);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return toastText() == u"Blocked Bo Berg"_s; });
+  waitUntil([&] {
+    auto *now = qobject_cast<SharingPage *>(page());
+    return now && !now->selectedPerson();
+  });
+  EXPECT_EQ(sharing().blockedPeople().size(), 1);
+}
+
 TEST_F(AppGroupDialogTest, AMemberLeavesTheSpaceFromItsGroupDialogKeepingACopy) {
   const QString spaceId = boInvitesAnn();
   ASSERT_EQ(sharing().receivedInvites().size(), 1);
