@@ -578,6 +578,13 @@ QCoro::Task<void> SharingController::refreshBlocks() {
   notifyChanged();
 }
 
+QCoro::Task<void> SharingController::unblockAddress(QString email) {
+  QPointer<SharingController> self(this);
+  co_await unblock(m_api, normalizeEmail(email));
+  if (!self || m_disposed) co_return;
+  co_await refreshBlocks();
+}
+
 QCoro::Task<void> SharingController::report(QString details, bool includeCopy, ReportReason reason, ReportTarget target) {
   const bool consent = includeCopy && target.content && !target.content->trimmed().isEmpty();
   const bool invitation = target.kind == ReportKind::invitation;

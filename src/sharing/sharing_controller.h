@@ -157,6 +157,8 @@ public:
   // Only the block, for an address nothing is shared with or from.
   QCoro::Task<void> blockAddress(QString email);
   QCoro::Task<void> refreshBlocks();
+  // The address may invite the account again; the blocked list is read again.
+  QCoro::Task<void> unblockAddress(QString email);
   QCoro::Task<void> acceptTerms();
   // An invitation's report reads the invitations again afterwards.
   QCoro::Task<void> report(QString details, bool includeCopy, ReportReason reason, ReportTarget target);

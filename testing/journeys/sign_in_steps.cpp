@@ -19,6 +19,8 @@ const QPoint kRecoveryKeySaved(363, 461);
 const QPoint kCloseButton(549, 50);
 const QRect kAccountPane(200, 80, 380, 560);
 
+}  // namespace
+
 QString clipboardText(Journey &j) {
   QProcess xclip;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,8 +34,6 @@ QString clipboardText(Journey &j) {
   }
   return QString::fromUtf8(xclip.readAllStandardOutput()).trimmed();
 }
-
-}  // namespace
 
 bool signInFromSettings(Journey &j, ServiceSession &service, const QString &email, bool firstDevice,
                         QString &passphrase, const QString &profileName) {

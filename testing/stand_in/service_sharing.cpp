@@ -129,6 +129,10 @@ HttpResponse Service::personalRoute(const HttpRequest &request, const QStringLis
       if (!email.contains(u'@') || email.size() > 254) return errorReply(400, u"bad email"_qs);
       if (email == a.email) return errorReply(400, u"you cannot block yourself"_qs);
       if (!blocks.contains(email)) blocks.insert(email, now());
+      // The blocked address's invitations to the account go away.
+      const QString blockedId = userId(email);
+      for (Space &space : m_spaces)
+        space.invites.removeIf([&](const SentInvite &i) { return i.email == a.email && i.invitedBy == blockedId; });
       return jsonReply(json::Object{});
     }
     if (parts.size() == 2 && method == "DELETE") {

@@ -318,9 +318,11 @@ HttpResponse Service::spaceRoute(const HttpRequest &request, const QStringList &
         if (pending == s.requests.end()) continue;
         s.members.append({pending->userId, s.link ? s.link->role : u"member"_qs, now(), json::Value()});
         approved.append(pending->userId);
-        notifyAccount(pending->userId, u"spaces"_qs, QString());
         s.requests.erase(pending);
       }
+      // Everyone in the space hears of its new members, the owner's devices too: one of them
+      // hands each newcomer the space key.
+      if (!approved.isEmpty()) notifyMembers(s, QString());
       return jsonReply(json::Object{{u"approved"_qs, approved}});
     }
     if (parts.size() == 4 && method == "DELETE") {

@@ -20,6 +20,7 @@
 #include "testing/stand_in/switchable_link.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
+#include "ui/home/home_workspace.h"
 #include "ui/sharing/views/join_dialogs.h"
 #include "account/screens/views/sharing_readiness_view.h"
 #include "ui/settings/views/settings_page.h"
@@ -38,6 +39,7 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,6 +515,22 @@ protected:
     waitUntil([&] { return page() != nullptr; });
     return page;
   }
+  // Bo Berg's space "Recipes" with an invitation for Ann, which Ann's controller has read.
+  QString boInvitesAnn() {
+    bo = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+    boId = bo->signIn(server.service(), u"bo@example.org"_s);
+    EXPECT_EQ(bo->call("PATCH", u"account"_s, json::Object{{u"name"_s, u"Bo Berg"_s}}).status, 200);
+    const standin::testing::Reply made =
+        bo->call("POST", u"spaces"_s, json::Object{{u"name"_s, u"Recipes"_s}, {u"spaceKey"_s, kSealed}});
+    EXPECT_EQ(made.status, 200);
+    const QString spaceId = made.json[u"id"].toString();
+    EXPECT_EQ(bo->call("POST", u"spaces/"_s + spaceId + u"/invites"_s,
+                       json::Object{{u"email"_s, u"ann@example.org"_s}, {u"role"_s, u"member"_s}})
+                  .status,
+              200);
+    testing::awaitTask(sharing().refreshAll());
+    return spaceId;
+  }
   QStringList noteIds;
 };
 
@@ -752,6 +770,17 @@ TEST_F(AppGroupDialogTest, WaitingToJoinDeclinesAfterAskingAndApprovesAll) {
   ShareGroupDialog *group = openGroup(space.id);
   waitUntil([&] { return button(group, u"join-requests-approve-all"_s, 100) != nullptr; });
   EXPECT_EQ(button(group, u"join-requests-approve-all"_s)->text(), u"Approve all 3"_s);
+  // Rebuilding draws the requests from the cache; the service is asked once per opening.
+  settleEvents();
+  server.service().clearRequestLog();
+  for (int i = 0; i < 3; ++i) {
+    group->rebuild();
+    settleEvents();
+  }
+  // One fetch of the test's own, sent after anything the rebuilds sent.
+  (void)testing::awaitTask(session().joinRequests()->getRequests(space.id));
+  settleEvents();
+  EXPECT_EQ(requestCount("GET", u"spaces/"_s + space.id, u"/requests"_s), 1);
 
   // Declining asks first; cancelling changes nothing.
   button(group, u"join-request-decline-"_s + ids[2])->click();
@@ -785,6 +814,183 @@ TEST_F(AppGroupDialogTest, SharedPageScreenshots) {
   const std::function<QWidget *()> page = openSharedPage();
   settleEvents();
   shots(page, u"shared_page_overview"_s);
+}
+
+TEST_F(AppGroupDialogTest, GroupDialogScreenshots) {
+  const QString spaceId = spaceWithBo(2);
+  (void)openGroup(spaceId);
+  settleEvents();
+  shots([this]() -> QWidget * { return groupDialog(); }, u"shared_page_group"_s);
+}
+
+// The text of the label `key` on show in `in` (a rebuild leaves the old one hidden a moment).
+QString shownText(QWidget *in, const QString &key) {
+  if (!in) return {};
+  for (QLabel *label : in->findChildren<QLabel *>(key))
+    if (label->isVisibleTo(in)) return label->text();
+  return {};
+}
+
+// Presses the entry `value` of the menu that `key`'s button opened; the labels it offered.
+QStringList chooseFrom(QWidget &window, const QString &key, const QString &value) {
+  MenuView *menu = testing::shownMenuIn(window);
+  if (!menu) return {};
+  QStringList labels = testing::menuLabels(menu);
+  labels.removeAll(QString());  // dividers
+  if (!value.isEmpty()) {
+    EXPECT_TRUE(testing::pressMenuEntry(*menu, key + u'-' + value)) << value.toStdString();
+  }
+  return labels;
+}
+
+TEST_F(AppGroupDialogTest, PersonPageChangesOneNotesAccessAndAnInvitationOffersOnlyStopping) {
+  const QString spaceId = spaceWithBo(1);
+  const QString noteId = noteIds.first();
+  const QString cyNote = app->notes().createNote(u"Cy's list"_s)->id;
+  (void)testing::awaitTask(sharing().shareNote(cyNote, {{u"cy@example.org"_s, sharing::SpaceRole::viewer}}));
+  const std::function<QWidget *()> page = openSharedPage();
+  ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
+  waitUntil([&] { return !shownText(page(), u"person-status"_s).isEmpty(); });
+  EXPECT_EQ(shownText(page(), u"person-status"_s), u"sharing since today"_s);
+  EXPECT_NE(button(page(), u"person-menu"_s), nullptr);
+  EXPECT_EQ(button(page(), u"person-menu"_s)->accessibleName(), u"More for Bo Berg"_s);
+  ASSERT_TRUE(clickIn(page, u"access-"_s + noteId));
+  EXPECT_EQ(chooseFrom(*app->window(), u"access-"_s + noteId, u"view"_s),
+            (QStringList{u"Can edit"_s, u"Can view"_s, u"Stop sharing this note"_s}));
+  // One note in the space: nothing is asked.
+  waitUntil([&] { return toastText() == u"Bo can view now"_s; });
+  EXPECT_EQ(askCard(), nullptr);
+  waitUntil([&] {
+    const std::optional<sharing::Space> now = sharing().spaceById(spaceId);
+    return now && now->memberById(boId) && now->memberById(boId)->role == sharing::SpaceRole::viewer;
+  });
+
+  // Cy is only invited: the access reads so, and stopping is all the menu offers.
+  ASSERT_TRUE(clickIn(page, u"sharing-back"_s));
+  ASSERT_TRUE(clickIn(page, u"person-open-cy@example.org"_s));
+  waitUntil([&] { return shownText(page(), u"person-status"_s) == u"invited, not joined yet"_s; });
+  QPushButton *access = button(page(), u"access-"_s + cyNote);
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->text(), u"Invited · Can view"_s);
+  ASSERT_TRUE(clickIn(page, u"access-"_s + cyNote));
+  EXPECT_EQ(chooseFrom(*app->window(), u"access-"_s + cyNote, u"stop"_s), QStringList{u"Stop sharing this note"_s});
+  ASSERT_NE(question(), nullptr);
+  // Someone only invited goes by the address's name.
+  EXPECT_EQ(questionTitle().toStdString(), "Stop sharing “Cy's list” with cy?");
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return toastText() == u"Stopped sharing “Cy's list” with cy"_s; });
+  ToastCenter *center = toastCenterFor(app->window());
+  ASSERT_TRUE(center->current());
+  EXPECT_EQ(center->current()->actionLabel, u"Undo"_s);
+  center->pressAction(center->current()->id);
+  waitUntil([&] { return toastText() == u"Invitation sent to cy@example.org"_s; });
+
+  // A note's row opens the note in the workspace behind the settings, which close.
+  const auto shownRow = [&]() -> QWidget * {
+    for (QWidget *w : page() ? page()->findChildren<QWidget *>(u"mine-"_s + cyNote + u"-row"_s) : QList<QWidget *>{})
+      if (w->isVisibleTo(page())) return w;
+    return nullptr;
+  };
+  waitUntil([&] { return shownRow() != nullptr; });
+  settleEvents();
+  QWidget *row = shownRow();
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+  waitUntil([&] { return app->home()->activeNoteId() == cyNote; });
+  waitUntil([&] { return page() == nullptr; });
+}
+
+TEST_F(AppGroupDialogTest, AnInvitersBlockFromTheInvitationMenuIsUndoneUnderBlockedPeople) {
+  (void)boInvitesAnn();
+  ASSERT_EQ(sharing().receivedInvites().size(), 1);
+  const QString token = sharing().receivedInvites().first().token;
+  const std::function<QWidget *()> page = openSharedPage();
+  ASSERT_TRUE(clickIn(page, u"invite-menu-"_s + token));
+  EXPECT_EQ(chooseFrom(*app->window(), u"invite-menu-"_s + token, u"block"_s),
+            (QStringList{u"Report…"_s, u"Block Bo Berg…"_s}));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Block Bo Berg?"_s);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return sharing().blockedPeople().size() == 1; });
+  waitUntil([&] { return toastText() == u"Blocked Bo Berg"_s; });
+  EXPECT_EQ(toastText().toStdString(), "Blocked Bo Berg");
+  if (auto *now = qobject_cast<SharingPage *>(page())) {
+    EXPECT_EQ(now->sectionError(u"invites"_s).value_or(QString()).toStdString(), "") << toastText().toStdString();
+  }
+  waitUntil([&] { return sharing().receivedInvites().isEmpty() && sharing().blockedPeople().size() == 1; });
+  EXPECT_EQ(button(page(), u"invite-menu-"_s + token, 200), nullptr) << "the invitation went away";
+
+  ASSERT_TRUE(clickIn(page, u"blocked-people"_s));
+  waitUntil([&] { return !shownText(page(), u"block-bo@example.org-subtitle"_s).isEmpty(); });
+  EXPECT_EQ(shownText(page(), u"block-bo@example.org-subtitle"_s), u"Blocked today"_s);
+  ASSERT_TRUE(clickIn(page, u"unblock-bo@example.org"_s));
+  waitUntil([&] { return toastText() == u"Unblocked bo@example.org"_s; });
+  EXPECT_TRUE(sharing().blockedPeople().isEmpty());
+  waitUntil([&] { return shownText(page(), u"blocked-people-title-subtitle"_s) == u"Nobody"_s; });
+}
+
+TEST_F(AppGroupDialogTest, BlockingFromThePersonMenuReturnsToTheOverview) {
+  (void)spaceWithBo(1);
+  const std::function<QWidget *()> page = openSharedPage();
+  ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
+  ASSERT_TRUE(clickIn(page, u"person-menu"_s));
+  EXPECT_EQ(chooseFrom(*app->window(), u"person-menu"_s, u"block"_s), (QStringList{u"Report…"_s, u"Block Bo…"_s}));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Block Bo Berg?"_s);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return toastText() == u"Blocked Bo Berg"_s; });
+  waitUntil([&] {
+    auto *now = qobject_cast<SharingPage *>(page());
+    return now && !now->selectedPerson();
+  });
+  EXPECT_EQ(sharing().blockedPeople().size(), 1);
+}
+
+TEST_F(AppGroupDialogTest, AMemberLeavesTheSpaceFromItsGroupDialogKeepingACopy) {
+  const QString spaceId = boInvitesAnn();
+  ASSERT_EQ(sharing().receivedInvites().size(), 1);
+  (void)testing::awaitTask(sharing().acceptInvite(sharing().receivedInvites().first().token));
+  const QString noteId = app->notes().createNote(u"Soup"_s)->id;
+  ASSERT_TRUE(app->notes().moveToSpace(noteId, std::nullopt, spaceId).has_value());
+  ShareGroupDialog *group = openGroup(spaceId);
+  EXPECT_EQ(button(group, u"stop-sharing"_s, 200), nullptr) << "only the owner stops the share";
+  ASSERT_NE(button(group, u"leave-space"_s), nullptr);
+  button(group, u"leave-space"_s)->click();
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle().toStdString(), "Leave “Soup”?");
+  auto *keep = askCard()->findChild<QCheckBox *>(u"sharing-ask-option"_s);
+  ASSERT_NE(keep, nullptr);
+  EXPECT_TRUE(keep->isChecked()) << "a copy is kept unless the person says otherwise";
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return groupDialog() == nullptr; });
+  waitUntil([&] { return !sharing().spaceById(spaceId).has_value(); });
+  bool copied = false;
+  for (const Note &note : app->notes().notes())
+    if (!note->spaceId && note.displayTitle() == u"Soup"_s) copied = true;
+  EXPECT_TRUE(copied) << "the note stays as Ann's own copy";
+}
+
+TEST_F(AppGroupDialogTest, LeavingANoteSomeoneSharesWithoutACopyToastsLeft) {
+  const QString spaceId = boInvitesAnn();
+  ASSERT_EQ(sharing().receivedInvites().size(), 1);
+  (void)testing::awaitTask(sharing().acceptInvite(sharing().receivedInvites().first().token));
+  // A note of Bo's space as Ann's device holds it.
+  const QString noteId = app->notes().createNote(u"Soup"_s)->id;
+  ASSERT_TRUE(app->notes().moveToSpace(noteId, std::nullopt, spaceId).has_value());
+  const std::function<QWidget *()> page = openSharedPage();
+  ASSERT_TRUE(clickIn(page, u"person-open-bo@example.org"_s));
+  ASSERT_TRUE(clickIn(page, u"received-"_s + noteId));
+  EXPECT_EQ(chooseFrom(*app->window(), u"received-"_s + noteId, u"leave"_s),
+            (QStringList{u"Open"_s, u"Make a private copy"_s, u"Leave this note"_s}));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(questionTitle(), u"Leave “Soup”?"_s);
+  auto *keep = askCard()->findChild<QCheckBox *>(u"sharing-ask-option"_s);
+  ASSERT_NE(keep, nullptr);
+  EXPECT_EQ(keep->text(), u"Keep a private copy in my notes"_s);
+  keep->setChecked(false);
+  button(askCard(), u"sharing-ask-ok"_s)->click();
+  waitUntil([&] { return toastText() == u"Left"_s; });
+  waitUntil([&] { return !sharing().spaceById(spaceId).has_value(); });
 }
 
 }  // namespace

@@ -215,7 +215,8 @@ TEST_F(AppShareDialogTest, ShareANoteSeeThePersonChangeTheRoleAndStop) {
   waitUntil([&] { return button(u"member-menu-"_s + boId) != nullptr; });
   QPushButton *menu = button(u"member-menu-"_s + boId);
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->text(), u"Can edit ▾"_s);
+  EXPECT_EQ(menu->text(), u"Can edit"_s);
+  EXPECT_FALSE(menu->icon().isNull()) << "the kit's chevron says the button opens a menu";
   menu->click();
   MenuView *open = testing::shownMenuIn(*app->window());
   ASSERT_NE(open, nullptr);

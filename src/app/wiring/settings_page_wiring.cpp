@@ -5,6 +5,7 @@
 #include "account/hidden/hidden_notes_lock.h"
 #include "account/hidden/views/hidden_pin_dialogs.h"
 #include "kit/icon_set.h"
+#include "kit/views/popover.h"
 #include "kit/views/toast_view.h"
 #include "app/app_account.h"
 #include "app/app_root.h"
@@ -24,6 +25,7 @@
 #include "platform/desktop/autostart_entry.h"
 #include "settings/app_settings.h"
 #include "sync/client/cloud_speech_client.h"
+#include "ui/home/home_workspace.h"
 #include "ui/home/tag_picker_scope.h"
 #include "ui/settings/settings_section.h"
 #include "ui/settings/shortcuts_section.h"
@@ -132,15 +134,33 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     };
     // The Shared page once the account's sharing runs; until then what the account still needs.
     // The focus is the page's to bring forward when it opened at Sharing.
-    in.sharingSection = [account, &c](QWidget *parent, const std::optional<SharingRequest> &focus) -> QWidget * {
+    QPointer<HomeWorkspace> shownWorkspace(workspace);
+    in.sharingSection = [account, &c, shownWorkspace](QWidget *parent,
+                                                      const std::optional<SharingRequest> &focus) -> QWidget * {
       session::SessionController *session = &account->controller();
       const auto sentence = [session, focus](QWidget *at) -> QWidget * {
         return new accountui::SharingReadinessView(*session, focus, at);
       };
-      const auto page = [session, &c, focus](QWidget *at) -> QWidget * {
+      const auto page = [session, &c, focus, shownWorkspace](QWidget *at) -> QWidget * {
         SharingPageInputs inputs;
         inputs.ports = sessionShareDialogPorts(c, *session);
         inputs.request = focus;
+        // With the workspace behind the settings: the settings close and the note opens there.
+        if (shownWorkspace) {
+          QPointer<QWidget> from(at);
+          inputs.openNote = [from, shownWorkspace](QString noteId) {
+            // The settings' route belongs to the barrier the page sits in.
+            for (QWidget *w = from.data(); w; w = w->parentWidget())
+              if (auto *route = w->findChild<PopoverRoute *>(QString(), Qt::FindDirectChildrenOnly)) {
+                route->close();
+                break;
+              }
+            if (shownWorkspace) shownWorkspace->openNoteById(noteId);
+          };
+        }
+        inputs.inTimeZone = [&settings = c.settings](const QDateTime &time) {
+          return settings.inTimeZone(Instant::fromDateTime(time));
+        };
         QPointer<QWidget> window(&c.window);
         const JoinDialogPorts dialog = sessionJoinDialogPorts(c, *session);
         inputs.openShareLink = [window, dialog](QString token) { return showLinkLandingDialog(window, token, dialog); };

@@ -1,6 +1,8 @@
 #include "ui/sharing/shared_overview.h"
 
 #include "sharing/known_people.h"
+#include "core/time/date_names.h"
+#include "ui/days/day_texts.h"
 #include "ui/sidebar/note_card_layout.h"
 
 #include <QSet>
@@ -26,6 +28,26 @@ QString blockedSummary(qsizetype count) {
 }
 
 QString firstName(const QString &name) { return name.trimmed().section(u' ', 0, 0, QString::SectionSkipEmpty); }
+
+QString sinceText(const QDateTime &at, const QDateTime &now) {
+  const QString label = formatDayLabel(at, now, true, false);
+  if (label == u"Today"_s || label == u"Yesterday"_s) return label.toLower();
+  return label;
+}
+
+QString noteDateText(const QDateTime &at, const QDateTime &now) {
+  const qint64 days = daysBetween(at.date(), now.date());
+  if (days >= 2 && days <= 6) return shortDayLabel(at.date());
+  return formatDayLabel(at, now);
+}
+
+QString personStatusLine(bool joined, const std::optional<QDateTime> &since, bool hereNow, const QDateTime &now) {
+  QStringList parts;
+  if (!joined) parts.append(u"invited, not joined yet"_s);
+  else if (since) parts.append(u"sharing since "_s + sinceText(*since, now));
+  if (hereNow) parts.append(u"here now"_s);
+  return parts.join(u" · "_s);
+}
 
 SharedOverview buildSharedOverview(const SharedOverviewInput &in) {
   SharedOverview out;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tuvo {
 
@@ -49,5 +50,14 @@ struct SharedOverview {
 [[nodiscard]] QString blockedSummary(qsizetype count);
 // The first word of the trimmed name.
 [[nodiscard]] QString firstName(const QString &name);
+// Times below come in the chosen time zone.
+// When something began: "today", "yesterday", a weekday within the week, else the day and month.
+[[nodiscard]] QString sinceText(const QDateTime &at, const QDateTime &now);
+// A note's date on the person page: the clock time today, "Yesterday", the short weekday and
+// day two to six days back, else the day and month.
+[[nodiscard]] QString noteDateText(const QDateTime &at, const QDateTime &now);
+// Under the person's name: not joined yet, or sharing since when; and here now.
+[[nodiscard]] QString personStatusLine(bool joined, const std::optional<QDateTime> &since, bool hereNow,
+                                       const QDateTime &now);
 
 }  // namespace tuvo

@@ -112,5 +112,32 @@ TEST(SharedOverviewTexts, BlockedSummary) {
   EXPECT_EQ(blockedSummary(3), u"3 people can't invite you"_s);
 }
 
+// kNow is Monday 4 May 2026, 9:00.
+TEST(SharedOverviewTexts, SinceAndNoteDates) {
+  struct Case {
+    QDateTime at;
+    QString since;
+    QString noteDate;
+  };
+  for (const Case &c : QList<Case>{
+           {kNow.addSecs(-3600), u"today"_s, u"8:00"_s},
+           {kNow.addDays(-1), u"yesterday"_s, u"Yesterday"_s},
+           {kNow.addDays(-3), u"Fri"_s, u"Fri 1"_s},
+           {kNow.addDays(-20), u"14 Apr"_s, u"14 Apr"_s},
+           {kNow.addDays(-400), u"30 Mar 2025"_s, u"30 Mar 2025"_s},
+       }) {
+    EXPECT_EQ(sinceText(c.at, kNow), c.since) << c.at.toString().toStdString();
+    EXPECT_EQ(noteDateText(c.at, kNow), c.noteDate) << c.at.toString().toStdString();
+  }
+}
+
+TEST(SharedOverviewTexts, PersonStatusLine) {
+  EXPECT_EQ(personStatusLine(false, kNow.addDays(-1), false, kNow), u"invited, not joined yet"_s)
+      << "no sharing since for someone who has not joined";
+  EXPECT_EQ(personStatusLine(true, kNow.addDays(-1), true, kNow), u"sharing since yesterday · here now"_s);
+  EXPECT_EQ(personStatusLine(true, std::nullopt, false, kNow), QString());
+  EXPECT_EQ(personStatusLine(false, std::nullopt, true, kNow), u"invited, not joined yet · here now"_s);
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -417,8 +417,8 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
       if (row.trailing == AccessRowData::Trailing::roleText) {
         trailing = shareText(row.trailingText, 13, ui.textMuted, card);
       } else if (row.trailing == AccessRowData::Trailing::memberMenu) {
-        const QString label = sharing::roleLabel(row.role) + (row.canChangeRole ? u" ▾"_s : QString());
-        QPushButton *chip = shareButton(row.menuKey, label, false, card);
+        QPushButton *chip = shareButton(row.menuKey, sharing::roleLabel(row.role), false, card);
+        if (row.canChangeRole) addDropChevron(chip);
         chip->setToolTip(sharing::roleLabel(row.role));
         // The chevron is drawn, not said.
         chip->setAccessibleName(sharing::roleLabel(row.role));
@@ -449,7 +449,8 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
         });
         trailing = chip;
       } else {
-        QPushButton *chip = shareButton(row.menuKey, row.menuEnabled ? u"Invited ▾"_s : u"Invited"_s, false, card);
+        QPushButton *chip = shareButton(row.menuKey, u"Invited"_s, false, card);
+        if (row.menuEnabled) addDropChevron(chip);
         chip->setToolTip(u"Invitation"_s);
         chip->setAccessibleName(u"Invited"_s);
         chip->setEnabled(row.menuEnabled);
@@ -531,6 +532,11 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
 }
 
 void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
+  openShareMenu(anchor, entries, std::move(chosen));
+}
+
+void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
+  if (!anchor) return;
   QList<MenuEntry> items;
   for (const ShareMenuEntry &e : entries) {
     if (e.divider) {

@@ -161,8 +161,8 @@ void ShareGroupDialog::rebuild() {
       who->setObjectName(u"group-person-"_s + member.userId);
       row->addWidget(who, 1);
       if (owner && member.userId != accountId) {
-        QPushButton *menu = shareButton(u"member-menu-"_s + member.userId, sharing::roleLabel(member.role) + u"  ▾"_s,
-                                        false, m_body);
+        QPushButton *menu = shareButton(u"member-menu-"_s + member.userId, sharing::roleLabel(member.role), false, m_body);
+        addDropChevron(menu);
         menu->setEnabled(act);
         const QString removeLabel = several ? u"Remove from these notes"_s : u"Remove from this note"_s;
         const QList<ShareMenuEntry> entries = memberMenuEntries(member.role, true, true, removeLabel);
@@ -393,7 +393,7 @@ void ShareGroupDialog::rebuild() {
           scope = u"It opens "_s + (live == 2 ? u"both notes"_s : u"all "_s + QString::number(live) + u" notes"_s) +
                   u" shared here, not only the one you are in."_s;
         column->addWidget(new LinkAccessSheet(sections, act, scope, m_body));
-        column->addWidget(new JoinRequestsSheet(sections, act, m_body));
+        column->addWidget(new JoinRequestsSheet(sections, act, m_body, !std::exchange(m_requestsFetched, true)));
       }
     }
   }

@@ -52,6 +52,8 @@ private:
   QWidget *m_body = nullptr;
   QLineEdit *m_emailField = nullptr;
   bool m_closed = false;
+  // The join requests are fetched once per opening, not at every rebuild.
+  bool m_requestsFetched = false;
 };
 
 // Opens the group dialog of the space over the window of `context`.

@@ -1,10 +1,16 @@
 #include "ui/sharing/views/share_widgets.h"
 
+#include "kit/icon_set.h"
 #include "kit/theme/interface_scale.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/views/glyph_icon.h"
 #include "kit/theme/text_style.h"
 #include "ui/sharing/share_pieces.h"
 
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
@@ -64,6 +70,47 @@ QPushButton *shareButton(const QString &key, const QString &label, bool filled, 
   b->setObjectName(key);
   b->setProperty("buttonKind", filled ? u"filled"_s : u"text"_s);
   return b;
+}
+
+namespace {
+
+// The glyph in the colours of a text button's label, enabled and not.
+void setGlyphIcon(QPushButton *button, const IconGlyph &glyph, int px) {
+  const UiTheme &ui = currentUiTheme(button);
+  const int size = interfaceScale().lengthPx(px);
+  const qreal ratio = std::max(1.0, button->devicePixelRatioF());
+  const auto drawn = [&glyph, size, ratio](const Colour &colour) {
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintGlyph(painter, glyph, QRectF(0, 0, size, size), colour.toQColor());
+    return pixmap;
+  };
+  QIcon icon;
+  icon.addPixmap(drawn(ui.accentText), QIcon::Normal);
+  icon.addPixmap(drawn(ui.textMuted), QIcon::Disabled);
+  button->setIcon(icon);
+  button->setIconSize(QSize(size, size));
+}
+
+}  // namespace
+
+QPushButton *glyphButton(const QString &key, const IconGlyph &glyph, const QString &label, QWidget *parent) {
+  QPushButton *button = shareButton(key, QString(), false, parent);
+  setGlyphIcon(button, glyph, 16);
+  button->setToolTip(label);
+  button->setAccessibleName(label);
+  return button;
+}
+
+void addLeadingGlyph(QPushButton *button, const IconGlyph &glyph) { setGlyphIcon(button, glyph, 14); }
+
+void addDropChevron(QPushButton *button) {
+  setGlyphIcon(button, iconChevronDown(), 12);
+  // The icon after the label.
+  button->setLayoutDirection(Qt::RightToLeft);
 }
 
 QRect sharePanelRect(const QWidget *window) {

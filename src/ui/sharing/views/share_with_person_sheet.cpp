@@ -183,7 +183,8 @@ void ShareWithPersonSheet::rebuild() {
     foot->addWidget(error);
   }
   auto *bar = new QHBoxLayout;
-  QPushButton *role = shareButton(u"picker-access"_s, sharing::roleLabel(m_role) + u"  ▾"_s, false, m_foot);
+  QPushButton *role = shareButton(u"picker-access"_s, sharing::roleLabel(m_role), false, m_foot);
+  addDropChevron(role);
   connect(role, &QPushButton::clicked, this, [this] {
     m_role = m_role == sharing::SpaceRole::viewer ? sharing::SpaceRole::member : sharing::SpaceRole::viewer;
     rebuild();

@@ -2,9 +2,13 @@
 
 #include "ui/sharing/join_link_texts.h"
 #include "ui/sharing/shared_overview.h"
+#include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
+#include "ui/sidebar/note_card_layout.h"
+#include "ui/sidebar/views/avatar_views.h"
 #include "ui/sharing/views/share_with_person_sheet.h"
 
+#include "kit/icon_set.h"
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -20,6 +24,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -61,6 +66,61 @@ QHBoxLayout *listRow(const QString &key, const QString &title, const QString &su
   }
   row->addLayout(texts, 1);
   return row;
+}
+
+PersonAvatar *avatarOf(const sharing::KnownPerson &person, bool hereNow, double size, QWidget *parent) {
+  PersonAvatar::Inputs in;
+  in.person = PersonAvatar::Person{person.email, person.name, person.userId, person.image};
+  in.hereNow = hereNow;
+  in.size = size;
+  return new PersonAvatar(in, parent);
+}
+
+PersonAvatar *addressAvatar(const QString &email, const std::optional<QString> &name, QWidget *parent) {
+  PersonAvatar::Inputs in;
+  in.email = email;
+  in.name = name;
+  return new PersonAvatar(in, parent);
+}
+
+// A row's open or closed state, drawn as the kit's chevron.
+QPushButton *expandChevron(const QString &key, bool open, const QString &label, QWidget *parent) {
+  return glyphButton(key, open ? iconChevronUp() : iconChevronRight(), label, parent);
+}
+
+// A press and release inside the row, not on one of its buttons, runs the tap.
+class RowTap final : public QObject {
+public:
+  RowTap(std::function<void()> tap, QWidget *row) : QObject(row), m_tap(std::move(tap)) { row->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        static_cast<QWidget *>(watched)->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+      // Queued: the tap may rebuild the page and with it this row.
+      QMetaObject::invokeMethod(parent(), m_tap, Qt::QueuedConnection);
+      return true;
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> m_tap;
+};
+
+// The row's layout in a widget of its own (key + "-row"), one tap target when `tap` is given.
+void addRow(QFrame &card, QHBoxLayout *line, const QString &key, std::function<void()> tap) {
+  if (!tap) {
+    card.layout()->addItem(line);
+    return;
+  }
+  auto *row = new QWidget(&card);
+  row->setObjectName(key + u"-row"_s);
+  line->setContentsMargins(0, 0, 0, 0);
+  row->setLayout(line);
+  row->setCursor(Qt::PointingHandCursor);
+  new RowTap(std::move(tap), row);
+  card.layout()->addWidget(row);
 }
 
 QFrame *sectionCard(QWidget *parent) {
@@ -249,6 +309,11 @@ void SharingPage::rebuild() {
       if (invite.invitedByName && !invite.invitedByName->isEmpty()) sub.append(invite.invitedBy);
       sub.append(sharing::roleLabel(invite.role));
       QHBoxLayout *row = listRow(u"invite-"_s + invite.token, title, sub.join(u" · "_s), card);
+      row->insertWidget(0, addressAvatar(invite.invitedBy, invite.invitedByName, card));
+      QPushButton *more = glyphButton(u"invite-menu-"_s + invite.token, iconMoreHorizontal(), u"More"_s, card);
+      more->setEnabled(act);
+      connect(more, &QPushButton::clicked, this, [this, more, invite] { invitationMenu(more, invite); });
+      row->addWidget(more);
       QPushButton *decline = shareButton(u"decline-"_s + invite.token, u"Decline"_s, false, card);
       QPushButton *accept = shareButton(u"accept-"_s + invite.token, u"Accept"_s, true, card);
       decline->setEnabled(act);
@@ -277,7 +342,8 @@ void SharingPage::rebuild() {
 
   // People.
   QHBoxLayout *peopleHeader = sectionHeader(u"People"_s, int(overview.people.size()), u"sharing-people"_s, m_body);
-  QPushButton *shareWith = shareButton(u"share-with-someone"_s, u"+ Share with someone"_s, false, m_body);
+  QPushButton *shareWith = shareButton(u"share-with-someone"_s, u"Share with someone"_s, false, m_body);
+  addLeadingGlyph(shareWith, iconAdd());
   shareWith->setEnabled(act);
   connect(shareWith, &QPushButton::clicked, this, [this] { (void)openSharePicker(std::nullopt); });
   peopleHeader->addWidget(shareWith);
@@ -291,12 +357,12 @@ void SharingPage::rebuild() {
   }
   for (const SharedPersonRow &row : overview.people) {
     QHBoxLayout *line = listRow(u"person-"_s + row.person.email, row.person.name, row.summary, people);
-    QPushButton *open = shareButton(u"person-open-"_s + row.person.email, u"›"_s, false, people);
-    open->setAccessibleName(row.person.name);
+    line->insertWidget(0, avatarOf(row.person, isHereNow(row), 28, people));
+    QPushButton *open = expandChevron(u"person-open-"_s + row.person.email, false, row.person.name, people);
     const QString key = row.person.email;
     connect(open, &QPushButton::clicked, this, [this, key] { selectPerson(key); });
     line->addWidget(open);
-    people->layout()->addItem(line);
+    addRow(*people, line, u"person-"_s + key, [this, key] { selectPerson(key); });
   }
   column->addWidget(people);
   addSectionError(*column, u"person"_s);
@@ -308,9 +374,8 @@ void SharingPage::rebuild() {
     for (const SentInviteRow &sent : overview.sent) {
       QHBoxLayout *row =
           listRow(u"sent-"_s + sent.spaceId + u'-' + sent.invite.token, sent.invite.email, sent.subtitle, card);
-      QPushButton *copy = shareButton(u"copy-"_s + sent.invite.token, u"Copy"_s, false, card);
-      copy->setToolTip(u"Copy invitation link"_s);
-      copy->setAccessibleName(u"Copy invitation link"_s);
+      row->insertWidget(0, addressAvatar(sent.invite.email, std::nullopt, card));
+      QPushButton *copy = glyphButton(u"copy-"_s + sent.invite.token, iconCopy(), u"Copy invitation link"_s, card);
       const QString token = sent.invite.token;
       connect(copy, &QPushButton::clicked, this, [this, token] {
         if (m_in.ports.copyText && m_in.ports.links) m_in.ports.copyText(m_in.ports.links->invitationLinkFor(token));
@@ -351,7 +416,7 @@ void SharingPage::rebuild() {
   QFrame *more = sectionCard(m_body);
   QHBoxLayout *joinRow = listRow(u"join-row-title"_s, u"Join with a link or code"_s,
                                  u"For an invitation someone sent you outside the app"_s, more);
-  QPushButton *joinToggle = shareButton(u"join-row"_s, m_joinOpen ? u"⌃"_s : u"›"_s, false, more);
+  QPushButton *joinToggle = expandChevron(u"join-row"_s, m_joinOpen, u"Join with a link or code"_s, more);
   connect(joinToggle, &QPushButton::clicked, this, [this] {
     m_joinOpen = !m_joinOpen;
     rebuild();
@@ -379,7 +444,7 @@ void SharingPage::rebuild() {
   }
   const QList<sharing::BlockedPerson> blocked = controller->blockedPeople();
   QHBoxLayout *blockedRow = listRow(u"blocked-people-title"_s, u"Blocked people"_s, blockedSummary(blocked.size()), more);
-  QPushButton *blockedToggle = shareButton(u"blocked-people"_s, m_blockedOpen ? u"⌃"_s : u"›"_s, false, more);
+  QPushButton *blockedToggle = expandChevron(u"blocked-people"_s, m_blockedOpen, u"Blocked people"_s, more);
   connect(blockedToggle, &QPushButton::clicked, this, [this] {
     m_blockedOpen = !m_blockedOpen;
     rebuild();
@@ -387,11 +452,17 @@ void SharingPage::rebuild() {
   blockedRow->addWidget(blockedToggle);
   more->layout()->addItem(blockedRow);
   if (m_blockedOpen) {
-    for (const sharing::BlockedPerson &person : blocked)
-      more->layout()->addItem(listRow(u"block-"_s + person.email, person.email,
-                                      u"Blocked "_s + QLocale::c().toString(person.createdAt.toLocalTime().date(),
-                                                                          u"MMM d"_s),
-                                      more));
+    const QDateTime now = local(QDateTime::currentDateTimeUtc());
+    for (const sharing::BlockedPerson &person : blocked) {
+      QHBoxLayout *row = listRow(u"block-"_s + person.email, person.email,
+                                 u"Blocked "_s + sinceText(local(person.createdAt), now), more);
+      QPushButton *unblockButton = shareButton(u"unblock-"_s + person.email, u"Unblock"_s, false, more);
+      unblockButton->setEnabled(act);
+      const QString email = person.email;
+      connect(unblockButton, &QPushButton::clicked, this, [this, email] { (void)unblock(email); });
+      row->addWidget(unblockButton);
+      more->layout()->addItem(row);
+    }
   }
   column->addWidget(more);
   addSectionError(*column, u"join"_s);
@@ -427,64 +498,126 @@ void SharingPage::buildPerson(QVBoxLayout &column, const SharedPersonRow &row) {
   const sharing::SharingController *controller = m_in.ports.sharing.data();
   const UiTheme &ui = currentUiTheme(this);
   const bool act = canAct();
-  const QString first = firstName(row.person.name);
-  QPushButton *back = shareButton(u"sharing-back"_s, u"‹ All people"_s, false, m_body);
+  const sharing::KnownPerson &person = row.person;
+  const QString first = firstName(person.name);
+  const bool here = isHereNow(row);
+  const QDateTime now = local(QDateTime::currentDateTimeUtc());
+  QPushButton *back = shareButton(u"sharing-back"_s, u"All people"_s, false, m_body);
+  addLeadingGlyph(back, iconChevronLeft());
   connect(back, &QPushButton::clicked, this, &SharingPage::showOverview);
   auto *backRow = new QHBoxLayout;
   backRow->addWidget(back);
   backRow->addStretch(1);
   column.addLayout(backRow);
-  QStringList status;
-  if (!row.person.userId) status.append(u"invited, not joined yet"_s);
-  QHBoxLayout *header = listRow(u"person-header"_s, row.person.name, row.person.email + (status.isEmpty() ? QString() : u"\n"_s + status.join(u" · "_s)), m_body);
+
+  // The spaces that involve the person, and when they joined the first of them.
+  QList<sharing::Space> spaces;
+  std::optional<QDateTime> since;
+  for (const QString &spaceId : row.spaces) {
+    const std::optional<sharing::Space> space = controller->spaceById(spaceId);
+    if (!space) continue;
+    spaces.append(*space);
+    for (const sharing::SpaceMember &m : space->members)
+      if (m.email.toLower() == person.email && m.joinedAt.isValid() && (!since || m.joinedAt < *since))
+        since = m.joinedAt;
+  }
+  QHBoxLayout *header = listRow(u"person-header"_s, person.name, person.email, m_body);
+  header->insertWidget(0, avatarOf(person, here, 44, m_body));
+  const QString status = personStatusLine(person.userId.has_value(), since ? std::optional(local(*since)) : std::nullopt,
+                                          here, now);
+  if (!status.isEmpty()) {
+    QLabel *line = shareText(status, 12, ui.textSecondary, m_body);
+    line->setObjectName(u"person-status"_s);
+    qobject_cast<QVBoxLayout *>(header->itemAt(1)->layout())->addWidget(line);
+  }
+  QPushButton *menu = glyphButton(u"person-menu"_s, iconMoreHorizontal(), u"More for "_s + person.name, m_body);
+  menu->setEnabled(act);
+  connect(menu, &QPushButton::clicked, this, [this, menu, row] { personMenu(menu, row); });
+  header->addWidget(menu);
   column.addLayout(header);
   addSectionError(column, u"person"_s);
+
   // The notes of the account's spaces the person is in, and of the person's spaces.
   struct Mine {
     Note note;
     sharing::SpaceRole role;
     bool invited;
+    QStringList alsoWith;
   };
   QList<Mine> mine;
-  QList<Note> theirs;
-  for (const QString &spaceId : row.spaces) {
-    const std::optional<sharing::Space> space = controller->spaceById(spaceId);
-    if (!space) continue;
+  QList<std::pair<Note, bool>> theirs;  // with whether the account may edit
+  for (const sharing::Space &space : spaces) {
     std::optional<std::pair<sharing::SpaceRole, bool>> access;
-    for (const sharing::SpaceMember &m : space->members)
-      if (m.userId != controller->accountId() && m.email.toLower() == row.person.email) access = std::pair{m.role, false};
+    for (const sharing::SpaceMember &m : space.members)
+      if (m.userId != controller->accountId() && m.email.toLower() == person.email) access = std::pair{m.role, false};
     if (!access)
-      for (const sharing::SentInvite &i : space->invites)
-        if (i.email.toLower() == row.person.email) access = std::pair{i.role, true};
-    for (const Note &note : controller->notesInSpace(spaceId)) {
+      for (const sharing::SentInvite &i : space.invites)
+        if (i.email.toLower() == person.email) access = std::pair{i.role, true};
+    QStringList others;
+    for (const sharing::SpacePerson &other : sharing::spacePeople(space, controller->accountId())) {
+      const QString email = other.member ? other.member->email : other.invite ? other.invite->email : other.id;
+      if (email.toLower() != person.email) others.append(firstName(other.name));
+    }
+    for (const Note &note : controller->notesInSpace(space.id)) {
       if (note->hiddenAt) continue;
-      if (space->role == sharing::SpaceRole::owner) {
-        if (access) mine.append({note, access->first, access->second});
+      if (space.role == sharing::SpaceRole::owner) {
+        if (access) mine.append({note, access->first, access->second, others});
       } else {
-        theirs.append(note);
+        theirs.append({note, space.role != sharing::SpaceRole::viewer});
       }
     }
   }
-  column.addLayout(sectionHeader(u"Notes you share with "_s + first, int(mine.size()), {}, m_body));
+  QPushButton *add = shareButton(u"add-notes"_s, u"Add notes"_s, false, m_body);
+  addLeadingGlyph(add, iconAdd());
+  add->setEnabled(act);
+  connect(add, &QPushButton::clicked, this, [this, person] { (void)openSharePicker(person); });
+  QHBoxLayout *mineHeader = sectionHeader(u"Notes you share with "_s + first, int(mine.size()), {}, m_body);
+  mineHeader->addWidget(add);
+  column.addLayout(mineHeader);
   QFrame *mineCard = sectionCard(m_body);
   if (mine.isEmpty())
     mineCard->layout()->addItem(listRow(u"mine-empty"_s, u"Nothing yet"_s,
                                         u"Add notes and "_s + first + u" sees them in Shared, with the access you choose."_s,
                                         mineCard));
   for (const Mine &each : mine) {
-    QHBoxLayout *line = listRow(u"mine-"_s + each.note->id, sharing::titleOrUntitled(each.note.displayTitle()), {}, mineCard);
-    line->addWidget(shareText((each.invited ? u"Invited · "_s : QString()) + sharing::roleLabel(each.role), 12,
-                              ui.textSecondary, mineCard));
-    mineCard->layout()->addItem(line);
+    QStringList sub{noteDateText(local(each.note->updatedAt.toDateTime()), now)};
+    if (!each.alsoWith.isEmpty()) sub.append(u"Also with "_s + sharing::joinNames(each.alsoWith));
+    QHBoxLayout *line = listRow(u"mine-"_s + each.note->id, sharing::titleOrUntitled(each.note.displayTitle()),
+                                sub.join(u" · "_s), mineCard);
+    const QString label = (each.invited ? u"Invited · "_s : QString()) + sharing::roleLabel(each.role);
+    QPushButton *accessButton = shareButton(u"access-"_s + each.note->id, label, false, mineCard);
+    addDropChevron(accessButton);
+    const Note note = each.note;
+    const sharing::SpaceRole role = each.role;
+    const bool invited = each.invited;
+    connect(accessButton, &QPushButton::clicked, this, [this, accessButton, note, person, role, invited] {
+      if (canAct()) accessMenu(accessButton, note, person, role, invited);
+    });
+    line->addWidget(accessButton);
+    std::function<void()> open;
+    if (m_in.openNote) open = [opener = m_in.openNote, id = note->id] { opener(id); };
+    addRow(*mineCard, line, u"mine-"_s + note->id, open);
   }
   column.addWidget(mineCard);
   addSectionError(column, u"mine"_s);
   if (!theirs.isEmpty()) {
     column.addLayout(sectionHeader(u"Notes "_s + first + u" shares with you"_s, int(theirs.size()), {}, m_body));
     QFrame *theirsCard = sectionCard(m_body);
-    for (const Note &note : theirs)
-      theirsCard->layout()->addItem(
-          listRow(u"theirs-"_s + note->id, sharing::titleOrUntitled(note.displayTitle()), {}, theirsCard));
+    for (const auto &[note, editable] : theirs) {
+      const QString title = sharing::titleOrUntitled(note.displayTitle());
+      QHBoxLayout *line = listRow(u"theirs-"_s + note->id, title,
+                                  noteDateText(local(note->updatedAt.toDateTime()), now) + u" · "_s +
+                                      (editable ? u"You can edit"_s : u"You can view"_s),
+                                  theirsCard);
+      QPushButton *more = glyphButton(u"received-"_s + note->id, iconMoreHorizontal(), u"More for "_s + title, theirsCard);
+      more->setEnabled(act);
+      const Note held = note;
+      connect(more, &QPushButton::clicked, this, [this, more, held, person] { receivedMenu(more, held, person); });
+      line->addWidget(more);
+      std::function<void()> open;
+      if (m_in.openNote) open = [opener = m_in.openNote, id = held->id] { opener(id); };
+      addRow(*theirsCard, line, u"theirs-"_s + held->id, open);
+    }
     column.addWidget(theirsCard);
     addSectionError(column, u"theirs"_s);
   }
@@ -492,20 +625,272 @@ void SharingPage::buildPerson(QVBoxLayout &column, const SharedPersonRow &row) {
     column.addLayout(sectionHeader(u"Stop sharing"_s, 0, {}, m_body));
     QFrame *stopCard = sectionCard(m_body);
     QHBoxLayout *line = listRow(u"stop-sharing-title"_s, u"Stop sharing with "_s + first,
-                                first + u" loses access to the "_s + QString::number(mine.size()) +
-                                    (mine.size() == 1 ? u" note"_s : u" notes"_s) +
+                                first + u" loses access to the "_s + formatNoteCount(mine.size()) +
                                     u" you share. They stay in your notes, with every change."_s,
                                 stopCard);
     QPushButton *stop = shareButton(u"stop-sharing-with"_s, u"Stop sharing"_s, false, stopCard);
     stop->setProperty("buttonKind", u"tonal"_s);
     stop->setEnabled(act);
-    const sharing::KnownPerson person = row.person;
     connect(stop, &QPushButton::clicked, this, [this, person] { (void)stopSharingWith(person); });
     line->addWidget(stop);
     stopCard->layout()->addItem(line);
     column.addWidget(stopCard);
     addSectionError(column, u"stop"_s);
   }
+}
+
+QDateTime SharingPage::local(const QDateTime &at) const {
+  return m_in.inTimeZone ? m_in.inTimeZone(at) : at.toLocalTime();
+}
+
+bool SharingPage::isHereNow(const SharedPersonRow &row) const {
+  if (!row.person.userId || !m_in.ports.presence) return false;
+  for (const QString &spaceId : row.spaces)
+    for (const CoEditor &editor : m_in.ports.presence(spaceId))
+      if (editor.userId == *row.person.userId) return true;
+  return false;
+}
+
+qsizetype SharingPage::visibleNotesIn(const QString &spaceId) const {
+  qsizetype n = 0;
+  if (const sharing::SharingController *c = m_in.ports.sharing.data())
+    for (const Note &note : c->notesInSpace(spaceId))
+      if (!note->hiddenAt) ++n;
+  return n;
+}
+
+void SharingPage::invitationMenu(QWidget *anchor, const sharing::ReceivedInvite &invite) {
+  const QString name = invite.invitedByName && !invite.invitedByName->isEmpty() ? *invite.invitedByName : invite.invitedBy;
+  const QList<ShareMenuEntry> entries{{u"report"_s, u"Report…"_s}, {u"block"_s, u"Block "_s + name + u"…"_s}};
+  QPointer<SharingPage> self(this);
+  openShareMenu(anchor, entries, [self, invite](const QString &value) {
+    SharingPage *page = self.data();
+    if (!page) return;
+    if (value == u"block"_s) {
+      (void)page->blockInviter(invite);
+      return;
+    }
+    if (!page->m_in.ports.report) return;
+    ShareReport report;
+    report.target.kind = sharing::ReportKind::invitation;
+    report.target.token = invite.token;
+    report.target.email = invite.invitedBy;
+    (void)page->m_in.ports.report(report);
+  });
+}
+
+QCoro::Task<void> SharingPage::blockInviter(sharing::ReceivedInvite invite) {
+  QPointer<SharingPage> self(this);
+  if (!m_in.ports.ask) co_return;
+  const QString name = invite.invitedByName && !invite.invitedByName->isEmpty() ? *invite.invitedByName : invite.invitedBy;
+  auto ask = m_in.ports.ask;
+  const SharingQuestion question{u"Block "_s + name + u'?',
+                                 u"They can’t invite you again, and this invitation goes away. You can unblock them "
+                                 u"here, under Blocked people."_s,
+                                 u"Block"_s, std::nullopt};
+  const std::optional<bool> yes = co_await ask(question);
+  if (!yes || !*yes || !self) co_return;
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const QString address = invite.invitedBy;
+  std::function<QCoro::Task<void>()> block = [held, address]() -> QCoro::Task<void> {
+    if (held) co_await held->blockAddress(address);
+  };
+  const QString section = u"invites"_s;
+  const std::optional<QString> done = u"Blocked "_s + name;
+  (void)co_await runSharingAction(section, block, done);
+}
+
+void SharingPage::accessMenu(QWidget *anchor, const Note &note, const sharing::KnownPerson &person,
+                             sharing::SpaceRole role, bool invited) {
+  QList<ShareMenuEntry> entries;
+  if (!invited) {
+    entries.append({u"edit"_s, sharing::roleLabel(sharing::SpaceRole::member)});
+    entries.append({u"view"_s, sharing::roleLabel(sharing::SpaceRole::viewer)});
+  }
+  entries.append({u"stop"_s, u"Stop sharing this note"_s, true, !invited});
+  QPointer<SharingPage> self(this);
+  openShareMenu(anchor, entries, [self, note, person, role](const QString &value) {
+    SharingPage *page = self.data();
+    if (!page) return;
+    if (value == u"stop"_s) {
+      (void)page->stopSharingNote(note, person, role);
+      return;
+    }
+    const sharing::SpaceRole chosen = value == u"view"_s ? sharing::SpaceRole::viewer : sharing::SpaceRole::member;
+    // Viewer against anything else: choosing the role the person has does nothing.
+    if ((chosen == sharing::SpaceRole::viewer) == (role == sharing::SpaceRole::viewer)) return;
+    (void)page->changeNoteRole(note, person, chosen);
+  });
+}
+
+QCoro::Task<void> SharingPage::stopSharingNote(Note note, sharing::KnownPerson person, sharing::SpaceRole role) {
+  QPointer<SharingPage> self(this);
+  if (!m_in.ports.ask) co_return;
+  const QString first = firstName(person.name);
+  const QString title = sharing::titleOrUntitled(note.displayTitle());
+  auto ask = m_in.ports.ask;
+  const SharingQuestion question{u"Stop sharing “"_s + title + u"” with "_s + first + u'?',
+                                 first + u" stops seeing this note. It stays in your notes, with everything "_s +
+                                     first + u" wrote."_s,
+                                 u"Stop sharing"_s, std::nullopt};
+  const std::optional<bool> yes = co_await ask(question);
+  if (!yes || !*yes || !self) co_return;
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const QString noteId = note->id;
+  const QString key = person.email;
+  std::function<QCoro::Task<void>()> stop = [held, noteId, key]() -> QCoro::Task<void> {
+    if (held) co_await held->removePersonFromNote(noteId, key);
+  };
+  std::function<QCoro::Task<QString>()> undo = [held, noteId, key, role, first, title]() -> QCoro::Task<QString> {
+    if (!held) throw std::runtime_error("signed out");
+    co_await held->addPersonToNote(noteId, key, role);
+    if (held && held->memberOfNote(noteId, key)) co_return first + u" can see “"_s + title + u"” again"_s;
+    co_return u"Invitation sent to "_s + key;
+  };
+  const QString section = u"mine"_s;
+  const std::optional<QString> done = u"Stopped sharing “"_s + title + u"” with "_s + first;
+  (void)co_await runSharingAction(section, stop, done, undo);
+}
+
+QCoro::Task<void> SharingPage::changeNoteRole(Note note, sharing::KnownPerson person, sharing::SpaceRole role) {
+  QPointer<SharingPage> self(this);
+  const QString first = firstName(person.name);
+  const qsizetype together = note->spaceId ? visibleNotesIn(*note->spaceId) : 0;
+  if (together >= 2) {
+    if (!m_in.ports.ask) co_return;
+    auto ask = m_in.ports.ask;
+    const SharingQuestion question{
+        role == sharing::SpaceRole::viewer ? u"Let "_s + first + u" only view?"_s : u"Let "_s + first + u" edit?"_s,
+        first + u" sees "_s + QString::number(together) +
+            u" notes you share together, and the change is for all of them."_s,
+        u"Change access"_s, std::nullopt};
+    const std::optional<bool> yes = co_await ask(question);
+    if (!yes || !*yes || !self) co_return;
+  }
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const QString noteId = note->id;
+  const QString key = person.email;
+  std::function<QCoro::Task<void>()> change = [held, noteId, key, role]() -> QCoro::Task<void> {
+    if (held) co_await held->setRoleForNote(noteId, key, role);
+  };
+  const QString section = u"mine"_s;
+  const std::optional<QString> done =
+      first + u" "_s + (role == sharing::SpaceRole::viewer ? u"can view"_s : u"can edit"_s) + u" now"_s;
+  (void)co_await runSharingAction(section, change, done);
+}
+
+void SharingPage::receivedMenu(QWidget *anchor, const Note &note, const sharing::KnownPerson &person) {
+  if (!canAct()) return;
+  QList<ShareMenuEntry> entries;
+  if (m_in.openNote) entries.append({u"open"_s, u"Open"_s});
+  entries.append({u"copy"_s, u"Make a private copy"_s});
+  entries.append({u"leave"_s, u"Leave this note"_s});
+  QPointer<SharingPage> self(this);
+  openShareMenu(anchor, entries, [self, note, person](const QString &value) {
+    SharingPage *page = self.data();
+    if (!page) return;
+    if (value == u"open"_s) {
+      if (page->m_in.openNote) page->m_in.openNote(note->id);
+    } else if (value == u"leave"_s) {
+      (void)page->leaveNote(note, person);
+    } else {
+      QPointer<sharing::SharingController> held = page->m_in.ports.sharing;
+      const QString noteId = note->id;
+      std::function<QCoro::Task<void>()> copy = [held, noteId]() -> QCoro::Task<void> {
+        if (held) co_await held->makePrivateCopy(noteId);
+      };
+      (void)page->runSharingAction(u"theirs"_s, copy, u"Copied to your notes"_s);
+    }
+  });
+}
+
+QCoro::Task<void> SharingPage::leaveNote(Note note, sharing::KnownPerson person) {
+  QPointer<SharingPage> self(this);
+  if (!m_in.ports.ask || !note->spaceId) co_return;
+  const QString first = firstName(person.name);
+  const QString title = sharing::titleOrUntitled(note.displayTitle());
+  const QString spaceId = *note->spaceId;
+  const qsizetype n = visibleNotesIn(spaceId);
+  SharingQuestion question;
+  question.confirmLabel = u"Leave"_s;
+  if (n <= 1) {
+    question.title = u"Leave “"_s + title + u"”?"_s;
+    question.message = u"You stop seeing "_s + first + u"’s changes. "_s + first + u" keeps the note."_s;
+    question.option = u"Keep a private copy in my notes"_s;
+  } else {
+    question.title = u"Leave "_s + QString::number(n) + u" notes from "_s + first + u'?';
+    question.message = first + u" shares “"_s + title + u"” together with "_s + QString::number(n - 1) +
+                       u" more, so you leave all of them. You stop seeing "_s + first + u"’s changes, and "_s + first +
+                       u" keeps the notes."_s;
+    question.option = u"Keep private copies"_s;
+  }
+  auto ask = m_in.ports.ask;
+  const std::optional<bool> keep = co_await ask(question);
+  if (!keep || !self) co_return;
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const bool copies = *keep;
+  std::function<QCoro::Task<void>()> leave = [held, spaceId, copies]() -> QCoro::Task<void> {
+    if (held) co_await held->leaveSpace(spaceId, copies);
+  };
+  const QString section = u"theirs"_s;
+  const std::optional<QString> done = copies ? u"Left. Your copy is in your notes"_s : u"Left"_s;
+  (void)co_await runSharingAction(section, leave, done);
+}
+
+void SharingPage::personMenu(QWidget *anchor, const SharedPersonRow &row) {
+  if (!canAct()) return;
+  const QList<ShareMenuEntry> entries{{u"report"_s, u"Report…"_s},
+                                      {u"block"_s, u"Block "_s + firstName(row.person.name) + u"…"_s}};
+  QPointer<SharingPage> self(this);
+  openShareMenu(anchor, entries, [self, row](const QString &value) {
+    SharingPage *page = self.data();
+    if (!page) return;
+    if (value == u"block"_s) {
+      (void)page->blockPerson(row.person);
+      return;
+    }
+    // Nothing to report about someone who shares nothing either way.
+    if (row.spaces.isEmpty() || !page->m_in.ports.report) return;
+    ShareReport report;
+    report.target.kind = sharing::ReportKind::member;
+    report.target.spaceId = row.spaces.first();
+    report.target.email = row.person.email;
+    report.name = row.person.name;
+    (void)page->m_in.ports.report(report);
+  });
+}
+
+QCoro::Task<void> SharingPage::blockPerson(sharing::KnownPerson person) {
+  QPointer<SharingPage> self(this);
+  if (!m_in.ports.ask) co_return;
+  const QString first = firstName(person.name);
+  auto ask = m_in.ports.ask;
+  const SharingQuestion question{u"Block "_s + person.name + u'?',
+                                 first + u" loses access to everything you share, you leave what "_s + first +
+                                     u" shares with you (keeping copies), and "_s + first + u" can’t invite you again."_s,
+                                 u"Block"_s, std::nullopt};
+  const std::optional<bool> yes = co_await ask(question);
+  if (!yes || !*yes || !self) co_return;
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const QString key = person.email;
+  std::function<QCoro::Task<void>()> block = [held, key]() -> QCoro::Task<void> {
+    if (held) co_await held->blockPerson(key);
+  };
+  const QString section = u"person"_s;
+  const std::optional<QString> done = u"Blocked "_s + person.name;
+  const bool blocked = co_await runSharingAction(section, block, done);
+  if (blocked && self) showOverview();
+}
+
+QCoro::Task<void> SharingPage::unblock(QString email) {
+  QPointer<sharing::SharingController> held = m_in.ports.sharing;
+  const QString address = email.trimmed().toLower();
+  std::function<QCoro::Task<void>()> op = [held, address]() -> QCoro::Task<void> {
+    if (held) co_await held->unblockAddress(address);
+  };
+  const QString section = u"more"_s;
+  const std::optional<QString> done = u"Unblocked "_s + address;
+  (void)co_await runSharingAction(section, op, done);
 }
 
 QCoro::Task<void> SharingPage::stopSharingWith(sharing::KnownPerson person) {

@@ -30,6 +30,11 @@ struct SharingPageInputs {
   std::optional<SharingRequest> request;
   // The service's contact address, for the report note.
   QString contactAddress = QStringLiteral("support@tuvonotes.app");
+  // Closes the settings and opens the note in the workspace; none when the settings were not
+  // opened from there.
+  std::function<void(QString noteId)> openNote;
+  // A stored time in the chosen time zone.
+  std::function<QDateTime(const QDateTime &)> inTimeZone;
 };
 
 class SharingPage final : public QWidget {
@@ -54,6 +59,21 @@ private:
   void addSectionError(QVBoxLayout &column, const QString &section);
   void buildPerson(QVBoxLayout &column, const SharedPersonRow &row);
   QCoro::Task<void> stopSharingWith(sharing::KnownPerson person);
+  // The menus of the page's rows; each runs its choice through runSharingAction.
+  void invitationMenu(QWidget *anchor, const sharing::ReceivedInvite &invite);
+  void accessMenu(QWidget *anchor, const Note &note, const sharing::KnownPerson &person, sharing::SpaceRole role,
+                  bool invited);
+  void receivedMenu(QWidget *anchor, const Note &note, const sharing::KnownPerson &person);
+  void personMenu(QWidget *anchor, const SharedPersonRow &row);
+  QCoro::Task<void> blockInviter(sharing::ReceivedInvite invite);
+  QCoro::Task<void> stopSharingNote(Note note, sharing::KnownPerson person, sharing::SpaceRole role);
+  QCoro::Task<void> changeNoteRole(Note note, sharing::KnownPerson person, sharing::SpaceRole role);
+  QCoro::Task<void> leaveNote(Note note, sharing::KnownPerson person);
+  QCoro::Task<void> blockPerson(sharing::KnownPerson person);
+  QCoro::Task<void> unblock(QString email);
+  [[nodiscard]] QDateTime local(const QDateTime &at) const;
+  [[nodiscard]] bool isHereNow(const SharedPersonRow &row) const;
+  [[nodiscard]] qsizetype visibleNotesIn(const QString &spaceId) const;
   QCoro::Task<void> joinFromField();
   // The share-with-someone sheet; its result as a toast.
   QCoro::Task<void> openSharePicker(std::optional<sharing::KnownPerson> person);

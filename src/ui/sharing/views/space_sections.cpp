@@ -49,15 +49,15 @@ QFrame *outlinedCard(QWidget *parent) {
 
 QString shareLinkText(const sharing::ShareLink &link) { return link.url.toString(); }
 
-JoinRequestsSheet::JoinRequestsSheet(SpaceSectionPorts ports, bool enabled, QWidget *parent)
+JoinRequestsSheet::JoinRequestsSheet(SpaceSectionPorts ports, bool enabled, QWidget *parent, bool fetch)
     : QWidget(parent), m_ports(std::move(ports)), m_enabled(enabled) {
   setObjectName(u"join-requests"_s);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   m_body = new QWidget(this);
   column->addWidget(m_body);
-  if (m_ports.poller) {
-    connect(m_ports.poller, &Observable::changed, this, &JoinRequestsSheet::rebuild);
+  if (m_ports.poller) connect(m_ports.poller, &Observable::changed, this, &JoinRequestsSheet::rebuild);
+  if (m_ports.poller && fetch) {
     QPointer<sharing::JoinRequestPoller> poller = m_ports.poller;
     const QString spaceId = m_ports.spaceId;
     [](QPointer<sharing::JoinRequestPoller> p, QString id) -> QCoro::Task<void> {
@@ -199,7 +199,8 @@ void LinkAccessSheet::rebuild() {
   QFrame *card = outlinedCard(m_body);
   auto *inside = new QVBoxLayout(card);
   m_menuColumn = new QVBoxLayout;
-  m_menuButton = shareButton(u"link-access"_s, linkAccessLabel(linkAccessOf(link)) + u"  ▾"_s, false, card);
+  m_menuButton = shareButton(u"link-access"_s, linkAccessLabel(linkAccessOf(link)), false, card);
+  addDropChevron(m_menuButton);
   m_menuButton->setToolTip(u"Who the link lets in"_s);
   m_menuButton->setEnabled(m_enabled);
   connect(m_menuButton, &QPushButton::clicked, this, &LinkAccessSheet::openMenu);

@@ -41,7 +41,9 @@ class JoinRequestsSheet final : public QWidget {
   Q_OBJECT
 
 public:
-  JoinRequestsSheet(SpaceSectionPorts ports, bool enabled, QWidget *parent = nullptr);
+  // `fetch`: ask the service for the space's requests at start; a host that rebuilds its sections
+  // asks once per opening and lets the later sheets draw from the poller's cache.
+  JoinRequestsSheet(SpaceSectionPorts ports, bool enabled, QWidget *parent = nullptr, bool fetch = true);
   void setEnabledInput(bool enabled);
 
 private:
