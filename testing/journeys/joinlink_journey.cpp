@@ -11,6 +11,7 @@
 #include "testing/journeys/journey.h"
 #include "testing/journeys/keyring_session.h"
 #include "testing/journeys/service_session.h"
+#include "testing/journeys/sharing_steps.h"
 #include "testing/journeys/sign_in_steps.h"
 
 #include <QJsonDocument>
@@ -23,27 +24,11 @@ using namespace tuvo::journeys;
 
 namespace {
 
-constexpr uint32_t kButton = 43;
-constexpr uint32_t kMenuItem = 35;
-constexpr uint32_t kListItem = 32;
 constexpr uint32_t kLabel = 29;
 constexpr uint32_t kSection = 7;  // a section of the settings' list
 
-const QString kAnn = QStringLiteral("ann@example.org");
-const QString kBo = QStringLiteral("bo@example.org");
 const QString kTitle = QStringLiteral("Trip plan");
 const QString kLine = QStringLiteral("pack the tent");
-
-QString shownNames(Journey &j) {
-  QStringList names;
-  for (const AccessibleNode &n : j.accessible())
-    if (!n.name.isEmpty() && names.size() < 80) names.append(n.name.left(40));
-  return names.join(QStringLiteral(" | "));
-}
-
-auto ofRole(uint32_t role) {
-  return [role](const AccessibleNode &n) { return n.role == role; };
-}
 
 auto notLabel() {
   return [](const AccessibleNode &n) { return n.role != kLabel; };
@@ -84,13 +69,13 @@ QJsonObject callService(const QString &base, const QString &method, const QStrin
 // Ann's phone signs in with a mailed code and makes the space's link ask for approval.
 bool linkAsksForApproval(Journey &j, ServiceSession &service, const QString &spaceId) {
   const QString base = service.baseUrl();
-  const int earlier = service.mailedCount(kAnn);
+  const int earlier = service.mailedCount(kAnnEmail);
   callService(base, QStringLiteral("POST"), QStringLiteral("api/auth/email-otp/send-verification-otp"),
-              QJsonObject{{QStringLiteral("email"), kAnn}, {QStringLiteral("type"), QStringLiteral("sign-in")}});
-  const QString code = service.mailedCode(kAnn, earlier, 5000);
+              QJsonObject{{QStringLiteral("email"), kAnnEmail}, {QStringLiteral("type"), QStringLiteral("sign-in")}});
+  const QString code = service.mailedCode(kAnnEmail, earlier, 5000);
   if (code.isEmpty()) return false;
   const QString token = callService(base, QStringLiteral("POST"), QStringLiteral("api/auth/sign-in/email-otp"),
-                                    QJsonObject{{QStringLiteral("email"), kAnn}, {QStringLiteral("otp"), code}})
+                                    QJsonObject{{QStringLiteral("email"), kAnnEmail}, {QStringLiteral("otp"), code}})
                             .value(QStringLiteral("token"))
                             .toString();
   if (token.isEmpty()) return false;
@@ -105,38 +90,19 @@ bool linkAsksForApproval(Journey &j, ServiceSession &service, const QString &spa
 TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
   Journey ann(QStringLiteral("joinlink.ann"), {.session = true}, 90);
   Journey bo(QStringLiteral("joinlink.bo"), {.session = true}, 90);
-  ASSERT_TRUE(ann.start());
-  ASSERT_TRUE(bo.start());
   ServiceSession service(ann);
-  ASSERT_TRUE(service.start(2));
-  service.pointAt(ann, 1);
-  service.pointAt(bo, 2);
-  ASSERT_TRUE(ann.startApp());
-  ASSERT_TRUE(bo.startApp());
-  QString annPassphrase;
-  QString boPassphrase;
-  ASSERT_TRUE(signInFromSettings(ann, service, kAnn, true, annPassphrase, QStringLiteral("Ann Lee")));
-  ASSERT_TRUE(signInFromSettings(bo, service, kBo, true, boPassphrase, QStringLiteral("Bo Park")));
+  ASSERT_TRUE(startAnnAndBo(ann, bo, service, false));
 
   // Ann writes the note and turns on its invite link in the share dialog.
-  ann.chord(ann.shortcutTable().at(ShortcutAction::newNote));
-  ann.waitPixelsSettle();
-  ann.write(kTitle + QStringLiteral("{Return}") + kLine);
-  const QString written = kTitle + u'\n' + kLine;
-  ASSERT_TRUE(ann.step(QStringLiteral("joinlink.written"),
-                       ann.waitStored([&](const Stored &s) { return bodyOf(s).startsWith(written); }, 5000),
-                       QStringLiteral("Ann's app stored \"%1\"").arg(bodyOf(ann.stored()))));
-  ann.waitPixelsSettle({}, 2000);
-  bool opened = ann.clickOn(QStringLiteral("More"));
-  const std::optional<QRect> share = ann.find(QStringLiteral("Share note"), 3000, ofRole(kMenuItem));
-  if (share) ann.click(share->center());
-  opened = opened && share && ann.find(QStringLiteral("Add people by email"), 3000).has_value();
+  ASSERT_FALSE(writeNote(ann, kTitle, kLine, QStringLiteral("joinlink")).isEmpty());
+  const bool opened = pageMenu(ann, QStringLiteral("Share note")) &&
+                      ann.find(QStringLiteral("Add people by email"), 3000).has_value();
   ASSERT_TRUE(ann.step(QStringLiteral("joinlink.dialog-opens"), opened,
                        QStringLiteral("no share dialog: ") + shownNames(ann)));
   const std::optional<QRect> linkSwitch = ann.find(QStringLiteral("Invite link"), 3000, notLabel());
   if (linkSwitch) ann.click(linkSwitch->center());
   const bool switched = linkSwitch.has_value();
-  const std::optional<QRect> copy = ann.find(QStringLiteral("Copy link"), 10000, ofRole(kButton));
+  const std::optional<QRect> copy = ann.find(QStringLiteral("Copy link"), 10000, ofRole(kButtonRole));
   ann.waitPixelsSettle();
   ann.shot(QStringLiteral("link-on"));
   ASSERT_TRUE(ann.step(QStringLiteral("joinlink.link-on"), switched && copy.has_value(),
@@ -157,7 +123,7 @@ TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
   const int handed = bo.runSecondStart({link}, 15000);
   bo.step(QStringLiteral("joinlink.second-start-ends"), handed == 0,
           QStringLiteral("the second start ended with %1").arg(handed));
-  const std::optional<QRect> ask = bo.find(QStringLiteral("Ask to join"), 10000, ofRole(kButton));
+  const std::optional<QRect> ask = bo.find(QStringLiteral("Ask to join"), 10000, ofRole(kButtonRole));
   bo.waitPixelsSettle();
   bo.shot(QStringLiteral("landing"));
   ASSERT_TRUE(bo.step(QStringLiteral("joinlink.landing"), ask.has_value(),
@@ -177,7 +143,7 @@ TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
   ASSERT_TRUE(ann.step(QStringLiteral("joinlink.owner-told"), toast.has_value(),
                        QStringLiteral("no waiting-to-join toast with \"Review\": ") + shownNames(ann)));
   ann.click(QPoint(toast->right() - 40, toast->center().y()));
-  const std::optional<QRect> approve = ann.find(QStringLiteral("Approve"), 8000, ofRole(kButton));
+  const std::optional<QRect> approve = ann.find(QStringLiteral("Approve"), 8000, ofRole(kButtonRole));
   ann.waitPixelsSettle();
   ann.shot(QStringLiteral("waiting-to-join"));
   ASSERT_TRUE(ann.step(QStringLiteral("joinlink.waiting-listed"), approve.has_value() && ann.find(QStringLiteral("Bo Park"), 1000).has_value(),
@@ -187,7 +153,7 @@ TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
     for (int turn = 0; turn < 10; ++turn) ann.click(QPoint(heading->center().x(), heading->bottom() + 200), 5);
     ann.waitPixelsSettle({}, 2000);
   }
-  const std::optional<QRect> shownApprove = ann.find(QStringLiteral("Approve"), 2000, ofRole(kButton));
+  const std::optional<QRect> shownApprove = ann.find(QStringLiteral("Approve"), 2000, ofRole(kButtonRole));
   if (shownApprove) ann.click(shownApprove->center());
   const bool approved = ann.find(QStringLiteral("Bo Park now has access."), 8000).has_value();
   ann.waitPixelsSettle();
@@ -205,13 +171,13 @@ TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
     });
   ASSERT_TRUE(bo.step(QStringLiteral("joinlink.arrived"), arrived,
                       QStringLiteral("Bo's app holds \"%1\"").arg(bodyOf(bo.stored()))));
-  if (bo.find(QStringLiteral("Done"), 500, ofRole(kButton))) bo.clickOn(QStringLiteral("Done"));
+  if (bo.find(QStringLiteral("Done"), 500, ofRole(kButtonRole))) bo.clickOn(QStringLiteral("Done"));
   bo.waitPixelsSettle({}, 2000);
   bo.clickOn(QStringLiteral("Shared with me*"), 3000);
   bo.waitPixelsSettle({}, 2000);
-  std::optional<QRect> row = bo.find(kTitle + u'*', 2000, ofRole(kListItem));
+  std::optional<QRect> row = bo.find(kTitle + u'*', 2000, ofRole(kListItemRole));
   // In a narrow window the list of Shared is behind its button.
-  if (!row && bo.clickOn(QStringLiteral("Show notes"), 1000)) row = bo.find(kTitle + u'*', 3000, ofRole(kListItem));
+  if (!row && bo.clickOn(QStringLiteral("Show notes"), 1000)) row = bo.find(kTitle + u'*', 3000, ofRole(kListItemRole));
   bo.waitPixelsSettle();
   bo.shot(QStringLiteral("listed-under-shared"));
   ASSERT_TRUE(bo.step(QStringLiteral("joinlink.listed-under-shared"), row.has_value(),

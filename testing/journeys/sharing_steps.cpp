@@ -33,8 +33,8 @@ bool agreeToTerms(Journey &j) {
   return j.waitUntil([&] { return !j.find(QStringLiteral("I agree"), 0).has_value(); }, 5000);
 }
 
-bool startAnnAndBo(Journey &ann, Journey &bo, ServiceSession &service) {
-  if (!ann.start() || !bo.start() || !service.start(2, true)) return false;
+bool startAnnAndBo(Journey &ann, Journey &bo, ServiceSession &service, bool sharingTerms) {
+  if (!ann.start() || !bo.start() || !service.start(2, sharingTerms)) return false;
   service.pointAt(ann, 1);
   service.pointAt(bo, 2);
   if (!ann.startApp() || !bo.startApp()) return false;

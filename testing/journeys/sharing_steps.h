@@ -29,9 +29,9 @@ inline const QString kAnnEmail = QStringLiteral("ann@example.org");
 inline const QString kBoEmail = QStringLiteral("bo@example.org");
 
 // Ann's and Bo's apps, each on a display of its own and reaching the stand-in service (which
-// asks for the sharing terms) through a relay of its own, signed in from the settings as
-// "Ann Lee" and "Bo Park". False after a failed step.
-bool startAnnAndBo(Journey &ann, Journey &bo, ServiceSession &service);
+// asks for the sharing terms when `sharingTerms`) through a relay of its own, signed in from
+// the settings as "Ann Lee" and "Bo Park". False after a failed step.
+bool startAnnAndBo(Journey &ann, Journey &bo, ServiceSession &service, bool sharingTerms = true);
 
 // A new note typed as `title`, Return and `line`; its id once stored, else empty after a
 // failed step.
