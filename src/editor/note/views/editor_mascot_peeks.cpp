@@ -13,7 +13,10 @@ std::function<void()> showCaretPeek(QWidget *window, QPointF caretTop) {
   if (!window || animationsDisabled(window)) return {};
   auto shown = std::make_shared<QPointer<CaretPeekOverlay>>();
   auto remove = [shown] {
-    if (*shown) (*shown)->deleteLater();
+    if (*shown) {
+      (*shown)->hide();
+      (*shown)->deleteLater();
+    }
     *shown = nullptr;
   };
   *shown = new CaretPeekOverlay(caretTop, remove, window);

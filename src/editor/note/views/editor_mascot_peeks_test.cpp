@@ -15,6 +15,8 @@
 #include "editor/markdown/styling/note_text_controller.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QVariantAnimation>
 #include <QTest>
 
@@ -106,6 +108,28 @@ TEST_F(EditorMascotPeeksTest, PeeksAfterFiveSecondsOfCaretIdlenessAndAnyChangeRe
   EXPECT_FALSE(peeks.caretPeekShown());
   EXPECT_TRUE(editor->controller().text().startsWith(u"Grocex"_s));
   EXPECT_TRUE(peeks.caretPeekPending());
+}
+
+TEST_F(EditorMascotPeeksTest, AScrollRemovesTheCaretPeekAtOnce) {
+  QString text = u"Groceries\n"_s;
+  for (int i = 0; i < 80; ++i) text += u"line %1\n"_s.arg(i);
+  auto editor = open(text);
+  caretAt(*editor, 3);
+  EditorMascotPeeks &peeks = editor->mascotPeeks();
+  scheduler.advance(5s);
+  ASSERT_TRUE(peeks.caretPeekShown());
+  QPointer<CaretPeekOverlay> peek = peeks.caretPeek();
+  ASSERT_TRUE(peek && peek->isVisible());
+
+  QWidget *viewport = editor->textField().viewport();
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+  ASSERT_GT(editor->textField().scrollOffset(), 0) << "the wheel scrolled the note";
+  // Gone from the screen before any further event: not after the rest of its 1.6 s run.
+  EXPECT_FALSE(peeks.caretPeekShown());
+  EXPECT_TRUE(!peek || !peek->isVisible());
 }
 
 TEST_F(EditorMascotPeeksTest, NoPeekInAViewOnlyNoteWithASelectionOrWithReducedMotion) {
