@@ -46,6 +46,7 @@ TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKey
   ASSERT_NE(peek, nullptr);
   EXPECT_TRUE(peek->state().shown());
   spinEvents(800);  // the slide in
+  EXPECT_EQ(peek->visibleRegion().boundingRect(), peek->rect()) << "cut off by the editor or the window";
   QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
   app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/app_page_peek.png"));
 
