@@ -46,6 +46,8 @@ public:
   [[nodiscard]] AssistantPanel *panel() const { return m_panel; }
   [[nodiscard]] QWidget *content() const { return m_content; }
   [[nodiscard]] bool floats() const;
+  // The card the panel floats on over the content, or null while it is docked or closed.
+  [[nodiscard]] QWidget *floatingCard() const { return m_overlay; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;

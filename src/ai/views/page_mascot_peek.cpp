@@ -1,6 +1,7 @@
 #include "ai/views/page_mascot_peek.h"
 
 #include "ai/peeks/peek_frames.h"
+#include "ai/views/assistant_layout.h"
 #include "ai/views/mascot_peek.h"
 #include "core/observable.h"
 #include "kit/views/overlay_layer.h"
@@ -126,8 +127,22 @@ bool PageMascotPeek::hostShown() const {
   return host == nullptr || host->isVisible();
 }
 
+bool PageMascotPeek::underFloatingPanel() const {
+  // It stands over the host's window, above the card the assistant panel floats on over the
+  // note: there it would cover the panel.
+  const QWidget *layer = parentWidget();
+  if (!layer) return false;
+  const QRect box(mapTo(layer, QPoint(0, 0)), size());
+  for (const QWidget *w = m_host.data(); w && w != layer; w = w->parentWidget()) {
+    const auto *layout = qobject_cast<const AssistantLayout *>(w);
+    const QWidget *card = layout ? layout->floatingCard() : nullptr;
+    if (card && card->isVisible() && QRect(card->mapTo(layer, QPoint(0, 0)), card->size()).intersects(box)) return true;
+  }
+  return false;
+}
+
 bool PageMascotPeek::pageUncovered() const {
-  if (!hostShown()) return false;
+  if (!hostShown() || underFloatingPanel()) return false;
   if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window()) return false;
   const OverlayLayer *layer = OverlayLayer::of(const_cast<PageMascotPeek *>(this));
   return !layer || layer->depth() == 0;

@@ -52,6 +52,7 @@ private:
   void refresh();
   void place();
   [[nodiscard]] bool pageUncovered() const;
+  [[nodiscard]] bool underFloatingPanel() const;
   [[nodiscard]] bool hostShown() const;
 
   PagePeekState *m_state;

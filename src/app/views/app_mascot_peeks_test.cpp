@@ -57,6 +57,43 @@ TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKey
   EXPECT_EQ(shownPagePeek(), nullptr);
 }
 
+// It lives over the window so that no edge cuts it off; it must not stand over the panel that
+// floats over the note in a window too narrow to dock it.
+TEST_F(AppMascotPeeksTest, ThePageMascotNeverCoversTheFloatingAssistantPanel) {
+  app->window()->resize(1100, 800);
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  EditorTextField *field = focusedEditorOf(id);
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, u"Milk"_s);
+  app->home()->toggleAssistant();
+  auto floatingCard = [&]() -> QWidget * {
+    for (auto *card : app->window()->findChildren<QWidget *>(u"tuvo-ai-overlay"_s))
+      if (card->isVisible()) return card;
+    return nullptr;
+  };
+  ASSERT_TRUE(spinUntil([&] { return floatingCard() != nullptr; }));
+  ASSERT_GE(app->homeView()->panesArea()->editorOf(id)->width(), 800);
+
+  scheduler.advance(60s);
+  spinEvents(50);
+  EXPECT_EQ(shownPagePeek(), nullptr);
+  scheduler.advance(30s);
+  spinEvents(50);
+  EXPECT_EQ(shownPagePeek(), nullptr);
+
+  app->home()->toggleAssistant();
+  ASSERT_TRUE(spinUntil([&] { return floatingCard() == nullptr; }));
+  // The next attempt (a retry, or a minute after the focus came back) shows it.
+  bool shown = false;
+  for (int s = 0; s <= 61 && !shown; ++s) {
+    scheduler.advance(1s);
+    spinEvents(5);
+    shown = shownPagePeek() != nullptr;
+  }
+  EXPECT_TRUE(shown) << "the note alone again";
+}
+
 TEST_F(AppMascotPeeksTest, TheAssistantsEmptyViewShowsTheMascot) {
   app->window()->resize(1400, 800);
   spinEvents(50);
