@@ -26,15 +26,22 @@ protected:
       if (peek->isVisible()) return peek;
     return nullptr;
   }
+
+  // A new note in a window `width` px wide with "Milk" typed into it: its text field, or null.
+  EditorTextField *writeInNewNote(int width, QString &id) {
+    app->window()->resize(width, 800);
+    id = app->home()->createNote();
+    if (!spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; })) return nullptr;
+    EditorTextField *field = focusedEditorOf(id);
+    if (field) QTest::keyClicks(field, u"Milk"_s);
+    return field;
+  }
 };
 
 TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKeyHidesIt) {
-  app->window()->resize(1400, 800);
-  const QString id = app->home()->createNote();
-  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
-  EditorTextField *field = focusedEditorOf(id);
+  QString id;
+  EditorTextField *field = writeInNewNote(1400, id);
   ASSERT_NE(field, nullptr);
-  QTest::keyClicks(field, u"Milk"_s);
   spinEvents(50);
   QWidget *editor = app->homeView()->panesArea()->editorOf(id);
   ASSERT_GE(editor->width(), 1000);
@@ -60,12 +67,8 @@ TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKey
 // It lives over the window so that no edge cuts it off; it must not stand over the panel that
 // floats over the note in a window too narrow to dock it.
 TEST_F(AppMascotPeeksTest, ThePageMascotNeverCoversTheFloatingAssistantPanel) {
-  app->window()->resize(1100, 800);
-  const QString id = app->home()->createNote();
-  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
-  EditorTextField *field = focusedEditorOf(id);
-  ASSERT_NE(field, nullptr);
-  QTest::keyClicks(field, u"Milk"_s);
+  QString id;
+  ASSERT_NE(writeInNewNote(1100, id), nullptr);
   app->home()->toggleAssistant();
   auto floatingCard = [&]() -> QWidget * {
     for (auto *card : app->window()->findChildren<QWidget *>(u"tuvo-ai-overlay"_s))
