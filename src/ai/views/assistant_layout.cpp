@@ -104,7 +104,6 @@ void AssistantLayout::rebuild() {
   if (!shown) {
     dropPanel();
     place();
-    update();
     return;
   }
   const bool floatedBefore = m_overlay != nullptr;

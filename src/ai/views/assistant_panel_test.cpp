@@ -305,6 +305,11 @@ TEST_F(LayoutViews, ANewSideMarkerLeavesTheContentAlone) {
     settle();
     EXPECT_FALSE(AssistantSideScope::isBeside(view)) << width;
     EXPECT_EQ(layout->content()->width(), width);
+    QTest::qWait(30);
+    view->paints = 0;
+    controller->startNewChat();
+    settle();
+    EXPECT_EQ(view->paints, 0) << width << ": the content repainted for a change while the panel is closed";
     panel.open();
   }
 }
