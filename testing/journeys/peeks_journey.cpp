@@ -81,17 +81,20 @@ TEST(Peeks, TheMascotPeeksAtAnIdleNoteAndAKeySendsItAway) {
                      QStringLiteral("%1 mascot pixels at the corner").arg(corner)));
   // Slid in, it shows whole: its outline stands clear of the window's right edge, where an
   // edge cutting it off would leave its orange skin.
-  j.waitPixelsSettle(QRect(QPoint(kWindow.width() - 70, kWindow.height() - 125), QSize(70, 125)), 1500);
-  {
+  int rightmost = -1;
+  int width = 0;
+  const bool whole = j.waitUntil([&] {
     const QImage shown = j.grab();
     const QRect box = cornerBox(shown);
-    int rightmost = -1;
+    width = shown.width();
+    rightmost = -1;
     for (int y = box.top(); y <= box.bottom(); ++y)
       for (int x = box.left(); x <= box.right(); ++x)
         if (mascotPixel(shown.pixel(x, y))) rightmost = std::max(rightmost, x);
-    j.step(QStringLiteral("peeks.page-whole"), rightmost >= 0 && rightmost <= shown.width() - 3,
-           QStringLiteral("its skin reaches x = %1 of a window %2 px wide").arg(rightmost).arg(shown.width()));
-  }
+    return rightmost >= 0 && rightmost <= width - 3;
+  }, 2000);
+  j.step(QStringLiteral("peeks.page-whole"), whole,
+         QStringLiteral("its skin reaches x = %1 of a window %2 px wide").arg(rightmost).arg(width));
   j.shot(QStringLiteral("page-peek"));
 
   // A key sends it away at once and is written into the note.
