@@ -445,6 +445,14 @@ bool Journey::minimise() {
   return waitUntil([&] { return m_x.windowStates(m_window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 5000);
 }
 
+bool Journey::resizeWindow(const QSize &size) {
+  if (!m_window) return false;
+  run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(m_window), QString::number(size.width()),
+                                  QString::number(size.height())});
+  const bool sized = waitUntil([&] { return windowRect().size() == size; }, 5000);
+  return sized && waitPixelsSettle();
+}
+
 void Journey::write(const QString &script) {
   for (const ScriptPart &part : parseScript(script)) {
     if (part.isKey) {

@@ -93,6 +93,9 @@ public:
   void activateWindow();
   // Minimises the window as its title bar button would; true once the manager says so.
   bool minimise();
+  // Sizes the window's client area as a person dragging its corner would; true once it has
+  // that size and has drawn it.
+  bool resizeWindow(const QSize &size);
   // Types a script (see script_keys.h): text key by key, named keys in braces.
   void write(const QString &script);
 

@@ -1,6 +1,17 @@
 #include "ai/peeks/page_peek_state.h"
 
+#include <QtGlobal>
+
 namespace tuvo {
+
+std::chrono::milliseconds PagePeekState::idleWait() {
+  static const std::chrono::milliseconds wait = [] {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TUVO_PEEK_IDLE_MS", &ok);
+    return ok && ms >= 1 && ms <= kIdle.count() ? std::chrono::milliseconds(ms) : kIdle;
+  }();
+  return wait;
+}
 
 PagePeekState::PagePeekState(Scheduler &scheduler, std::function<bool()> isBusy, std::function<bool()> mayShow,
                              std::uint32_t seed, QObject *parent)
@@ -17,7 +28,7 @@ void PagePeekState::arm(std::chrono::milliseconds delay, Phase phase, void (Page
 void PagePeekState::resetIdle() {
   m_timer.cancel();
   setShown(false);
-  arm(kIdle, Phase::Waiting, &PagePeekState::attempt);
+  arm(m_idle, Phase::Waiting, &PagePeekState::attempt);
 }
 
 void PagePeekState::keyEvent() {

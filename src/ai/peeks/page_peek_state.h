@@ -27,6 +27,11 @@ public:
   static constexpr std::chrono::milliseconds kLongWaitMin{120'700};
   static constexpr int kLongWaitSpreadMillis = 180'000;
 
+  // The wait without input before a peek: kIdle, or the whole milliseconds in
+  // TUVO_PEEK_IDLE_MS (1 to 60000, read once per process) so that a run of the real app need
+  // not sit idle a whole minute. The waits after a peek are as usual.
+  [[nodiscard]] static std::chrono::milliseconds idleWait();
+
   // `mayShow` is false while something covers the page (a dialog or a menu's layer).
   PagePeekState(Scheduler &scheduler, std::function<bool()> isBusy, std::function<bool()> mayShow,
                 std::uint32_t seed, QObject *parent = nullptr);
@@ -58,6 +63,7 @@ private:
   std::mt19937 m_random;
   TimerHandle m_timer;
   std::set<int> m_pressed;
+  std::chrono::milliseconds m_idle = idleWait();
   Phase m_phase = Phase::Stopped;
   bool m_shown = false;
 };

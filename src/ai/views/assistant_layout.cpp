@@ -95,12 +95,18 @@ void AssistantLayout::dropPanel() {
 
 void AssistantLayout::rebuild() {
   const bool shown = m_panelController.isOpen() && m_controller.isEnabled();
+  const AssistantSideScope scope{shown};
+  // The panel staying where it is only replaces the marker: the content is left alone then,
+  // not repainted on every change of the assistant.
+  const bool replaced = shown && m_scope.beside && !scope.updateShouldNotify(m_scope);
+  m_scope = scope;
   AssistantSideScope::mark(this, shown);
   if (!shown) {
     dropPanel();
     place();
     return;
   }
+  const bool floatedBefore = m_overlay != nullptr;
   const bool wantFloat = floats();
   if (m_panel && (m_overlay != nullptr) != wantFloat) {
     // The panel moves between its column and the card without being made again.
@@ -130,11 +136,13 @@ void AssistantLayout::rebuild() {
     m_panel->show();
   }
   place();
-  update();
+  if (!replaced || floatedBefore != (m_overlay != nullptr)) update();
 }
 
 void AssistantLayout::place() {
-  if (m_content) m_content->setGeometry(rect());
+  // Set once: a passing full width would resize (and relay out) the content twice.
+  const bool docked = m_panel && !m_overlay;
+  if (m_content && !docked) m_content->setGeometry(rect());
   if (!m_panel) return;
   if (m_overlay) {
     const int w = std::clamp(width() - 2 * m_style.floatMargin, 0, m_style.panelWidth);

@@ -15,10 +15,13 @@ class AssistantController;
 class AssistantPanel;
 class AssistantPanelController;
 
-// Views inside the content ask it whether the panel stands beside them. Only a lookup: a
-// change never rebuilds them.
-class AssistantSideScope {
-public:
+// The marker over the content while the panel stands beside it: views inside the content
+// look it up to learn so. Only a lookup: a new marker replacing the old one never asks those
+// views to rebuild (they hear of the panel from its own controller).
+struct AssistantSideScope {
+  bool beside = false;
+
+  [[nodiscard]] bool updateShouldNotify(const AssistantSideScope &) const { return false; }
   [[nodiscard]] static bool isBeside(const QWidget *widget);
   static void mark(QWidget *widget, bool beside);
 };
@@ -43,6 +46,8 @@ public:
   [[nodiscard]] AssistantPanel *panel() const { return m_panel; }
   [[nodiscard]] QWidget *content() const { return m_content; }
   [[nodiscard]] bool floats() const;
+  // The card the panel floats on over the content, or null while it is docked or closed.
+  [[nodiscard]] QWidget *floatingCard() const { return m_overlay; }
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -62,6 +67,7 @@ private:
   QWidget *m_overlay = nullptr;  // the floating card around the panel
   QPointer<QWidget> m_window;
   AssistantLayoutStyle m_style;
+  AssistantSideScope m_scope;
 };
 
 // Opens and closes the panel; shows nothing, and takes no space, while the assistant is off.

@@ -272,6 +272,48 @@ TEST_F(LayoutViews, TheWindowWidthDecidesBetweenFloatingAndDocked) {
   }
 }
 
+class PaintCounter final : public QWidget {
+public:
+  using QWidget::QWidget;
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// A change of the assistant while the panel stays where it is puts a new marker over the content;
+// the content's views are not asked to rebuild or repaint for it.
+TEST_F(LayoutViews, ANewSideMarkerLeavesTheContentAlone) {
+  EXPECT_FALSE(AssistantSideScope{true}.updateShouldNotify(AssistantSideScope{false}));
+  EXPECT_FALSE(AssistantSideScope{true}.updateShouldNotify(AssistantSideScope{true}));
+  panel.open();
+  for (const int width : {1300, 1000}) {
+    auto layout = layoutAt(width);
+    auto *view = new PaintCounter(layout->content());
+    view->setGeometry(0, 0, 400, 400);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(layout.get()));
+    QTest::qWait(30);
+    ASSERT_TRUE(AssistantSideScope::isBeside(view)) << width;
+    view->paints = 0;
+    controller->startNewChat();
+    settle();
+    EXPECT_EQ(view->paints, 0) << width << ": the content repainted for the assistant's change";
+    EXPECT_TRUE(AssistantSideScope::isBeside(view)) << width;
+    // Closing the panel is another matter: the content takes the whole width again.
+    panel.close();
+    settle();
+    EXPECT_FALSE(AssistantSideScope::isBeside(view)) << width;
+    EXPECT_EQ(layout->content()->width(), width);
+    QTest::qWait(30);
+    view->paints = 0;
+    controller->startNewChat();
+    settle();
+    EXPECT_EQ(view->paints, 0) << width << ": the content repainted for a change while the panel is closed";
+    panel.open();
+  }
+}
+
 TEST_F(LayoutViews, WithTheAssistantOffNeitherPanelNorToggleShows) {
   chats->settings().setEnabled(false);
   panel.open();

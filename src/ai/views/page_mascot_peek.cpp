@@ -1,6 +1,7 @@
 #include "ai/views/page_mascot_peek.h"
 
 #include "ai/peeks/peek_frames.h"
+#include "ai/views/assistant_layout.h"
 #include "ai/views/mascot_peek.h"
 #include "core/observable.h"
 #include "kit/views/overlay_layer.h"
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,13 @@ std::optional<PagePeekState::PointerChange> pointerChange(const QEvent *event) {
     default:
       return std::nullopt;
   }
+}
+
+// Whether `inner` is `outer` or lies inside it.
+bool within(const QObject *inner, const QObject *outer) {
+  for (const QObject *o = inner; o; o = o->parent())
+    if (o == outer) return true;
+  return false;
 }
 
 int pointerId(const QEvent *event) {
@@ -94,7 +104,45 @@ void PageMascotPeek::setActivity(Observable *activity) {
 
 void PageMascotPeek::setBusyCheck(std::function<bool()> isBusy) { m_state->setBusyCheck(std::move(isBusy)); }
 
+void PageMascotPeek::follow(QWidget *host, QPointF corner) {
+  const bool changed = host != m_host;
+  m_host = host;
+  m_corner = corner;
+  place();
+  if (changed) refresh();
+}
+
+void PageMascotPeek::place() {
+  QWidget *layer = parentWidget();
+  QWidget *host = m_host.data();
+  if (!host || !layer || !within(host, layer)) return;
+  const QPointF at = QPointF(host->mapTo(layer, QPoint(0, 0))) + m_corner;
+  const int right = std::min(int(std::lround(at.x())), layer->width());
+  const int bottom = std::min(int(std::lround(at.y())), layer->height());
+  move(right - width(), bottom - height());
+}
+
+bool PageMascotPeek::hostShown() const {
+  const QWidget *host = m_host.data();
+  return host == nullptr || host->isVisible();
+}
+
+bool PageMascotPeek::underFloatingPanel() const {
+  // It stands over the host's window, above the card the assistant panel floats on over the
+  // note: there it would cover the panel.
+  const QWidget *layer = parentWidget();
+  if (!layer) return false;
+  const QRect box(mapTo(layer, QPoint(0, 0)), size());
+  for (const QWidget *w = m_host.data(); w && w != layer; w = w->parentWidget()) {
+    const auto *layout = qobject_cast<const AssistantLayout *>(w);
+    const QWidget *card = layout ? layout->floatingCard() : nullptr;
+    if (card && card->isVisible() && QRect(card->mapTo(layer, QPoint(0, 0)), card->size()).intersects(box)) return true;
+  }
+  return false;
+}
+
 bool PageMascotPeek::pageUncovered() const {
+  if (!hostShown() || underFloatingPanel()) return false;
   if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window()) return false;
   const OverlayLayer *layer = OverlayLayer::of(const_cast<PageMascotPeek *>(this));
   return !layer || layer->depth() == 0;
@@ -104,6 +152,19 @@ bool PageMascotPeek::eventFilter(QObject *watched, QEvent *event) {
   // An event reaches the window, then its widget and the widget's parents: counting each
   // delivery is harmless, the state only restarts its wait.
   if (!watched->isWidgetType() && !watched->isWindowType()) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (watched == m_host) refresh();
+      return false;
+    case QEvent::Move:
+    case QEvent::Resize:
+      // The host or a widget around it moved: the layer does not follow by itself.
+      if (within(m_host, watched)) place();
+      return false;
+    default:
+      break;
+  }
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     m_state->keyEvent();
   } else if (const auto change = pointerChange(event)) {
@@ -136,7 +197,7 @@ double PageMascotPeek::opacity() const { return m_fade ? value() : 1.0; }
 void PageMascotPeek::refresh() {
   const bool forwards =
       m_controller->state() == QAbstractAnimation::Running && m_controller->direction() == QAbstractAnimation::Forward;
-  const bool drawn = value() > 0 || forwards;
+  const bool drawn = (value() > 0 || forwards) && hostShown();
   if (isHidden() == drawn) setVisible(drawn);
   update();
 }

@@ -27,6 +27,10 @@ public:
   PageMascotPeek(Scheduler &scheduler, std::function<bool()> isBusy, Observable *activity, QWidget *parent = nullptr);
   ~PageMascotPeek() override;
 
+  // Stands with its lower right corner at `corner` (in `host`'s coordinates) on its parent,
+  // a layer above the host, so that the host's edge cuts nothing off; held inside the parent.
+  // It draws only while the host is shown, and a hidden host counts as a covered page.
+  void follow(QWidget *host, QPointF corner);
   void setActivity(Observable *activity);
   void setBusyCheck(std::function<bool()> isBusy);
   [[nodiscard]] PagePeekState &state() { return *m_state; }
@@ -46,13 +50,18 @@ protected:
 private:
   void animate(bool shown);
   void refresh();
+  void place();
   [[nodiscard]] bool pageUncovered() const;
+  [[nodiscard]] bool underFloatingPanel() const;
+  [[nodiscard]] bool hostShown() const;
 
   PagePeekState *m_state;
   QVariantAnimation *m_controller;
   QEasingCurve m_in;
   QEasingCurve m_out;
   QPointer<Observable> m_activity;
+  QPointer<QWidget> m_host;
+  QPointF m_corner;
   QMetaObject::Connection m_activityLink;
   bool m_fade = false;
 };

@@ -26,15 +26,22 @@ protected:
       if (peek->isVisible()) return peek;
     return nullptr;
   }
+
+  // A new note in a window `width` px wide with "Milk" typed into it: its text field, or null.
+  EditorTextField *writeInNewNote(int width, QString &id) {
+    app->window()->resize(width, 800);
+    id = app->home()->createNote();
+    if (!spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; })) return nullptr;
+    EditorTextField *field = focusedEditorOf(id);
+    if (field) QTest::keyClicks(field, u"Milk"_s);
+    return field;
+  }
 };
 
 TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKeyHidesIt) {
-  app->window()->resize(1400, 800);
-  const QString id = app->home()->createNote();
-  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
-  EditorTextField *field = focusedEditorOf(id);
+  QString id;
+  EditorTextField *field = writeInNewNote(1400, id);
   ASSERT_NE(field, nullptr);
-  QTest::keyClicks(field, u"Milk"_s);
   spinEvents(50);
   QWidget *editor = app->homeView()->panesArea()->editorOf(id);
   ASSERT_GE(editor->width(), 1000);
@@ -46,6 +53,7 @@ TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKey
   ASSERT_NE(peek, nullptr);
   EXPECT_TRUE(peek->state().shown());
   spinEvents(800);  // the slide in
+  EXPECT_EQ(peek->visibleRegion().boundingRect(), peek->rect()) << "cut off by the editor or the window";
   QDir().mkpath(QStringLiteral(TUVO_ARTEFACT_DIR));
   app->window()->grab().save(QStringLiteral(TUVO_ARTEFACT_DIR "/app_page_peek.png"));
 
@@ -54,6 +62,39 @@ TEST_F(AppMascotPeeksTest, AWideNoteLeftAloneForAMinuteShowsThePageMascotAndAKey
   EXPECT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Milks"_s); })) << bodyOf(id).toStdString();
   spinEvents(800);  // the slide out
   EXPECT_EQ(shownPagePeek(), nullptr);
+}
+
+// It lives over the window so that no edge cuts it off; it must not stand over the panel that
+// floats over the note in a window too narrow to dock it.
+TEST_F(AppMascotPeeksTest, ThePageMascotNeverCoversTheFloatingAssistantPanel) {
+  QString id;
+  ASSERT_NE(writeInNewNote(1100, id), nullptr);
+  app->home()->toggleAssistant();
+  auto floatingCard = [&]() -> QWidget * {
+    for (auto *card : app->window()->findChildren<QWidget *>(u"tuvo-ai-overlay"_s))
+      if (card->isVisible()) return card;
+    return nullptr;
+  };
+  ASSERT_TRUE(spinUntil([&] { return floatingCard() != nullptr; }));
+  ASSERT_GE(app->homeView()->panesArea()->editorOf(id)->width(), 800);
+
+  scheduler.advance(60s);
+  spinEvents(50);
+  EXPECT_EQ(shownPagePeek(), nullptr);
+  scheduler.advance(30s);
+  spinEvents(50);
+  EXPECT_EQ(shownPagePeek(), nullptr);
+
+  app->home()->toggleAssistant();
+  ASSERT_TRUE(spinUntil([&] { return floatingCard() == nullptr; }));
+  // The next attempt (a retry, or a minute after the focus came back) shows it.
+  bool shown = false;
+  for (int s = 0; s <= 61 && !shown; ++s) {
+    scheduler.advance(1s);
+    spinEvents(5);
+    shown = shownPagePeek() != nullptr;
+  }
+  EXPECT_TRUE(shown) << "the note alone again";
 }
 
 TEST_F(AppMascotPeeksTest, TheAssistantsEmptyViewShowsTheMascot) {

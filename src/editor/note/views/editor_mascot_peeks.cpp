@@ -13,7 +13,10 @@ std::function<void()> showCaretPeek(QWidget *window, QPointF caretTop) {
   if (!window || animationsDisabled(window)) return {};
   auto shown = std::make_shared<QPointer<CaretPeekOverlay>>();
   auto remove = [shown] {
-    if (*shown) (*shown)->deleteLater();
+    if (*shown) {
+      (*shown)->hide();
+      (*shown)->deleteLater();
+    }
     *shown = nullptr;
   };
   *shown = new CaretPeekOverlay(caretTop, remove, window);
@@ -25,6 +28,7 @@ EditorMascotPeeks::EditorMascotPeeks(Inputs inputs) : m_in(std::move(inputs)) {}
 EditorMascotPeeks::~EditorMascotPeeks() {
   m_timer.cancel();
   if (m_removePeek) m_removePeek();
+  delete m_page.data();
 }
 
 void EditorMascotPeeks::armCaretPeek() {
@@ -66,12 +70,15 @@ void EditorMascotPeeks::placePagePeek(const QRectF &body) {
     delete m_page.data();
     return;
   }
+  // It stands 6 px past the body's edge, which the editor would cut off: it lives over the
+  // editor's window instead, as the caret peek does.
+  QWidget *window = editor->window();
+  if (m_page && m_page->parentWidget() != window) delete m_page.data();
   if (!m_page) {
-    m_page = new PageMascotPeek(*m_in.scheduler, m_in.assistantBusy, m_in.activity, editor);
+    m_page = new PageMascotPeek(*m_in.scheduler, m_in.assistantBusy, m_in.activity, window);
     m_page->raise();
   }
-  const QSize box = PageMascotPeek::kBox;
-  m_page->move(int(body.right() + 6 - box.width()), int(body.bottom() - box.height()));
+  m_page->follow(editor, QPointF(body.right() + 6, body.bottom()));
 }
 
 }  // namespace tuvo

@@ -15,6 +15,8 @@
 #include "editor/markdown/styling/note_text_controller.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QVariantAnimation>
 #include <QTest>
 
@@ -108,6 +110,28 @@ TEST_F(EditorMascotPeeksTest, PeeksAfterFiveSecondsOfCaretIdlenessAndAnyChangeRe
   EXPECT_TRUE(peeks.caretPeekPending());
 }
 
+TEST_F(EditorMascotPeeksTest, AScrollRemovesTheCaretPeekAtOnce) {
+  QString text = u"Groceries\n"_s;
+  for (int i = 0; i < 80; ++i) text += u"line %1\n"_s.arg(i);
+  auto editor = open(text);
+  caretAt(*editor, 3);
+  EditorMascotPeeks &peeks = editor->mascotPeeks();
+  scheduler.advance(5s);
+  ASSERT_TRUE(peeks.caretPeekShown());
+  QPointer<CaretPeekOverlay> peek = peeks.caretPeek();
+  ASSERT_TRUE(peek && peek->isVisible());
+
+  QWidget *viewport = editor->textField().viewport();
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+  ASSERT_GT(editor->textField().scrollOffset(), 0) << "the wheel scrolled the note";
+  // Gone from the screen before any further event: not after the rest of its 1.6 s run.
+  EXPECT_FALSE(peeks.caretPeekShown());
+  EXPECT_TRUE(!peek || !peek->isVisible());
+}
+
 TEST_F(EditorMascotPeeksTest, NoPeekInAViewOnlyNoteWithASelectionOrWithReducedMotion) {
   {
     auto editor = open(u"Groceries\nApples\n"_s, true);
@@ -140,7 +164,8 @@ TEST_F(EditorMascotPeeksTest, PagePeekOnlyFromEightHundredPixelsWide) {
   PageMascotPeek *page = wide->mascotPeeks().pagePeek();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->parentWidget(), wide.get());
-  EXPECT_EQ(page->x() + page->width(), wide->width() + 6);
+  // The editor is the window here: the 6 px past its edge would be off the window.
+  EXPECT_EQ(page->x() + page->width(), wide->width());
   EXPECT_EQ(page->y() + page->height(), wide->height());
   scheduler.advance(60s);
   EXPECT_TRUE(page->state().shown());
@@ -150,6 +175,52 @@ TEST_F(EditorMascotPeeksTest, PagePeekOnlyFromEightHundredPixelsWide) {
   wide->resize(799, 480);
   wide->rebuildNow();
   EXPECT_EQ(wide->mascotPeeks().pagePeek(), nullptr);
+}
+
+// In a window with room beside the editor the page peek stands 6 px past the body's edge and
+// shows whole: nothing of the editor cuts it off. It follows the editor and goes with it.
+TEST_F(EditorMascotPeeksTest, PagePeekStandsPastTheBodysEdgeWholeAndFollowsTheEditor) {
+  QWidget window;
+  window.resize(1300, 600);
+  NoteEditorPane pane;
+  pane.noteId = u"n1"_s;
+  pane.text = u"Groceries\n"_s;
+  pane.now = [this] { return clock.now(); };
+  pane.lastEditedAt = clock.now();
+  NoteEditorContext context;
+  context.scheduler = &scheduler;
+  auto *column = new QWidget(&window);
+  column->setGeometry(40, 20, 1100, 560);
+  auto *editor = new NoteEditor(std::move(pane), std::move(context), column);
+  editor->setGeometry(0, 0, 1000, 500);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  editor->rebuildNow();
+  PageMascotPeek *page = editor->mascotPeeks().pagePeek();
+  ASSERT_NE(page, nullptr);
+  scheduler.advance(60s);
+  ASSERT_TRUE(page->state().shown());
+  QTest::qWait(800);  // the slide in
+  ASSERT_TRUE(page->isVisible());
+  const QRect inWindow(page->mapTo(&window, QPoint(0, 0)), page->size());
+  EXPECT_EQ(inWindow.right() + 1, 40 + 1000 + 6);
+  EXPECT_EQ(inWindow.bottom() + 1, 20 + 500);
+  EXPECT_EQ(page->visibleRegion().boundingRect(), page->rect()) << "the editor's edge clips it";
+
+  // A moved column carries the peek along; the editor's size stays.
+  column->move(10, 30);
+  EXPECT_EQ(page->mapTo(&window, QPoint(page->width(), page->height())), QPoint(10 + 1006, 30 + 500));
+  // Hidden with the editor (another tab), and no attempt while it is.
+  editor->hide();
+  EXPECT_FALSE(page->isVisible());
+  scheduler.advance(4s);
+  scheduler.advance(301s);
+  EXPECT_FALSE(page->state().shown());
+  EXPECT_FALSE(page->isVisible());
+  // Closing the note takes the peek away.
+  QPointer<PageMascotPeek> gone = page;
+  delete editor;
+  EXPECT_TRUE(gone.isNull());
 }
 
 }  // namespace

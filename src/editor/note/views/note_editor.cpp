@@ -1700,6 +1700,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
   connect(d->field, &EditorTextField::scrolled, this, [this](double offset) {
     d->cancelHelp();
     d->restartCaretIdle();
+    // The caret peek stands where the caret was: it goes with the first scroll step.
+    d->peeks->armCaretPeek();
     d->core->noteScrolled();
     d->scroll.setOffset(offset);
   });
