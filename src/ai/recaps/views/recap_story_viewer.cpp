@@ -1,6 +1,8 @@
 #include "ai/recaps/views/recap_story_viewer.h"
 
+#include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_note_text.h"
+#include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_deck.h"
 #include "core/log.h"
 #include "kit/icon_set.h"
@@ -629,6 +631,19 @@ QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story,
     return viewer;
   };
   return showAppModal(context, std::move(config));
+}
+
+QPointer<PopoverRoute> openRecapStory(QWidget *context, const RecapPeriod &period, const RecapStoryActions &workspace,
+                                      RecapStore &store) {
+  const std::optional<RecapStory> story = store.storyFor(period);
+  if (!story) return nullptr;
+  RecapStoryActions actions = workspace;
+  // Taken now, so that a remake asked for later makes this period again.
+  actions.remake = [recaps = &store, job = store.newJob(period)] { (void)recaps->make(job); };
+  actions.storeChat = [chats = store.chats()](const Chat &chat) {
+    if (chats) chats->putChat(chat);
+  };
+  return showRecapStory(context, *story, std::move(actions));
 }
 
 }  // namespace tuvo

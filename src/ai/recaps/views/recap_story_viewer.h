@@ -25,6 +25,7 @@ class QLabel;
 namespace tuvo {
 
 class PopoverRoute;
+class RecapStore;
 
 // What the viewer asks of whoever opened it.
 struct RecapStoryActions {
@@ -153,5 +154,11 @@ private:
 // Shows the story over the whole window, dimmed behind; the handle is weak.
 QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story, RecapStoryActions actions,
                                       std::function<void()> onClosed = {});
+
+// Watching the recap of a period: its story from the store, when it has one, over the window.
+// `workspace` opens notes, plays quotes and saves notes and pictures; the story is remade and
+// its chat stored through the store.
+QPointer<PopoverRoute> openRecapStory(QWidget *context, const RecapPeriod &period, const RecapStoryActions &workspace,
+                                      RecapStore &store);
 
 }  // namespace tuvo
