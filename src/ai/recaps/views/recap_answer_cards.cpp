@@ -38,33 +38,6 @@ namespace {
 
 QString clean(const QString &text) { return normalizeRecapWhitespace(text); }
 
-// A filled circle holding a glyph.
-class RecapBadge final : public QWidget {
-public:
-  RecapBadge(int side, QColor fill, const IconGlyph &glyph, int glyphSize, QColor glyphColour)
-      : m_fill(std::move(fill)), m_glyph(&glyph), m_glyphSize(glyphSize), m_glyphColour(std::move(glyphColour)) {
-    setFixedSize(side, side);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawEllipse(QRectF(rect()));
-    const double inset = (width() - m_glyphSize) / 2.0;
-    paintGlyph(p, *m_glyph, QRectF(inset, inset, m_glyphSize, m_glyphSize), m_glyphColour);
-  }
-
-private:
-  QColor m_fill;
-  const IconGlyph *m_glyph;
-  int m_glyphSize;
-  QColor m_glyphColour;
-};
-
 // A thin bar in the track colour, filled from the left by a share.
 class RecapShareBar final : public QWidget {
 public:
@@ -134,7 +107,7 @@ QWidget *highlightRow(const RecapHighlight &highlight, const RecapPalette &palet
   texts->addWidget(new RecapText(clean(highlight.title), recapFont(15, 20, 500), 20, palette.textPrimary, 1));
   texts->addWidget(recapcards::body(clean(highlight.text), palette, 3));
   line->addLayout(texts, 1);
-  auto *chevron = new RecapBadge(16, Qt::transparent, iconChevronRight(), 16, palette.textMuted);
+  auto *chevron = new RecapGlyphCircle(16, Qt::transparent, iconChevronRight(), 16, palette.textMuted);
   line->addWidget(chevron, 0, Qt::AlignVCenter);
   QWidget *box = recapcards::tile(palette, content, 20, QMargins(16, 14, 14, 14));
   auto *target = new RecapTapTarget(u"Open "_s + clean(highlight.title) + u". "_s + clean(highlight.text),
@@ -276,7 +249,7 @@ QWidget *voiceCard(const RecapStory &story, const RecapPalette &palette, const R
   const QString place = recapVoicePlace(quote);
   auto *head = new QHBoxLayout;
   head->setSpacing(10);
-  head->addWidget(new RecapBadge(30, palette.coverSurface, iconMic(), 16, palette.accent));
+  head->addWidget(new RecapGlyphCircle(30, palette.coverSurface, iconMic(), 16, palette.accent));
   head->addWidget(caption(u"From a voice note"_s, palette), 1, Qt::AlignVCenter);
   frame->top()->addLayout(head);
   auto *text = new RecapText(clean(quote.text), recapFont(29, 38, 500, false, -0.5), 38, palette.textPrimary, 7);
@@ -298,7 +271,7 @@ QWidget *voiceCard(const RecapStory &story, const RecapPalette &palette, const R
   auto *line = new QHBoxLayout(content);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(12);
-  line->addWidget(new RecapBadge(48, palette.playFill, iconPlay(), 20, palette.playGlyph));
+  line->addWidget(new RecapGlyphCircle(48, palette.playFill, iconPlay(), 20, palette.playGlyph));
   auto *texts = new QVBoxLayout;
   texts->setSpacing(0);
   texts->addWidget(new RecapText(u"Play this part"_s, recapFont(15, 20, 500), 20, palette.textPrimary, 1));

@@ -27,27 +27,6 @@ constexpr int kLegendHeight = 14;
 
 QString notesWord(qint64 n) { return n == 1 ? u"note"_s : u"notes"_s; }
 
-// A glyph of the icon set at a size.
-class RecapGlyph final : public QWidget {
-public:
-  RecapGlyph(const IconGlyph &glyph, int size, QColor colour, QWidget *parent = nullptr)
-      : QWidget(parent), m_glyph(&glyph), m_colour(std::move(colour)) {
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(p, *m_glyph, QRectF(rect()), m_colour);
-  }
-
-private:
-  const IconGlyph *m_glyph;
-  QColor m_colour;
-};
-
 // A large numeral with the glyph over the label beside it, on the numeral's bottom line.
 QWidget *numberRow(const QString &value, const IconGlyph &glyph, const QString &label, const RecapPalette &palette) {
   auto *row = new QWidget;
@@ -60,7 +39,7 @@ QWidget *numberRow(const QString &value, const IconGlyph &glyph, const QString &
   line->addWidget(numeral, 0, Qt::AlignBottom);
   auto *side = new QVBoxLayout;
   side->setSpacing(2);
-  side->addWidget(new RecapGlyph(glyph, 18, palette.textSecondary));
+  side->addWidget(new RecapGlyphCircle(18, Qt::transparent, glyph, 18, palette.textSecondary));
   side->addWidget(new RecapText(label, recapFont(17, 22, 400), 22, palette.textSecondary, 2));
   line->addLayout(side, 1);
   line->setAlignment(side, Qt::AlignBottom);
@@ -307,7 +286,7 @@ QWidget *calendarCard(const RecapStory &story, const RecapPalette &palette) {
     auto *line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(new RecapGlyph(iconFire(), 20, palette.accent), 0, Qt::AlignTop);
+    line->addWidget(new RecapGlyphCircle(20, Qt::transparent, iconFire(), 20, palette.accent), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new RecapText(QString::number(recap.facts.run) + u" days in a row"_s,

@@ -206,6 +206,27 @@ void RecapText::paintEvent(QPaintEvent *) {
   block.paint(p, QPointF(std::max(0.0, x), 0), m_colour);
 }
 
+// ---- glyph
+
+RecapGlyphCircle::RecapGlyphCircle(int side, QColor fill, const IconGlyph &glyph, int glyphSize, QColor colour,
+                                   QWidget *parent)
+    : QWidget(parent), m_fill(std::move(fill)), m_glyph(&glyph), m_glyphSize(glyphSize), m_colour(std::move(colour)) {
+  setFixedSize(side, side);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RecapGlyphCircle::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (m_fill.alpha() > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_fill);
+    p.drawEllipse(QRectF(rect()));
+  }
+  const double inset = (width() - m_glyphSize) / 2.0;
+  paintGlyph(p, *m_glyph, QRectF(inset, inset, m_glyphSize, m_glyphSize), m_colour);
+}
+
 // ---- tap target
 
 RecapTapTarget::RecapTapTarget(const QString &label, std::function<void()> onPress, QWidget *content, QWidget *parent)

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace tuvo {
 
+struct IconGlyph;
+
 // What a card hands back to its owner: opening a highlight's note, playing the quoted part.
 struct RecapDeckActions {
   std::function<void(const RecapHighlight &)> onOpenHighlight;
@@ -57,6 +59,24 @@ private:
   QColor m_colour;
   int m_maxLines;
   Qt::Alignment m_alignment = Qt::AlignLeft;
+};
+
+// A glyph of the icon set centred in a filled circle (a transparent fill for the glyph alone).
+class RecapGlyphCircle final : public QWidget {
+  Q_OBJECT
+
+public:
+  RecapGlyphCircle(int side, QColor fill, const IconGlyph &glyph, int glyphSize, QColor colour,
+                   QWidget *parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QColor m_fill;
+  const IconGlyph *m_glyph;
+  int m_glyphSize;
+  QColor m_colour;
 };
 
 // A pressable area over its content: a tap anywhere on it, or Enter and Space while focused,

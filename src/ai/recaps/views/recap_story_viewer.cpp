@@ -43,32 +43,6 @@ constexpr int kHintGap = 22;
 constexpr int kHintLine = 16;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-// A glyph in a circle, or on nothing, as the content of a tap target.
-class RecapRoundGlyph final : public QWidget {
-public:
-  RecapRoundGlyph(int side, QColor fill, const IconGlyph &glyph, int glyphSize, QColor colour)
-      : m_fill(std::move(fill)), m_glyph(&glyph), m_glyphSize(glyphSize), m_colour(std::move(colour)) {
-    setFixedSize(side, side);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_fill);
-    p.drawEllipse(QRectF(rect()));
-    const double inset = (width() - m_glyphSize) / 2.0;
-    paintGlyph(p, *m_glyph, QRectF(inset, inset, m_glyphSize, m_glyphSize), m_colour);
-  }
-
-private:
-  QColor m_fill;
-  const IconGlyph *m_glyph;
-  int m_glyphSize;
-  QColor m_colour;
-};
-
 // The face of an end action: a pill holding the glyph and the label.
 class RecapPillFace final : public QWidget {
 public:
@@ -346,7 +320,7 @@ RecapStoryViewer::RecapStoryViewer(RecapStory story, RecapStoryActions actions, 
     auto *slot = new QWidget(this);
     slot->setFixedSize(kStepSide, kStepSide);
     auto *target = new RecapTapTarget(label, std::move(onPress),
-                                      new RecapRoundGlyph(kStepSide, QColor(255, 255, 255, 31), glyph, 20, Qt::white),
+                                      new RecapGlyphCircle(kStepSide, QColor(255, 255, 255, 31), glyph, 20, Qt::white),
                                       slot);
     target->setGeometry(0, 0, kStepSide, kStepSide);
     *button = target;
@@ -373,7 +347,7 @@ RecapStoryViewer::RecapStoryViewer(RecapStory story, RecapStoryActions actions, 
   auto *header = new RecapStoryHeader(m_story.recap.period.title(), m_palette, m_frame);
   header->setGeometry(14, 26, kFrameWidth - 14 - 6, 40);
   auto *closeButton = new RecapTapTarget(u"Close recap"_s, [this] { close(); },
-                                         new RecapRoundGlyph(40, Qt::transparent, iconClose(), 22, m_palette.textPrimary),
+                                         new RecapGlyphCircle(40, Qt::transparent, iconClose(), 22, m_palette.textPrimary),
                                          m_frame);
   closeButton->setObjectName(u"recap-story-close"_s);
   closeButton->setGeometry(kFrameWidth - 6 - 40, 26, 40, 40);
