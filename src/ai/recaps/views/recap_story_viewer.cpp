@@ -42,6 +42,31 @@ constexpr int kGap = 24;
 constexpr int kHintGap = 22;
 constexpr int kHintLine = 16;
 constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kCrossFadeMs = 160;
+
+// The card before a change, laid over the new one while it fades out.
+class RecapFadingCard final : public QWidget {
+public:
+  RecapFadingCard(QPixmap picture, QWidget *parent) : QWidget(parent), m_picture(std::move(picture)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(parent->rect());
+  }
+  void setOpacity(double opacity) {
+    m_opacity = opacity;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setOpacity(m_opacity);
+    p.drawPixmap(rect(), m_picture);
+  }
+
+private:
+  QPixmap m_picture;
+  double m_opacity = 1;
+};
 
 // The face of an end action: a pill holding the glyph and the label.
 class RecapPillFace final : public QWidget {
@@ -169,7 +194,6 @@ protected:
     m_hold.stop();
     m_viewer.tapAt(event->position().x());
   }
-  void leaveEvent(QEvent *) override {}
   bool event(QEvent *e) override {
     // A press taken away (a grab elsewhere) ends the long press too.
     if (e->type() == QEvent::UngrabMouse || e->type() == QEvent::Hide) {
@@ -448,12 +472,24 @@ void RecapStoryViewer::showCard() {
 
 void RecapStoryViewer::goTo(int i) {
   if (i < 0 || i >= int(m_cards.size()) || m_closed) return;
+  delete m_fade.data();
+  if (motionAllowed() && isVisible()) {
+    auto *fade = new RecapFadingCard(m_area->grab(), m_area);
+    m_fade = fade;
+    m_fadeLeft = 1;
+  }
   m_index = i;
   m_value = 0;
   m_clock->setRunning(false);
   showCard();
+  if (QWidget *fade = m_fade.data()) {
+    fade->show();
+    fade->raise();
+  }
   updateTimer();
 }
+
+bool RecapStoryViewer::crossFading() const { return !m_fade.isNull(); }
 
 void RecapStoryViewer::next() { goTo(m_index + 1); }
 void RecapStoryViewer::previous() { goTo(m_index - 1); }
@@ -473,21 +509,33 @@ void RecapStoryViewer::tapAt(double x) {
   else next();
 }
 
+bool RecapStoryViewer::timerRuns() const { return motionAllowed() && !m_held && !m_paused && !m_busy && m_value < 1; }
+
 void RecapStoryViewer::updateTimer() {
   if (m_closed) return;
-  const bool run = motionAllowed() && !m_held && !m_paused && !m_busy && m_value < 1;
-  m_clock->setRunning(run);
+  // The clock also runs while the card before fades out.
+  m_clock->setRunning(timerRuns() || crossFading());
   m_marks->update();
 }
 
 void RecapStoryViewer::onFrame(double elapsedMs) {
   if (m_closed || !m_clock->running()) return;
+  if (auto *fade = static_cast<RecapFadingCard *>(m_fade.data())) {
+    m_fadeLeft -= elapsedMs / kCrossFadeMs;
+    if (m_fadeLeft <= 0) {
+      delete fade;
+      updateTimer();
+    } else {
+      fade->setOpacity(m_fadeLeft);
+    }
+  }
+  if (!timerRuns()) return;
   const double duration = std::max<double>(1, double(m_options.cardDuration.count()));
   m_value = std::min(1.0, m_value + elapsedMs / duration);
   m_marks->update();
   if (m_value >= 1) {
-    m_clock->setRunning(false);
     next();
+    updateTimer();
   }
 }
 
@@ -509,6 +557,8 @@ void RecapStoryViewer::remake() {
 }
 
 QImage RecapStoryViewer::captureCard(double pixelRatio) const {
+  // The card as it stands, without the one fading out.
+  delete m_fade.data();
   QImage picture(m_area->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(pixelRatio);
   picture.fill(Qt::transparent);

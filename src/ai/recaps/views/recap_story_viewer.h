@@ -90,6 +90,8 @@ public:
   [[nodiscard]] bool held() const { return m_held; }
   [[nodiscard]] bool busy() const { return m_busy; }
   [[nodiscard]] bool motionAllowed() const;
+  // Whether the card before is still fading out over the shown one.
+  [[nodiscard]] bool crossFading() const;
   // How full each progress mark is drawn.
   [[nodiscard]] QList<double> markValues() const;
   // The shown card's area: what a picture of the card holds, and the taps' target.
@@ -121,6 +123,7 @@ protected:
 private:
   void showCard();
   void updateTimer();
+  [[nodiscard]] bool timerRuns() const;
   void onFrame(double elapsedMs);
   bool handleKey(QKeyEvent *event);
   void writeBackOnce();
@@ -149,6 +152,8 @@ private:
   QAbstractButton *m_previousButton = nullptr;
   QAbstractButton *m_nextButton = nullptr;
   QWidget *m_endActions = nullptr;
+  QPointer<QWidget> m_fade;  // the card before, fading out
+  double m_fadeLeft = 0;     // 1 to 0
 };
 
 // Shows the story over the whole window, dimmed behind; the handle is weak.

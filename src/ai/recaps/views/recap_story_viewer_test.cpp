@@ -119,9 +119,12 @@ TEST_F(RecapStoryViewerTest, CardsMoveOnEverySevenSecondsAndStayOnTheClosingCard
   EXPECT_NEAR(v.markValues()[0], 6900.0 / 7000, 0.01);
   clock.step(200);
   EXPECT_EQ(announced(), u"Card 2 of 3"_s);
+  EXPECT_TRUE(v.crossFading()) << "the card before fades out";
   EXPECT_EQ(v.markValues()[0], 1);
   EXPECT_LT(v.markValues()[1], 0.02) << "the new card starts from 0";
   EXPECT_EQ(v.markValues()[2], 0);
+  clock.step(160);
+  EXPECT_FALSE(v.crossFading()) << "over in 160 ms";
   clock.step(7000);
   EXPECT_EQ(v.index(), 2);
   clock.step(7000);
@@ -147,6 +150,7 @@ TEST_F(RecapStoryViewerTest, WithoutMotionNothingMovesByItselfButKeysAndTapsDo) 
   EXPECT_EQ(v.markValues(), (QList<double>{1, 0, 0})) << "the shown card's mark is full";
   sendKey(&v, Qt::Key_Right);
   EXPECT_EQ(v.index(), 1);
+  EXPECT_FALSE(v.crossFading()) << "a change is immediate";
   QTest::mouseClick(v.cardArea(), Qt::LeftButton, {}, QPoint(132, 400));
   EXPECT_EQ(v.index(), 2);
   QTest::mouseClick(v.cardArea(), Qt::LeftButton, {}, QPoint(130, 400));
@@ -233,6 +237,7 @@ TEST_F(RecapStoryViewerTest, TapsByThirdsLongPressAndPlayingTheQuotePause) {
 TEST_F(RecapStoryViewerTest, ShareAsImageTwiceHandsOverOnePicture) {
   RecapStoryViewer &v = open(recapStoryOf(RecapKind::month));
   v.goTo(int(v.cards().size()) - 1);
+  clock.step(200);
   QAbstractButton *share = button(u"recap-share-image"_s);
   ASSERT_NE(share, nullptr);
   QTest::mouseClick(share, Qt::LeftButton);
