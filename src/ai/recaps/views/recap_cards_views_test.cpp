@@ -6,6 +6,7 @@
 
 #include "ai/recaps/views/testdata/recap_story_fixtures.h"
 
+#include "kit/theme/font_library.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -46,6 +47,7 @@ public:
 
 class RecapCardViews : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() { FontLibrary::registerFolder(FontLibrary::defaultFolder()); }
   void SetUp() override { installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight())); }
 };
 

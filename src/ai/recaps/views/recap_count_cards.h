@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces of the count cards that tests and the viewer look into: the bar chart and the
+// What of the count cards tests and the viewer look into: the bar chart and the
 // calendar block.
 #include "ai/recaps/views/recap_palette.h"
 

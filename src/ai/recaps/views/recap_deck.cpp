@@ -289,7 +289,7 @@ RecapCardFrame::RecapCardFrame(QWidget *parent) : QScrollArea(parent) {
   setWidget(inner);
 }
 
-// ---- shared pieces
+// ---- what the cards share
 
 namespace recapcards {
 

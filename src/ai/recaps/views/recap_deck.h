@@ -1,6 +1,6 @@
 #pragma once
 
-// The story cards: `RecapDeck` builds the card of one kind for a story, from the pieces the
+// The story cards: `RecapDeck` builds the card of one kind for a story, from what the
 // cards share (the frame, texts, tap targets, task lists, tiles and the bar chart).
 #include "ai/recaps/recap_story.h"
 #include "ai/recaps/views/recap_palette.h"
@@ -19,7 +19,7 @@ namespace tuvo {
 
 struct IconGlyph;
 
-// What a card hands back to its owner: opening a highlight's note, playing the quoted part.
+// What a card hands back to its owner: opening a highlight's note, playing the quoted words.
 struct RecapDeckActions {
   std::function<void(const RecapHighlight &)> onOpenHighlight;
   std::function<void(const RecapQuote &)> onPlayQuote;
@@ -132,7 +132,7 @@ private:
   QImage m_picture;
 };
 
-// The shared pieces the cards are made of.
+// What the cards are made of.
 namespace recapcards {
 
 [[nodiscard]] QWidget *caption(const QString &text, const RecapPalette &palette);
