@@ -267,6 +267,11 @@ void RecapTapTarget::keyPressEvent(QKeyEvent *event) {
 // ---- frame
 
 RecapCardFrame::RecapCardFrame(QWidget *parent) : QScrollArea(parent) {
+  // The card's surface is its owner's, whatever the toolkit's palette.
+  QPalette clear = palette();
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+    clear.setColor(role, Qt::transparent);
+  setPalette(clear);
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

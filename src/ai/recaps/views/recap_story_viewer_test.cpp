@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -251,6 +252,9 @@ TEST_F(RecapStoryViewerTest, ShareAsImageTwiceHandsOverOnePicture) {
   EXPECT_GE(picture.width(), 786);
   EXPECT_GE(picture.height(), 1480);
   EXPECT_FALSE(v.busy());
+  const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR);
+  QDir().mkpath(dir);
+  v.grab().save(dir + u"/recap_story_closing_dark.png"_s);
 }
 
 TEST_F(RecapStoryViewerTest, AFailingSaveClearsBusyAndTheStoryRunsOn) {
