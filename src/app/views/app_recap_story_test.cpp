@@ -100,20 +100,31 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   ASSERT_NE(watch, nullptr);
   QTest::mouseClick(watch, Qt::LeftButton);
 
-  auto *viewer = waitForChild<RecapStoryViewer>(u"recap-story"_s);
+  auto *stage = waitForChild<RecapStoryStage>(u"recap-story-stage"_s);
+  ASSERT_NE(stage, nullptr);
+  RecapStoryViewer *viewer = stage->viewer();
   ASSERT_NE(viewer, nullptr);
-  QWidget *over = viewer->parentWidget();
+  QWidget *over = stage->parentWidget();
   ASSERT_NE(over, nullptr);
   EXPECT_EQ(over->size(), app->window()->size()) << "over the whole window, the sidebar included";
   EXPECT_TRUE(over->geometry().contains(sidebar->mapTo(app->window(), QPoint(1, 1))));
+  EXPECT_LT(stage->scale(), 1.0) << "826 px of story in an 800 px window";
+  EXPECT_GT(stage->scale(), 0.9);
   spinEvents(50);
   EXPECT_TRUE(!sheet->isVisible() || sheet->window() != app->window() || !sheet->isVisibleTo(app->window()));
+
+  // Keys reach the story through the stage that scales it.
+  QTest::keyClick(stage, Qt::Key_Right);
+  EXPECT_EQ(viewer->index(), 1);
+  spinEvents(300);
+  const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR);
+  app->window()->grab().save(dir + u"/recap_story_in_window.png"_s);
 
   viewer->goTo(int(viewer->cards().size()) - 1);
   const qsizetype notesBefore = app->notes().notes().size();
   auto *saveNote = viewer->findChild<QAbstractButton *>(u"recap-save-note"_s);
   ASSERT_NE(saveNote, nullptr);
-  QTest::mouseClick(saveNote, Qt::LeftButton);
+  saveNote->click();
   spinEvents(200);
   ASSERT_EQ(app->notes().notes().size(), notesBefore + 1);
   const QString expected = buildRecapNoteText(*app->recaps()->storyFor(week)).text;
@@ -122,7 +133,7 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   EXPECT_TRUE(found) << expected.toStdString();
   ASSERT_TRUE(viewer->isVisible()) << "saving as a note keeps the story open";
 
-  QTest::mouseClick(viewer->findChild<QAbstractButton *>(u"recap-share-image"_s), Qt::LeftButton);
+  viewer->findChild<QAbstractButton *>(u"recap-share-image"_s)->click();
   QElapsedTimer wait;
   wait.start();
   while (wait.elapsed() < 3000 && (savedTo.isEmpty() || !QFile::exists(savedTo))) spinEvents(20);
@@ -136,13 +147,18 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   unwritable = true;
   spinEvents(50);
   ASSERT_FALSE(viewer->busy());
-  QTest::mouseClick(viewer->findChild<QAbstractButton *>(u"recap-share-image"_s), Qt::LeftButton);
+  viewer->findChild<QAbstractButton *>(u"recap-share-image"_s)->click();
   wait.restart();
   while (wait.elapsed() < 3000 && viewer->busy()) spinEvents(20);
   EXPECT_FALSE(viewer->busy());
   const ToastCenter *center = toastCenterFor(app->window());
   ASSERT_TRUE(center && center->current());
   EXPECT_EQ(center->current()->message, u"Couldn't save the image"_s);
+
+  const QPointer<RecapStoryStage> open(stage);
+  QTest::keyClick(stage, Qt::Key_Escape);
+  spinEvents(100);
+  EXPECT_TRUE(open.isNull() || !open->isVisible()) << "Escape closes the story";
 }
 
 }  // namespace

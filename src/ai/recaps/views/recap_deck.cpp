@@ -272,6 +272,8 @@ RecapCardFrame::RecapCardFrame(QWidget *parent) : QScrollArea(parent) {
   for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
     clear.setColor(role, Qt::transparent);
   setPalette(clear);
+  setStyleSheet(u"QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                u"{ background: transparent; border: none; }"_s);
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

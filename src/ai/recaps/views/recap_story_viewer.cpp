@@ -16,7 +16,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QBuffer>
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsProxyWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -318,6 +318,9 @@ RecapStoryViewer::RecapStoryViewer(RecapStory story, RecapStoryActions actions, 
   (void)accessibleInstalled;
   setObjectName(u"recap-story"_s);
   setAccessibleName(u"Recap story"_s);
+  // Only the frame, the buttons and the hint are drawn; the dimmed window shows around them.
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
   if (m_options.clock) {
     m_clock = m_options.clock;
@@ -359,11 +362,6 @@ RecapStoryViewer::RecapStoryViewer(RecapStory story, RecapStoryActions actions, 
   m_frame = new QWidget(this);
   m_frame->setObjectName(u"recap-story-frame"_s);
   m_frame->setFixedSize(kFrameWidth, kFrameHeight);
-  auto *shadow = new QGraphicsDropShadowEffect(m_frame);
-  shadow->setColor(QColor(0, 0, 0, 128));
-  shadow->setOffset(0, 24);
-  shadow->setBlurRadius(60);
-  m_frame->setGraphicsEffect(shadow);
   m_area = new RecapCardArea(*this, m_frame);
   m_area->setGeometry(0, 0, kFrameWidth, kFrameHeight);
   m_marks = new RecapProgressMarks(*this, m_frame);
@@ -602,6 +600,19 @@ void RecapStoryViewer::writeBackOnce() {
 }
 
 void RecapStoryViewer::paintEvent(QPaintEvent *) {
+  // The frame's shadow, black at half strength 24 px below it, softened over 60 px in rings.
+  {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF frame = QRectF(m_frame->geometry()).translated(0, 24);
+    constexpr int kRings = 15;
+    for (int i = kRings; i >= 1; --i) {
+      const double spread = 30.0 * i / kRings;
+      p.setBrush(QColor(0, 0, 0, 128 / kRings));
+      p.drawRoundedRect(frame.adjusted(-spread + 15, -spread + 15, spread - 15, spread - 15), 22 + spread, 22 + spread);
+    }
+  }
   if (m_drawn) return;
   m_drawn = true;
   if (m_writeBack) QTimer::singleShot(0, this, [this] { writeBackOnce(); });
@@ -635,6 +646,48 @@ bool RecapStoryViewer::handleKey(QKeyEvent *event) {
   }
 }
 
+// ---- stage
+
+RecapStoryStage::RecapStoryStage(RecapStoryViewer *viewer, QWidget *parent) : QGraphicsView(parent), m_viewer(viewer) {
+  setObjectName(u"recap-story-stage"_s);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  setBackgroundBrush(Qt::NoBrush);
+  QPalette clear = palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  clear.setColor(QPalette::Window, Qt::transparent);
+  setPalette(clear);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  m_proxy = m_scene.addWidget(viewer);
+  setScene(&m_scene);
+  setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewer->size())));
+}
+
+QSize RecapStoryStage::sizeHint() const {
+  return m_viewer ? m_viewer->size() + QSize(2 * kGap, 2 * kGap) : QSize();
+}
+
+void RecapStoryStage::resizeEvent(QResizeEvent *event) {
+  QGraphicsView::resizeEvent(event);
+  if (!m_viewer) return;
+  const QSizeF natural(m_viewer->size());
+  m_scale = std::min({1.0, (width() - 2.0 * kGap) / natural.width(), (height() - 2.0 * kGap) / natural.height()});
+  m_scale = std::max(0.1, m_scale);
+  setTransform(QTransform::fromScale(m_scale, m_scale));
+  centerOn(m_proxy);
+}
+
+void RecapStoryStage::showEvent(QShowEvent *event) {
+  QGraphicsView::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+  m_scene.setFocusItem(m_proxy);
+  if (m_viewer) m_viewer->setFocus(Qt::OtherFocusReason);
+}
+
 QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story, RecapStoryActions actions,
                                       std::function<void()> onClosed) {
   AppModalConfig config;
@@ -650,9 +703,7 @@ QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story,
     options.close = [weak] {
       if (PopoverRoute *r = weak.data()) r->close();
     };
-    auto *viewer = new RecapStoryViewer(story, actions, std::move(options));
-    QTimer::singleShot(0, viewer, [viewer] { viewer->setFocus(Qt::OtherFocusReason); });
-    return viewer;
+    return new RecapStoryStage(new RecapStoryViewer(story, actions, std::move(options)));
   };
   return showAppModal(context, std::move(config));
 }

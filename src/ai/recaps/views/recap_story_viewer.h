@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QGraphicsProxyWidget;
 class QLabel;
 
 namespace tuvo {
@@ -154,6 +157,28 @@ private:
   QWidget *m_endActions = nullptr;
   QPointer<QWidget> m_fade;  // the card before, fading out
   double m_fadeLeft = 0;     // 1 to 0
+};
+
+// The viewer centred with 24 px around it, scaled down (never up) until it fits.
+class RecapStoryStage final : public QGraphicsView {
+  Q_OBJECT
+
+public:
+  explicit RecapStoryStage(RecapStoryViewer *viewer, QWidget *parent = nullptr);
+
+  [[nodiscard]] RecapStoryViewer *viewer() const { return m_viewer; }
+  [[nodiscard]] double scale() const { return m_scale; }
+  [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
+private:
+  QGraphicsScene m_scene;
+  RecapStoryViewer *m_viewer;  // owned by the scene, through its proxy
+  QGraphicsProxyWidget *m_proxy = nullptr;
+  double m_scale = 1;
 };
 
 // Shows the story over the whole window, dimmed behind; the handle is weak.
