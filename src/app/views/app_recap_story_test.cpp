@@ -110,6 +110,10 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   EXPECT_TRUE(over->geometry().contains(sidebar->mapTo(app->window(), QPoint(1, 1))));
   EXPECT_LT(stage->scale(), 1.0) << "826 px of story in an 800 px window";
   EXPECT_GT(stage->scale(), 0.9);
+  QElapsedTimer fadeIn;
+  fadeIn.start();
+  while (fadeIn.elapsed() < 3000 && stage->fading()) spinEvents(10);
+  EXPECT_EQ(stage->opacity(), 1.0) << "faded in";
   spinEvents(50);
   EXPECT_TRUE(!sheet->isVisible() || sheet->window() != app->window() || !sheet->isVisibleTo(app->window()));
 
@@ -157,7 +161,10 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
 
   const QPointer<RecapStoryStage> open(stage);
   QTest::keyClick(stage, Qt::Key_Escape);
-  spinEvents(100);
+  ASSERT_FALSE(open.isNull());
+  EXPECT_TRUE(open->isVisible() && open->fading()) << "fading out first";
+  wait.restart();
+  while (wait.elapsed() < 3000 && !open.isNull() && open->isVisible()) spinEvents(10);
   EXPECT_TRUE(open.isNull() || !open->isVisible()) << "Escape closes the story";
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QGraphicsProxyWidget>
+#include <QVariantAnimation>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ constexpr int kHintGap = 22;
 constexpr int kHintLine = 16;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kCrossFadeMs = 160;
+constexpr int kDialogFadeMs = 180;
 
 // The card before a change, laid over the new one while it fades out.
 class RecapFadingCard final : public QWidget {
@@ -546,6 +548,19 @@ void RecapStoryViewer::close() {
 
 void RecapStoryViewer::saveAsNote() {
   if (m_actions.saveAsNote) m_actions.saveAsNote(buildRecapNoteText(m_story).text);
+  // The new note opens behind the story, which keeps the keys.
+  QTimer::singleShot(0, this, [this] { takeFocus(); });
+}
+
+void RecapStoryViewer::takeFocus() {
+  if (m_closed) return;
+  if (QGraphicsProxyWidget *proxy = graphicsProxyWidget()) {
+    if (QGraphicsScene *scene = proxy->scene()) {
+      for (QGraphicsView *view : scene->views()) view->setFocus(Qt::OtherFocusReason);
+      scene->setFocusItem(proxy);
+    }
+  }
+  setFocus(Qt::OtherFocusReason);
 }
 
 void RecapStoryViewer::remake() {
@@ -681,8 +696,44 @@ void RecapStoryStage::resizeEvent(QResizeEvent *event) {
   centerOn(m_proxy);
 }
 
+double RecapStoryStage::opacity() const { return m_proxy ? m_proxy->opacity() : 1; }
+
+void RecapStoryStage::fade(double from, double to, std::function<void()> done) {
+  delete m_fade.data();
+  if (animationsDisabled(this)) {
+    m_proxy->setOpacity(to);
+    if (done) done();
+    return;
+  }
+  auto *animation = new QVariantAnimation(this);
+  m_fade = animation;
+  animation->setDuration(kDialogFadeMs);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  connect(animation, &QVariantAnimation::valueChanged, this,
+          [proxy = m_proxy](const QVariant &value) { proxy->setOpacity(value.toDouble()); });
+  connect(animation, &QVariantAnimation::finished, this, [proxy = m_proxy, to, done = std::move(done)] {
+    proxy->setOpacity(to);
+    if (done) done();
+  });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void RecapStoryStage::keyPressEvent(QKeyEvent *event) {
+  // Without a focused item in the scene the story still answers its keys.
+  if (!m_scene.focusItem() && m_viewer) {
+    event->ignore();
+    QCoreApplication::sendEvent(m_viewer, event);
+    if (event->isAccepted()) return;
+  }
+  QGraphicsView::keyPressEvent(event);
+}
+
+void RecapStoryStage::fadeOut(std::function<void()> done) { fade(opacity(), 0, std::move(done)); }
+
 void RecapStoryStage::showEvent(QShowEvent *event) {
   QGraphicsView::showEvent(event);
+  if (!std::exchange(m_shown, true)) fade(0, 1, {});
   setFocus(Qt::OtherFocusReason);
   m_scene.setFocusItem(m_proxy);
   if (m_viewer) m_viewer->setFocus(Qt::OtherFocusReason);
@@ -699,11 +750,18 @@ QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story,
   };
   config.builder = [story, actions = std::move(actions)](PopoverRoute &route) -> QWidget * {
     QPointer<PopoverRoute> weak(&route);
+    auto stageOf = std::make_shared<QPointer<RecapStoryStage>>();
     RecapStoryViewerOptions options;
-    options.close = [weak] {
-      if (PopoverRoute *r = weak.data()) r->close();
+    options.close = [weak, stageOf] {
+      const auto pop = [weak] {
+        if (PopoverRoute *r = weak.data()) r->close();
+      };
+      if (RecapStoryStage *stage = stageOf->data()) stage->fadeOut(pop);
+      else pop();
     };
-    return new RecapStoryStage(new RecapStoryViewer(story, actions, std::move(options)));
+    auto *stage = new RecapStoryStage(new RecapStoryViewer(story, actions, std::move(options)));
+    *stageOf = stage;
+    return stage;
   };
   return showAppModal(context, std::move(config));
 }

@@ -23,6 +23,7 @@
 
 class QAbstractButton;
 class QGraphicsProxyWidget;
+class QVariantAnimation;
 class QLabel;
 
 namespace tuvo {
@@ -130,6 +131,8 @@ private:
   void onFrame(double elapsedMs);
   bool handleKey(QKeyEvent *event);
   void writeBackOnce();
+  // Keys come back to the story, also when it is shown on a stage.
+  void takeFocus();
   static QCoro::Task<void> saveImageOf(QPointer<RecapStoryViewer> self);
 
   RecapStory m_story;
@@ -168,17 +171,26 @@ public:
 
   [[nodiscard]] RecapStoryViewer *viewer() const { return m_viewer; }
   [[nodiscard]] double scale() const { return m_scale; }
+  [[nodiscard]] double opacity() const;
+  [[nodiscard]] bool fading() const { return !m_fade.isNull(); }
   [[nodiscard]] QSize sizeHint() const override;
+  // Fades the story out over 180 ms (at once without motion), then `done`.
+  void fadeOut(std::function<void()> done);
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
+  void fade(double from, double to, std::function<void()> done);
+
   QGraphicsScene m_scene;
   RecapStoryViewer *m_viewer;  // owned by the scene, through its proxy
   QGraphicsProxyWidget *m_proxy = nullptr;
   double m_scale = 1;
+  bool m_shown = false;
+  QPointer<QVariantAnimation> m_fade;
 };
 
 // Shows the story over the whole window, dimmed behind; the handle is weak.

@@ -317,5 +317,20 @@ TEST_F(RecapStoryViewerTest, ATrimmedStoryWritesItsAnswerBackOnceAfterTheFirstFr
   EXPECT_TRUE(stored.isEmpty()) << "an untrimmed story writes nothing";
 }
 
+TEST_F(RecapStoryViewerTest, TheStageScalesTheStoryDownToFitButNeverUp) {
+  RecapStoryViewerOptions options;
+  options.clock = &clock;
+  RecapStoryStage stage(new RecapStoryViewer(threeCardDayStory(), actions(), options));
+  const QSize natural = stage.viewer()->size();
+  EXPECT_EQ(stage.sizeHint(), natural + QSize(48, 48)) << "24 px around it";
+  stage.resize(2000, 2000);
+  stage.show();
+  spinFor(20);
+  EXPECT_EQ(stage.scale(), 1.0);
+  stage.resize(natural.width() + 48, natural.height() / 2 + 48);
+  spinFor(20);
+  EXPECT_NEAR(stage.scale(), 0.5, 0.01);
+}
+
 }  // namespace
 }  // namespace tuvo
