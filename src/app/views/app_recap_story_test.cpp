@@ -107,6 +107,7 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   QWidget *over = stage->parentWidget();
   ASSERT_NE(over, nullptr);
   EXPECT_EQ(over->size(), app->window()->size()) << "over the whole window, the sidebar included";
+  EXPECT_EQ(over->accessibleName(), u"Close recap"_s);
   EXPECT_TRUE(over->geometry().contains(sidebar->mapTo(app->window(), QPoint(1, 1))));
   EXPECT_LT(stage->scale(), 1.0) << "826 px of story in an 800 px window";
   EXPECT_GT(stage->scale(), 0.9);
