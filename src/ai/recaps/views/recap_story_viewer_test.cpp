@@ -163,9 +163,10 @@ TEST_F(RecapStoryViewerTest, SpaceTogglesOncePerPressAndHeldArrowsStopAtTheEnds)
   clock.step(2000);
   sendKey(&v, Qt::Key_Space);
   EXPECT_TRUE(v.paused());
-  sendKey(&v, Qt::Key_Space, true);
-  sendKey(&v, Qt::Key_Space, true);
-  EXPECT_TRUE(v.paused()) << "a held Space does not toggle again";
+  for (int i = 0; i < 3; ++i) {
+    sendKey(&v, Qt::Key_Space, true);
+    EXPECT_TRUE(v.paused()) << "a held Space does not toggle again, repeat " << i;
+  }
   sendKey(&v, Qt::Key_Space, false, QEvent::KeyRelease);
   EXPECT_TRUE(v.paused());
   const double stopped = v.timerValue();
