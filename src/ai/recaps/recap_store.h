@@ -89,6 +89,8 @@ public:
   [[nodiscard]] RecapMaterial materialFor(const RecapPeriod &period) const;
   [[nodiscard]] RecapStats statsFor(const RecapPeriod &period) const;
   [[nodiscard]] QDate today() const;
+  // Where the recap chats are kept.
+  [[nodiscard]] ChatStore *chats() const { return m_options.chats; }
 
   [[nodiscard]] ModelOption recapOption() const;
   [[nodiscard]] RecapJob newJob(const RecapPeriod &period) const;

@@ -3,6 +3,10 @@
 #include "ai/assistant/assistant_controller.h"
 #include "ai/recaps/recap_schedule.h"
 #include "ai/recaps/recap_store.h"
+#include "ai/recaps/views/recap_story_viewer.h"
+#include "app/views/app_voice_notes.h"
+#include "app/views/window_home_toasts.h"
+#include "kit/file_save.h"
 #include "app/views/app_entry.h"
 #include "model/note_store.h"
 #include "model/records/note_day_store.h"
@@ -11,6 +15,11 @@
 #include "tasks/task_list.h"
 #include "ui/sidebar/recap_timeline.h"
 #include "ui/home/home_workspace.h"
+#include "voice/voice_player.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
 
 namespace tuvo {
 
@@ -73,7 +82,63 @@ private:
   RecapFoldState &m_fold;
 };
 
+// The save dialog for a recap's picture: the test's chooser when it gives one, else the system's.
+class RecapImageChooser final : public SaveFileChooser {
+public:
+  RecapImageChooser(std::function<std::optional<QString>(const QString &)> choose, QWidget *window)
+      : m_choose(std::move(choose)), m_window(window) {}
+
+  std::optional<QString> chooseSavePath(const QString &suggestedName, const QList<SaveFileType> &) override {
+    if (m_choose) return m_choose(suggestedName);
+    const QString chosen = QFileDialog::getSaveFileName(m_window.data(), QStringLiteral("Save image"),
+                                                        QDir::home().filePath(suggestedName),
+                                                        QStringLiteral("Image (*.png)"));
+    return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+  }
+
+private:
+  std::function<std::optional<QString>(const QString &)> m_choose;
+  QPointer<QWidget> m_window;
+};
+
+QCoro::Task<void> saveRecapImage(std::shared_ptr<SaveFileChooser> chooser, QPointer<QWidget> window,
+                                 HomeToasts *toasts, QByteArray png, QString name) {
+  const QList<SaveFileType> types{{QStringLiteral("Image"), {QStringLiteral("image/png")}, {QStringLiteral("png")}}};
+  const FileExportOutcome outcome = saveFileAs(*chooser, name, types, writeBytesTo(std::move(png)));
+  if (outcome == FileExportOutcome::failed && window && toasts) {
+    HomeToast toast;
+    toast.text = QStringLiteral("Couldn't save the image");
+    toast.error = true;
+    toast.icon = QStringLiteral("alertCircle");
+    toasts->show(std::move(toast));
+  }
+  co_return;
+}
+
 }  // namespace
+
+RecapStoryActions RecapsWiring::workspaceActions() {
+  AppContext &c = m_context;
+  RecapStoryActions a;
+  a.openNote = [this](const QString &noteId) {
+    if (m_workspace) m_workspace->openNoteById(noteId);
+  };
+  a.playQuote = [&entry = c.entry](const RecapQuote &quote) {
+    if (AppVoiceNotes *voice = entry.voiceNotes()) (void)voice->player().play(quote.voiceId, quote.atMs);
+  };
+  a.saveAsNote = [this](const QString &text) {
+    if (!m_workspace) return;
+    NewNote note;
+    note.placeholder = false;
+    note.body = text;
+    m_workspace->newNote(std::move(note));
+  };
+  auto chooser = std::make_shared<RecapImageChooser>(c.options.chooseSaveLocation, &c.window);
+  a.saveImage = [chooser, window = QPointer<QWidget>(&c.window), toasts = &c.toasts](QByteArray png, QString name) {
+    return saveRecapImage(chooser, window, toasts, std::move(png), std::move(name));
+  };
+  return a;
+}
 
 RecapsWiring::RecapsWiring(AppContext &context) : m_context(context) {}
 
@@ -126,9 +191,17 @@ void RecapsWiring::addListServices(HomeBuild &home) {
     if (m_workspace) in.doneTasks = doneRecapTasks(currentTaskList(*m_workspace));
     in.cache = m_scheduleCache;
     in.zoneKey = QString::fromUtf8(c.settings.zone().id());
-    return SidebarTimelineInput{std::make_shared<ScheduleTimeline>(RecapPeriodSchedule(std::move(in)), *m_store, m_fold),
-                                &m_fold};
+    SidebarTimelineInput timeline{
+        std::make_shared<ScheduleTimeline>(RecapPeriodSchedule(std::move(in)), *m_store, m_fold), &m_fold};
+    timeline.storyFor = [store = m_store.get()](const RecapPeriod &period) { return store->storyFor(period); };
+    timeline.openStory = [this](const RecapPeriod &period) { openStory(period); };
+    return timeline;
   };
+}
+
+void RecapsWiring::openStory(const RecapPeriod &period) {
+  // Over the whole window, the sidebar included.
+  if (m_store) openRecapStory(&m_context.window, period, workspaceActions(), *m_store);
 }
 
 void RecapsWiring::dispose() {

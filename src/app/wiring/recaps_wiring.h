@@ -12,6 +12,7 @@ namespace tuvo {
 class HomeWorkspace;
 class RecapStore;
 class RecapStoreLookup;
+struct RecapStoryActions;
 
 // The recaps: the one recap store of the run, built with the root's services so that recaps
 // whose notes went away while the application was closed are put right at start; the
@@ -28,8 +29,13 @@ public:
   void dispose() override;
 
   [[nodiscard]] RecapStore *store() const { return m_store.get(); }
+  // The recap sheet's Watch recap: the period's story over the whole window.
+  void openStory(const RecapPeriod &period);
 
 private:
+  // What the story asks of the workspace: notes, the voice player, new notes and saved files.
+  [[nodiscard]] RecapStoryActions workspaceActions();
+
   AppContext &m_context;
   HomeWorkspace *m_workspace = nullptr;
   std::unique_ptr<RecapStore> m_store;

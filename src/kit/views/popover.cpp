@@ -190,7 +190,7 @@ QPointer<PopoverRoute> showPopover(QWidget *context, PopoverConfig config) {
 }
 
 QPointer<PopoverRoute> showAppModal(QWidget *context, AppModalConfig config) {
-  OverlayLayerConfig layer{QStringLiteral("Dismiss"), config.barrierDismissible,
+  OverlayLayerConfig layer{config.barrierLabel, config.barrierDismissible,
                            config.barrierColour.value_or(QColor(0, 0, 0, 138)), config.routeName};
   PopoverRoute *route = pushRoute(context, layer, config.builder, std::move(config.onClosed));
   QWidget *panel = route ? route->panel() : nullptr;

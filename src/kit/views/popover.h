@@ -72,6 +72,7 @@ struct AppModalConfig {
   std::optional<QColor> barrierColour = {};  // a black scrim when none
   QString routeName = {};                    // identifies a kind of dialog, such as the palette's
   bool placesItself = false;                 // the panel keeps its own place; it is not centred again
+  QString barrierLabel = QStringLiteral("Dismiss");
 };
 
 // A modal dialog centred over the dimmed window.

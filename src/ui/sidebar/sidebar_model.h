@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/recap_story.h"
 #include "model/note.h"
 #include "settings/settings_enums.h"
 #include "ui/sidebar/note_row_texts.h"
@@ -37,6 +38,9 @@ struct NoteGroup {
 struct SidebarTimelineInput {
   std::shared_ptr<const RecapSchedule> schedule;
   RecapFoldState *fold = nullptr;  // may be none in tests of one build
+  // A made recap's story, which the recap sheet offers to watch.
+  std::function<std::optional<RecapStory>(const RecapPeriod &)> storyFor = {};
+  std::function<void(const RecapPeriod &)> openStory = {};
 };
 
 // Everything the sidebar derives from: the notes, the view and which callbacks exist.

@@ -1,6 +1,7 @@
 #include "ai/recaps/views/recap_sheet.h"
 
 #include "ai/recaps/recap_sheet_layout.h"
+#include "ai/recaps/views/recap_deck.h"
 #include "ai/recaps/views/recap_mark.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -121,8 +123,10 @@ QLabel *recapSheetLabel(const QString &key, const QFont &font, QWidget *parent) 
 
 }  // namespace
 
-RecapSheet::RecapSheet(RecapPeriod period, QDate today, std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), m_today(today), m_choices(recapSheetChoices(period, today, Qt::Sunday)), m_chosen(period) {
+RecapSheet::RecapSheet(RecapPeriod period, QDate today, std::function<void()> onClose, QWidget *parent,
+                       RecapSheetStory story)
+    : QWidget(parent), m_today(today), m_choices(recapSheetChoices(period, today, Qt::Sunday)), m_chosen(period),
+      m_story(std::move(story)), m_onClose(onClose) {
   setFixedWidth(int(kRecapSheetWidth) - 32);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -168,6 +172,27 @@ RecapSheet::RecapSheet(RecapPeriod period, QDate today, std::function<void()> on
   refresh();
 }
 
+namespace {
+
+// A made recap's row: the cover thumbnail beside "Watch recap".
+QWidget *recapWatchRow(const RecapStory &story, std::function<void()> onWatch) {
+  auto *row = new QWidget;
+  row->setObjectName(u"recap-made"_s);
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(12);
+  line->addWidget(new RecapCoverThumbnail(story, RecapPalette::current()));
+  auto *watch = new QPushButton(u"Watch recap"_s);
+  watch->setObjectName(u"recap-watch"_s);
+  watch->setIcon(QIcon());
+  watch->setCursor(Qt::PointingHandCursor);
+  QObject::connect(watch, &QPushButton::clicked, row, std::move(onWatch));
+  line->addWidget(watch, 1, Qt::AlignVCenter);
+  return row;
+}
+
+}  // namespace
+
 QAbstractButton *RecapSheet::segment(RecapKind kind) const {
   for (QAbstractButton *s : m_segments) {
     if (s->objectName() == u"recap-period-"_s + recapKindName(kind)) return s;
@@ -185,19 +210,35 @@ void RecapSheet::refresh() {
   m_title->setText(recapSheetTitle(m_chosen));
   m_subtitle->setText(recapSheetSubtitle(m_chosen, m_today));
   for (qsizetype i = 0; i < m_segments.size(); ++i) m_segments[i]->setChecked(m_choices[i] == m_chosen);
+  delete m_watch;
+  m_watch = nullptr;
+  if (const std::optional<RecapStory> story = m_story.storyFor ? m_story.storyFor(m_chosen) : std::nullopt) {
+    m_watch = recapWatchRow(*story, [this] {
+      const RecapPeriod chosen = m_chosen;
+      const auto open = m_story.openStory;
+      if (m_onClose) m_onClose();
+      if (open) open(chosen);
+    });
+    m_watch->setParent(this);
+    layout()->addWidget(m_watch);
+  }
   // A longer subtitle takes a second line; the card around the sheet grows with it.
   adjustSize();
   if (QWidget *card = parentWidget()) card->adjustSize();
 }
 
-QPointer<PopoverRoute> showRecapSheetFor(QWidget *context, const RecapPeriod &period, const QRectF &anchor, QDate today) {
+QPointer<PopoverRoute> showRecapSheetFor(QWidget *context, const RecapPeriod &period, const QRectF &anchor, QDate today,
+                                         RecapSheetStory story) {
   PopoverConfig config;
   config.barrierLabel = u"Close recap"_s;
-  config.builder = [period, today](PopoverRoute &route) -> QWidget * {
+  config.builder = [period, today, story = std::move(story)](PopoverRoute &route) -> QWidget * {
     QPointer<PopoverRoute> weak(&route);
-    auto *sheet = new RecapSheet(period, today, [weak] {
-      if (PopoverRoute *r = weak.data()) r->close();
-    });
+    auto *sheet = new RecapSheet(
+        period, today,
+        [weak] {
+          if (PopoverRoute *r = weak.data()) r->close();
+        },
+        nullptr, story);
     auto *card = new PopoverCard(sheet, QMargins(16, 16, 16, 16), int(kRecapSheetWidth), nullptr,
                                  int(kRecapSheetWidth));
     card->setObjectName(u"recap-drawer"_s);

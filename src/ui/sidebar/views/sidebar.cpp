@@ -341,7 +341,10 @@ void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
   QRectF anchor = mark;
   const QRect list(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
   if (!list.isEmpty()) anchor.setRight(std::max(anchor.left(), double(list.left() + list.width())));
-  showRecapSheetFor(this, *item.entry->period, anchor, m_model->inputs().today);
+  RecapSheetStory story;
+  if (const std::optional<SidebarTimelineInput> &timeline = m_model->inputs().timeline)
+    story = {timeline->storyFor, timeline->openStory};
+  showRecapSheetFor(this, *item.entry->period, anchor, m_model->inputs().today, std::move(story));
 }
 
 void Sidebar::runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove) {

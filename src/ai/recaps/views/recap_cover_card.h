@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sidebar/recap_timeline.h"
+#include "ai/recaps/recap_story.h"
 
 #include <QColor>
 #include <QDate>
@@ -20,8 +20,11 @@ struct RecapCoverStory {
   QString countsLine;
 };
 
+// The cover's texts of a story: the caption by kind, the story's headline and its summary line.
+[[nodiscard]] RecapCoverStory recapCoverStory(const RecapStory &story);
+
 // The top of the cover: the period title, the year in large handwriting (years only) and
-// the headline, cut after 6 lines (years) or 10.
+// the headline, cut after 3 lines (years) or 5.
 class RecapCoverTop final : public QWidget {
   Q_OBJECT
 
@@ -29,7 +32,7 @@ public:
   RecapCoverTop(RecapCoverStory story, QColor headlineColour, QColor textColour, QWidget *parent = nullptr);
 
   [[nodiscard]] bool showsYear() const { return m_story.kind == RecapKind::year; }
-  [[nodiscard]] int headlineMaxLines() const { return showsYear() ? 6 : 10; }
+  [[nodiscard]] int headlineMaxLines() const { return showsYear() ? 3 : 5; }
   [[nodiscard]] double headlineSize() const { return showsYear() ? 30 : 44; }
   // The year's scale at a width: below 1 when 108 px is too wide, never above.
   [[nodiscard]] double yearScale(int width) const;

@@ -1,5 +1,8 @@
-#include "ui/sidebar/views/recap_cover_card.h"
+#include "ai/recaps/views/recap_cover_card.h"
 
+#include "ai/recaps/recap_cards.h"
+
+#include "ai/recaps/recap_text.h"
 #include "kit/views/palette_text.h"
 #include "kit/theme/text_style.h"
 
@@ -34,6 +37,12 @@ QFont countsFont(const QColor &c) {
 }
 
 }  // namespace
+
+RecapCoverStory recapCoverStory(const RecapStory &story) {
+  const RecapPeriod &period = story.recap.period;
+  return {period.kind, period.first, recapCoverDate(period), normalizeRecapWhitespace(story.headline()),
+          recapSummaryLine(period.kind, story.recap.facts.counts)};
+}
 
 RecapCoverTop::RecapCoverTop(RecapCoverStory story, QColor headlineColour, QColor textColour, QWidget *parent)
     : QWidget(parent), m_story(std::move(story)), m_headline(headlineColour), m_text(textColour) {

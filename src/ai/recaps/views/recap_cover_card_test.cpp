@@ -1,4 +1,4 @@
-#include "ui/sidebar/views/recap_cover_card.h"
+#include "ai/recaps/views/recap_cover_card.h"
 
 #include "kit/views/mascot_image.h"
 
@@ -30,11 +30,11 @@ protected:
 TEST_F(RecapCoverCardTest, OnlyAYearShowsItsNumberAndAShorterHeadline) {
   RecapCoverTop month(story(RecapKind::month, u"A quiet month"_s), Qt::black, Qt::black);
   EXPECT_FALSE(month.showsYear());
-  EXPECT_EQ(month.headlineMaxLines(), 10);
+  EXPECT_EQ(month.headlineMaxLines(), 5);
   EXPECT_EQ(month.headlineSize(), 44);
   RecapCoverTop year(story(RecapKind::year, u"A quiet year"_s), Qt::black, Qt::black);
   EXPECT_TRUE(year.showsYear());
-  EXPECT_EQ(year.headlineMaxLines(), 6);
+  EXPECT_EQ(year.headlineMaxLines(), 3);
   EXPECT_EQ(year.headlineSize(), 30);
   EXPECT_GE(year.heightForWidth(320), 20 + 10 + 116 + 14 + 38);
   EXPECT_LT(month.heightForWidth(320), 20 + 10 + 116);
