@@ -20,6 +20,7 @@ sync::DutySpace dutySpaceOf(const Space &space, const QString &accountId) {
   out.owner = space.ownerId == accountId;
   out.keyGeneration = space.keyGeneration;
   out.rotationPending = space.rotationPending;
+  out.holdsSealedKey = space.spaceKey.has_value();
   for (const SpaceMember &member : space.members)
     out.members.append({member.userId, member.role == SpaceRole::viewer, member.hasKey, member.x25519Public});
   out.invites = space.invites.size();

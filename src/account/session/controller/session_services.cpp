@@ -154,6 +154,21 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     sync::SpaceKeyDutiesOptions duties = sharing::keyDutiesOver(*spaces, *services->api, m_trust.get());
     SpaceStorePort *port = services->spacePort.get();
     duties.refresh = [port] { return port->refresh(); };
+    SyncState *state = m_o.syncState;
+    duties.keyGeneration = [state] { return state ? state->keyGeneration() : qint64(1); };
+    NoteStore *notes = m_o.notes;
+    duties.keyedNotes = [notes](const QString &spaceId) {
+      QList<sync::KeyedNote> keyed;
+      for (const Note &note : notes->notes())
+        if (note->spaceId == spaceId && note->contentKey)
+          keyed.append({note->id, *note->contentKey, note->contentKeyEpoch});
+      return keyed;
+    };
+    duties.makePersonal = [notes, docs](const QString &noteId) {
+      if (!notes->keepPersonalCopy(noteId)) return false;
+      if (docs) docs->remove(noteId);
+      return true;
+    };
     // An owner left alone with notes takes them home; the engine is made below.
     duties.stopSharingSpace = [this](QString spaceId) -> QCoro::Task<bool> {
       sync::SyncEngine *engine = m_engine.get();
@@ -162,7 +177,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     };
     engineOptions.keyDuties = [duties]() -> QCoro::Task<void> {
       sync::SpaceKeyDuties run(duties);
-      co_await run.run();
+      co_await run.rescueNotes();
     };
   }
   if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
