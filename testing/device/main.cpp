@@ -25,7 +25,8 @@
 //   code EMAIL              asks for a sign-in code       signin EMAIL CODE    signs in with it
 //   name TEXT               the profile name              keys PASSPHRASE      first key set-up
 //   state                   the account state             sync                 one run, waited for
-//   share NOTE EMAIL ROLE   {"id", "title"} of the space  refresh              spaces and invitations
+//   share NOTE EMAIL ROLE   {"id", "name", "title"}     refresh              spaces and invitations
+//   add NOTE EMAIL ROLE     one more person in the note's space
 //   invites                 [{"token", "spaceName", "invitedBy", "role"}]
 //   accept TOKEN            the space id                  role NOTE EMAIL ROLE a person's role
 //   remove NOTE EMAIL       held for its Undo             undo NOTE EMAIL      "undone" or "not held"

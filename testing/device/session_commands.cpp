@@ -70,6 +70,7 @@ QString SessionCommands::dumpSpaces() const {
     json::Array invites;
     for (const sharing::SentInvite &invite : space.invites) invites.push_back(invite.email);
     out.push_back(json::Object{{u"id"_s, space.id},
+                               {u"name"_s, space.name.value_or(QString())},
                                {u"title"_s, space.title(spaces->accountId())},
                                {u"role"_s, sharing::spaceRoleName(space.role)},
                                {u"keyGeneration"_s, space.keyGeneration},
@@ -129,7 +130,7 @@ QCoro::Task<bool> SessionCommands::handle(QString line) {
   const QString second = line.section(u' ', 2, 2);
   session::SessionController &controller = *m_device->controller;
   sharing::SharingController *sharing = controller.sharing();
-  static const QStringList needsSharing{u"share"_s,  u"refresh"_s, u"invites"_s, u"accept"_s, u"role"_s,
+  static const QStringList needsSharing{u"share"_s,  u"add"_s,  u"refresh"_s, u"invites"_s, u"accept"_s, u"role"_s,
                                         u"remove"_s, u"undo"_s,    u"leave"_s,   u"held"_s};
   if (needsSharing.contains(command) && !sharing) {
     reply(u"not ready"_s);
@@ -185,7 +186,17 @@ QCoro::Task<bool> SessionCommands::handle(QString line) {
         co_return true;
       }
       const sharing::Space space = co_await sharing->shareNoteWithPerson(first, second, *role);
-      reply(encoded(json::Object{{u"id"_s, space.id}, {u"title"_s, space.title(sharing->accountId())}}));
+      reply(encoded(json::Object{{u"id"_s, space.id},
+                                 {u"name"_s, space.name.value_or(QString())},
+                                 {u"title"_s, space.title(sharing->accountId())}}));
+    } else if (command == u"add") {
+      const std::optional<sharing::SpaceRole> role = roleNamed(line.section(u' ', 3, 3));
+      if (!role) {
+        reply(u"no such role"_s);
+        co_return true;
+      }
+      co_await sharing->addPersonToNote(first, second, *role);
+      reply(u"ok"_s);
     } else if (command == u"refresh") {
       co_await sharing->refreshAll();
       reply(u"ok"_s);
