@@ -36,7 +36,8 @@
 //   notices                 every sharing notice so far
 //   open NOTE AT [typing]   the note open with the caret at AT
 //   presence NOTE           {"coEditors", "cursors", "text"}
-//   pull SPACE              "ok N", or "refused STATUS CODE"
+//   pull SPACE              "ok N": the space's items as the server gives them to this account
+//   push SPACE NOTE         "ok": the server takes a push (with nothing in it) from this account
 // A refused operation answers "refused STATUS CODE".
 #include "account/crypto/master_key.h"
 #include "account/crypto/primitives.h"

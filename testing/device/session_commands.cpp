@@ -101,10 +101,11 @@ QString SessionCommands::dumpPresence(const QString &noteId) const {
   return encoded(json::Object{{u"coEditors"_s, editors}, {u"cursors"_s, carets}, {u"text"_s, cursors.text}});
 }
 
-// A pull of the space with this session's token, as the engine would ask for it.
-QCoro::Task<QString> SessionCommands::pull(QString spaceId) {
+// A client of this session's own, asking what the engine would ask: the server, not this
+// device, decides what the account may do.
+std::unique_ptr<sync::SyncApiClient> SessionCommands::sessionApi() const {
   const std::optional<QString> token = m_device->controller->token();
-  if (!token) co_return u"signed out"_s;
+  if (!token) return nullptr;
   sync::SyncApiClientConfig config;
   config.baseAddress = m_service;
   const QString held = *token;
@@ -113,15 +114,25 @@ QCoro::Task<QString> SessionCommands::pull(QString spaceId) {
   config.deviceId = [state] { return state->ensureDeviceId(); };
   config.keyGenerationSource = [state] { return state->keyGeneration(); };
   config.httpClient = &m_device->nam;
-  sync::SyncApiClient api(config);
-  try {
-    const sync::PullPage page = co_await api.pullOps(spaceId, 0);
-    co_return u"ok "_s + QString::number(page.ops.size());
-  } catch (const sync::ServerRefusal &refusal) {
-    co_return u"refused "_s + QString::number(refusal.status()) + u' ' + refusal.code();
-  } catch (const sync::ServiceError &error) {
-    co_return u"failed "_s + error.message();
-  }
+  return std::make_unique<sync::SyncApiClient>(config);
+}
+
+QCoro::Task<QString> SessionCommands::pull(QString spaceId) {
+  const std::unique_ptr<sync::SyncApiClient> api = sessionApi();
+  if (!api) co_return u"signed out"_s;
+  const sync::PullPage page = co_await api->pullOps(spaceId, 0);
+  co_return u"ok "_s + QString::number(page.ops.size());
+}
+
+// A push that carries nothing: whether the server takes one from this account at all.
+QCoro::Task<QString> SessionCommands::push(QString spaceId, QString noteId) {
+  const std::unique_ptr<sync::SyncApiClient> api = sessionApi();
+  if (!api) co_return u"signed out"_s;
+  sync::NotePush push;
+  push.spaceId = spaceId;
+  push.noteId = noteId;
+  (void)co_await api->pushOps(push);
+  co_return u"ok"_s;
 }
 
 QCoro::Task<bool> SessionCommands::handle(QString line) {
@@ -257,6 +268,8 @@ QCoro::Task<bool> SessionCommands::handle(QString line) {
       reply(dumpPresence(first));
     } else if (command == u"pull") {
       reply(co_await pull(first));
+    } else if (command == u"push") {
+      reply(co_await push(first, second));
     } else if (command == u"quit") {
       if (sharing) sharing->flushHeldRemovals();
       if (sync::SyncEngine *engine = controller.engine()) {

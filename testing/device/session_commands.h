@@ -17,6 +17,9 @@
 namespace tuvo::sharing {
 class SharingController;
 }
+namespace tuvo::sync {
+class SyncApiClient;
+}
 
 namespace tuvo::device {
 
@@ -34,7 +37,9 @@ private:
   void watchSharing();
   [[nodiscard]] QString dumpSpaces() const;
   [[nodiscard]] QString dumpPresence(const QString &noteId) const;
+  [[nodiscard]] std::unique_ptr<sync::SyncApiClient> sessionApi() const;
   QCoro::Task<QString> pull(QString spaceId);
+  QCoro::Task<QString> push(QString spaceId, QString noteId);
 
   QString m_dataDir;
   QUrl m_service;

@@ -75,6 +75,33 @@ TEST_F(SyncEngineKeysTest, AnOpIsReadOnceItsContentKeyArrives) {
   }
 }
 
+// A note that arrived from a team space is edited here: its edits go up under the key they
+// were read with, not a new key of the same epoch that would replace it in the listing (and
+// leave whoever joins later unable to read the first edits).
+TEST_F(SyncEngineKeysTest, AnEditOfAPulledNoteGoesUpUnderTheKeyItWasReadWith) {
+  spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, false, 1, false}};
+  spaces.keys.insert(u"T"_s, spaceKey);
+  runOnce();
+  NoteDoc other(u"dev-a"_s);
+  NoteDocFields fields;
+  fields.text = u"team text"_s;
+  client.logs.insert(u"T"_s, {teamOp(1, 1, other.update(fields, std::nullopt, kEpochMs), firstKey)});
+  client.noteKeys = {listed(firstKey, 1)};
+  runOnce();
+  ASSERT_TRUE(notes->findNote(u"n"_s));
+  ASSERT_FALSE((*notes->findNote(u"n"_s))->contentKey);
+
+  client.pushes.clear();
+  edit(u"n"_s, u"team text and mine"_s);
+  runOnce();
+  ASSERT_FALSE(client.pushes.isEmpty());
+  const NotePush &push = client.pushes.last();
+  ASSERT_TRUE(push.key);
+  EXPECT_EQ(push.key->contentKeyEpoch, 1);
+  EXPECT_EQ(crypto::openSealedBox(push.key->key.box(), spaceKey), std::optional<QByteArray>(firstKey));
+  EXPECT_EQ((*notes->findNote(u"n"_s))->contentKey, firstKey);
+}
+
 // The key this device held for the note's epoch turns out wrong: the listed key opens the op,
 // the note takes it, and the note's text goes up again under it.
 TEST_F(SyncEngineKeysTest, AWrongHeldKeyIsReplacedAndTheNoteResent) {
