@@ -209,9 +209,12 @@ TEST_F(SharingDevicesTest, ThreeAccountsShareANoteFromInvitationToLeaving) {
   // device, the key turns over and his pulls are refused.
   const qint64 generation = server.service().space(space)->keyGeneration;
   const QString cId = server.service().userId(cEmail);
+  QElapsedTimer held;
+  held.start();
   ASSERT_EQ(a->command(u"remove "_s + note + u' ' + cEmail), u"held"_s);
   EXPECT_NE(server.service().space(space)->member(cId), nullptr) << "still there while the Undo lasts";
   EXPECT_TRUE(eventually([&] { return server.service().space(space)->member(cId) == nullptr; }, 10000));
+  EXPECT_GE(held.elapsed(), 3900) << "held for its Undo";
   EXPECT_TRUE(eventually([&] {
     c->command(u"refresh"_s);
     c->command(u"sync"_s);

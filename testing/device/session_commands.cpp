@@ -147,6 +147,11 @@ QCoro::Task<bool> SessionCommands::handle(QString line) {
     reply(u"not ready"_s);
     co_return true;
   }
+  const std::optional<sharing::SpaceRole> role = roleNamed(line.section(u' ', 3, 3));
+  if ((command == u"share" || command == u"add" || command == u"role") && !role) {
+    reply(u"no such role"_s);
+    co_return true;
+  }
   try {
     if (command == u"code") {
       const bool sent = co_await controller.sendSignInCode(first);
@@ -191,21 +196,11 @@ QCoro::Task<bool> SessionCommands::handle(QString line) {
       if (sync::SyncEngine *engine = controller.engine()) co_await engine->start();
       reply(u"ok"_s);
     } else if (command == u"share") {
-      const std::optional<sharing::SpaceRole> role = roleNamed(line.section(u' ', 3, 3));
-      if (!role) {
-        reply(u"no such role"_s);
-        co_return true;
-      }
       const sharing::Space space = co_await sharing->shareNoteWithPerson(first, second, *role);
       reply(encoded(json::Object{{u"id"_s, space.id},
                                  {u"name"_s, space.name.value_or(QString())},
                                  {u"title"_s, space.title(sharing->accountId())}}));
     } else if (command == u"add") {
-      const std::optional<sharing::SpaceRole> role = roleNamed(line.section(u' ', 3, 3));
-      if (!role) {
-        reply(u"no such role"_s);
-        co_return true;
-      }
       co_await sharing->addPersonToNote(first, second, *role);
       reply(u"ok"_s);
     } else if (command == u"refresh") {
@@ -223,11 +218,6 @@ QCoro::Task<bool> SessionCommands::handle(QString line) {
       const sharing::Space space = co_await sharing->acceptInvite(first);
       reply(space.id);
     } else if (command == u"role") {
-      const std::optional<sharing::SpaceRole> role = roleNamed(line.section(u' ', 3, 3));
-      if (!role) {
-        reply(u"no such role"_s);
-        co_return true;
-      }
       co_await sharing->setRoleForNote(first, second, *role);
       reply(u"ok"_s);
     } else if (command == u"remove") {
