@@ -162,6 +162,36 @@ TEST_F(KeyDutiesTest, AKeyNobodyCanOpenIsRescuedOnlyWhileNoEditorHoldsIt) {
   EXPECT_EQ(log.count(u"VeveRized: rescue kept 1 note(s) as personal notes"_s), 1);
 }
 
+// A rescue seals the new key to nobody whose identity key is not the one this device pinned.
+TEST_F(KeyDutiesTest, ARescueLeavesOutAMemberWhoseIdentityChanged) {
+  const SharedNote shared = shareWithBo(u"plan"_s);
+  awaitTask((*ann)->refreshAll());
+  const QString spaceId = shared.space.id;
+  const SpaceMember *bob = member(annSpace(spaceId), bo->account);
+  ASSERT_NE(bob, nullptr);
+  ann->file.put(u"trust.v1"_s, json::Object{{u"pinned"_s, json::Object{{spaceId, json::Object{{bo->account,
+                                                        crypto::keyFingerprint(QByteArray(32, 'x'))}}}}}});
+  ann->trust.load();
+  sync::SpaceKeyDutiesOptions options = keyDutiesOver(*ann->spaces, *api, &ann->trust);
+  const auto base = options.spaces;
+  options.spaces = [base] {
+    QList<sync::DutySpace> spaces = base();
+    for (sync::DutySpace &space : spaces) space.holdsSealedKey = false;
+    return spaces;
+  };
+  options.spaceKey = [](const QString &) { return std::optional<QByteArray>(); };
+  options.keyedNotes = [&shared](const QString &) {
+    return QList<sync::KeyedNote>{{shared.annNote, crypto::randomBytes(32), 1}};
+  };
+  service().clearRequestLog();
+  awaitTask(sync::SpaceKeyDuties(options).rescueNotes());
+  ASSERT_EQ(requestsLike("POST", u"spaces/"_s + spaceId + u"/rotate"_s), 1);
+  const standin::Space *stored = service().space(spaceId);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(stored->member(bo->account)->spaceKey.isNull()) << "no key for the changed identity";
+  EXPECT_FALSE(stored->member(ann->account)->spaceKey.isNull());
+}
+
 // A refusal of the rescue is logged and the other spaces still get their duties.
 TEST_F(KeyDutiesTest, ARefusedRescueIsLoggedAndCountsAsAChange) {
   const SharedNote shared = shareWithBo(u"plan"_s);
