@@ -81,9 +81,9 @@ protected:
     for (const json::Value &each : all.toArray()) out.append(each.toString());
     return out;
   }
-  static int noticesLike(DeviceProcess &device, const QString &part) {
+  static int noticesLike(DeviceProcess &device, const QString &words) {
     int n = 0;
-    for (const QString &text : notices(device)) n += text.contains(part) ? 1 : 0;
+    for (const QString &text : notices(device)) n += text.contains(words) ? 1 : 0;
     return n;
   }
   static json::Object spaceOn(DeviceProcess &device, const QString &spaceId) {

@@ -28,7 +28,7 @@ QString encoded(const json::Value &value) { return QString::fromUtf8(json::encod
 
 SessionCommands::SessionCommands(QString dataDir, QUrl service)
     : m_dataDir(std::move(dataDir)), m_service(std::move(service)) {
-  // Paths are resolved against the address: without its last slash they would lose a part.
+  // Paths are resolved against the address: without its last slash its last segment would go.
   if (!m_service.path().endsWith(u'/')) m_service.setPath(m_service.path() + u'/');
 }
 
