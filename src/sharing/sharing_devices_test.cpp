@@ -156,6 +156,10 @@ TEST_F(SharingDevicesTest, ThreeAccountsShareANoteFromInvitationToLeaving) {
     return bodyOf(*b, note) == text;
   })) << bodyOf(*b, note).toStdString();
   EXPECT_TRUE(spaceOn(*b, space).value(u"keyOpened").toBool());
+  int handedOut = 0;
+  for (const standin::LoggedRequest &request : server.service().requestLog())
+    handedOut += request.method == "PUT" && request.path == u"spaces/"_s + space + u"/keys/"_s + bId ? 1 : 0;
+  EXPECT_EQ(handedOut, 1) << "Ann's device sealed the key to Bo once";
 
   // Both type at once; once neither has anything left to send they agree within 2 s.
   for (int i = 0; i < 6; ++i) {
