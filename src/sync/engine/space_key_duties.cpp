@@ -54,7 +54,9 @@ QCoro::Task<bool> SpaceKeyDuties::rotateSpaceKey(DutySpace space, QByteArray key
   }
   if (!includesSelf) co_return false;
   QList<NoteKeyRotation> noteKeys;
-  for (const SpaceKeyEntry &entry : co_await m_options.api->getSpaceKeys(space.id)) {
+  // Named first: a temporary a coroutine awaits is not one to bind a loop to.
+  const QList<SpaceKeyEntry> entries = co_await m_options.api->getSpaceKeys(space.id);
+  for (const SpaceKeyEntry &entry : entries) {
     if (!entry.noteId) continue;
     const std::optional<QByteArray> content = openSpaceWrapped(entry.key, key);
     if (!content) co_return false;
@@ -94,7 +96,8 @@ QCoro::Task<bool> SpaceKeyDuties::rescueSpace(DutySpace space) {
 QCoro::Task<void> SpaceKeyDuties::keepRescuedNotes(QString spaceId, qint64 generation, QList<KeyedNote> notes) {
   QHash<QString, qint64> listed;
   try {
-    for (const SpaceKeyEntry &entry : co_await m_options.api->getSpaceKeys(spaceId))
+    const QList<SpaceKeyEntry> entries = co_await m_options.api->getSpaceKeys(spaceId);
+    for (const SpaceKeyEntry &entry : entries)
       if (entry.noteId) listed.insert(*entry.noteId, entry.keyGeneration);
   } catch (const ServiceError &error) {
     logFailure(u"rescue could not check its notes: "_s, error.message());
