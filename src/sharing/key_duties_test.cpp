@@ -14,6 +14,23 @@ protected:
   sync::SpaceKeyDuties duties() { return sync::SpaceKeyDuties(keyDutiesOver(*ann->spaces, *api, &ann->trust)); }
   Space annSpace(const QString &id) { return *ann->spaces->find(id); }
   const SpaceMember *member(const Space &space, const QString &userId) { return space.memberById(userId); }
+  // Ann's duties on a device that opens no space key and holds no sealed copy of one, with
+  // the note's content key in hand.
+  sync::SpaceKeyDutiesOptions keyLost(const QString &noteId) {
+    sync::SpaceKeyDutiesOptions options = keyDutiesOver(*ann->spaces, *api, &ann->trust);
+    const auto base = options.spaces;
+    options.spaces = [base] {
+      QList<sync::DutySpace> spaces = base();
+      for (sync::DutySpace &space : spaces) space.holdsSealedKey = false;
+      return spaces;
+    };
+    options.spaceKey = [](const QString &) { return std::optional<QByteArray>(); };
+    const QByteArray contentKey = crypto::randomBytes(32);
+    options.keyedNotes = [noteId, contentKey](const QString &) {
+      return QList<sync::KeyedNote>{{noteId, contentKey, 1}};
+    };
+    return options;
+  }
 };
 
 // Bo joined without the key: Ann's device hands it to him, unless his identity key is not the
@@ -172,17 +189,7 @@ TEST_F(KeyDutiesTest, ARescueLeavesOutAMemberWhoseIdentityChanged) {
   ann->file.put(u"trust.v1"_s, json::Object{{u"pinned"_s, json::Object{{spaceId, json::Object{{bo->account,
                                                         crypto::keyFingerprint(QByteArray(32, 'x'))}}}}}});
   ann->trust.load();
-  sync::SpaceKeyDutiesOptions options = keyDutiesOver(*ann->spaces, *api, &ann->trust);
-  const auto base = options.spaces;
-  options.spaces = [base] {
-    QList<sync::DutySpace> spaces = base();
-    for (sync::DutySpace &space : spaces) space.holdsSealedKey = false;
-    return spaces;
-  };
-  options.spaceKey = [](const QString &) { return std::optional<QByteArray>(); };
-  options.keyedNotes = [&shared](const QString &) {
-    return QList<sync::KeyedNote>{{shared.annNote, crypto::randomBytes(32), 1}};
-  };
+  sync::SpaceKeyDutiesOptions options = keyLost(shared.annNote);
   service().clearRequestLog();
   awaitTask(sync::SpaceKeyDuties(options).rescueNotes());
   ASSERT_EQ(requestsLike("POST", u"spaces/"_s + spaceId + u"/rotate"_s), 1);
@@ -192,21 +199,11 @@ TEST_F(KeyDutiesTest, ARescueLeavesOutAMemberWhoseIdentityChanged) {
   EXPECT_FALSE(stored->member(ann->account)->spaceKey.isNull());
 }
 
-// A refusal of the rescue is logged and the other spaces still get their duties.
+// A refused rescue is logged and counts as a change: the spaces are fetched again.
 TEST_F(KeyDutiesTest, ARefusedRescueIsLoggedAndCountsAsAChange) {
   const SharedNote shared = shareWithBo(u"plan"_s);
   awaitTask((*ann)->refreshAll());
-  sync::SpaceKeyDutiesOptions options = keyDutiesOver(*ann->spaces, *api, &ann->trust);
-  const auto base = options.spaces;
-  options.spaces = [base] {
-    QList<sync::DutySpace> spaces = base();
-    for (sync::DutySpace &space : spaces) space.holdsSealedKey = false;
-    return spaces;
-  };
-  options.spaceKey = [](const QString &) { return std::optional<QByteArray>(); };
-  options.keyedNotes = [&shared](const QString &) {
-    return QList<sync::KeyedNote>{{shared.annNote, crypto::randomBytes(32), 1}};
-  };
+  sync::SpaceKeyDutiesOptions options = keyLost(shared.annNote);
   int refreshes = 0;
   options.refresh = [&refreshes]() -> QCoro::Task<void> {
     ++refreshes;
