@@ -3,7 +3,10 @@
 
 #include "account/crypto/fingerprint.h"
 #include "account/crypto/primitives.h"
+#include "sync/store/doc_store.h"
 #include "testing/account/log_capture.h"
+
+#include <QFile>
 
 namespace tuvo::sharing {
 namespace {
@@ -128,26 +131,18 @@ TEST_F(KeyDutiesTest, AKeyNobodyCanOpenIsRescuedOnlyWhileNoEditorHoldsIt) {
   awaitTask((*bo)->refreshAll());
   const QString spaceId = shared.space.id;
   QMap<QString, QByteArray> contentKeys{{shared.annNote, crypto::randomBytes(32)}, {second, crypto::randomBytes(32)}};
-  QStringList madePersonal;
+  DocStore docs(u"replica-ann"_s, DocStoreOptions{dir.filePath(u"ann-docs"_s), &scheduler, nullptr, 8});
+  waitFor(docs.ready());
+  ASSERT_NE(docs.createRecord(second, spaceId), nullptr);
+  waitFor(docs.flush());
+  ASSERT_TRUE(QFile::exists(dir.filePath(u"ann-docs/"_s + second + u".json"_s)));
 
-  sync::SpaceKeyDutiesOptions options = keyDutiesOver(*ann->spaces, *api, &ann->trust);
-  bool lost = true;
-  const auto base = options.spaces;
-  options.spaces = [base, &lost] {
-    QList<sync::DutySpace> spaces = base();
-    for (sync::DutySpace &space : spaces) space.holdsSealedKey = space.holdsSealedKey && !lost;
-    return spaces;
-  };
-  const auto opened = options.spaceKey;
-  options.spaceKey = [opened, &lost](const QString &id) { return lost ? std::nullopt : opened(id); };
+  sync::SpaceKeyDutiesOptions options = keyLost(shared.annNote);
+  rescueOver(options, *ann->notes, &docs, nullptr);
   options.keyedNotes = [&contentKeys](const QString &) {
     QList<sync::KeyedNote> notes;
     for (auto it = contentKeys.cbegin(); it != contentKeys.cend(); ++it) notes.append({it.key(), it.value(), 1});
     return notes;
-  };
-  options.makePersonal = [this, &madePersonal](const QString &noteId) {
-    madePersonal.append(noteId);
-    return ann->notes->keepPersonalCopy(noteId).has_value();
   };
   options.refresh = [this]() -> QCoro::Task<void> { co_await (*ann)->refreshAll(); };
   sync::SpaceKeyDuties duties(options);
@@ -157,7 +152,7 @@ TEST_F(KeyDutiesTest, AKeyNobodyCanOpenIsRescuedOnlyWhileNoEditorHoldsIt) {
   awaitTask(duties.rescueNotes());
   EXPECT_EQ(requestsLike("POST", u"spaces/"_s + spaceId + u"/rotate"_s), 1);
   EXPECT_EQ(annSpace(spaceId).keyGeneration, generation + 1);
-  EXPECT_TRUE(madePersonal.isEmpty()) << "every rescued note is listed under the new generation";
+  EXPECT_TRUE(ann->notes->findNote(second)) << "every rescued note is listed under the new generation";
   const QList<sync::SpaceKeyEntry> entries = awaitTask(api->getSpaceKeys(spaceId));
   ASSERT_EQ(entries.size(), 2);
   const QByteArray rescued = *ann->spaces->spaceKey(spaceId);
@@ -174,8 +169,13 @@ TEST_F(KeyDutiesTest, AKeyNobodyCanOpenIsRescuedOnlyWhileNoEditorHoldsIt) {
 
   LogCapture log;
   awaitTask(duties.keepRescuedNotes(spaceId, generation + 2, {{second, contentKeys.value(second), 1}}));
-  EXPECT_EQ(madePersonal, QStringList{second});
   EXPECT_FALSE(ann->notes->findNote(second)) << "replaced by a copy with a new id";
+  EXPECT_TRUE(ann->notes->findNote(shared.annNote));
+  int copies = 0;
+  for (const Note &note : ann->notes->notes()) copies += note->body == u"list" && !note->spaceId ? 1 : 0;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(docs.cached(second), nullptr);
+  EXPECT_FALSE(QFile::exists(dir.filePath(u"ann-docs/"_s + second + u".json"_s))) << "its record is forgotten";
   EXPECT_EQ(log.count(u"VeveRized: rescue kept 1 note(s) as personal notes"_s), 1);
 }
 

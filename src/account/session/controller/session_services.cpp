@@ -154,21 +154,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     sync::SpaceKeyDutiesOptions duties = sharing::keyDutiesOver(*spaces, *services->api, m_trust.get());
     SpaceStorePort *port = services->spacePort.get();
     duties.refresh = [port] { return port->refresh(); };
-    SyncState *state = m_o.syncState;
-    duties.keyGeneration = [state] { return state ? state->keyGeneration() : qint64(1); };
-    NoteStore *notes = m_o.notes;
-    duties.keyedNotes = [notes](const QString &spaceId) {
-      QList<sync::KeyedNote> keyed;
-      for (const Note &note : notes->notes())
-        if (note->spaceId == spaceId && note->contentKey)
-          keyed.append({note->id, *note->contentKey, note->contentKeyEpoch});
-      return keyed;
-    };
-    duties.makePersonal = [notes, docs](const QString &noteId) {
-      if (!notes->keepPersonalCopy(noteId)) return false;
-      if (docs) docs->remove(noteId);
-      return true;
-    };
+    sharing::rescueOver(duties, *m_o.notes, docs, m_o.syncState);
     // An owner left alone with notes takes them home; the engine is made below.
     duties.stopSharingSpace = [this](QString spaceId) -> QCoro::Task<bool> {
       sync::SyncEngine *engine = m_engine.get();
