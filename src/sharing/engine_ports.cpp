@@ -6,6 +6,8 @@
 #include "sync/client/sync_api_client.h"
 #include "sync/engine/attachment_transfer.h"
 #include "sync/engine/sync_engine.h"
+#include "sync/store/doc_store.h"
+#include "sync/store/sync_state.h"
 #include "sharing/space_store.h"
 
 #include <QCoroFuture>
@@ -20,6 +22,7 @@ sync::DutySpace dutySpaceOf(const Space &space, const QString &accountId) {
   out.owner = space.ownerId == accountId;
   out.keyGeneration = space.keyGeneration;
   out.rotationPending = space.rotationPending;
+  out.holdsSealedKey = space.spaceKey.has_value();
   for (const SpaceMember &member : space.members)
     out.members.append({member.userId, member.role == SpaceRole::viewer, member.hasKey, member.x25519Public});
   out.invites = space.invites.size();
@@ -41,6 +44,21 @@ sync::SpaceKeyDutiesOptions keyDutiesOver(SpaceStore &spaces, sync::SyncApiClien
   options.spaceKey = [&spaces](const QString &spaceId) { return spaces.spaceKey(spaceId); };
   options.storeSpaceKey = [&spaces](const QString &spaceId, QByteArray key) { spaces.setSpaceKey(spaceId, std::move(key)); };
   return options;
+}
+
+void rescueOver(sync::SpaceKeyDutiesOptions &options, NoteStore &notes, DocStore *docs, const SyncState *state) {
+  options.keyGeneration = [state] { return state ? state->keyGeneration() : qint64(1); };
+  options.keyedNotes = [&notes](const QString &spaceId) {
+    QList<sync::KeyedNote> keyed;
+    for (const Note &note : notes.notes())
+      if (note->spaceId == spaceId && note->contentKey) keyed.append({note->id, *note->contentKey, note->contentKeyEpoch});
+    return keyed;
+  };
+  options.makePersonal = [&notes, docs](const QString &noteId) {
+    if (!notes.keepPersonalCopy(noteId)) return false;
+    if (docs) docs->remove(noteId);
+    return true;
+  };
 }
 
 sync::SyncStatus EngineSharingSync::status() const { return m_engine.status(); }

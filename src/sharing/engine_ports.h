@@ -6,7 +6,9 @@
 #include "sync/engine/space_key_duties.h"
 
 namespace tuvo {
+class DocStore;
 class NoteStore;
+class SyncState;
 }
 namespace tuvo::sync {
 class AttachmentTransfer;
@@ -21,6 +23,9 @@ namespace tuvo::sharing {
 // The key duties over the space store: its team spaces, its opened keys.
 [[nodiscard]] sync::SpaceKeyDutiesOptions keyDutiesOver(SpaceStore &spaces, sync::SyncApiClient &api,
                                                         const sync::TrustStore *trust);
+// What a rescue reads and changes on this device: the account's key generation, the notes
+// with their content keys, and a note replaced by a personal copy with its record forgotten.
+void rescueOver(sync::SpaceKeyDutiesOptions &options, NoteStore &notes, DocStore *docs, const SyncState *state);
 
 class EngineSharingSync final : public SharingSync {
 public:

@@ -496,12 +496,20 @@ QCoro::Task<void> SharingController::leaveSpace(QString spaceId, bool keepCopies
   QList<Note> added;
   try {
     if (keepCopies) {
+      // No co_await inside a conditional expression or a call's arguments: GCC 12 destroys
+      // such temporaries twice.
       QList<Note> prepared;
-      for (const Note &note : spaceNotes)
-        prepared.append(m_transfer ? co_await sharedNoteCopy(m_notes, *m_transfer, note->id) : note);
+      for (const Note &note : spaceNotes) {
+        if (!m_transfer) {
+          prepared.append(note);
+          continue;
+        }
+        Note copy = co_await sharedNoteCopy(m_notes, *m_transfer, note->id);
+        prepared.append(std::move(copy));
+      }
       for (const Note &note : std::as_const(prepared)) {
-        const auto [made, copy] = m_notes.privateCopyOf(note);
-        if (made) added.append(copy);
+        const std::pair<bool, Note> made = m_notes.privateCopyOf(note);
+        if (made.first) added.append(made.second);
       }
     }
     (void)co_await m_settings.flush();

@@ -4,7 +4,19 @@
 #include <QFile>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace tuvo {
+namespace {
+
+// A program killed or crashed takes its bus and keyring with it instead of leaving them behind.
+void endWithParent(QProcess &process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+}  // namespace
 
 PrivateKeyring::PrivateKeyring() {
   const QString home = m_root.filePath(QStringLiteral("home"));
@@ -26,6 +38,7 @@ PrivateKeyring::PrivateKeyring() {
                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
   configFile.close();
   m_bus = std::make_unique<QProcess>();
+  endWithParent(*m_bus);
   m_bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                               QStringLiteral("--print-address=1")});
   if (!m_bus->waitForStarted(5000) || !m_bus->waitForReadyRead(5000)) return;
@@ -44,6 +57,7 @@ PrivateKeyring::~PrivateKeyring() {
 
 bool PrivateKeyring::startDaemon() {
   m_daemon = std::make_unique<QProcess>();
+  endWithParent(*m_daemon);
   m_daemon->setProcessChannelMode(QProcess::MergedChannels);
   m_daemon->start(QStringLiteral("gnome-keyring-daemon"),
                   {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});

@@ -16,6 +16,29 @@
 //   status                  the engine's status and message
 //   quit                    flushes everything and ends
 // TEXT takes "\n" for a line break and "\\" for a backslash.
+//
+//   tuvo-device --session --data DIR --service URL
+//
+// runs the whole account session instead, its secrets in a keyring of its own (a private
+// D-Bus session with its own Secret Service daemon). Besides new, type, dump, idle, status
+// and quit:
+//   code EMAIL              asks for a sign-in code       signin EMAIL CODE    signs in with it
+//   name TEXT               the profile name              keys PASSPHRASE      first key set-up
+//   state                   the account state             sync                 one run, waited for
+//   share NOTE EMAIL ROLE   {"id", "name", "title"}     refresh              spaces and invitations
+//   add NOTE EMAIL ROLE     one more person in the note's space
+//   invites                 [{"token", "spaceName", "invitedBy", "role"}]
+//   accept TOKEN            the space id                  role NOTE EMAIL ROLE a person's role
+//   remove NOTE EMAIL       held for its Undo             undo NOTE EMAIL      "undone" or "not held"
+//   held                    how many removals wait        leave SPACE keep|drop
+//   copy NOTE               "made ID" or "same ID": the note's private copy
+//   spaces                  the team spaces with members, roles and whether the key is open
+//   notices                 every sharing notice so far
+//   open NOTE AT [typing]   the note open with the caret at AT
+//   presence NOTE           {"coEditors", "cursors", "text"}
+//   pull SPACE              "ok N": the space's items as the server gives them to this account
+//   push SPACE NOTE         "ok": the server takes a push (with nothing in it) from this account
+// A refused operation answers "refused STATUS CODE".
 #include "account/crypto/master_key.h"
 #include "account/crypto/primitives.h"
 #include "attachments/attachment_store.h"
@@ -29,20 +52,17 @@
 #include "sync/engine/sync_engine.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "testing/account/private_keyring.h"
+#include "testing/device/device_io.h"
+#include "testing/device/session_commands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroTimer>
-#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 #include <cstdio>
-#include <iostream>
 #include <memory>
-#include <string>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -62,25 +82,6 @@ public:
 private:
   sync::EngineSpace m_space;
 };
-
-QString unescape(const QString &text) {
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\' && i + 1 < text.size()) {
-      ++i;
-      out += text[i] == u'n' ? QChar(u'\n') : text[i];
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-void reply(const QString &line) {
-  std::fputs(line.toUtf8().constData(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 struct Settings {
   QString dataDir;
@@ -140,43 +141,17 @@ public:
     m_engine->start();
   }
 
-  QCoro::Task<bool> handle(const QString &line) {
+  QCoro::Task<bool> handle(QString line) {
     const QString command = line.section(u' ', 0, 0);
     if (command == u"new") {
       const Note note = m_notes->createNote(unescape(line.section(u' ', 1)));
       co_await saved();
       reply(note->id);
-    } else if (command == u"type") {
-      const QString id = line.section(u' ', 1, 1);
-      const std::optional<Note> note = m_notes->findNote(id);
-      if (!note) {
+    } else if (command == u"type" || command == u"bold") {
+      if (!(command == u"type" ? typeInto(*m_notes, line) : boldIn(*m_notes, line))) {
         reply(u"no such note"_s);
         co_return true;
       }
-      const QString at = line.section(u' ', 2, 2);
-      const QString text = unescape(line.section(u' ', 3));
-      const QString body = (*note)->body;
-      const qsizetype offset = at == u"end" ? body.size() : std::clamp<qsizetype>(at.toLongLong(), 0, body.size());
-      QList<FormatSpan> formats = (*note)->formats;
-      for (FormatSpan &span : formats) {
-        if (span.start >= offset) span.start += text.size();
-        if (span.end > offset) span.end += text.size();
-      }
-      m_notes->updateContentFromEditor(id, body.left(offset) + text + body.mid(offset), formats, std::nullopt,
-                                       EditRange{offset, offset, offset + text.size()});
-      co_await saved();
-      reply(u"ok"_s);
-    } else if (command == u"bold") {
-      const QString id = line.section(u' ', 1, 1);
-      const std::optional<Note> note = m_notes->findNote(id);
-      if (!note) {
-        reply(u"no such note"_s);
-        co_return true;
-      }
-      QList<FormatSpan> formats = (*note)->formats;
-      formats.append(FormatSpan{line.section(u' ', 2, 2).toLongLong(), line.section(u' ', 3, 3).toLongLong(),
-                                NoteFormat::bold});
-      m_notes->updateContentFromEditor(id, (*note)->body, formats);
       co_await saved();
       reply(u"ok"_s);
     } else if (command == u"attach") {
@@ -200,26 +175,13 @@ public:
       co_await saved();
       reply(u"ok"_s);
     } else if (command == u"dump") {
-      reply(dump());
+      reply(dumpNotes(*m_notes));
     } else if (command == u"idle") {
-      const QDeadlineTimer deadline(line.section(u' ', 1, 1).toLongLong());
-      bool quiet = false;
-      while (!(quiet = isQuiet()) && !deadline.hasExpired()) {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(20);
-        co_await timer;
-      }
-      if (quiet) co_await m_engine->flushPending();
+      const bool quiet = co_await waitQuiet(*m_engine, *m_docs, *m_notes, line.section(u' ', 1, 1).toLongLong());
       if (quiet) co_await m_file->flush();
       reply(quiet ? u"idle"_s : u"busy"_s);
     } else if (command == u"status") {
-      reply(sync::syncStatusText(m_engine->status()) + u' ' + m_engine->statusMessage().value_or(QString()) +
-            u" running="_s + QString::number(m_engine->isRunning()) + u" connected="_s +
-            QString::number(m_engine->socketConnected()) + u" subscribed="_s +
-            QStringList(m_engine->subscribedSpaces().values()).join(u',') + u" pulled="_s +
-            QStringList(m_engine->pulledSpaces().values()).join(u',') + u" outbox="_s +
-            QString::number(m_docs->outboxCount()));
+      reply(engineStatus(*m_engine, *m_docs));
     } else if (command == u"quit") {
       m_engine->pause();
       co_await m_engine->flushPending();
@@ -240,33 +202,6 @@ private:
     co_await m_file->flush();
   }
 
-  bool isQuiet() const {
-    if (m_engine->isRunning() || m_engine->inFlightCount() > 0 || m_docs->outboxCount() > 0) return false;
-    if (!m_docs->dirty().isEmpty()) return false;
-    for (const Note &note : m_notes->notes())
-      if (note.needsSync()) return false;
-    for (const NoteTombstone &stone : m_notes->tombstones())
-      if (stone.needsSync()) return false;
-    return true;
-  }
-
-  QString dump() const {
-    json::Object notes;
-    for (const Note &note : m_notes->notes()) {
-      json::Array formats;
-      for (const FormatSpan &span : note->formats)
-        formats.push_back(json::Array{span.start, span.end, noteFormatName(span.format)});
-      json::Array attachments;
-      for (const Attachment &attachment : note->attachments) attachments.push_back(attachment.hash());
-      notes.insert(note->id,
-                   json::Object{{u"body"_s, note->body}, {u"formats"_s, formats}, {u"attachments"_s, attachments}});
-    }
-    json::Array tombstones;
-    for (const NoteTombstone &stone : m_notes->tombstones()) tombstones.push_back(stone.id);
-    return QString::fromUtf8(
-        json::encodeUtf8(json::Value(json::Object{{u"notes"_s, notes}, {u"tombstones"_s, tombstones}})));
-  }
-
   Settings m_settings;
   std::unique_ptr<JsonFileStore> m_file;
   std::unique_ptr<NoteStore> m_notes;
@@ -279,33 +214,6 @@ private:
   std::unique_ptr<AttachmentStore> m_blobs;
   std::unique_ptr<sync::AttachmentTransfer> m_transfer;
   std::unique_ptr<sync::SyncEngine> m_engine;
-};
-
-// Lines arrive from a reader thread; they are handled one after another on the UI thread.
-class CommandLoop : public QObject {
-public:
-  explicit CommandLoop(Device &device) : m_device(device) {}
-  void push(const QString &line) {
-    m_lines.append(line);
-    if (!m_busy) drain();
-  }
-
-private:
-  QCoro::Task<void> drain() {
-    m_busy = true;
-    while (!m_lines.isEmpty()) {
-      const QString line = m_lines.takeFirst();
-      if (!co_await m_device.handle(line)) {
-        QCoreApplication::exit(0);
-        co_return;
-      }
-    }
-    m_busy = false;
-  }
-
-  Device &m_device;
-  QStringList m_lines;
-  bool m_busy = false;
 };
 
 }  // namespace
@@ -322,8 +230,29 @@ int main(int argc, char **argv) {
   const QCommandLineOption space(u"space"_s, u"personal space id"_s, u"id"_s);
   const QCommandLineOption noSocket(u"no-socket"_s, u"HTTP and the poll only"_s);
   const QCommandLineOption poll(u"poll-ms"_s, u"poll interval while the socket is down"_s, u"ms"_s);
-  parser.addOptions({data, service, token, master, space, noSocket, poll});
+  const QCommandLineOption session(u"session"_s, u"the whole account session, signed in by code"_s);
+  parser.addOptions({data, service, token, master, space, noSocket, poll, session});
   parser.process(app);
+  if (parser.isSet(session)) {
+    if (parser.value(data).isEmpty() || !QUrl(parser.value(service)).isValid()) {
+      std::fprintf(stderr, "tuvo-device: --data and --service are needed\n");
+      return 2;
+    }
+    // Before anything talks to a keyring: it sets this process's bus and home.
+    tuvo::PrivateKeyring keyring;
+    if (!keyring.running()) {
+      std::fprintf(stderr, "tuvo-device: the private keyring did not start\n");
+      return 2;
+    }
+    SessionCommands commands(parser.value(data), QUrl(parser.value(service)));
+    CommandLoop loop([&commands](QString line) { return commands.handle(std::move(line)); });
+    [](SessionCommands &c, CommandLoop &l) -> QCoro::Task<void> {
+      co_await c.open();
+      reply(u"ready"_s);
+      l.readStandardInput();
+    }(commands, loop);
+    return QCoreApplication::exec();
+  }
   Settings settings;
   settings.dataDir = parser.value(data);
   settings.service = QUrl(parser.value(service));
@@ -339,18 +268,11 @@ int main(int argc, char **argv) {
   }
 
   Device device(settings);
-  CommandLoop loop(device);
+  CommandLoop loop([&device](QString line) { return device.handle(line); });
   [](Device &d, CommandLoop &l) -> QCoro::Task<void> {
     co_await d.open();
     reply(u"ready"_s);
-    std::thread([&l] {
-      std::string line;
-      while (std::getline(std::cin, line)) {
-        const QString text = QString::fromStdString(line);
-        QMetaObject::invokeMethod(&l, [&l, text] { l.push(text); }, Qt::QueuedConnection);
-      }
-      QMetaObject::invokeMethod(&l, [&l] { l.push(u"quit"_s); }, Qt::QueuedConnection);
-    }).detach();
+    l.readStandardInput();
   }(device, loop);
   return QCoreApplication::exec();
 }

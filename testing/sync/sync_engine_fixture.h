@@ -56,6 +56,12 @@ public:
   std::optional<QStringList> hiddenNotes(const QString &id) const override {
     return hidden.contains(id) ? std::optional(hidden.value(id)) : std::nullopt;
   }
+  // Runs when the engine asks for the spaces again, as a server list that changed would.
+  std::function<void()> onRefresh;
+  QCoro::Task<void> refresh() override {
+    if (onRefresh) onRefresh();
+    co_return;
+  }
   QMap<QString, Instant> joined;
   std::optional<Instant> joinedAt(const QString &id) const override {
     return joined.contains(id) ? std::optional(joined.value(id)) : std::nullopt;

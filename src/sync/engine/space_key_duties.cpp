@@ -9,6 +9,7 @@
 #include "sync/client/sync_api_client.h"
 #include "sync/records/trust_store.h"
 
+#include <QHash>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +54,9 @@ QCoro::Task<bool> SpaceKeyDuties::rotateSpaceKey(DutySpace space, QByteArray key
   }
   if (!includesSelf) co_return false;
   QList<NoteKeyRotation> noteKeys;
-  for (const SpaceKeyEntry &entry : co_await m_options.api->getSpaceKeys(space.id)) {
+  // Named first: a temporary a coroutine awaits is not one to bind a loop to.
+  const QList<SpaceKeyEntry> entries = co_await m_options.api->getSpaceKeys(space.id);
+  for (const SpaceKeyEntry &entry : entries) {
     if (!entry.noteId) continue;
     const std::optional<QByteArray> content = openSpaceWrapped(entry.key, key);
     if (!content) co_return false;
@@ -64,14 +67,66 @@ QCoro::Task<bool> SpaceKeyDuties::rotateSpaceKey(DutySpace space, QByteArray key
   co_return true;
 }
 
-QCoro::Task<void> SpaceKeyDuties::run() {
+QCoro::Task<bool> SpaceKeyDuties::rescueSpace(DutySpace space) {
+  // Only the owner, or a device that has seen a key reset, may decide nobody can open the key.
+  const qint64 generation = m_options.keyGeneration ? m_options.keyGeneration() : 1;
+  if (space.holdsSealedKey || !(space.owner || generation > 1)) co_return false;
+  for (const DutyMember &member : std::as_const(space.members))
+    if (member.userId != m_options.accountId && !member.viewer && member.hasKey) co_return false;
+  const QList<KeyedNote> notes = m_options.keyedNotes ? m_options.keyedNotes(space.id) : QList<KeyedNote>{};
+  if (notes.isEmpty()) co_return false;
+
+  const QByteArray next = crypto::randomBytes(32);
+  QList<std::pair<QString, crypto::RecipientSealedKey>> memberKeys;
+  bool includesSelf = false;
+  for (const DutyMember &member : std::as_const(space.members)) {
+    if (!member.x25519Public || !trusted(space.id, member)) continue;
+    memberKeys.append({member.userId, crypto::sealKeyToRecipient(next, *member.x25519Public)});
+    includesSelf = includesSelf || member.userId == m_options.accountId;
+  }
+  if (!includesSelf) co_return false;
+  QList<NoteKeyRotation> noteKeys;
+  for (const KeyedNote &note : notes) noteKeys.append({note.id, crypto::wrapKey(note.contentKey, next), note.epoch});
+  co_await m_options.api->rotateSpaceKey(space.id, space.keyGeneration, memberKeys, noteKeys);
+  if (m_options.storeSpaceKey) m_options.storeSpaceKey(space.id, next);
+  co_await keepRescuedNotes(space.id, space.keyGeneration + 1, notes);
+  co_return true;
+}
+
+QCoro::Task<void> SpaceKeyDuties::keepRescuedNotes(QString spaceId, qint64 generation, QList<KeyedNote> notes) {
+  QHash<QString, qint64> listed;
+  try {
+    const QList<SpaceKeyEntry> entries = co_await m_options.api->getSpaceKeys(spaceId);
+    for (const SpaceKeyEntry &entry : entries)
+      if (entry.noteId) listed.insert(*entry.noteId, entry.keyGeneration);
+  } catch (const ServiceError &error) {
+    logFailure(u"rescue could not check its notes: "_s, error.message());
+    co_return;
+  }
+  int kept = 0;
+  for (const KeyedNote &note : std::as_const(notes)) {
+    const auto entry = listed.constFind(note.id);
+    if (entry == listed.cend() || *entry == generation) continue;
+    if (m_options.makePersonal && m_options.makePersonal(note.id)) ++kept;
+  }
+  if (kept > 0) logFailure(u"rescue kept "_s + QString::number(kept) + u" note(s) as personal notes"_s);
+}
+
+QCoro::Task<void> SpaceKeyDuties::rescueNotes() {
   bool changed = false;
   const QList<DutySpace> spaces = m_options.spaces ? m_options.spaces() : QList<DutySpace>{};
   for (const DutySpace &space : spaces) {
     if (space.viewer) continue;
     const std::optional<QByteArray> key = m_options.spaceKey ? m_options.spaceKey(space.id) : std::nullopt;
-    // A space whose key this device cannot open waits for a member who holds it.
-    if (!key) continue;
+    if (!key) {
+      try {
+        if (co_await rescueSpace(space)) changed = true;
+      } catch (const ServerRefusal &refusal) {
+        logFailure(u"rescue of "_s + space.id + u" refused: "_s, refusal.code());
+        changed = true;
+      }
+      continue;
+    }
     try {
       if (co_await handOutSpaceKey(space, *key)) changed = true;
       if (space.rotationPending && co_await rotateSpaceKey(space, *key)) changed = true;

@@ -1,8 +1,9 @@
 #pragma once
 
 // What every member device of a team space does for its key: hands the key to members who
-// have none yet and carries out a rotation the server asks for. A member whose identity key
-// differs from the one this device pinned gets nothing until the person accepts the change.
+// have none yet, carries out a rotation the server asks for and, when nobody can open the key
+// any more, makes a new one so the notes go on syncing. A member whose identity key differs
+// from the one this device pinned gets nothing until the person accepts the change.
 #include "core/log.h"
 
 #include <QByteArray>
@@ -39,10 +40,18 @@ struct DutySpace {
   bool owner = false;
   qint64 keyGeneration = 1;
   bool rotationPending = false;
+  bool holdsSealedKey = false;  // the server keeps a sealed copy of the key for the account
   QList<DutyMember> members;
   qsizetype invites = 0;
   bool hasLink = false;
   std::optional<qint64> liveNotes;
+};
+
+// A note of the space with the content key this device holds for it.
+struct KeyedNote {
+  QString id;
+  QByteArray contentKey;
+  qint64 epoch = 0;
 };
 
 struct SpaceKeyDutiesOptions {
@@ -54,6 +63,13 @@ struct SpaceKeyDutiesOptions {
   std::function<void(const QString &spaceId, QByteArray key)> storeSpaceKey;
   // Takes the notes of an owned space home and deletes it; none: such spaces stay.
   std::function<QCoro::Task<bool>(QString spaceId)> stopSharingSpace;
+  // The account's key generation on this device.
+  std::function<qint64()> keyGeneration;
+  // The notes of the space that carry a content key.
+  std::function<QList<KeyedNote>(const QString &spaceId)> keyedNotes;
+  // The note replaced by a personal copy with a new id, and its sync record forgotten; true
+  // when it was replaced.
+  std::function<bool(const QString &noteId)> makePersonal;
   // Fetches the spaces and their keys again.
   std::function<QCoro::Task<void>()> refresh;
 };
@@ -64,9 +80,13 @@ public:
 
   // Every duty of every team space the account may edit in; refreshes when anything changed.
   // Refusals of one duty are logged and the others go on; other failures pass on.
-  QCoro::Task<void> run();
+  QCoro::Task<void> rescueNotes();
   QCoro::Task<bool> handOutSpaceKey(DutySpace space, QByteArray key);
   QCoro::Task<bool> rotateSpaceKey(DutySpace space, QByteArray key);
+  // A new key for a space whose key nobody who can edit holds; true when it was sent.
+  QCoro::Task<bool> rescueSpace(DutySpace space);
+  // The rescued notes the server still lists under another generation become personal notes.
+  QCoro::Task<void> keepRescuedNotes(QString spaceId, qint64 generation, QList<KeyedNote> notes);
 
   // Whether a key may go to the member: their identity key is the pinned one (or none is pinned).
   [[nodiscard]] bool trusted(const QString &spaceId, const DutyMember &member) const;

@@ -298,6 +298,9 @@ QCoro::Task<void> SyncEngine::runCycle() {
       m_options.state->setPersonalSpaceId(personal->id);
       m_options.state->save();
     }
+    // A space the list no longer holds is left in this run, not whenever the next one comes:
+    // with the socket up, that can be long after the account left it or was taken off.
+    leaveGoneSpaces();
     if (m_options.keyDuties) {
       QCoro::Task<void> duties = m_options.keyDuties();
       co_await std::move(duties);

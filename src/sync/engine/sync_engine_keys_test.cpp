@@ -23,6 +23,21 @@ protected:
     op.at = Instant::fromMillis(kEpochMs + seq).toDateTime();
     return op;
   }
+  // The account is in team space "T" and holds its key.
+  void inTeamSpace() {
+    spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, false, 1, false}};
+    spaces.keys.insert(u"T"_s, spaceKey);
+    runOnce();
+  }
+  // Another device's note "n" with "team text", sealed with the first key, which is listed.
+  void pullTeamText() {
+    NoteDoc other(u"dev-a"_s);
+    NoteDocFields fields;
+    fields.text = u"team text"_s;
+    client.logs.insert(u"T"_s, {teamOp(1, 1, other.update(fields, std::nullopt, kEpochMs), firstKey)});
+    client.noteKeys = {listed(firstKey, 1)};
+    runOnce();
+  }
   SpaceKeyEntry listed(const QByteArray &key, qint64 epoch) {
     return SpaceKeyEntry{crypto::MasterKey::wrapKey(key, spaceKey), 1, epoch, 1, u"n"_s};
   }
@@ -38,9 +53,7 @@ TEST_F(SyncEngineKeysTest, AnOpIsReadOnceItsContentKeyArrives) {
     client.logs.clear();
     client.failKeys = {};
     client.keyReads = 0;
-    spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, false, 1, false}};
-    spaces.keys.insert(u"T"_s, spaceKey);
-    runOnce();
+    inTeamSpace();
 
     NoteDoc other(u"dev-a"_s);
     NoteDocFields fields;
@@ -75,12 +88,30 @@ TEST_F(SyncEngineKeysTest, AnOpIsReadOnceItsContentKeyArrives) {
   }
 }
 
+// A note that arrived from a team space is edited here: its edits go up under the key they
+// were read with, not a new key of the same epoch that would replace it in the listing (and
+// leave whoever joins later unable to read the first edits).
+TEST_F(SyncEngineKeysTest, AnEditOfAPulledNoteGoesUpUnderTheKeyItWasReadWith) {
+  inTeamSpace();
+  pullTeamText();
+  ASSERT_TRUE(notes->findNote(u"n"_s));
+  ASSERT_FALSE((*notes->findNote(u"n"_s))->contentKey);
+
+  client.pushes.clear();
+  edit(u"n"_s, u"team text and mine"_s);
+  runOnce();
+  ASSERT_FALSE(client.pushes.isEmpty());
+  const NotePush &push = client.pushes.last();
+  ASSERT_TRUE(push.key);
+  EXPECT_EQ(push.key->contentKeyEpoch, 1);
+  EXPECT_EQ(crypto::openSealedBox(push.key->key.box(), spaceKey), std::optional<QByteArray>(firstKey));
+  EXPECT_EQ((*notes->findNote(u"n"_s))->contentKey, firstKey);
+}
+
 // The key this device held for the note's epoch turns out wrong: the listed key opens the op,
 // the note takes it, and the note's text goes up again under it.
 TEST_F(SyncEngineKeysTest, AWrongHeldKeyIsReplacedAndTheNoteResent) {
-  spaces.spaces = {EngineSpace{u"P"_s}, EngineSpace{u"T"_s, true, false, false, 1, false}};
-  spaces.keys.insert(u"T"_s, spaceKey);
-  runOnce();
+  inTeamSpace();
   NoteData d;
   d.id = u"n"_s;
   d.body = u"team text"_s;
@@ -95,12 +126,7 @@ TEST_F(SyncEngineKeysTest, AWrongHeldKeyIsReplacedAndTheNoteResent) {
   ASSERT_NE(made, nullptr);
   made->seeded = true;
 
-  NoteDoc other(u"dev-a"_s);
-  NoteDocFields fields;
-  fields.text = u"team text"_s;
-  client.logs.insert(u"T"_s, {teamOp(1, 1, other.update(fields, std::nullopt, kEpochMs), firstKey)});
-  client.noteKeys = {listed(firstKey, 1)};
-  runOnce();
+  pullTeamText();
   EXPECT_EQ((*notes->findNote(u"n"_s))->contentKey, firstKey);
   EXPECT_EQ(record(u"n"_s).contentKeys.value(1), firstKey);
   EXPECT_FALSE(record(u"n"_s).unreadSeq);

@@ -68,6 +68,21 @@ TEST_F(SyncEngineSpacesTest, LeavingASpaceKeepsOnlyItsUnsyncedNotesAsPersonalNot
   EXPECT_FALSE(engine->pulledSpaces().contains(u"T"_s));
 }
 
+// The run's own request for the spaces finds one gone (the account left it, or was taken
+// off): its synced notes go in that run, not whenever another run comes.
+TEST_F(SyncEngineSpacesTest, ASpaceTheRunFindsGoneIsLeftInThatRun) {
+  withTeamSpace(false);
+  runOnce();
+  pulledNote(u"a"_s, u"synced words"_s, u"T"_s);
+  spaces.onRefresh = [this] {
+    if (spaces.spaces.size() > 1) spaces.spaces.removeLast();
+  };
+  runOnce();
+  EXPECT_FALSE(notes->findNote(u"a"_s));
+  EXPECT_EQ(docs->cached(u"a"_s), nullptr);
+  EXPECT_FALSE(engine->pulledSpaces().contains(u"T"_s));
+}
+
 // Stopping a space: nothing moves while one of its notes has changes not yet synced; once all
 // are synced each goes home as a seed snapshot, a space the server no longer has counts as
 // deleted, and the space's cursor is forgotten.

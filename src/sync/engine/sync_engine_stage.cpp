@@ -161,8 +161,20 @@ void SyncEngine::stageLocalChanges() {
     if (!space || space->viewer) continue;
     if (space->team) {
       if (!m_options.spaces->hasSpaceKey(spaceId)) continue;
-      if (!note->contentKey || note->contentKeyGeneration < space->keyGeneration || space->rotationPending) {
-        const qint64 epoch = note->contentKey ? note->contentKeyEpoch + 1 : 1;
+      // A note that came from the space has no key of its own yet: it goes on with the key its
+      // edits were read with. A new key of the same epoch would replace that key in the
+      // space's listing, and nobody who joins later could read what came before.
+      const bool fresh = record && !record->contentKeys.isEmpty() && !space->rotationPending &&
+                         record->keyGeneration.value_or(0) >= space->keyGeneration;
+      if (!note->contentKey && fresh) {
+        notes.setContentKey(note->id, record->contentKeys.last(), record->contentKeys.lastKey(), space->keyGeneration);
+        const std::optional<Note> keyed = notes.findNote(note->id);
+        if (!keyed) continue;
+        note = *keyed;
+      } else if (!note->contentKey || note->contentKeyGeneration < space->keyGeneration || space->rotationPending) {
+        // Above every epoch known for the note, so the new key never stands for an old one.
+        qint64 epoch = note->contentKey ? note->contentKeyEpoch + 1 : 1;
+        if (record && !record->contentKeys.isEmpty()) epoch = std::max(epoch, record->contentKeys.lastKey() + 1);
         notes.setContentKey(note->id, crypto::randomBytes(32), epoch, space->keyGeneration);
         const std::optional<Note> keyed = notes.findNote(note->id);
         if (!keyed) continue;

@@ -154,6 +154,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     sync::SpaceKeyDutiesOptions duties = sharing::keyDutiesOver(*spaces, *services->api, m_trust.get());
     SpaceStorePort *port = services->spacePort.get();
     duties.refresh = [port] { return port->refresh(); };
+    sharing::rescueOver(duties, *m_o.notes, docs, m_o.syncState);
     // An owner left alone with notes takes them home; the engine is made below.
     duties.stopSharingSpace = [this](QString spaceId) -> QCoro::Task<bool> {
       sync::SyncEngine *engine = m_engine.get();
@@ -162,7 +163,7 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
     };
     engineOptions.keyDuties = [duties]() -> QCoro::Task<void> {
       sync::SpaceKeyDuties run(duties);
-      co_await run.run();
+      co_await run.rescueNotes();
     };
   }
   if (m_o.tuneEngine) m_o.tuneEngine(engineOptions);
