@@ -1,0 +1,175 @@
+// The voice AI panel's asking half on screen: chips, the conversation, the translation's
+// progress and card, moment chips and the meta line, over a real assistant.
+#include "voice/view/views/voice_ai_panel.h"
+
+#include "ai/views/answer_failure_card.h"
+#include "ai/views/model_picker.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "voice/view/testdata/voice_asking_fixture.h"
+#include "voice/view/views/voice_answer_block.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class VoiceAskingView : public testing::VoiceAskingFixture {
+protected:
+  void SetUp() override {
+    installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+    VoiceAskingFixture::SetUp();
+  }
+  void show() {
+    view = std::make_unique<VoiceAiPanel>(*panel, new QLabel(u"content"_s));
+    view->resize(600, 560);
+    view->show();
+    settle();
+  }
+  void TearDown() override {
+    view.reset();
+    VoiceAskingFixture::TearDown();
+  }
+  template <typename T = QWidget>
+  T *shown(const QString &key) {
+    for (T *w : view->findChildren<T *>(key))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  void click(const QString &key) {
+    QWidget *w = shown(key);
+    ASSERT_TRUE(w) << key.toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    settle();
+  }
+  QString labelText(const QString &key) {
+    auto *label = shown<QLabel>(key);
+    return label ? label->text() : u"<none>"_s;
+  }
+
+  std::unique_ptr<VoiceAiPanel> view;
+};
+
+TEST(VoiceMomentChip, ReadsHoursAndPlaysFromItsTime) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  QList<qint64> played;
+  MomentChip chip(3729000, [&](qint64 at) { played.append(at); });
+  chip.show();
+  EXPECT_EQ(chip.objectName(), u"voice-ask-moment-3729000"_s);
+  EXPECT_EQ(chip.text(), u"1:02:09"_s);
+  EXPECT_EQ(chip.toolTip(), u"Play from 1:02:09"_s);
+  QTest::mouseClick(&chip, Qt::LeftButton);
+  EXPECT_EQ(played, QList<qint64>{3729000});
+
+  TimestampedLinesView lines(u"[0:05] Hallo.\nOhne Zeit\n[0:09] Weiter."_s, {});
+  ASSERT_EQ(lines.chips().size(), 2);
+  EXPECT_EQ(lines.chips()[0]->objectName(), u"voice-ask-moment-5000"_s);
+}
+
+TEST_F(VoiceAskingView, AQuestionChipIsAnsweredWithMomentChipsThatTintAndPlay) {
+  open(meeting());
+  panel->setPersonLanguages({languageForCode(u"de")});
+  show();
+  ASSERT_TRUE(shown(u"voice-ask-translate-more"_s)) << "the split chip's right part";
+  EXPECT_EQ(shown(u"voice-ask-translate-more"_s)->toolTip(), u"Other languages"_s);
+
+  click(u"voice-ask-question-1"_s);
+  settle();
+  ASSERT_TRUE(shown(u"voice-ask-answer"_s));
+  EXPECT_EQ(labelText(u"voice-ask-drawer-title"_s), u"What did we decide?"_s);
+  ASSERT_TRUE(shown(u"voice-ask-moment-0"_s));
+  ASSERT_TRUE(shown(u"voice-ask-moment-9000"_s));
+  EXPECT_EQ(page->momentParagraphs().size(), 2) << "the shown answer's moments tint the transcript";
+  EXPECT_FALSE(shown(u"voice-ask-starters"_s)) << "the row hides under the drawer";
+  EXPECT_EQ(view->field()->placeholderText(), u"Ask a follow-up…"_s);
+
+  // The model chip opens the picker in place of the block.
+  ASSERT_TRUE(shown(u"voice-ask-model"_s));
+  click(u"voice-ask-model"_s);
+  EXPECT_TRUE(shown(u"voice-ask-picker"_s));
+  EXPECT_FALSE(shown(u"voice-ask-answer"_s));
+  panel->chooseModel(cloudModelOption());
+  settle();
+  EXPECT_TRUE(shown(u"voice-ask-answer"_s));
+
+  // Copy and insert hand the text to the page.
+  click(u"voice-ask-copy"_s);
+  EXPECT_EQ(dialogs.copied, QStringList{u"We plan the launch for May. The budget is fine."_s});
+
+  // Hidden, the tints go.
+  click(u"voice-ask-fold"_s);
+  settle();
+  EXPECT_TRUE(page->momentParagraphs().isEmpty());
+
+  // A paste of 2001 characters keeps 2000.
+  view->field()->insert(QString(2001, u'p'));
+  EXPECT_EQ(view->field()->text().size(), 2000);
+}
+
+TEST_F(VoiceAskingView, ATranslationShowsItsProgressPartByPartThenItsLines) {
+  open(longRecording());
+  panel->setPersonLanguages({languageForCode(u"de")});
+  show();
+  answers->holding = true;
+  click(u"voice-ask-translate"_s);
+  settle();
+  EXPECT_EQ(labelText(u"voice-ask-translating"_s), u"Translating part 1 of 2…"_s);
+  EXPECT_EQ(labelText(u"voice-ask-drawer-title"_s), u"Transcript in German"_s);
+  // The first part back, the second on its way.
+  answers->letThrough = 1;
+  while (answers->asked.size() < 2) settle();
+  settle();
+  EXPECT_EQ(labelText(u"voice-ask-translating"_s), u"Translating part 2 of 2…"_s);
+  auto *sofar = shown<TimestampedLinesView>(u"voice-ask-lines"_s);
+  ASSERT_TRUE(sofar) << "the first part's text above the line";
+  EXPECT_EQ(sofar->chips().size(), 5) << "five paragraphs of six lines a part";
+  answers->holding = false;
+  settle();
+  settle();
+  ASSERT_TRUE(shown(u"voice-ask-answer"_s));
+  EXPECT_FALSE(shown(u"voice-ask-translating"_s));
+  auto *lines = shown<TimestampedLinesView>(u"voice-ask-lines"_s);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->chips().size(), 10) << "a moment chip per stamped paragraph line";
+  EXPECT_FALSE(shown(u"voice-ask-reading"_s)) << "no reading note for a translation";
+
+  // Listed under Earlier with the translate icon.
+  click(u"voice-ask-earlier"_s);
+  const QString id = recordingChats().first().id;
+  QWidget *row = shown(u"voice-ask-earlier-"_s + id);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->findChild<QWidget *>(u"voice-ask-earlier-icon-translate"_s));
+}
+
+TEST_F(VoiceAskingView, ABrokenPartShowsTheCardAndTryAgainGoesOn) {
+  open(longRecording());
+  show();
+  const QStringList parts = translationPieces(page->voice(), TranslateScope::transcript);
+  answers->replies = {parts[0], parts[1].mid(parts[1].indexOf(u']') + 1)};
+  panel->translateNow(*languageForCode(u"de"), TranslateScope::transcript);
+  settle();
+  auto *card = view->findChild<AnswerFailureCard *>();
+  ASSERT_TRUE(card);
+  QAbstractButton *again = card->button(u"Try again"_s);
+  ASSERT_TRUE(again);
+  bool found = false;
+  for (QLabel *label : card->findChildren<QLabel *>())
+    found |= label->text().contains(u"Part of the translation didn't come back whole. Try again."_s);
+  EXPECT_TRUE(found);
+  again->click();
+  settle();
+  settle();
+  EXPECT_EQ(answers->asked.size(), 3);
+  EXPECT_TRUE(shown(u"voice-ask-answer"_s));
+}
+
+}  // namespace
+}  // namespace tuvo
