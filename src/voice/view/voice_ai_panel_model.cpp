@@ -72,6 +72,8 @@ QList<TimestampedLine> timestampedLines(const QString &text) {
 
 VoiceAiPanelModel::VoiceAiPanelModel(VoiceNoteController &page, QObject *parent) : QObject(parent), m_page(page) {
   connect(&page, &VoiceNoteController::changed, this, &VoiceAiPanelModel::changed);
+  // The page's view goes some time after the page closed: the chat comes back at the close.
+  connect(&page, &VoiceNoteController::closeRequested, this, &VoiceAiPanelModel::restorePreviousChatSoon);
   if (const std::optional<VoiceAssistantContext> &context = page.actions().assistant) m_assistant = context->controller;
   if (AssistantController *a = m_assistant.data()) {
     if (const std::optional<Chat> current = a->currentChat()) m_previousChatId = current->id;
@@ -82,9 +84,12 @@ VoiceAiPanelModel::VoiceAiPanelModel(VoiceNoteController &page, QObject *parent)
   m_personLanguages = yourLanguages(QLocale(), system);
 }
 
-VoiceAiPanelModel::~VoiceAiPanelModel() {
+VoiceAiPanelModel::~VoiceAiPanelModel() { restorePreviousChatSoon(); }
+
+void VoiceAiPanelModel::restorePreviousChatSoon() {
   AssistantController *a = m_assistant.data();
-  if (!a) return;
+  if (!a || m_restoring) return;
+  m_restoring = true;
   const std::optional<Chat> current = a->currentChat();
   if ((current ? std::optional<QString>(current->id) : std::nullopt) == m_previousChatId) return;
   QTimer::singleShot(0, a, [a, previous = m_previousChatId] {

@@ -152,10 +152,13 @@ Q_SIGNALS:
 
 private:
   void openOnCurrentChat();
+  // Once, when the page closes or the panel goes: the chat current at opening comes back.
+  void restorePreviousChatSoon();
 
   VoiceNoteController &m_page;
   QPointer<AssistantController> m_assistant;
   std::optional<QString> m_previousChatId;
+  bool m_restoring = false;
   QList<const Language *> m_personLanguages;
   bool m_ownWords = false;
   bool m_drawerOpen = false;

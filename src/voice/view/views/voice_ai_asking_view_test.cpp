@@ -141,6 +141,12 @@ TEST_F(VoiceAskingView, ATranslationShowsItsProgressPartByPartThenItsLines) {
   EXPECT_EQ(lines->chips().size(), 10) << "a moment chip per stamped paragraph line";
   EXPECT_FALSE(shown(u"voice-ask-reading"_s)) << "no reading note for a translation";
 
+  // Folded, a post is written in the drawer's place.
+  click(u"voice-ask-fold"_s);
+  click(u"voice-ask-create-x"_s);
+  settle();
+  EXPECT_TRUE(shown(u"voice-ask-post-text"_s)) << "the post card after a long translation";
+
   // Listed under Earlier with the translate icon.
   click(u"voice-ask-earlier"_s);
   const QString id = recordingChats().first().id;

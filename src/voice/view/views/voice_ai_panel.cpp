@@ -360,6 +360,21 @@ void VoiceAiPanel::sendField() {
 }
 
 void VoiceAiPanel::refresh() {
+  // A change told while the panel is being built (the assistant's notices) builds it again
+  // once this build is done, never in the middle of it.
+  if (m_refreshing) {
+    m_refreshAgain = true;
+    return;
+  }
+  m_refreshing = true;
+  do {
+    m_refreshAgain = false;
+    refreshOnce();
+  } while (m_refreshAgain);
+  m_refreshing = false;
+}
+
+void VoiceAiPanel::refreshOnce() {
   m_field->setPlaceholderText(m_model.hint());
   m_field->setEnabled(m_model.fieldEnabled());
   m_send->setEnabled(m_model.sendEnabled(m_field->text()));
@@ -747,6 +762,8 @@ void VoiceAiPanel::rebuildDrawer() {
   body->setAutoFillBackground(false);
   scroll->setWidget(body);
   m_drawerColumn->addWidget(scroll, 1);
+  header->show();
+  scroll->show();
 }
 
 void VoiceAiPanel::placeDrawer() {

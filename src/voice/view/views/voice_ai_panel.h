@@ -52,6 +52,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void refreshOnce();
   void rebuildStarters();
   void rebuildDrawer();
   void placeDrawer();
@@ -77,6 +78,8 @@ private:
   QAbstractButton *m_send;
   QString m_startersKey;
   QString m_drawerKey;
+  bool m_refreshing = false;
+  bool m_refreshAgain = false;
 };
 
 }  // namespace tuvo
