@@ -8,7 +8,11 @@
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/view/testdata/voice_asking_fixture.h"
+#include "testing/wait_for.h"
+#include "voice/view/views/translate_language_picker.h"
 #include "voice/view/views/voice_answer_block.h"
+
+#include <QApplication>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -153,6 +157,36 @@ TEST_F(VoiceAskingView, ATranslationShowsItsProgressPartByPartThenItsLines) {
   QWidget *row = shown(u"voice-ask-earlier-"_s + id);
   ASSERT_TRUE(row);
   EXPECT_TRUE(row->findChild<QWidget *>(u"voice-ask-earlier-icon-translate"_s));
+}
+
+TEST_F(VoiceAskingView, TheSplitChipsRightPartOpensThePickerWithYourAndRecentLanguages) {
+  for (const char16_t *code : {u"ja", u"de", u"fr", u"ja"}) translation->rememberLanguage(*languageForCode(code));
+  open(meeting());
+  panel->setPersonLanguages(yourLanguages(QLocale(u"de"_s), {QLocale(u"iw-IL"_s)}));
+  show();
+  click(u"voice-ask-translate-more"_s);
+  TranslateLanguagePicker *picker = nullptr;
+  waitUntil([&] {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *found = top->findChild<TranslateLanguagePicker *>(); found && found->isVisible()) picker = found;
+    return picker != nullptr;
+  });
+  ASSERT_TRUE(picker);
+  QStringList yours;
+  for (QWidget *w : picker->findChildren<QWidget *>())
+    if (w->objectName().startsWith(u"voice-translate-yours-")) yours.append(w->objectName().mid(22));
+  EXPECT_EQ(yours, (QStringList{u"de"_s, u"he"_s, u"ja"_s, u"fr"_s}));
+  auto *summary = picker->findChild<QAbstractButton *>(u"voice-translate-scope-summary"_s);
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->isEnabled()) << "the recording has no summary";
+  auto *japanese = picker->findChild<QAbstractButton *>(u"voice-translate-yours-ja"_s);
+  ASSERT_TRUE(japanese);
+  japanese->click();
+  settle();
+  settle();
+  ASSERT_TRUE(panel->openChat());
+  EXPECT_EQ(panel->openChat()->title, u"Transcript in Japanese"_s);
+  EXPECT_EQ(translation->recentLanguages().first(), languageForCode(u"ja"));
 }
 
 TEST_F(VoiceAskingView, ABrokenPartShowsTheCardAndTryAgainGoesOn) {
