@@ -267,9 +267,9 @@ TEST_F(AppVoicePageTest, AskingAboutARecordingAnswersTranslatesAndRestoresTheCha
   settle();
   saveVoiceShot(page->window(), u"voice_ask_translation_light.png"_s);
   EXPECT_EQ(progress.join(u" | "_s).toStdString(), "Translating part 1 of 2… | Translating part 2 of 2…");
-  const QStringList pieces = translationPieces(page->controller().voice(), TranslateScope::transcript);
-  ASSERT_EQ(pieces.size(), 2);
-  EXPECT_EQ(above.value(1).toStdString(), QString::number(pieces.first().count(u'\n') + 1).toStdString()) << "the first part's lines above the line";
+  const QStringList halves = translationPieces(page->controller().voice(), TranslateScope::transcript);
+  ASSERT_EQ(halves.size(), 2);
+  EXPECT_EQ(above.value(1).toStdString(), QString::number(halves.first().count(u'\n') + 1).toStdString()) << "the first part's lines above the line";
   EXPECT_TRUE(shown(u"voice-ask-moment-12000"_s)) << "a stamped line of the translation plays from its time";
   int parts = 0;
   for (const standin::LoggedRequest &request : service().aiRequests())

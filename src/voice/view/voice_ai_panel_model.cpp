@@ -295,7 +295,11 @@ QList<EarlierItem> VoiceAiPanelModel::earlier() const {
 
 void VoiceAiPanelModel::openOnCurrentChat() {
   const std::optional<Chat> current = assistant() ? assistant()->currentChat() : std::nullopt;
-  m_openChatId = current ? std::optional<QString>(current->id) : std::nullopt;
+  showConversation(current ? std::optional<QString>(current->id) : std::nullopt);
+}
+
+void VoiceAiPanelModel::showConversation(const std::optional<QString> &chatId) {
+  m_openChatId = chatId;
   m_selectedAt.reset();
   m_selectedKind.reset();
   m_pending.reset();
@@ -332,14 +336,7 @@ void VoiceAiPanelModel::translateNow(const Language &language, TranslateScope sc
 
 void VoiceAiPanelModel::openChat(const QString &chatId) {
   if (AssistantController *a = assistant()) a->selectChat(chatId);
-  m_openChatId = chatId;
-  m_selectedAt.reset();
-  m_selectedKind.reset();
-  m_pending.reset();
-  m_drawerOpen = true;
-  m_earlierShown = false;
-  m_pickerShown = false;
-  Q_EMIT changed();
+  showConversation(chatId);
 }
 
 void VoiceAiPanelModel::send(const QString &text) {

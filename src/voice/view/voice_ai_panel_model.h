@@ -152,6 +152,7 @@ Q_SIGNALS:
 
 private:
   void openOnCurrentChat();
+  void showConversation(const std::optional<QString> &chatId);
   // Once, when the page closes or the panel goes: the chat current at opening comes back.
   void restorePreviousChatSoon();
 

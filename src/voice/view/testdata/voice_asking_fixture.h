@@ -6,6 +6,7 @@
 #include "ai/chats/chat_store.h"
 #include "model/note_store.h"
 #include "voice/view/voice_ai_panel_model.h"
+#include "voice/view/testdata/silent_page_dialogs.h"
 #include "voice/view/voice_note_controller.h"
 
 #include "testing/model/note_store_fixture.h"
@@ -42,18 +43,6 @@ public:
   std::deque<QString> replies;
   bool holding = false;
   qsizetype letThrough = 0;  // while holding, the requests before this one still answer
-};
-
-class SilentPageDialogs final : public VoiceNoteDialogs {
-public:
-  QCoro::Task<std::optional<QString>> askRecordingTitle(QString) override { co_return std::nullopt; }
-  QCoro::Task<SpeakerAnswer> askSpeakerName(QString, QString) override { co_return SpeakerAnswer{}; }
-  QCoro::Task<std::optional<QString>> askInstructions(QString, QString) override { co_return std::nullopt; }
-  QCoro::Task<bool> askRegenerate() override { co_return false; }
-  QCoro::Task<bool> askDelete() override { co_return false; }
-  void copyToClipboard(const QString &text) override { copied.append(text); }
-  void showNotice(const QString &) override {}
-  QStringList copied;
 };
 
 class SignedInAccount final : public Observable {};
