@@ -189,6 +189,40 @@ TEST_F(VoiceAskingView, TheSplitChipsRightPartOpensThePickerWithYourAndRecentLan
   EXPECT_EQ(translation->recentLanguages().first(), languageForCode(u"ja"));
 }
 
+// The device's translator cannot answer on this platform: a chat that says it did stands in.
+TEST_F(VoiceAskingView, ATranslationByTheDevicesTranslatorSaysSoAndInsertsItsText) {
+  open(meeting());
+  show();
+  const ModelOption translator{TuvoModelKind::device, u"translator"_s, u"Translator on this device"_s};
+  Chat chat;
+  chat.id = u"chat-es"_s;
+  chat.title = u"Transcript in Spanish"_s;
+  chat.model = translator;
+  chat.recording = NoteRef{noteId, testing::kRecordingHash};
+  ChatMessage command;
+  command.id = u"m1"_s;
+  command.text = translationPrompt(TranslateScope::transcript, *languageForCode(u"es"));
+  ChatMessage first;
+  first.id = u"m2"_s;
+  first.role = TuvoRole::assistant;
+  first.text = u"[0:00] Planeamos el lanzamiento para mayo."_s;
+  first.model = translator;
+  ChatMessage second = first;
+  second.id = u"m3"_s;
+  second.text = u"[0:09] El presupuesto está bien."_s;
+  chat.messages = {command, first, second};
+  assistant->putChat(chat);
+  panel->openChat(chat.id);
+  settle();
+  EXPECT_EQ(labelText(u"voice-ask-translated-here"_s), u"Translated on this device · English → Spanish"_s);
+  EXPECT_FALSE(shown(u"voice-ask-model"_s));
+  EXPECT_FALSE(shown(u"voice-ask-reading"_s));
+  EXPECT_TRUE(shown(u"voice-ask-moment-9000"_s));
+  click(u"voice-ask-insert"_s);
+  EXPECT_EQ(inserted, QStringList{first.text + u'\n' + second.text}) << "the whole run of answers";
+  EXPECT_TRUE(page->closed());
+}
+
 TEST_F(VoiceAskingView, ABrokenPartShowsTheCardAndTryAgainGoesOn) {
   open(longRecording());
   show();
