@@ -1,6 +1,7 @@
 // One keystroke in the voice note page's transcript search over a 2-hour recording (goal
 // < 16 ms): the matches alone, and the page with its find bar and highlighted rows (argument
-// 1: painted as well).
+// 1: painted as well). And the moments of a 3000-character answer about the same recording,
+// found once per answer on the UI thread (goal < 16 ms).
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -63,5 +64,34 @@ void BM_TranscriptSearchKeystroke(benchmark::State &state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_TranscriptSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// An answer of about 3000 characters in many short clauses: some name the recording's words,
+// most name nothing in it, so every clause is matched against every paragraph.
+QString longAnswer() {
+  static const QStringList clauses{u"The team agreed to review the launch budget next week"_s,
+                                   u"hiring waits until the plan is signed"_s,
+                                   u"Maria asked about the office move in spring"_s,
+                                   u"nobody mentioned the marketing numbers"_s,
+                                   u"the vendors want an answer by Thursday"_s,
+                                   u"travel costs stay as they were"_s};
+  QString answer;
+  for (int i = 0; answer.size() < 3000; ++i) answer += clauses[i % clauses.size()] + (i % 2 ? u". "_s : u", "_s);
+  return answer.left(3000);
+}
+
+void BM_AnswerMoments(benchmark::State &state) {
+  // Words of their own in every segment, as a real talk has thousands of distinct words.
+  Transcript transcript = twoHourTranscript();
+  for (qsizetype i = 0; i < transcript.segments.size(); ++i)
+    transcript.segments[i].t += u" topic%1 speaker%2's"_s.arg(i).arg(i % 97);
+  const auto paragraphs = transcriptParagraphs(transcript);
+  QList<QList<TranscriptSegment>> groups;
+  for (const TranscriptParagraph &p : paragraphs) groups.append(p.segments);
+  const QString answer = longAnswer();
+  for (auto _ : state) benchmark::DoNotOptimize(answerMomentsOf(answer, groups));
+  state.counters["groups"] = double(groups.size());
+  state.counters["answer_chars"] = double(answer.size());
+}
+BENCHMARK(BM_AnswerMoments)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/views/app_voice_notes.h"
 
 #include "account/account_form_resets.h"
+#include "ai/assistant/assistant_controller.h"
 #include "app/app_voice_services.h"
 #include "attachments/attachment_store.h"
 #include "editor/note/note_editor_core.h"
@@ -163,6 +164,23 @@ void AppVoiceNotes::showSheet(VoiceNoteSheet sheet) {
   }
   actions.summaryInstruction = sheet.summaryInstruction;
   actions.failureText = sheet.errorText;
+  AssistantController *assistant = m_options.assistant ? m_options.assistant() : nullptr;
+  const std::optional<Note> note = m_options.notes ? m_options.notes->findNote(sheet.noteId) : std::nullopt;
+  if (assistant && assistant->isEnabled() && note) {
+    VoiceAssistantContext context;
+    context.noteHidden = (*note)->hiddenAt.has_value();
+    context.controller = assistant;
+    context.noteId = sheet.noteId;
+    const auto openSettings = m_options.openSettings;
+    context.openAiSettings = [openSettings] {
+      if (openSettings) openSettings(QStringLiteral("voice"));
+    };
+    context.openAccountSettings = [openSettings] {
+      if (openSettings) openSettings(QStringLiteral("account"));
+    };
+    context.translation = m_options.translation;
+    actions.assistant = std::move(context);
+  }
   std::optional<QDateTime> created;
   if (sheet.noteCreatedAt.toMillis() > 0) created = sheet.noteCreatedAt.toDateTime();
   m_page = openVoiceNoteView(window, sheet.recording, sheet.state, std::move(services), created, std::move(actions));

@@ -13,6 +13,8 @@
 namespace tuvo {
 
 class AppVoiceServices;
+class AssistantController;
+class TranslationSettings;
 class NoteEditor;
 class SaveDialog;
 class Scheduler;
@@ -31,6 +33,9 @@ struct AppVoiceNotesOptions {
   // that they are one undo step there.
   std::function<NoteEditor *(const QString &noteId)> editorOf;
   std::function<void(const QString &section)> openSettings;
+  // The assistant of the moment; the page asks it only while it is on.
+  std::function<AssistantController *()> assistant;
+  TranslationSettings *translation = nullptr;
   // The save dialog's chosen path, or none.
   std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> saveFileAs;
 };

@@ -13,6 +13,7 @@
 #include "sync/client/cloud_service_client.h"
 #include "sync/client/cloud_speech_client.h"
 #include "ui/home/voice_delivery.h"
+#include "voice/speech/speech_languages.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -103,6 +104,9 @@ void VoiceWiring::addEditorOptions(HomeBuild &home) {
     };
     voiceNotes.openSettings = [&entry](const QString &section) { entry.openSettings(section); };
     voiceNotes.saveFileAs = entry.fileHandoff().saveFileAs;
+    voiceNotes.assistant = [&entry] { return entry.assistant(); };
+    m_translation = std::make_unique<TranslationSettings>(c.settingsFile);
+    voiceNotes.translation = m_translation.get();
     m_voiceNotes = std::make_unique<AppVoiceNotes>(std::move(voiceNotes));
     // First: the attachments' unit adds the transfer's parts to these.
     home.editors.context.media = m_voiceNotes->mediaServices();

@@ -11,6 +11,7 @@ namespace tuvo {
 
 class AppVoiceNotes;
 class SpeechServiceClient;
+class TranslationSettings;
 class VoiceDelivery;
 
 // Voice notes in the window: the recorder's hand-over into the notes, the player and the
@@ -33,6 +34,7 @@ public:
 private:
   AppContext &m_context;
   // Before the editors, whose tiles use the player.
+  std::unique_ptr<TranslationSettings> m_translation;  // the recent languages; outlives the pages
   std::unique_ptr<AppVoiceNotes> m_voiceNotes;
   std::unique_ptr<VoiceDelivery> m_delivery;
   std::unique_ptr<QNetworkAccessManager> m_speechHttp;

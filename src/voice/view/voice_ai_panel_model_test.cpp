@@ -2,6 +2,7 @@
 
 #include "attachments/voice_helpers.h"
 #include "voice/view/voice_note_controller.h"
+#include "voice/view/testdata/silent_page_dialogs.h"
 
 #include "testing/fake_clock.h"
 #include "testing/voice/await_task.h"
@@ -14,17 +15,6 @@
 
 namespace tuvo {
 namespace {
-
-class SilentDialogs final : public VoiceNoteDialogs {
-public:
-  QCoro::Task<std::optional<QString>> askRecordingTitle(QString) override { co_return std::nullopt; }
-  QCoro::Task<SpeakerAnswer> askSpeakerName(QString, QString) override { co_return SpeakerAnswer{}; }
-  QCoro::Task<std::optional<QString>> askInstructions(QString, QString) override { co_return std::nullopt; }
-  QCoro::Task<bool> askRegenerate() override { co_return false; }
-  QCoro::Task<bool> askDelete() override { co_return false; }
-  void copyToClipboard(const QString &) override {}
-  void showNotice(const QString &) override {}
-};
 
 WrittenPost post(VoiceTakeKind kind, qint64 at, QString text = u"text"_qs) {
   return WrittenPost{kind, std::move(text), u"e"_qs, at, std::nullopt};
@@ -62,7 +52,7 @@ protected:
   testing::FakeClock m_clock{Instant::fromMillis(1'800'000'000'123)};
   VoiceServices m_services;
   VoiceNoteActions m_actions;
-  SilentDialogs m_dialogs;
+  testing::SilentPageDialogs m_dialogs;
   QList<Attachment> m_saved;
 };
 

@@ -19,15 +19,23 @@
 
 namespace tuvo {
 
+class AssistantController;
 class Clock;
 class NoiseRemovalService;
+class TranslationSettings;
 class SaveDialog;
 class Summariser;
 class VoicePlayer;
 
-// What the assistant panel needs of the note; present only while the assistant is on.
+// What the assistant panel needs of the note; present only while the assistant is on and
+// the note exists.
 struct VoiceAssistantContext {
   bool noteHidden = false;
+  QPointer<AssistantController> controller;
+  QString noteId;
+  std::function<void()> openAiSettings;
+  std::function<void()> openAccountSettings;
+  TranslationSettings *translation = nullptr;  // none: nothing is remembered
 };
 
 // What the opener lets the page change; an absent action hides or disables what needs it.
@@ -94,6 +102,7 @@ public:
   [[nodiscard]] const std::optional<QDateTime> &noteCreated() const { return m_noteCreated; }
   [[nodiscard]] bool showingSummary() const { return m_showingSummary; }
   [[nodiscard]] const QList<TranscriptParagraph> &paragraphs() const { return m_paragraphs; }
+  [[nodiscard]] const QList<QList<TranscriptSegment>> &paragraphGroups() const { return m_groups; }
   [[nodiscard]] const QList<std::optional<qint64>> &pointMoments() const { return m_pointMoments; }
   [[nodiscard]] std::optional<int> currentParagraph() const { return m_current; }
   [[nodiscard]] const QSet<int> &momentParagraphs() const { return m_moments; }

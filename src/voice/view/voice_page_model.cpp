@@ -216,33 +216,86 @@ QString noiseProgressAnnouncement(const QString &label, double progress) {
   return label + u", "_qs + QString::number(percent) + u'%';
 }
 
-std::optional<qint64> momentOfText(const QString &text, const QList<QList<TranscriptSegment>> &groups) {
-  const QStringList keywords = keywordsOf(text);
-  if (keywords.size() < 2) return std::nullopt;
-  const qsizetype threshold = std::max<qsizetype>(2, (keywords.size() * 4 + 9) / 10);
-  qsizetype best = -1;
-  std::optional<qint64> bestStart;
-  for (const auto &group : groups) {
-    if (group.isEmpty()) continue;
-    QStringList texts;
-    for (const auto &s : group) texts.append(s.t);
-    const QString joined = texts.join(u' ').toLower();
-    qsizetype count = 0;
-    for (const auto &k : keywords) count += joined.contains(k) ? 1 : 0;
-    if (count > best) {
-      best = count;
-      bestStart = group.first().s;
+namespace {
+
+// Each paragraph group's start and its texts joined and lower-cased, made once for all the
+// texts of an answer. A keyword without blanks occurs in a text exactly when it occurs in one
+// of its blank-free runs, so it is looked for once among the distinct runs of the recording.
+class MomentGroups {
+public:
+  explicit MomentGroups(const QList<QList<TranscriptSegment>> &groups) {
+    for (const auto &group : groups) {
+      if (group.isEmpty()) continue;
+      QStringList texts;
+      for (const auto &s : group) texts.append(s.t);
+      const int index = int(m_starts.size());
+      m_starts.append(group.first().s);
+      m_texts.append(texts.join(u' ').toLower());
+      const QString &text = m_texts.last();
+      qsizetype from = 0;
+      for (qsizetype at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && !text[at].isSpace()) continue;
+        if (at > from) {
+          QList<int> &in = m_runs[text.mid(from, at - from)];
+          if (in.isEmpty() || in.last() != index) in.append(index);
+        }
+        from = at + 1;
+      }
     }
   }
-  if (bestStart && best >= threshold) return bestStart;
+  [[nodiscard]] qsizetype size() const { return m_starts.size(); }
+  [[nodiscard]] qint64 start(qsizetype i) const { return m_starts[i]; }
+  // The groups the keyword occurs in, each once.
+  const QList<int> &groupsWith(const QString &keyword) {
+    const auto known = m_keywords.constFind(keyword);
+    if (known != m_keywords.cend()) return *known;
+    QList<int> in;
+    if (keyword.contains(QRegularExpression(QStringLiteral("\\s")))) {
+      for (int i = 0; i < int(m_texts.size()); ++i)
+        if (m_texts[i].contains(keyword)) in.append(i);
+    } else {
+      QSet<int> seen;
+      for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run)
+        if (run.key().contains(keyword))
+          for (int i : run.value()) seen.insert(i);
+      in = QList<int>(seen.begin(), seen.end());
+    }
+    return *m_keywords.insert(keyword, in);
+  }
+
+private:
+  QList<qint64> m_starts;
+  QStringList m_texts;
+  QHash<QString, QList<int>> m_runs;
+  QHash<QString, QList<int>> m_keywords;
+};
+
+std::optional<qint64> momentIn(const QString &text, MomentGroups &groups) {
+  const QStringList keywords = keywordsOf(text);
+  if (keywords.size() < 2 || groups.size() == 0) return std::nullopt;
+  const qsizetype threshold = std::max<qsizetype>(2, (keywords.size() * 4 + 9) / 10);
+  QList<int> counts(groups.size(), 0);
+  for (const auto &k : keywords)
+    for (int i : groups.groupsWith(k)) ++counts[i];
+  // The most keywords; of equal counts the earliest group.
+  const qsizetype best = std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin();
+  if (counts[best] >= threshold) return groups.start(best);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<qint64> momentOfText(const QString &text, const QList<QList<TranscriptSegment>> &groups) {
+  MomentGroups prepared(groups);
+  return momentIn(text, prepared);
 }
 
 QList<qint64> answerMomentsOf(const QString &answer, const QList<QList<TranscriptSegment>> &groups) {
   static const QRegularExpression clauses(QStringLiteral("(?<=[.!?;:,])\\s+|\\n+"));
+  MomentGroups prepared(groups);
   QList<qint64> found;
   for (const auto &clause : answer.split(clauses)) {
-    const auto moment = momentOfText(clause, groups);
+    const auto moment = momentIn(clause, prepared);
     if (moment && !found.contains(*moment)) found.append(*moment);
     if (found.size() == 3) break;
   }

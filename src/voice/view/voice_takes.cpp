@@ -37,15 +37,59 @@ QString earlierTimeLabel(const QDateTime &at, const QDateTime &now) {
   return label;
 }
 
-QList<EarlierItem> earlierItems(const VoiceAttachment &voice) {
+namespace {
+
+QString oneLine(const QString &text) {
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  return text.trimmed().replace(blanks, QStringLiteral(" "));
+}
+
+}  // namespace
+
+std::optional<TranslateCommand> latestTranslateRequest(const Chat &chat) {
+  for (qsizetype i = chat.messages.size() - 1; i >= 0; --i)
+    if (chat.messages[i].role == TuvoRole::user) return parseTranslateCommand(chat.messages[i].text);
+  return std::nullopt;
+}
+
+QString endingAnswersText(const Chat &chat) {
+  qsizetype first = chat.messages.size();
+  while (first > 0 && chat.messages[first - 1].role == TuvoRole::assistant) --first;
+  QStringList texts;
+  for (qsizetype i = first; i < chat.messages.size(); ++i) texts.append(chat.messages[i].text);
+  return texts.join(u'\n');
+}
+
+QString chatPreview(const Chat &chat) {
+  const QList<ChatMessage> &m = chat.messages;
+  if (m.isEmpty()) return {};
+  qsizetype i = m.size() - 1;
+  if (m[i].role == TuvoRole::assistant) {
+    while (i > 0 && m[i - 1].role == TuvoRole::assistant) --i;
+    return m[i].text;
+  }
+  for (qsizetype j = i; j >= 0; --j)
+    if (m[j].role == TuvoRole::assistant) return m[j].text;
+  return m.last().text;
+}
+
+QList<EarlierItem> earlierItems(const VoiceAttachment &voice, const QList<Chat> &chats) {
   QList<EarlierItem> items;
   for (const WrittenPost &post : voice.takes) {
     EarlierItem item;
     item.post = post;
     item.title = voiceTakeTitle(post.kind, post.instruction);
-    item.preview = post.text.trimmed().replace(blanks, QStringLiteral(" "));
+    item.preview = oneLine(post.text);
     item.at = post.at;
+    items.append(std::move(item));
+  }
+  for (const Chat &chat : chats) {
+    EarlierItem item;
+    item.chatId = chat.id;
+    item.translation = latestTranslateRequest(chat).has_value();
+    item.title = chat.title;
+    item.preview = oneLine(chatPreview(chat));
+    item.at = chat.updatedAt.toMillis();
     items.append(std::move(item));
   }
   // Stable, so that two posts written in one millisecond keep their stored order reversed.

@@ -1,11 +1,16 @@
 #include "voice/view/views/voice_ai_panel.h"
 
+#include "ai/assistant/assistant_controller.h"
+#include "ai/views/answer_failure_card.h"
+#include "ai/views/model_picker.h"
 #include "kit/icon_set.h"
 #include "kit/views/scroll_across.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/view/voice_note_controller.h"
+#include "voice/view/views/translate_language_picker.h"
+#include "voice/view/views/voice_answer_block.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QDateTime>
@@ -147,14 +152,20 @@ protected:
 class VoiceEarlierRow final : public QAbstractButton {
 public:
   VoiceEarlierRow(const EarlierItem &item, QWidget *parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("voice-ask-earlier-take-%1").arg(item.at));
+    setObjectName(item.chatId ? u"voice-ask-earlier-"_qs + *item.chatId
+                              : QStringLiteral("voice-ask-earlier-take-%1").arg(item.at));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(item.title);
     const UiTheme &theme = currentUiTheme(parent);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(10);
-    auto *icon = new GlyphIcon(takeGlyph(item.post.kind), 16, theme.textSecondary.toQColor(), this);
+    const IconGlyph &glyph = !item.chatId      ? takeGlyph(item.post.kind)
+                             : item.translation ? iconTranslate()
+                                                : iconQuestionBubble();
+    auto *icon = new GlyphIcon(glyph, 16, theme.textSecondary.toQColor(), this);
+    icon->setObjectName(item.translation ? QStringLiteral("voice-ask-earlier-icon-translate")
+                                         : QStringLiteral("voice-ask-earlier-icon"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -205,6 +216,27 @@ private:
   QString m_previewText;
 };
 
+// The split translate chip: one outlined pill of two tap targets divided by a thin line.
+class VoiceSplitChip final : public QWidget {
+public:
+  explicit VoiceSplitChip(QWidget *parent) : QWidget(parent) { setFixedHeight(32); }
+  void setDivider(int x) { m_divider = x; }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    const UiTheme &theme = currentUiTheme(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme.border.toQColor(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    p.drawLine(QPointF(m_divider + 0.5, 7), QPointF(m_divider + 0.5, height() - 7));
+  }
+
+private:
+  int m_divider = 0;
+};
+
 }  // namespace
 
 VoiceAskChip::VoiceAskChip(const IconGlyph *glyph, const QString &label, QWidget *parent)
@@ -226,11 +258,11 @@ void VoiceAskChip::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(theme.border.toQColor(), 1));
+  p.setPen(m_outlined ? QPen(theme.border.toQColor(), 1) : QPen(Qt::NoPen));
   p.setBrush(isEnabled() && (underMouse() || isDown()) ? theme.hoverTint().toQColor() : QColor(Qt::transparent));
   p.drawRoundedRect(box, height() / 2.0, height() / 2.0);
   const QColor ink = isEnabled() ? theme.text.toQColor() : theme.textMuted.toQColor();
-  int x = 12;
+  int x = text().isEmpty() && m_glyph ? (width() - 14) / 2 : 12;
   if (m_glyph) {
     paintGlyph(p, *m_glyph, QRectF(x, (height() - 14) / 2.0, 14, 14), isEnabled() ? theme.textSecondary.toQColor() : ink);
     x += 14 + 6;
@@ -328,6 +360,21 @@ void VoiceAiPanel::sendField() {
 }
 
 void VoiceAiPanel::refresh() {
+  // A change told while the panel is being built (the assistant's notices) builds it again
+  // once this build is done, never in the middle of it.
+  if (m_refreshing) {
+    m_refreshAgain = true;
+    return;
+  }
+  m_refreshing = true;
+  do {
+    m_refreshAgain = false;
+    refreshOnce();
+  } while (m_refreshAgain);
+  m_refreshing = false;
+}
+
+void VoiceAiPanel::refreshOnce() {
   m_field->setPlaceholderText(m_model.hint());
   m_field->setEnabled(m_model.fieldEnabled());
   m_send->setEnabled(m_model.sendEnabled(m_field->text()));
@@ -341,6 +388,7 @@ void VoiceAiPanel::refresh() {
   m_drawer->setVisible(shown);
   m_fade->setVisible(shown);
   placeDrawer();
+  m_model.showAnswerMoments(m_model.momentsAnswer());
 }
 
 void VoiceAiPanel::rebuildStarters() {
@@ -349,7 +397,7 @@ void VoiceAiPanel::rebuildStarters() {
   QString key;
   if (m_model.ownWords()) key = QStringLiteral("own");
   if (earlier) key += QStringLiteral("|earlier");
-  for (const VoiceStarterChip &chip : chips) key += u'|' + chip.key + (chip.enabled ? u'+' : u'-');
+  for (const VoiceStarterChip &chip : chips) key += u'|' + chip.key + (chip.enabled ? u'+' : u'-') + chip.label;
   if (key == m_startersKey) return;
   m_startersKey = key;
   if (QWidget *old = m_starterScroll->takeWidget()) {
@@ -389,23 +437,79 @@ void VoiceAiPanel::rebuildStarters() {
     inner->addWidget(close);
     row->addWidget(bar);
   } else {
-    for (const VoiceStarterChip &chip : chips) {
-      auto *button = new VoiceAskChip(&takeGlyph(chip.kind), chip.label, content);
-      button->setObjectName(chip.key);
-      button->setEnabled(chip.enabled);
-      const VoiceStarterChip c = chip;
-      connect(button, &QAbstractButton::clicked, this, [this, c] {
-        if (c.ownWords) m_model.enterOwnWords();
-        else m_model.startPost(c.kind, std::nullopt);
-      });
-      row->addWidget(button);
-    }
+    for (const VoiceStarterChip &chip : chips) row->addWidget(buildStarterChip(chip, content));
   }
   row->addStretch(1);
   m_starterScroll->setWidget(content);
   m_starterFadeMask->raise();
   m_starterFadeMask->setGeometry(m_starterScroll->width() - kStarterFade, 0, kStarterFade, kStarterRowHeight);
 }
+
+QWidget *VoiceAiPanel::buildStarterChip(const VoiceStarterChip &chip, QWidget *parent) {
+  using Action = VoiceStarterChip::Action;
+  const VoiceStarterChip c = chip;
+  if (chip.action == Action::translate) {
+    auto *split = new VoiceSplitChip(parent);
+    split->setObjectName(QStringLiteral("voice-ask-translate-split"));
+    auto *inner = new QHBoxLayout(split);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(1);
+    auto *left = new VoiceAskChip(&iconTranslate(), chip.label, split);
+    left->setObjectName(QStringLiteral("voice-ask-translate"));
+    left->setOutlined(false);
+    left->setEnabled(chip.enabled);
+    connect(left, &QAbstractButton::clicked, this, [this, c] {
+      if (c.language) m_model.translateNow(*c.language, m_model.defaultTranslateScope());
+    });
+    auto *right = new VoiceAskChip(&iconChevronDown(), QString(), split);
+    right->setObjectName(QStringLiteral("voice-ask-translate-more"));
+    right->setOutlined(false);
+    right->setToolTip(QStringLiteral("Other languages"));
+    right->setAccessibleName(QStringLiteral("Other languages"));
+    right->setFixedWidth(30);
+    right->setEnabled(chip.enabled);
+    connect(right, &QAbstractButton::clicked, this, [this] { openLanguagePicker(); });
+    inner->addWidget(left);
+    inner->addWidget(right);
+    split->setDivider(left->sizeHint().width());
+    return split;
+  }
+  const IconGlyph *glyph = nullptr;
+  switch (chip.action) {
+    case Action::question: glyph = nullptr; break;
+    case Action::pickLanguage: glyph = &iconTranslate(); break;
+    case Action::post:
+    case Action::ownWords: glyph = &takeGlyph(chip.kind); break;
+    case Action::translate: break;
+  }
+  auto *button = new VoiceAskChip(glyph, chip.label, parent);
+  button->setObjectName(chip.key);
+  button->setEnabled(chip.enabled);
+  connect(button, &QAbstractButton::clicked, this, [this, c] {
+    switch (c.action) {
+      case Action::question: m_model.ask(c.question); break;
+      case Action::pickLanguage: openLanguagePicker(); break;
+      case Action::ownWords: m_model.enterOwnWords(); break;
+      case Action::post: m_model.startPost(c.kind, std::nullopt); break;
+      case Action::translate: break;
+    }
+  });
+  return button;
+}
+
+namespace {
+
+// The picker's answer reaches the panel only while it is still there.
+QCoro::Task<void> pickLanguageFor(QPointer<VoiceAiPanel> panel, TranslatePickerConfig config) {
+  const std::optional<TranslateChoice> choice = co_await showLanguagePicker(panel.data(), std::move(config));
+  VoiceAiPanel *p = panel.data();
+  if (!p || !choice || !choice->first || !p->isVisible()) co_return;
+  p->model().translateNow(*choice->first, choice->second);
+}
+
+}  // namespace
+
+void VoiceAiPanel::openLanguagePicker() { pickLanguageFor(QPointer<VoiceAiPanel>(this), m_model.pickerConfig()); }
 
 QWidget *VoiceAiPanel::buildHeader(const IconGlyph *glyph, const QString &title, bool earlierButton) {
   const UiTheme &theme = currentUiTheme(this);
@@ -440,8 +544,13 @@ QWidget *VoiceAiPanel::buildEarlierList() {
   column->setSpacing(0);
   for (const EarlierItem &item : m_model.earlier()) {
     auto *row = new VoiceEarlierRow(item, list);
-    const WrittenPost post = item.post;
-    connect(row, &QAbstractButton::clicked, this, [this, post] { m_model.openPost(post); });
+    if (item.chatId) {
+      const QString id = *item.chatId;
+      connect(row, &QAbstractButton::clicked, this, [this, id] { m_model.openChat(id); });
+    } else {
+      const WrittenPost post = item.post;
+      connect(row, &QAbstractButton::clicked, this, [this, post] { m_model.openPost(post); });
+    }
     column->addWidget(row);
   }
   column->addStretch(1);
@@ -519,6 +628,59 @@ QWidget *VoiceAiPanel::buildPostCard() {
   return card;
 }
 
+QWidget *VoiceAiPanel::buildConversation(const Chat &chat) {
+  auto *box = new QWidget;
+  auto *column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  AssistantController *assistant = m_model.assistant();
+  const std::optional<VoiceAssistantContext> &context = m_model.page().actions().assistant;
+  const std::function<void()> aiSettings = context ? context->openAiSettings : std::function<void()>();
+  const std::function<void()> accountSettings = context ? context->openAccountSettings : std::function<void()>();
+  switch (m_model.conversationBody()) {
+    case VoiceConversationBody::picker:
+      if (assistant) {
+        QPointer<VoiceAiPanelModel> model(&m_model);
+        auto *picker = new ModelPicker(*assistant, [model](const ModelOption &option) {
+          if (model) model->chooseModel(option);
+        }, [aiSettings] {
+          if (aiSettings) aiSettings();
+        }, box);
+        picker->setObjectName(QStringLiteral("voice-ask-picker"));
+        column->addWidget(picker, 0, Qt::AlignLeft);
+      }
+      break;
+    case VoiceConversationBody::failure:
+      if (assistant && assistant->blocker()) {
+        QPointer<VoiceAiPanelModel> model(&m_model);
+        AnswerFailureHost host;
+        host.pickAnother = [model] {
+          if (model) model->showPicker();
+        };
+        host.openAssistantSettings = aiSettings;
+        host.openAccountSettings = accountSettings;
+        auto *card = new AnswerFailureCard(*assistant, *assistant->blocker(), host, box);
+        card->setObjectName(QStringLiteral("voice-ask-failure"));
+        column->addWidget(card);
+      }
+      break;
+    case VoiceConversationBody::answer:
+      column->addWidget(new VoiceAnswerBlock(m_model, chat, chat.messages.last(), box));
+      break;
+    case VoiceConversationBody::thinking: {
+      auto *thinking = panelLabel(QStringLiteral("Reading the transcript…"), 13, currentUiTheme(this).textMuted.toQColor(), box);
+      thinking->setObjectName(QStringLiteral("voice-ask-thinking"));
+      column->addWidget(thinking);
+      break;
+    }
+    case VoiceConversationBody::progress:
+      column->addWidget(translationProgressView(m_model, chat, box));
+      break;
+  }
+  column->addStretch(1);
+  return box;
+}
+
 void VoiceAiPanel::rebuildDrawer() {
   if (!m_model.drawerShown()) {
     m_drawerKey.clear();
@@ -532,7 +694,18 @@ void VoiceAiPanel::rebuildDrawer() {
     return;
   }
   const std::optional<WrittenPost> post = m_model.selectedPost();
-  QString key = m_model.earlierShown() ? QStringLiteral("earlier") : QStringLiteral("post");
+  const std::optional<Chat> chat = m_model.conversationShown() ? m_model.openChat() : std::nullopt;
+  QString key = m_model.earlierShown() ? QStringLiteral("earlier") : chat ? QStringLiteral("chat") : QStringLiteral("post");
+  if (chat && !m_model.earlierShown()) {
+    AssistantController *a = m_model.assistant();
+    const VoiceConversationBody body = m_model.conversationBody();
+    key += QStringLiteral("|%1|%2|%3|%4").arg(chat->id).arg(chat->messages.size()).arg(int(body)).arg(m_model.busy());
+    if (!chat->messages.isEmpty()) key += u'|' + chat->messages.last().id;
+    if (a && a->blocker()) key += QStringLiteral("|b%1").arg(a->blocker()->index());
+    if (a && a->translationProgress())
+      key += QStringLiteral("|p%1/%2|").arg(a->translationProgress()->done).arg(a->translationProgress()->total) +
+             a->translationProgress()->text;
+  }
   key += QStringLiteral("|%1|%2|%3").arg(m_model.writing()).arg(m_model.writeError().value_or(QString()));
   key += QStringLiteral("|%1").arg(m_model.pendingRequest() ? int(m_model.pendingRequest()->kind) : -1);
   if (post) key += QStringLiteral("|%1|%2|").arg(post->at).arg(int(post->kind)) + post->text;
@@ -552,6 +725,19 @@ void VoiceAiPanel::rebuildDrawer() {
   if (m_model.earlierShown()) {
     header = buildHeader(&iconHistory(), QStringLiteral("Earlier"), false);
     body = buildEarlierList();
+  } else if (chat) {
+    if (const std::optional<TranslateCommand> command = latestTranslateRequest(*chat)) {
+      header = buildHeader(&iconTranslate(), translationChatTitle(*command), true);
+    } else {
+      QString title = chat->messages.isEmpty() ? chat->title : chat->messages.first().text;
+      for (qsizetype i = chat->messages.size() - 1; i >= 0; --i) {
+        if (chat->messages[i].role != TuvoRole::user) continue;
+        title = chat->messages[i].text;
+        break;
+      }
+      header = buildHeader(nullptr, title, true);
+    }
+    body = buildConversation(*chat);
   } else {
     VoiceTakeKind kind = VoiceTakeKind::x;
     std::optional<QString> instruction;
@@ -576,6 +762,8 @@ void VoiceAiPanel::rebuildDrawer() {
   body->setAutoFillBackground(false);
   scroll->setWidget(body);
   m_drawerColumn->addWidget(scroll, 1);
+  header->show();
+  scroll->show();
 }
 
 void VoiceAiPanel::placeDrawer() {

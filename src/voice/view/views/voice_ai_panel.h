@@ -23,6 +23,8 @@ class VoiceAskChip final : public QAbstractButton {
 public:
   VoiceAskChip(const IconGlyph *glyph, const QString &label, QWidget *parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override;
+  // Inside the split translate chip, whose outline is drawn around both parts.
+  void setOutlined(bool outlined) { m_outlined = outlined; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -31,6 +33,7 @@ protected:
 
 private:
   const IconGlyph *m_glyph;
+  bool m_outlined = true;
 };
 
 // The lower half of the voice note page: the page's content with the drawer laid over its
@@ -49,12 +52,16 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void refreshOnce();
   void rebuildStarters();
   void rebuildDrawer();
   void placeDrawer();
   QWidget *buildHeader(const IconGlyph *glyph, const QString &title, bool earlierButton);
   QWidget *buildEarlierList();
   QWidget *buildPostCard();
+  QWidget *buildConversation(const Chat &chat);
+  QWidget *buildStarterChip(const VoiceStarterChip &chip, QWidget *parent);
+  void openLanguagePicker();
   void sendField();
 
   VoiceAiPanelModel &m_model;
@@ -71,6 +78,8 @@ private:
   QAbstractButton *m_send;
   QString m_startersKey;
   QString m_drawerKey;
+  bool m_refreshing = false;
+  bool m_refreshAgain = false;
 };
 
 }  // namespace tuvo
