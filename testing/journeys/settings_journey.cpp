@@ -1,8 +1,8 @@
 // Settings: a person opens the settings page with its key and types at once into its search
 // field; then goes through the sections and changes every row once with the pointer (the
 // mode, theme, contrast, the night theme with its hours, paper, writing font, text sizes and
-// zoom; a new tag; the voice switches and the spoken language; the window's switches; one
-// shortcut; the release notes). Each change is stored, the page stays open, and after dark mode and back the page
+// zoom; a new tag; the voice switches, the spoken language and the assistant; the window's
+// switches; one shortcut; the release notes). Each change is stored, the page stays open, and after dark mode and back the page
 // is drawn in one set of colours; the paper chosen shows on the note once the page is closed.
 // Controls are found by the names the app gives assistive technology, so no row depends on a
 // place on the window.
@@ -217,6 +217,9 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
       {"summary", "Voice & AI", "Make a summary", kFiller, ""},
       {"noise", "Voice & AI", "Always remove noise from recordings", kFiller, ""},
       {"language", "Voice & AI", "Detect automatically", kButton, "", "", "", {}, false, "English"},
+      // The assistant off and on again, as stored in its own settings.
+      {"tuvo-ai-off", "Voice & AI", "Tuvo AI", kFiller, "tuvoAi.v1"},
+      {"tuvo-ai-on", "Voice & AI", "Tuvo AI", kFiller, "tuvoAi.v1"},
       // The notes list is shown or not for this run only; it shows once the page is closed.
       {"notes-list", "Window", "Show the notes list", kFiller, "", "", "", [](Journey &) { return true; }},
       {"on-top", "Window", "Keep window on top", kFiller, "alwaysOnTop.v1", "", "",
