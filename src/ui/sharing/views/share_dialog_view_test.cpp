@@ -14,6 +14,7 @@
 #include "testing/kit/menu_probe.h"
 #include "ui/sharing/views/invite_composer.h"
 #include "ui/sharing/views/share_section_header.h"
+#include "ui/sharing/views/share_widgets.h"
 #include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sidebar/views/avatar_views.h"
 
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tuvo {
@@ -432,6 +434,40 @@ TEST_F(ShareDialogViewTest, EveryDialogFitsTheSmallestWindow) {
       settle();
     }
   }
+}
+
+// At 559 px an invitation's "Decline" and "Accept" sit under its row, at 560 px in it, after
+// "More"; narrowing again moves them back under.
+TEST(InvitationRowFrameTest, TheAnswersMoveUnderTheRowBelowFiveHundredSixtyPixels) {
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto *line = new QHBoxLayout;
+  line->addWidget(new QLabel(QStringLiteral("Bo invited you to share notes"), &window), 1);
+  auto *more = new QPushButton(QStringLiteral("More"), &window);
+  line->addWidget(more);
+  auto *decline = new QPushButton(QStringLiteral("Decline"), &window);
+  auto *accept = new QPushButton(QStringLiteral("Accept"), &window);
+  auto *row = new InvitationRowFrame(QStringLiteral("invite-t"), line, {decline, accept}, &window);
+  column->addWidget(row);
+  column->addStretch(1);
+  const auto under = [&] { return decline->geometry().top() >= more->geometry().bottom(); };
+  for (const auto &[width, inRow] : {std::pair{600, true}, {559, false}, {560, true}, {480, false}}) {
+    SCOPED_TRACE(width);
+    window.resize(width, 200);
+    window.show();
+    QApplication::processEvents();
+    column->activate();
+    QApplication::processEvents();
+    EXPECT_EQ(row->width(), width);
+    EXPECT_EQ(row->answersInRow(), inRow);
+    EXPECT_EQ(under(), !inRow) << decline->geometry().top() << " vs " << more->geometry().bottom();
+    EXPECT_GT(accept->geometry().left(), decline->geometry().left());
+    if (!inRow) {
+      EXPECT_GE(accept->geometry().right(), width - 12) << "right-aligned under the row";
+    }
+  }
+  EXPECT_EQ(row->objectName(), QStringLiteral("invite-t-row"));
 }
 
 }  // namespace

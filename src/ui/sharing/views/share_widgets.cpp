@@ -8,6 +8,9 @@
 #include "ui/sharing/share_pieces.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -124,6 +127,36 @@ QRect sharePanelRect(const QWidget *window) {
   const int panelWidth = std::min(interfaceScale().lengthPx(kPanelMaxWidth), width - 2 * side);
   const int panelHeight = std::max(200, height - top - interfaceScale().lengthPx(kBottomGap));
   return {(width - panelWidth) / 2, top, panelWidth, panelHeight};
+}
+
+InvitationRowFrame::InvitationRowFrame(const QString &key, QHBoxLayout *line, QList<QWidget *> answers,
+                                       QWidget *parent)
+    : QWidget(parent), m_line(line), m_under(new QHBoxLayout), m_answers(std::move(answers)) {
+  setObjectName(key + QStringLiteral("-row"));
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  line->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(line);
+  m_under->addStretch(1);
+  column->addLayout(m_under);
+  place(true);
+}
+
+void InvitationRowFrame::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  place(width() >= kSplitWidth);
+}
+
+void InvitationRowFrame::place(bool inRow) {
+  if (m_placed && inRow == m_inRow) return;
+  QHBoxLayout *from = inRow ? m_under : m_line;
+  QHBoxLayout *to = inRow ? m_line : m_under;
+  for (QWidget *answer : m_answers) {
+    if (m_placed) from->removeWidget(answer);
+    to->addWidget(answer);
+  }
+  m_placed = true;
+  m_inRow = inRow;
 }
 
 }  // namespace tuvo

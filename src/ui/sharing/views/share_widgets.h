@@ -4,12 +4,14 @@
 #include "kit/theme/colour.h"
 
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace tuvo {
 
@@ -27,6 +29,28 @@ QPushButton *glyphButton(const QString &key, const IconGlyph &glyph, const QStri
 void addLeadingGlyph(QPushButton *button, const IconGlyph &glyph);
 // Puts the kit's down chevron after the button's label: the button opens a menu.
 void addDropChevron(QPushButton *button);
+// An invitation's row: from 560 px wide its answers ("Decline", "Accept") stand in `line` after
+// its other buttons; narrower, they move under it, to the right. Named `key` + "-row".
+class InvitationRowFrame final : public QWidget {
+public:
+  static constexpr int kSplitWidth = 560;
+
+  InvitationRowFrame(const QString &key, QHBoxLayout *line, QList<QWidget *> answers, QWidget *parent);
+  [[nodiscard]] bool answersInRow() const { return m_inRow; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  void place(bool inRow);
+
+  QHBoxLayout *m_line;
+  QHBoxLayout *m_under;
+  QList<QWidget *> m_answers;
+  bool m_placed = false;
+  bool m_inRow = true;
+};
+
 // Where a sharing panel sits over `window`: centred, at most 480 wide, below the top gap.
 [[nodiscard]] QRect sharePanelRect(const QWidget *window);
 

@@ -332,9 +332,7 @@ void SharingPage::rebuild() {
             },
             u"Joined. "_s + QString::fromUtf16(kNotesArrive));
       });
-      row->addWidget(decline);
-      row->addWidget(accept);
-      card->layout()->addItem(row);
+      card->layout()->addWidget(new InvitationRowFrame(u"invite-"_s + invite.token, row, {decline, accept}, card));
     }
     column->addWidget(card);
     addSectionError(*column, u"invites"_s);
