@@ -30,6 +30,8 @@
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/sharing/views/sharing_page.h"
+#include "ui/sidebar/views/avatar_views.h"
 
 #include <QTemporaryDir>
 
@@ -52,19 +54,53 @@ protected:
     return nullptr;
   }
 
+  // Ann shares the note with Bo, whose device accepts and listens on the sync socket.
+  struct BoInSpace {
+    sharing::Space space;
+    std::unique_ptr<standin::testing::ScriptedClient> client;
+    QString id;
+    QByteArray key;
+    std::unique_ptr<standin::testing::SocketClient> socket;
+  };
+  BoInSpace boJoins(const QString &noteId) {
+    BoInSpace bo;
+    bo.space = testing::awaitTask(sharing().shareNoteWithPerson(noteId, u"bo@example.org"_s, sharing::SpaceRole::member));
+    bo.client = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
+    bo.id = bo.client->signIn(server.service(), u"bo@example.org"_s);
+    EXPECT_EQ(bo.client->call("POST", u"invites/"_s + bo.space.invites.first().token + u"/accept"_s).status, 200);
+    testing::awaitTask(sharing().refreshAll());
+    bo.key = app->account()->controller().spaces()->spaceKey(bo.space.id).value_or(QByteArray());
+    EXPECT_FALSE(bo.key.isEmpty());
+    bo.socket = std::make_unique<standin::testing::SocketClient>(*bo.client);
+    EXPECT_TRUE(bo.socket->connected());
+    bo.socket->send({{u"t"_s, u"sub"_s}, {u"spaces"_s, json::Object{{bo.space.id, 0}}}});
+    (void)bo.socket->drain(200);
+    return bo;
+  }
+  // Bo's device says he is in the note, his caret at `at` of `text`.
+  void boIsIn(const BoInSpace &bo, const QString &noteId, qsizetype at, const QString &text) {
+    const std::optional<sync::PresenceSelection> sel = engine().presenceSelection(noteId, at, at, text);
+    json::Object payload{{u"noteId"_s, noteId}, {u"v"_s, 2}};
+    if (sel) payload.insert(u"sel"_s, json::Array{sel->anchor.toJson(), sel->focus.toJson()});
+    bo.socket->send({{u"t"_s, u"presence"_s},
+                     {u"spaceId"_s, bo.space.id},
+                     {u"active"_s, true},
+                     {u"payload"_s, crypto::sealBytes(json::encode(json::Value(payload)).toUtf8(), bo.key).toJson()}});
+  }
+  static void boLeaves(const BoInSpace &bo) {
+    bo.socket->send(
+        {{u"t"_s, u"presence"_s}, {u"spaceId"_s, bo.space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
+  }
 };
 
 TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   const QString text = u"Together\nBuy bread and milk\nCall the plumber\n"_s;
   const QString noteId = app->notes().createNote(text)->id;
-  const sharing::Space space =
-      testing::awaitTask(sharing().shareNoteWithPerson(noteId, u"bo@example.org"_s, sharing::SpaceRole::member));
-  standin::testing::ScriptedClient boClient(server.baseUrl(), u"dev-bo"_s);
-  const QString boId = boClient.signIn(server.service(), u"bo@example.org"_s);
-  ASSERT_EQ(boClient.call("POST", u"invites/"_s + space.invites.first().token + u"/accept"_s).status, 200);
-  testing::awaitTask(sharing().refreshAll());
-  const std::optional<QByteArray> key = app->account()->controller().spaces()->spaceKey(space.id);
-  ASSERT_TRUE(key);
+  const BoInSpace bo = boJoins(noteId);
+  const sharing::Space &space = bo.space;
+  const QString &boId = bo.id;
+  const QByteArray &key = bo.key;
+  standin::testing::SocketClient &socket = *bo.socket;
 
   app->home()->openNote(noteId);
   waitUntil([&] { return editorOf(noteId) != nullptr; });
@@ -72,21 +108,7 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   ASSERT_TRUE(editor->presence()) << "the app hands its editors the engine's presence";
   EditorTextField &field = editor->textField();
   const qsizetype boAt = text.indexOf(u"milk"_s);
-
-  standin::testing::SocketClient socket(boClient);
-  ASSERT_TRUE(socket.connected());
-  socket.send({{u"t"_s, u"sub"_s}, {u"spaces"_s, json::Object{{space.id, 0}}}});
-  (void)socket.drain(200);
-  const auto boTypes = [&] {
-    // Bo's caret names the same characters on every device.
-    const std::optional<sync::PresenceSelection> sel = engine().presenceSelection(noteId, boAt, boAt, text);
-    json::Object payload{{u"noteId"_s, noteId}, {u"v"_s, 2}};
-    if (sel) payload.insert(u"sel"_s, json::Array{sel->anchor.toJson(), sel->focus.toJson()});
-    socket.send({{u"t"_s, u"presence"_s},
-                 {u"spaceId"_s, space.id},
-                 {u"active"_s, true},
-                 {u"payload"_s, crypto::sealBytes(json::encode(json::Value(payload)).toUtf8(), *key).toJson()}});
-  };
+  const auto boTypes = [&] { boIsIn(bo, noteId, boAt, text); };
   const auto drawn = [&] { return editor->presence()->layer()->currentPlan().carets.size(); };
   for (int i = 0; i < 30 && drawn() == 0; ++i) {
     boTypes();
@@ -125,7 +147,7 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
       if (frame.value(u"t").stringView() != u"presence") continue;
       const json::Value *sealed = frame.find(u"payload");
       const std::optional<crypto::SealedBox> box = sealed ? crypto::SealedBox::fromJson(*sealed) : std::nullopt;
-      const std::optional<QByteArray> opened = box ? crypto::openSealedBox(*box, *key) : std::nullopt;
+      const std::optional<QByteArray> opened = box ? crypto::openSealedBox(*box, key) : std::nullopt;
       if (!opened) continue;
       json::Value payload;
       try {
@@ -139,10 +161,39 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   EXPECT_TRUE(heardAnnTyping);
 
   // Bo closes the note.
-  socket.send(
-      {{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
+  boLeaves(bo);
   waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s); });
   EXPECT_FALSE(line->isVisible());
+}
+
+// Settings › Sharing marks a person here now while their device is in a shared note, and takes
+// the mark away when they leave, without the page being opened again.
+TEST_F(AppCoEditorsTest, TheSharedPageMarksAPersonHereNowWhileTheyAreIn) {
+  const QString text = u"Together\nBuy bread\n"_s;
+  const QString noteId = app->notes().createNote(text)->id;
+  const BoInSpace bo = boJoins(noteId);
+  app->openSettings(u"sharing"_s);
+  const auto bosAvatar = [&]() -> PersonAvatar * {
+    for (SharingPage *page : app->window()->findChildren<SharingPage *>()) {
+      if (!page->isVisible()) continue;
+      QWidget *row = page->findChild<QWidget *>(u"person-bo@example.org-row"_s);
+      if (!row || !row->isVisible()) continue;
+      if (auto *avatar = row->findChild<PersonAvatar *>()) return avatar;
+    }
+    return nullptr;
+  };
+  waitUntil([&] { return bosAvatar() != nullptr; });
+  ASSERT_NE(bosAvatar(), nullptr);
+  EXPECT_FALSE(bosAvatar()->showsHereNow());
+  for (int i = 0; i < 30 && !(bosAvatar() && bosAvatar()->showsHereNow()); ++i) {
+    boIsIn(bo, noteId, 0, text);
+    spinEvents(100);
+  }
+  ASSERT_NE(bosAvatar(), nullptr);
+  EXPECT_TRUE(bosAvatar()->showsHereNow()) << "Bo is in the note";
+  boLeaves(bo);
+  waitUntil([&] { return bosAvatar() && !bosAvatar()->showsHereNow(); });
+  EXPECT_FALSE(bosAvatar()->showsHereNow()) << "Bo left";
 }
 
 // The status line of a note the app places on a day shows that day, with the time of the

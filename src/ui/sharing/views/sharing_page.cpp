@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
@@ -150,6 +152,8 @@ SharingPage::SharingPage(SharingPageInputs inputs, QWidget *parent) : QWidget(pa
     }(m_in.ports.sharing);
   }
   if (m_in.ports.syncChanges) connect(m_in.ports.syncChanges, &Observable::changed, this, &SharingPage::rebuild);
+  if (m_in.ports.presenceChanges)
+    connect(m_in.ports.presenceChanges, &Observable::changed, this, &SharingPage::followPresence);
   rebuild();
   if (m_in.request && m_in.request->openPicker) {
     // After the first frame, while the page is still there and may act.
@@ -239,6 +243,7 @@ QCoro::Task<bool> SharingPage::runSharingAction(QString section, std::function<Q
 
 void SharingPage::rebuild() {
   if (m_gone) return;
+  m_shownPresence.clear();
   for (QObject *child : m_body->children()) {
     if (!child->isWidgetType()) continue;
     static_cast<QWidget *>(child)->hide();
@@ -642,11 +647,23 @@ QDateTime SharingPage::local(const QDateTime &at) const {
 }
 
 bool SharingPage::isHereNow(const SharedPersonRow &row) const {
-  if (!row.person.userId || !m_in.ports.presence) return false;
-  for (const QString &spaceId : row.spaces)
-    for (const CoEditor &editor : m_in.ports.presence(spaceId))
-      if (editor.userId == *row.person.userId) return true;
-  return false;
+  const auto here = [&] {
+    if (!row.person.userId || !m_in.ports.presence) return false;
+    for (const QString &spaceId : row.spaces)
+      for (const CoEditor &editor : m_in.ports.presence(spaceId))
+        if (editor.userId == *row.person.userId) return true;
+    return false;
+  }();
+  m_shownPresence.append({row, here});
+  return here;
+}
+
+void SharingPage::followPresence() {
+  const QList<ShownPresence> shown = std::exchange(m_shownPresence, {});
+  bool changed = false;
+  for (const ShownPresence &entry : shown) changed = changed || isHereNow(entry.row) != entry.here;
+  m_shownPresence = shown;
+  if (changed) rebuild();
 }
 
 qsizetype SharingPage::visibleNotesIn(const QString &spaceId) const {

@@ -73,6 +73,8 @@ private:
   QCoro::Task<void> unblock(QString email);
   [[nodiscard]] QDateTime local(const QDateTime &at) const;
   [[nodiscard]] bool isHereNow(const SharedPersonRow &row) const;
+  // Rebuilds only when someone shown turned up or went away.
+  void followPresence();
   [[nodiscard]] qsizetype visibleNotesIn(const QString &spaceId) const;
   QCoro::Task<void> joinFromField();
   // The share-with-someone sheet; its result as a toast.
@@ -87,6 +89,12 @@ private:
   QString m_joinText;
   QWidget *m_body = nullptr;
   bool m_gone = false;
+  // Each person shown with a here-now dot or without, as asked while building.
+  struct ShownPresence {
+    SharedPersonRow row;
+    bool here = false;
+  };
+  mutable QList<ShownPresence> m_shownPresence;
 };
 
 // The Sharing section: the sentence of what the account still needs while there is no sharing

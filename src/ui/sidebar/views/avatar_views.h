@@ -137,6 +137,7 @@ public:
   explicit PersonAvatar(Inputs in, QWidget *parent = nullptr);
 
   [[nodiscard]] bool showsEnvelope() const;
+  [[nodiscard]] bool showsHereNow() const { return m_in.hereNow; }
   [[nodiscard]] AvatarLook look() const;  // when not an envelope
   [[nodiscard]] QSize sizeHint() const override;
 
