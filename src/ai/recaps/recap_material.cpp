@@ -8,6 +8,10 @@
 
 #include <QSet>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -27,26 +31,52 @@ QStringView trimmedView(QStringView line) {
   return line;
 }
 
-// White space as `text::isWhiteSpace` has it, written as a test without branches.
-inline unsigned spaceBit(char16_t c) {
-  return unsigned(c <= 0x20) | unsigned(c == 0x85) | unsigned(c == 0xA0) | unsigned(c == 0x1680) |
-         unsigned(char16_t(c - 0x2000) <= 0x0A) | unsigned(c == 0x2028) | unsigned(c == 0x2029) |
-         unsigned(c == 0x202F) | unsigned(c == 0x205F) | unsigned(c == 0x3000) | unsigned(c == 0xFEFF);
+// Whether no character next to a line break may be white space (anything up to U+0020 or
+// from U+0085 on counts) and there is no anchor, for the characters from 1 to n − 2; eight
+// at a time where the processor can.
+bool plainNearBreaks(const char16_t *p, qsizetype n) {
+  qsizetype i = 1;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
+  const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x84), zero = _mm_setzero_si128();
+  __m128i found = zero;
+  for (; i + 9 <= n; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+    const __m128i nearBreak = _mm_or_si128(_mm_cmpeq_epi16(before, lf), _mm_cmpeq_epi16(after, lf));
+    // Unsigned: c <= 0x20 when c − 0x20 saturates to 0, c < 0x85 when c − 0x84 does.
+    const __m128i isLow = _mm_cmpeq_epi16(_mm_subs_epu16(c, low), zero);
+    const __m128i notHigh = _mm_cmpeq_epi16(_mm_subs_epu16(c, high), zero);
+    const __m128i maySpace = _mm_or_si128(isLow, _mm_andnot_si128(notHigh, _mm_cmpeq_epi16(zero, zero)));
+    found = _mm_or_si128(found, _mm_or_si128(_mm_and_si128(nearBreak, maySpace), _mm_cmpeq_epi16(c, anchor)));
+  }
+  if (_mm_movemask_epi8(found)) return false;
+#endif
+  for (; i + 1 < n; ++i) {
+    const char16_t c = p[i];
+    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
+  }
+  return true;
 }
 
 // Whether the text (its one last line break taken off) is already what the cleaning gives: no
-// anchor, no blank line, no line that starts or ends with white space. The loop has no exit
-// so that it runs on vector units; a control character next to a break counts as white space
-// and only sends the body down the exact way.
+// anchor, no blank line, no line that starts or ends with white space.
 bool alreadyClean(QStringView text) {
   const qsizetype n = text.size();
-  if (n == 0) return false;
-  const char16_t *p = text.utf16();
-  if (text::isWhiteSpace(p[0]) || text::isWhiteSpace(p[n - 1]) || p[0] == 0xFFFC || p[n - 1] == 0xFFFC) return false;
-  unsigned bad = 0;
-  for (qsizetype i = 1; i + 1 < n; ++i)
-    bad |= unsigned(p[i] == 0xFFFC) | (spaceBit(p[i]) & (unsigned(p[i - 1] == u'\n') | unsigned(p[i + 1] == u'\n')));
-  return bad == 0;
+  if (n == 0 || text::isWhiteSpace(text.front().unicode()) || text::isWhiteSpace(text.back().unicode())) return false;
+  if (text.front() == kAnchor || text.back() == kAnchor) return false;
+  if (plainNearBreaks(text.utf16(), n)) return true;
+  // Text in other scripts, or space near a break: line by line.
+  if (text.contains(kAnchor)) return false;
+  for (qsizetype start = 0; start < n;) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = n;
+    if (end == start || text::isWhiteSpace(text[start].unicode()) || text::isWhiteSpace(text[end - 1].unicode()))
+      return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 // The body without attachment anchors and blank lines: every note of a year goes through here.
@@ -183,6 +213,8 @@ size_t RecapGathering::addressSlot(const QChar *id) const {
 }
 
 const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapTaskFacts &facts) {
+  // Nothing to remember for the next gathering.
+  if (!m_in.cache) return live(task.noteId);
   // A task list's note ids are the notes' own strings: equal without reading them.
   const auto isOf = [&task](const Note &note) {
     const QString &id = note->id;
