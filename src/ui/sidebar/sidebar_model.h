@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/recap_actions.h"
 #include "model/note.h"
 #include "settings/settings_enums.h"
 #include "ui/sidebar/note_row_texts.h"
@@ -23,6 +24,8 @@
 
 namespace tuvo {
 
+class RecapStore;
+
 // The actions on picked notes, in the order menus offer them.
 enum class PickedAction { openTabs, pin, unpin, hide, unhide, archive, restore, putBack, deleteNotes, deleteNow };
 
@@ -37,6 +40,8 @@ struct NoteGroup {
 struct SidebarTimelineInput {
   std::shared_ptr<const RecapSchedule> schedule;
   RecapFoldState *fold = nullptr;  // may be none in tests of one build
+  RecapStore *store = nullptr;     // what the recap sheet reads and makes; none: header only
+  RecapActions actions = {};
 };
 
 // Everything the sidebar derives from: the notes, the view and which callbacks exist.

@@ -341,7 +341,10 @@ void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
   QRectF anchor = mark;
   const QRect list(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
   if (!list.isEmpty()) anchor.setRight(std::max(anchor.left(), double(list.left() + list.width())));
-  showRecapSheetFor(this, *item.entry->period, anchor, m_model->inputs().today);
+  const std::optional<SidebarTimelineInput> &timeline = m_model->inputs().timeline;
+  showRecapSheetFor(this, *item.entry->period, mark.isEmpty() ? std::nullopt : std::optional<QRectF>(anchor),
+                    timeline ? timeline->store : nullptr, timeline ? timeline->actions : RecapActions{},
+                    m_model->inputs().today);
 }
 
 void Sidebar::runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove) {

@@ -4,6 +4,7 @@
 
 #include "ai/recaps/views/recap_period_dot.h"
 #include "ai/recaps/views/recap_rail.h"
+#include "ai/recaps/views/recap_stage_icon.h"
 #include "kit/theme/toolkit_theme.h"
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
@@ -73,14 +74,15 @@ void paintRowBlockPart(QPainter &p, const UiTheme &ui, const QRectF &box, const 
 
 }  // namespace
 
-// The period's recap mark: three stacked rounded squares in a round badge.
+// The period's recap icon at the row's end, showing its recap stage.
 QRectF recapMarkRect(const QRectF &itemRect, const SidebarItem &item) {
   const bool heading = item.kind == SidebarItemKind::timelineHeading;
-  if ((!heading && item.kind != SidebarItemKind::timelineCard) || !item.entry || !item.entry->hasRecap) return {};
+  if ((!heading && item.kind != SidebarItemKind::timelineCard) || !item.entry || !item.entry->icon) return {};
   const double indent = 16 + item.depth * 14;
   QRectF text = itemRect.adjusted(indent + 8, 0, -16, 0);
   if (!heading) text = itemRect.adjusted(indent + 6, 4, -10, -4).adjusted(10, 0, -10, 0);
-  return {text.right() - kRecapMark, text.center().y() - kRecapMark / 2, kRecapMark, kRecapMark};
+  const double side = kRecapStageIcon;
+  return {text.right() - side, text.center().y() - side / 2, side, side};
 }
 
 QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale) {
@@ -437,7 +439,10 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
     }
   }
   if (const QRectF mark = recapMarkRect(r, item); !mark.isEmpty()) {
-    paintRecapMark(*painter, mark, ui);
+    // A folded group's fill is behind its icon, the list's background behind the others'.
+    const bool filled = item.kind == SidebarItemKind::timelineCard && !item.entry->open;
+    const QColor backdrop = (filled ? (hovered ? ui.fillHover : ui.fill) : ui.background).toQColor();
+    paintRecapStageIcon(*painter, mark, item.entry->stage, item.entry->fraction, ui, backdrop);
     text.setRight(mark.left() - 6);
   }
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
