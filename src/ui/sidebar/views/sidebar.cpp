@@ -4,6 +4,7 @@
 #include "ui/sidebar/views/folder_tree_view_switch.h"
 #include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
@@ -113,6 +114,10 @@ void Sidebar::setConfig(SidebarConfig config) {
   } else {
     disconnect(m_foldWatch);
   }
+  // The recap icons follow the recap store: a making's parts, a recap kept.
+  disconnect(m_recapWatch);
+  if (m_config.timeline && m_config.timeline->store)
+    m_recapWatch = connect(m_config.timeline->store, &Observable::changed, this, [this] { rebuildItems(); });
   rebuildItems();
   applyFolderMode();
   showInvitations();

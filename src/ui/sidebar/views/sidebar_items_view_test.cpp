@@ -311,6 +311,11 @@ public:
                                   {K::periodCard, week, 0, m_recaps, {}, 1, opened.contains(week)}};
     if (opened.contains(week))
       out.append({K::day, RecapPeriod{RecapKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
+    // Each period's recap icon, made where a recap is kept.
+    for (RecapTimelineEntry &entry : out) {
+      entry.icon = m_recaps;
+      entry.stage = entry.hasRecap ? RecapStage::made : RecapStage::ready;
+    }
     return out;
   }
   std::optional<RecapPeriod> periodHolding(const QString &) const override { return std::nullopt; }
