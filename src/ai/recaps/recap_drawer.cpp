@@ -1,5 +1,6 @@
 #include "ai/recaps/recap_drawer.h"
 
+#include "ai/answers/answer_prompts.h"
 #include "core/text/formatters.h"
 #include "core/time/date_names.h"
 
@@ -104,17 +105,7 @@ QString recapReadyHint(const RecapPeriod &period, QDate today) {
 }
 
 QString recapPrivacyLine(RecapKind kind, const ModelOption &option) {
-  QString ending;
-  switch (option.kind) {
-    case TuvoModelKind::codex: ending = u" through Codex, under your ChatGPT plan. Hidden notes never leave."_s; break;
-    case TuvoModelKind::claudeCode: ending = u" through Claude Code. Hidden notes never leave."_s; break;
-    case TuvoModelKind::openRouter: ending = u" through your key. Hidden notes never leave."_s; break;
-    case TuvoModelKind::cloud:
-    case TuvoModelKind::device:
-      ending = u" through Tuvo cloud, where an AI service writes the recap. Tuvo keeps nothing, and it is never used to train AI."_s;
-      break;
-  }
-  return u"Tuvo AI sends the notes, tasks and voice notes from this "_s + recapKindName(kind) + ending;
+  return recapConsentText(option, recapKindName(kind));
 }
 
 QString recapReadyFootnote(const RecapPeriod &period, QDate today, const std::optional<QString> &busy) {

@@ -213,10 +213,11 @@ private:
   int m_total;
 };
 
-// An icon in a small round badge.
+// An icon, alone or in a small round badge.
 class RecapIconBadge final : public QWidget {
 public:
-  RecapIconBadge(const IconGlyph &icon, int side, QWidget *parent) : QWidget(parent), m_icon(icon) {
+  RecapIconBadge(const IconGlyph &icon, int side, bool badge, QWidget *parent)
+      : QWidget(parent), m_icon(icon), m_badge(badge) {
     setFixedSize(side, side);
   }
 
@@ -224,32 +225,20 @@ protected:
   void paintEvent(QPaintEvent *) override {
     const UiTheme &ui = currentUiTheme(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ui.fillSunken.toQColor());
-    p.drawEllipse(QRectF(rect()));
-    const double inset = width() * 0.25;
-    paintGlyph(p, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), ui.textSecondary.toQColor());
+    QRectF box(rect());
+    if (m_badge) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(ui.fillSunken.toQColor());
+      p.drawEllipse(box);
+      box.adjust(width() * 0.25, height() * 0.25, -width() * 0.25, -height() * 0.25);
+    }
+    paintGlyph(p, m_icon, box, ui.textSecondary.toQColor());
   }
 
 private:
   const IconGlyph &m_icon;
-};
-
-class RecapGlyphLabel final : public QWidget {
-public:
-  RecapGlyphLabel(const IconGlyph &icon, int side, QWidget *parent) : QWidget(parent), m_icon(icon) {
-    setFixedSize(side, side);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    paintGlyph(p, m_icon, QRectF(rect()), currentUiTheme(this).textSecondary.toQColor());
-  }
-
-private:
-  const IconGlyph &m_icon;
+  bool m_badge;
 };
 
 QLabel *recapSheetLabel(const QString &key, const QFont &font, QWidget *parent) {
@@ -295,7 +284,7 @@ public:
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new RecapIconBadge(icon, 32, tile));
+    column->addWidget(new RecapIconBadge(icon, 32, true, tile));
     QLabel *titleLabel = recapSheetLabel(u"recap-info-title"_s, recapSheetFont(14, 600), tile);
     titleLabel->setText(title);
     column->addWidget(titleLabel);
@@ -312,7 +301,7 @@ public:
     for (const auto &row : rows) {
       auto *line = new QHBoxLayout;
       line->setSpacing(8);
-      line->addWidget(new RecapGlyphLabel(*std::get<0>(row), 15, box));
+      line->addWidget(new RecapIconBadge(*std::get<0>(row), 15, false, box));
       QLabel *title = recapSheetLabel(u"recap-material-title"_s, recapSheetFont(13, 400), box);
       title->setText(std::get<1>(row));
       line->addWidget(title, 1);
@@ -519,7 +508,7 @@ void RecapSheet::rebuildBody() {
         auto *line = new QHBoxLayout(cost);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        line->addWidget(new RecapGlyphLabel(iconSparkles(), 14, cost));
+        line->addWidget(new RecapIconBadge(iconSparkles(), 14, false, cost));
         line->addWidget(mutedLabel(u"recap-cost-text"_s, u"Uses your own account"_s, 12, cost), 1);
         body->column()->addWidget(cost);
       }
