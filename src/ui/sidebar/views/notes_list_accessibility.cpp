@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/notes_list_accessibility.h"
 
+#include "ai/recaps/recap_rows.h"
+
 #include "kit/views/accessible_list.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
@@ -194,6 +196,8 @@ public:
     if (it == nullptr || l == nullptr) return {};
     if (t == QAccessible::Name) {
       const QString spoken = l->model()->index(row(), 0).data(Qt::AccessibleTextRole).toString();
+      if (it->kind == SidebarItemKind::timelineCard && it->entry && it->entry->period)
+        return recapGroupSpokenLabel(*it->entry->period, it->entry->counts, it->entry->open);
       if (it->kind == SidebarItemKind::timelineCard && it->entry)
         return spoken + QStringLiteral(", ") + formatNoteCount(it->entry->noteCount);
       return spoken;

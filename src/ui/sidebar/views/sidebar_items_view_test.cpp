@@ -313,6 +313,7 @@ public:
       out.append({K::day, RecapPeriod{RecapKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
     // Each period's recap icon, made where a recap is kept.
     for (RecapTimelineEntry &entry : out) {
+      entry.counts.notes = entry.noteCount;
       entry.icon = m_recaps;
       entry.stage = entry.hasRecap ? RecapStage::made : RecapStage::ready;
     }
@@ -336,7 +337,8 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   EXPECT_EQ(card->role(), QAccessible::Button);
   EXPECT_TRUE(card->state().expandable);
   EXPECT_FALSE(card->state().expanded);
-  EXPECT_TRUE(card->text(QAccessible::Name).endsWith(u", 1 note"_s)) << card->text(QAccessible::Name).toStdString();
+  EXPECT_EQ(card->text(QAccessible::Name), u"28 December – 3 January, 1 note, folded"_s)
+      << "the period as spoken, its counts and whether it is open";
   const QString day = u"recap-heading-day-"_s + Instant::fromMillis(kNowMs).toDateTime().toUTC().date().toString(u"yyyy-M-d"_s);
   ASSERT_NE(spoken(sidebar, day), nullptr) << day.toStdString();
   EXPECT_EQ(spoken(sidebar, day)->role(), QAccessible::Heading);

@@ -2,6 +2,7 @@
 
 #include <QScopeGuard>
 
+#include "ai/recaps/recap_rows.h"
 #include "ai/recaps/views/recap_period_dot.h"
 #include "ai/recaps/views/recap_rail.h"
 #include "ai/recaps/views/recap_stage_icon.h"
@@ -330,7 +331,7 @@ QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
     case SidebarItemKind::shareHeading:
       return {width, 38};
     case SidebarItemKind::timelineCard:
-      return {width, 46};
+      return {width, std::max(54, int(std::ceil(scaledSize(m_textScale, 54))))};
     case SidebarItemKind::hiddenRow:
       return {width, 44};
     case SidebarItemKind::pinnedHeading:
@@ -377,6 +378,50 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   paintNoteRow(*painter, box, row, ui);
 }
 
+namespace {
+
+// A recap group's text: its label over its counts (each " · " lighter), and a chevron that
+// points up while the group is open.
+void paintRecapGroupText(QPainter &p, QRectF text, const RecapTimelineEntry &entry, const QString &label,
+                         const UiTheme &ui) {
+  constexpr double kChevron = 14;
+  const QColor secondary = ui.textSecondary.toQColor();
+  paintGlyph(p, entry.open ? iconChevronUp() : iconChevronDown(),
+             QRectF(text.right() - kChevron, text.center().y() - kChevron / 2, kChevron, kChevron), secondary);
+  text.setRight(text.right() - kChevron - 8);
+  QFont title = p.font();
+  title.setPixelSize(13);
+  title.setWeight(entry.open ? QFont::DemiBold : QFont::Medium);
+  QFont counts = p.font();
+  counts.setPixelSize(12);
+  counts.setWeight(QFont::Normal);
+  const double top = text.center().y() - (16 + 4 + 14) / 2.0;
+  p.setFont(title);
+  p.setPen(ui.text.toQColor());
+  p.drawText(QRectF(text.left(), top, text.width(), 16), Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetricsF(title).elidedText(label, Qt::ElideRight, text.width()));
+  p.setFont(counts);
+  const QFontMetricsF metrics(counts);
+  const QString line = recapGroupCounts(entry.counts);
+  const QString shown = metrics.elidedText(line, Qt::ElideRight, text.width());
+  double x = text.left();
+  const QRectF lineBox(text.left(), top + 20, text.width(), 14);
+  const QStringList parts = shown.split(u" · "_s);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) {
+      p.setPen(ui.separator.toQColor());
+      p.drawText(QRectF(x, lineBox.top(), lineBox.right() - x, 14), Qt::AlignVCenter | Qt::AlignLeft, u" · "_s);
+      x += metrics.horizontalAdvance(u" · "_s);
+    }
+    p.setPen(secondary);
+    p.drawText(QRectF(x, lineBox.top(), std::max(0.0, lineBox.right() - x), 14), Qt::AlignVCenter | Qt::AlignLeft,
+               parts[i]);
+    x += metrics.horizontalAdvance(parts[i]);
+  }
+}
+
+}  // namespace
+
 void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionViewItem &option,
                                           const SidebarNoteRowModel &model, const SidebarItem &item) const {
   const UiTheme &ui = currentUiTheme(option.widget);
@@ -410,8 +455,12 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
       item.kind == SidebarItemKind::shareHeading) {
     const QRectF card = r.adjusted(indent + (timeline ? 6 : -6), 4, -10, -4);
     painter->setPen(Qt::NoPen);
-    painter->setBrush((hovered ? ui.fillHover : ui.fill).toQColor());
-    if (item.kind != SidebarItemKind::shareHeading || hovered) painter->drawRoundedRect(card, 8, 8);
+    // An open recap group has no fill, only the hover tint.
+    const bool openGroup = item.kind == SidebarItemKind::timelineCard && item.entry && item.entry->open;
+    painter->setBrush((openGroup ? ui.hoverTint() : hovered ? ui.fillHover : ui.fill).toQColor());
+    const double radius = item.kind == SidebarItemKind::timelineCard ? 14 : 8;
+    if ((item.kind != SidebarItemKind::shareHeading && !openGroup) || hovered)
+      painter->drawRoundedRect(card, radius, radius);
     text = card.adjusted(10, 0, -10, 0);
   }
   QString label = item.label;
@@ -446,7 +495,9 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
     text.setRight(mark.left() - 6);
   }
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
-    trailing = formatNoteCount(item.entry->noteCount) + (item.entry->open ? u"  \u25BE"_s : u"  \u25B8"_s);
+    paintRecapGroupText(*painter, text, *item.entry, label, ui);
+    painter->restore();
+    return;
   }
   if (item.kind == SidebarItemKind::shareHeading && item.share) {
     const ShareHeadingLook look = shareHeadingLook(*item.share);
