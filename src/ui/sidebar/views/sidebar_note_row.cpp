@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "ai/recaps/recap_rows.h"
+#include "ai/recaps/views/recap_heading_layout.h"
 #include "ai/recaps/views/recap_period_dot.h"
 #include "ai/recaps/views/recap_rail.h"
 #include "ai/recaps/views/recap_stage_icon.h"
@@ -334,9 +335,10 @@ QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
       return {width, std::max(54, int(std::ceil(scaledSize(m_textScale, 54))))};
     case SidebarItemKind::hiddenRow:
       return {width, 44};
+    case SidebarItemKind::timelineHeading:
+      return {width, int(std::ceil(recapHeadingHeight(m_textScale)))};
     case SidebarItemKind::pinnedHeading:
     case SidebarItemKind::groupHeading:
-    case SidebarItemKind::timelineHeading:
       return {width, 32};
   }
   return {width, m_style.height};
@@ -420,6 +422,33 @@ void paintRecapGroupText(QPainter &p, QRectF text, const RecapTimelineEntry &ent
   }
 }
 
+// A recap heading's title (a day's, or an "Earlier" caption), and beside its icon the dotted
+// rule towards it.
+void paintRecapHeadingText(QPainter &p, const QRectF &text, const RecapTimelineEntry &entry, const QString &label,
+                           const QRectF &icon, const UiTheme &ui) {
+  const bool caption = entry.kind == RecapTimelineEntry::Kind::earlier;
+  QFont font = p.font();
+  font.setPixelSize(caption ? 12 : 13);
+  font.setWeight(QFont::DemiBold);
+  if (caption) font.setLetterSpacing(QFont::AbsoluteSpacing, 0.25);
+  const QFontMetricsF metrics(font);
+  const std::optional<QSizeF> trailing = icon.isEmpty() ? std::nullopt : std::optional(icon.size());
+  const QRectF box(text.left() - kRecapHeadingInset, text.top(), icon.isEmpty() ? text.width() + kRecapHeadingInset
+                                                                                : icon.right() - text.left() + kRecapHeadingInset,
+                   text.height());
+  const RecapHeadingLayout layout = RecapHeadingLayout::of(box, metrics.horizontalAdvance(label), trailing);
+  p.setFont(font);
+  p.setPen((caption ? (ui.isDark() ? ui.textMuted : ui.textSecondary) : ui.text).toQColor());
+  p.drawText(layout.title.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft,
+             metrics.elidedText(label, Qt::ElideRight, layout.title.width() + 1));
+  if (trailing && layout.rule.width() >= 1) {
+    p.save();
+    p.translate(layout.rule.topLeft());
+    DottedRulePainter{ui.hairline}.paint(p, layout.rule.size());
+    p.restore();
+  }
+}
+
 }  // namespace
 
 void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionViewItem &option,
@@ -487,13 +516,19 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
       text.setRight(link.left() - 8);
     }
   }
-  if (const QRectF mark = recapMarkRect(r, item); !mark.isEmpty()) {
+  const QRectF mark = recapMarkRect(r, item);
+  if (!mark.isEmpty()) {
     // A folded group's fill is behind its icon, the list's background behind the others'.
     const bool filled = item.kind == SidebarItemKind::timelineCard && !item.entry->open;
     const QColor backdrop = (filled ? (hovered ? ui.fillHover : ui.fill) : ui.background).toQColor();
     paintRecapStageIcon(*painter, mark, item.entry->stage, item.entry->fraction, ui, backdrop);
-    text.setRight(mark.left() - 6);
   }
+  if (item.kind == SidebarItemKind::timelineHeading && item.entry) {
+    paintRecapHeadingText(*painter, text, *item.entry, label, mark, ui);
+    painter->restore();
+    return;
+  }
+  if (!mark.isEmpty()) text.setRight(mark.left() - 6);
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
     paintRecapGroupText(*painter, text, *item.entry, label, ui);
     painter->restore();
