@@ -539,10 +539,13 @@ void RecapSheet::rebuildBody() {
       body->column()->addLayout(row);
       body->column()->addWidget(new RecapPartBar(run->done, run->total, recapRunPart(*run), body));
       auto *progress = new QHBoxLayout;
-      progress->addWidget(mutedLabel(u"recap-part"_s, recapPartsText(*run), 11, body));
+      QLabel *part = mutedLabel(u"recap-part"_s, recapPartsText(*run), 11, body);
+      QLabel *left = mutedLabel(u"recap-time-left"_s, recapTimeLeftText(recapTimeLeft(*run, store->now())), 11, body);
+      part->setWordWrap(false);
+      left->setWordWrap(false);
+      progress->addWidget(part);
       progress->addStretch(1);
-      progress->addWidget(
-          mutedLabel(u"recap-time-left"_s, recapTimeLeftText(recapTimeLeft(*run, store->now())), 11, body));
+      progress->addWidget(left);
       body->column()->addLayout(progress);
       body->hint(u"You can close this. It keeps going while Tuvo Notes is open, and the icon on "_s + chosen.label() +
                  u" turns orange when it’s ready."_s);

@@ -63,6 +63,7 @@ TEST_F(RecapSheetTest, CreateRecapMakesItAndTheSheetFollowsThePartsToTheEnd) {
   cloud->replies = {recap_test::busy()};
   const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
   EXPECT_EQ(step(*sheet), u"ready"_s);
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sheet->grab().save(u"/tmp/recap-sheet-ready.png"_s);
   EXPECT_EQ(textOf(*sheet, u"recap-footnote"_s),
             u"Create recap makes the story once. Ask Tuvo AI is a separate chat that answers from the notes from "_s +
                 kPastWeek.label() + u'.');
@@ -74,6 +75,7 @@ TEST_F(RecapSheetTest, CreateRecapMakesItAndTheSheetFollowsThePartsToTheEnd) {
   QTest::mouseClick(button(*sheet, u"recap-create"_s), Qt::LeftButton);
   settle();
   EXPECT_EQ(step(*sheet), u"making"_s);
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sheet->grab().save(u"/tmp/recap-sheet-making.png"_s);
   EXPECT_EQ(textOf(*sheet, u"recap-part"_s), u"Part 1 of 2"_s);
   EXPECT_EQ(textOf(*sheet, u"recap-reading"_s), u"Reading 7 notes"_s);
   EXPECT_EQ(sheet->part(u"recap-parts"_s)->accessibleName(), u"Part 1 of 2"_s);
