@@ -2,6 +2,7 @@
 // timeline, and the clicks on headings, period cards and recap marks.
 #include "kit/views/overlay_layer.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ai/recaps/recap_rows.h"
 #include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 #include "ui/sidebar/views/sidebar.h"
@@ -316,6 +317,7 @@ public:
       entry.counts.notes = entry.noteCount;
       entry.icon = m_recaps;
       entry.stage = entry.hasRecap ? RecapStage::made : RecapStage::ready;
+      entry.iconLabel = recapRowLabel(*entry.period, entry.stage, std::nullopt);
     }
     return out;
   }
@@ -416,6 +418,25 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   OverlayLayer *layer = OverlayLayer::of(&window);
   ASSERT_TRUE(layer && layer->top());
   EXPECT_EQ(layer->top()->config().barrierLabel, u"Close recap"_s);
+  layer->top()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The card's icon is a button of its own for screen readers, and its tap opens the week.
+  QAccessibleInterface *week = spoken(sidebar, cardKey);
+  ASSERT_NE(week, nullptr);
+  ASSERT_EQ(week->childCount(), 1);
+  QAccessibleInterface *icon = week->child(0);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->role(), QAccessible::Button);
+  EXPECT_EQ(icon->text(QAccessible::Name), u"Watch the recap of 28 December – 3 January"_s);
+  ASSERT_NE(icon->actionInterface(), nullptr);
+  icon->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCoreApplication::processEvents();
+  sheet = nullptr;
+  for (RecapSheet *shown : window.findChildren<RecapSheet *>())
+    if (shown->isVisible()) sheet = shown;
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->chosen(), (RecapPeriod{RecapKind::week, QDate(2026, 12, 28)}));
 }
 
 }  // namespace
