@@ -47,7 +47,7 @@ struct RecapDrawerFacts {
 [[nodiscard]] QString recapTasksValue(const RecapStats &stats);
 [[nodiscard]] QString recapVoiceValue(const RecapCounts &counts);
 
-// "Part 3 of 5": the step being made, never past the last.
+// The step being made, 1-based and never past the last, and the part count that names it.
 [[nodiscard]] int recapRunPart(const RecapRun &run);
 [[nodiscard]] QString recapPartsText(const RecapRun &run);
 // "today at 9:05", "yesterday at 21:07", "on Mon 3 Mar 2025 at 9:00".

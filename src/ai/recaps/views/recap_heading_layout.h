@@ -1,6 +1,6 @@
 #pragma once
 
-// Where a recap heading's pieces go: its title, and with a trailing view (the period's recap
+// Where a recap heading's title goes, and with a trailing view (the period's recap
 // icon) a dotted rule between them.
 #include <QRectF>
 #include <QSizeF>
