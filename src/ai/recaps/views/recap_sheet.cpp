@@ -15,6 +15,7 @@
 #include "kit/views/popover_card.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -332,6 +333,40 @@ public:
 
 private:
   QVBoxLayout *m_column;
+};
+
+// Holds a bottom sheet on its window's bottom edge, centred, at most 92 % of the window's
+// height, as the window and the sheet change size.
+class BottomSheetFit final : public QObject {
+public:
+  BottomSheetFit(QWidget *panel, QWidget *area) : QObject(panel), m_panel(panel), m_area(area) {
+    area->installEventFilter(this);
+    panel->installEventFilter(this);
+    place();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if ((watched == m_area || watched == m_panel) && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+      place();
+    return false;
+  }
+
+private:
+  void place() {
+    QWidget *panel = m_panel.data();
+    QWidget *area = m_area.data();
+    if (panel == nullptr || area == nullptr) return;
+    const QSize room = area->size();
+    const int limit = int(room.height() * kBottomSheetShare);
+    if (panel->maximumHeight() != limit) panel->setMaximumHeight(limit);
+    const QSize size = panel->size();
+    const QPoint at((room.width() - size.width()) / 2, room.height() - std::min(size.height(), limit));
+    if (panel->pos() != at) panel->move(at);
+  }
+
+  QPointer<QWidget> m_panel;
+  QPointer<QWidget> m_area;
 };
 
 }  // namespace
@@ -676,9 +711,7 @@ QPointer<PopoverRoute> showRecapSheetFor(QWidget *context, const RecapPeriod &pe
     const QRectF local(QPointF(area->mapFromGlobal(anchor->topLeft().toPoint())), anchor->size());
     panel->move(recapPopoverPosition(local, QSizeF(area->size()), QSizeF(panel->size())).toPoint());
   } else {
-    // A bottom sheet: centred on the window's bottom edge, at most 92 % of its height.
-    panel->setMaximumHeight(int(area->height() * kBottomSheetShare));
-    panel->move((area->width() - panel->width()) / 2, area->height() - std::min(panel->height(), panel->maximumHeight()));
+    new BottomSheetFit(panel, area);
   }
   return route;
 }

@@ -4,6 +4,7 @@
 #include "ai/recaps/views/recap_sheet.h"
 
 #include "ai/recaps/testdata/recap_store_fixture.h"
+#include "kit/views/popover.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QLabel>
 #include <QTest>
 
@@ -142,6 +144,28 @@ TEST_F(RecapSheetTest, AnotherPeriodBeingMadeHoldsBackCreateRecap) {
     scheduler.advance(std::chrono::seconds(60));
     settle();
   }
+}
+
+// A row without a measurable place opens the sheet as a bottom sheet: the long ask label, on
+// the window's bottom edge.
+TEST_F(RecapSheetTest, WithoutAnAnchorTheSheetStandsOnTheWindowsBottomEdge) {
+  for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  const QPointer<PopoverRoute> route = showRecapSheetFor(&window, kPastWeek, std::nullopt, store.get(), {}, {});
+  settle();
+  ASSERT_TRUE(route);
+  auto *sheet = window.findChild<RecapSheet *>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(step(*sheet), u"ready"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-ask"_s), u"Ask Tuvo AI about "_s + kPastWeek.label());
+  QWidget *card = sheet->parentWidget();
+  ASSERT_NE(card, nullptr);
+  const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
+  EXPECT_EQ(onWindow.bottom() + 1, window.height());
+  EXPECT_EQ(onWindow.left() + onWindow.width() / 2, window.width() / 2);
+  route->close();
 }
 
 }  // namespace
