@@ -117,7 +117,15 @@ void Sidebar::setConfig(SidebarConfig config) {
   // The recap icons follow the recap store: a making's parts, a recap kept.
   disconnect(m_recapWatch);
   if (m_config.timeline && m_config.timeline->store)
-    m_recapWatch = connect(m_config.timeline->store, &Observable::changed, this, [this] { rebuildItems(); });
+    m_recapWatch = connect(m_config.timeline->store, &Observable::changed, this, [this] {
+      // The store tells of every chat change, a streamed answer's too: one rebuild a turn.
+      if (m_recapRebuildPending) return;
+      m_recapRebuildPending = true;
+      QTimer::singleShot(0, this, [this] {
+        m_recapRebuildPending = false;
+        rebuildItems();
+      });
+    });
   rebuildItems();
   applyFolderMode();
   showInvitations();

@@ -205,6 +205,7 @@ private:
   int m_columns = 0;
   QMetaObject::Connection m_foldWatch;
   QMetaObject::Connection m_recapWatch;
+  bool m_recapRebuildPending = false;
 };
 
 }  // namespace tuvo
