@@ -259,6 +259,8 @@ public:
         return spoken + QStringLiteral(", ") + formatNoteCount(it->entry->noteCount);
       return spoken;
     }
+    if (t == QAccessible::Description && it->kind == SidebarItemKind::timelineCard && it->entry)
+      return it->entry->open ? QStringLiteral("Double-tap to fold.") : QStringLiteral("Double-tap to open.");
     return {};
   }
   [[nodiscard]] QRect rect() const override {

@@ -341,6 +341,7 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   EXPECT_FALSE(card->state().expanded);
   EXPECT_EQ(card->text(QAccessible::Name), u"28 December – 3 January, 1 note, folded"_s)
       << "the period as spoken, its counts and whether it is open";
+  EXPECT_EQ(card->text(QAccessible::Description), u"Double-tap to open."_s);
   const QString day = u"recap-heading-day-"_s + Instant::fromMillis(kNowMs).toDateTime().toUTC().date().toString(u"yyyy-M-d"_s);
   ASSERT_NE(spoken(sidebar, day), nullptr) << day.toStdString();
   EXPECT_EQ(spoken(sidebar, day)->role(), QAccessible::Heading);
@@ -352,6 +353,8 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   card = spoken(sidebar, u"recap-card-week-2026-12-28"_s);
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->state().expanded) << "the open card says so";
+  EXPECT_TRUE(card->text(QAccessible::Name).endsWith(u", open"_s)) << card->text(QAccessible::Name).toStdString();
+  EXPECT_EQ(card->text(QAccessible::Description), u"Double-tap to fold."_s);
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-timeline.png"_s);
 }
 
