@@ -3,6 +3,7 @@
 #include "core/json/json_read.h"
 #include "core/text/text.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -93,12 +94,18 @@ bool operator==(const Transcript &a, const Transcript &b) {
          a.segments.size() == b.segments.size() && a.speakers == b.speakers;
 }
 
+qsizetype transcriptParagraphEnd(const QList<TranscriptSegment> &segments, qsizetype start) {
+  qsizetype end = start + 1;
+  while (end < segments.size() && end - start < 6 && segments[end].s - segments[end - 1].e <= 1500) ++end;
+  return std::min(end, segments.size());
+}
+
 QList<QList<TranscriptSegment>> groupTranscriptSegments(const QList<TranscriptSegment> &segments) {
   QList<QList<TranscriptSegment>> out;
-  for (const auto &s : segments) {
-    if (out.isEmpty() || out.last().size() >= 6 || s.s - out.last().last().e > 1500)
-      out.append(QList<TranscriptSegment>());
-    out.last().append(s);
+  for (qsizetype start = 0; start < segments.size();) {
+    const qsizetype end = transcriptParagraphEnd(segments, start);
+    out.append(segments.mid(start, end - start));
+    start = end;
   }
   return out;
 }

@@ -42,6 +42,8 @@ struct Transcript {
 
 // Paragraphs of at most 6 segments that break at a pause of more than 1500 ms.
 [[nodiscard]] QList<QList<TranscriptSegment>> groupTranscriptSegments(const QList<TranscriptSegment> &segments);
+// Where the paragraph that starts at `start` ends (one past its last segment), by that rule.
+[[nodiscard]] qsizetype transcriptParagraphEnd(const QList<TranscriptSegment> &segments, qsizetype start);
 
 struct VoiceSummary {
   QString engine;

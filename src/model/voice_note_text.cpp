@@ -5,6 +5,8 @@
 #include "core/text/text.h"
 #include "model/note_search.h"
 
+#include <span>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
@@ -34,24 +36,25 @@ QString cleanContextLine(const QString &line) {
   return m.captured(1) + u" - "_s + m.captured(2);
 }
 
-struct TimedLine {
-  std::chrono::milliseconds at;
-  QString text;
-};
-
-QList<TimedLine> linesOf(const VoiceAttachment &voice) {
+// Gives the lines in order to `take` until it returns false: most of a long transcript lies
+// past the budget and is never put together.
+template <typename Take>
+void forEachLine(const VoiceAttachment &voice, Take take) {
   using std::chrono::milliseconds;
-  QList<TimedLine> lines;
   if (voice.summary) {
-    lines.append({milliseconds(0), u"Summary: "_s + voice.summary->title});
-    for (const auto &p : voice.summary->points) lines.append({milliseconds(0), u"- "_s + p});
-    lines.append({milliseconds(0), u"Transcript:"_s});
+    if (!take(milliseconds(0), u"Summary: "_s + voice.summary->title)) return;
+    for (const auto &p : voice.summary->points)
+      if (!take(milliseconds(0), u"- "_s + p)) return;
+    if (!take(milliseconds(0), u"Transcript:"_s)) return;
   }
-  if (!voice.transcript) return lines;
+  if (!voice.transcript) return;
   const Transcript &t = *voice.transcript;
   const bool labelled = t.speakerNumbers().size() >= 2;
-  for (const auto &paragraph : groupTranscriptSegments(t.segments)) {
-    const auto &first = paragraph.first();
+  for (qsizetype start = 0; start < t.segments.size();) {
+    const qsizetype end = transcriptParagraphEnd(t.segments, start);
+    const std::span<const TranscriptSegment> paragraph(t.segments.constData() + start, size_t(end - start));
+    start = end;
+    const auto &first = paragraph.front();
     QString label;
     if (labelled) {
       // A paragraph whose first segment names no speaker counts as the first speaker's.
@@ -59,12 +62,17 @@ QList<TimedLine> linesOf(const VoiceAttachment &voice) {
       const QString name = text::trim(t.speakers.value(n));
       label = (name.isEmpty() ? u"Speaker "_s + QString::number(n + 1) : name) + u": "_s;
     }
-    QStringList texts;
-    for (const auto &s : paragraph) texts.append(s.t);
     const milliseconds at(first.s);
-    lines.append({at, u"["_s + formatDuration(at) + u"] "_s + label + texts.join(u' ')});
+    QString line = u"["_s + formatDuration(at) + u"] "_s + label;
+    qsizetype size = line.size() + qsizetype(paragraph.size());
+    for (const auto &s : paragraph) size += s.t.size();
+    line.reserve(size);
+    for (const auto &s : paragraph) {
+      if (&s != &first) line += u' ';
+      line += s.t;
+    }
+    if (!take(at, line)) return;
   }
-  return lines;
 }
 
 }  // namespace
@@ -78,24 +86,25 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
   QStringList parts;
   QString buffer;
   qsizetype used = 0;
-  for (const auto &line : linesOf(*voice)) {
-    const QString s = text::cutUnits(line.text, budget.partChars).toString();
+  forEachLine(*voice, [&](std::chrono::milliseconds at, const QString &line) {
+    const QString s = text::cutUnits(line, budget.partChars).toString();
     if (!buffer.isEmpty() && buffer.size() + s.size() + 1 > budget.partChars) {
       parts.append(buffer);
       buffer.clear();
     }
     if (parts.size() >= allowed) {
-      out.cutAt = line.at;
-      break;
+      out.cutAt = at;
+      return false;
     }
     used += s.size() + (buffer.isEmpty() ? 0 : 1);
     if (used > budget.maxChars) {
-      out.cutAt = line.at;
-      break;
+      out.cutAt = at;
+      return false;
     }
     if (!buffer.isEmpty()) buffer.append(u'\n');
     buffer.append(s);
-  }
+    return true;
+  });
   if (!buffer.isEmpty()) parts.append(buffer);
 
   QString title;

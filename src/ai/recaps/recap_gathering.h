@@ -83,7 +83,8 @@ public:
   [[nodiscard]] const Live *live(const QString &noteId);
   // The facts of a live note with its text and voice pieces worked out.
   [[nodiscard]] const RecapNoteFacts &withText(const Note &note);
-  // Each done task with a done time whose note is live, with its day and key, in list order.
+  // Each done task with a done time whose note is live, with its day and key, in list order;
+  // the key is empty without the inputs' cache (made by the caller for the tasks it takes).
   struct DoneTask {
     const RecapTask *task;
     const Live *note;
@@ -91,7 +92,7 @@ public:
     QString key;
   };
   [[nodiscard]] const std::vector<DoneTask> &doneTasks();
-  // An open task's key and its live note (null for none).
+  // An open task's key (empty without the inputs' cache) and its live note (null for none).
   struct OpenTask {
     QString key;
     const Live *note;
@@ -109,6 +110,16 @@ private:
   RecapGatherCache m_own;
   RecapGatherCache::State &m_state;
   std::vector<Live> m_live;
+  std::vector<RecapNoteFacts> m_fresh;  // the live notes' facts, without the inputs' cache
+  // Each note's place among the live notes, or -1, in input order.
+  std::vector<qsizetype> m_liveOf;
+  struct ByAddress {
+    const QChar *id;
+    qsizetype size;
+    qsizetype live;
+  };
+  std::vector<ByAddress> m_byAddress;  // open addressing over the ids' addresses
+  [[nodiscard]] size_t addressSlot(const QChar *id) const;
   std::optional<QHash<QString, qsizetype>> m_byId;
   std::optional<std::vector<DoneTask>> m_done;
   RecapTaskFacts m_aside;

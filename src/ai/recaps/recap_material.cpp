@@ -8,6 +8,10 @@
 
 #include <QSet>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -27,18 +31,60 @@ QStringView trimmedView(QStringView line) {
   return line;
 }
 
-// The body without attachment anchors and blank lines, in one pass: every note of a year
-// goes through here.
-QString plainText(const QString &body) {
-  // Most bodies lose nothing but a last line break: keep their text then.
-  bool asItIs = !body.contains(kAnchor);
-  for (qsizetype start = 0; asItIs && start < body.size();) {
-    qsizetype end = body.indexOf(u'\n', start);
-    if (end < 0) end = body.size();
-    asItIs = end > start && !text::isWhiteSpace(body[start].unicode()) && !text::isWhiteSpace(body[end - 1].unicode());
+// Whether no character next to a line break may be white space (anything up to U+0020 or
+// from U+0085 on counts) and there is no anchor, for the characters from 1 to n − 2; eight
+// at a time where the processor can.
+bool plainNearBreaks(const char16_t *p, qsizetype n) {
+  qsizetype i = 1;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
+  const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x84), zero = _mm_setzero_si128();
+  __m128i found = zero;
+  for (; i + 9 <= n; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+    const __m128i nearBreak = _mm_or_si128(_mm_cmpeq_epi16(before, lf), _mm_cmpeq_epi16(after, lf));
+    // Unsigned: c <= 0x20 when c − 0x20 saturates to 0, c < 0x85 when c − 0x84 does.
+    const __m128i isLow = _mm_cmpeq_epi16(_mm_subs_epu16(c, low), zero);
+    const __m128i notHigh = _mm_cmpeq_epi16(_mm_subs_epu16(c, high), zero);
+    const __m128i maySpace = _mm_or_si128(isLow, _mm_andnot_si128(notHigh, _mm_cmpeq_epi16(zero, zero)));
+    found = _mm_or_si128(found, _mm_or_si128(_mm_and_si128(nearBreak, maySpace), _mm_cmpeq_epi16(c, anchor)));
+  }
+  if (_mm_movemask_epi8(found)) return false;
+#endif
+  for (; i + 1 < n; ++i) {
+    const char16_t c = p[i];
+    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
+  }
+  return true;
+}
+
+// Whether the text (its one last line break taken off) is already what the cleaning gives: no
+// anchor, no blank line, no line that starts or ends with white space.
+bool alreadyClean(QStringView text) {
+  const qsizetype n = text.size();
+  if (n == 0 || text::isWhiteSpace(text.front().unicode()) || text::isWhiteSpace(text.back().unicode())) return false;
+  if (text.front() == kAnchor || text.back() == kAnchor) return false;
+  if (plainNearBreaks(text.utf16(), n)) return true;
+  // Text in other scripts, or space near a break: line by line.
+  if (text.contains(kAnchor)) return false;
+  for (qsizetype start = 0; start < n;) {
+    qsizetype end = text.indexOf(u'\n', start);
+    if (end < 0) end = n;
+    if (end == start || text::isWhiteSpace(text[start].unicode()) || text::isWhiteSpace(text[end - 1].unicode()))
+      return false;
     start = end + 1;
   }
-  if (asItIs) return body.endsWith(u'\n') ? body.first(body.size() - 1) : body;
+  return true;
+}
+
+// The body without attachment anchors and blank lines: every note of a year goes through here.
+QString plainText(const QString &body) {
+  // Most bodies lose nothing but a last line break: keep their text then.
+  const qsizetype kept = body.endsWith(u'\n') ? body.size() - 1 : body.size();
+  if (kept == 0) return QString();
+  if (alreadyClean(QStringView(body).first(kept))) return kept == body.size() ? body : body.first(kept);
 
   QString out;
   out.reserve(body.size());
@@ -64,6 +110,11 @@ QString plainText(const QString &body) {
 
 QString millis(Instant at) { return QString::number(at.toMillis()); }
 
+QString doneKey(const RecapTask &task) { return u"d:"_s + task.id + u':' + QString::number(*task.doneAtMs); }
+QString openKey(const RecapTask &task) {
+  return u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString());
+}
+
 }  // namespace
 
 QString debugText(const RecapCounts &c) {
@@ -83,11 +134,15 @@ RecapGathering::RecapGathering(const RecapInputs &in)
   }
   const quint64 now = ++m_state.generation;
   m_live.reserve(size_t(in.notes.size()));
+  m_liveOf.reserve(size_t(in.notes.size()));
+  // Without a cache nothing outlives this gathering: the facts stand by the live notes.
+  if (!in.cache) m_fresh.reserve(size_t(in.notes.size()));
   for (const Note &note : in.notes) {
+    m_liveOf.push_back(note.isLive() ? qsizetype(m_live.size()) : -1);
     if (!note.isLive()) continue;
-    RecapNoteFacts &facts = m_state.notes[&note.data()];
-    if (!facts.note) {
-      facts.note = note;
+    RecapNoteFacts &facts = in.cache ? m_state.notes[&note.data()] : m_fresh.emplace_back();
+    if (!in.cache || !facts.note) {
+      if (in.cache) facts.note = note;
       facts.changedDay = in.dayOf(note->updatedAt);
     }
     facts.seen = now;
@@ -123,6 +178,27 @@ QList<PlacedNote> RecapGathering::placed(const RecapPeriod &period) const {
 }
 
 const RecapGathering::Live *RecapGathering::live(const QString &noteId) {
+  // A task list's note ids are mostly the notes' own strings: found by address, with no text
+  // hashed or compared. Every note of the inputs is in that table, the live ones with their
+  // place, so that only an id from elsewhere is looked up by its text.
+  if (m_byAddress.empty()) {
+    size_t size = 16;
+    while (size < 2 * size_t(m_in.notes.size())) size *= 2;
+    m_byAddress.assign(size, {nullptr, 0, -1});
+    for (qsizetype i = 0; i < m_in.notes.size(); ++i) {
+      const QString &id = m_in.notes[i]->id;
+      if (id.isEmpty()) continue;
+      for (size_t at = addressSlot(id.constData());; at = (at + 1) & (size - 1))
+        if (!m_byAddress[at].id) {
+          m_byAddress[at] = {id.constData(), id.size(), m_liveOf[size_t(i)]};
+          break;
+        }
+    }
+  }
+  if (!noteId.isEmpty())
+    for (size_t at = addressSlot(noteId.constData()); m_byAddress[at].id; at = (at + 1) & (m_byAddress.size() - 1))
+      if (m_byAddress[at].id == noteId.constData() && m_byAddress[at].size == noteId.size())
+        return m_byAddress[at].live < 0 ? nullptr : &m_live[size_t(m_byAddress[at].live)];
   if (!m_byId) {
     m_byId.emplace();
     m_byId->reserve(qsizetype(m_live.size()));
@@ -132,7 +208,13 @@ const RecapGathering::Live *RecapGathering::live(const QString &noteId) {
   return it == m_byId->constEnd() ? nullptr : &m_live[size_t(*it)];
 }
 
+size_t RecapGathering::addressSlot(const QChar *id) const {
+  return size_t((quintptr(id) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & (m_byAddress.size() - 1);
+}
+
 const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapTaskFacts &facts) {
+  // Nothing to remember for the next gathering.
+  if (!m_in.cache) return live(task.noteId);
   // A task list's note ids are the notes' own strings: equal without reading them.
   const auto isOf = [&task](const Note &note) {
     const QString &id = note->id;
@@ -156,8 +238,11 @@ const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapT
 }
 
 const RecapNoteFacts &RecapGathering::withText(const Note &note) {
-  RecapNoteFacts &facts = m_state.notes[&note.data()];
-  if (!facts.note) {
+  RecapNoteFacts *fresh = nullptr;
+  if (!m_in.cache)
+    if (const Live *found = live(note->id); found && &found->note->data() == &note.data()) fresh = found->facts;
+  RecapNoteFacts &facts = fresh ? *fresh : m_state.notes[&note.data()];
+  if (!fresh && !facts.note) {
     facts.note = note;
     facts.changedDay = m_in.dayOf(note->updatedAt);
   }
@@ -187,7 +272,8 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
     if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
       facts.doneAtMs = task.doneAtMs;
       facts.day = m_in.dayOf(Instant::fromMillis(*task.doneAtMs));
-      facts.key = u"d:"_s + task.id + u':' + QString::number(*task.doneAtMs);
+      // Kept facts make every key once; without them only the tasks a period takes get one.
+      facts.key = m_in.cache ? doneKey(task) : QString();
     }
     facts.seen = m_state.generation;
     if (const Live *note = noteOf(task, facts)) m_done->push_back({&task, note, facts.day, facts.key});
@@ -217,7 +303,7 @@ RecapGathering::OpenTask RecapGathering::openTask(const RecapTask &task, qsizety
   RecapTaskFacts &facts = factsOf(task, place, false);
   if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
     facts.doneAtMs = task.doneAtMs;
-    facts.key = u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString());
+    facts.key = m_in.cache ? openKey(task) : QString();
   }
   facts.seen = m_state.generation;
   return {facts.key, noteOf(task, facts)};
@@ -275,7 +361,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (!period.contains(done.day)) continue;
     const RecapTask &task = *done.task;
     m.items.append({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, (*done.note->note)->updatedAt},
-                    Instant::fromMillis(*task.doneAtMs), done.day, done.key, std::nullopt, task.id});
+                    Instant::fromMillis(*task.doneAtMs), done.day, done.key.isEmpty() ? doneKey(task) : done.key,
+                    std::nullopt, task.id});
   }
   for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
     const RecapTask &task = in.openTasks[place];
@@ -285,7 +372,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (!index) continue;
     const Instant updated = (*open.note->note)->updatedAt;
     m.items.append({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
-                    period.first.addDays(*index), open.key, std::nullopt, task.id});
+                    period.first.addDays(*index), open.key.isEmpty() ? openKey(task) : open.key, std::nullopt,
+                    task.id});
   }
   // Sorted through their keys, so each item moves once.
   struct Place {

@@ -158,11 +158,17 @@ protected:
   int made = 0;
 
   qint64 anyTime() { return start.toMSecsSinceEpoch() + qint64(random.bounded(700 * 24)) * 3600'000 + random.bounded(3600'000); }
-  QString anyNoteId() { return notes.isEmpty() ? u"none"_s : notes[random.bounded(int(notes.size()))]->id; }
+  // Mostly the note's own string, as a task list gives it; now and then an equal copy.
+  QString anyNoteId() {
+    if (notes.isEmpty()) return u"none"_s;
+    const QString &id = notes[random.bounded(int(notes.size()))]->id;
+    return random.bounded(5) ? id : QString(id.constData(), id.size());
+  }
 
   Note makeNote(const QString &id) {
     static const QStringList lines{u"Plan the week"_s, u"  \uFFFC  "_s, u""_s, u"  Call Ana\t"_s, u"\uFFFCPhoto of the beds"_s,
-                                   u"Über die Brücke"_s, u"   "_s, u"TITLE: not a tag"_s};
+                                   u"Über die Brücke"_s, u"   "_s, u"TITLE: not a tag"_s, u"\u00A0Nbsp first"_s,
+                                   u"Wide space last\u3000"_s, u"Break\r"_s, u"\u0001Control first"_s};
     QStringList body;
     for (int i = random.bounded(5); i >= 0; --i) body.append(lines[random.bounded(int(lines.size()))]);
     QList<Attachment> attachments;
@@ -274,6 +280,13 @@ TEST_F(RecapScaleTest, KeptGatheringsEqualAPlainPassAfterRandomChanges) {
       EXPECT_EQ(kept.tagColours, expected.tagColours) << round;
       EXPECT_EQ(materialFingerprint(kept.items), materialFingerprint(expected.items));
       EXPECT_EQ(RecapStats::gather(period, in), plain.stats(period)) << round << " " << period.label().toStdString();
+      // And the first gathering of a run, without anything kept.
+      RecapInputs fresh = in;
+      fresh.cache = nullptr;
+      const RecapMaterial first = RecapMaterial::gather(period, fresh);
+      ASSERT_EQ(first.items, expected.items) << round << " " << period.label().toStdString();
+      EXPECT_EQ(first.noteUpdates, expected.noteUpdates) << round;
+      EXPECT_EQ(RecapStats::gather(period, fresh), plain.stats(period)) << round;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "ai/recaps/recap_store.h"
 
+#include "ai/recaps/recap_drawer.h"
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
 #include "core/log.h"
@@ -105,6 +106,19 @@ RecapStats RecapStore::statsFor(const RecapPeriod &period) const {
 }
 
 QDate RecapStore::today() const { return m_clock.now().toDateTime(m_options.zone).date(); }
+
+Instant RecapStore::now() const { return m_clock.now(); }
+
+QDateTime RecapStore::localTime(Instant at) const { return at.toDateTime(m_options.zone); }
+
+qint64 RecapStore::changedNotes(const RecapPeriod &period) const {
+  const std::optional<Recap> recap = recapFor(period);
+  return recap ? recapChangedNotes(*recap, materialFor(period)) : 0;
+}
+
+std::optional<RouteBlocker> RecapStore::availability(const ModelOption &option) const {
+  return m_options.assistant ? m_options.assistant->modelAvailability(option) : std::nullopt;
+}
 
 ModelOption RecapStore::recapOption() const {
   const AssistantController *assistant = m_options.assistant;

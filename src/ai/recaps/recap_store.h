@@ -91,6 +91,14 @@ public:
   [[nodiscard]] QDate today() const;
   // Where the recap chats are kept.
   [[nodiscard]] ChatStore *chats() const { return m_options.chats; }
+  [[nodiscard]] Instant now() const;
+  // The instant in the zone the settings chose.
+  [[nodiscard]] QDateTime localTime(Instant at) const;
+  // How many notes changed since the period's recap: 0 without a recap or while its material
+  // fingerprint holds, else at least 1.
+  [[nodiscard]] qint64 changedNotes(const RecapPeriod &period) const;
+  // What keeps the option from answering now; none without an assistant.
+  [[nodiscard]] std::optional<RouteBlocker> availability(const ModelOption &option) const;
 
   [[nodiscard]] ModelOption recapOption() const;
   [[nodiscard]] RecapJob newJob(const RecapPeriod &period) const;

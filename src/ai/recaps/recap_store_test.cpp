@@ -5,6 +5,7 @@
 
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
+#include "ai/recaps/testdata/recap_store_fixture.h"
 #include "ai/recaps/testdata/scripted_recap_provider.h"
 #include "model/note_store.h"
 #include "core/json/json.h"
@@ -23,89 +24,10 @@ namespace {
 
 using recap_test::ScriptedProvider;
 using recap_test::unreachable;
+const QDate &kToday = recap_test::kWednesday;
+const RecapPeriod &kWeek = recap_test::kPastWeek;
 
-class SignedIn final : public Observable {
-public:
-  bool in = true;
-};
-
-// Wednesday 7 January 2026, weeks from Sunday.
-const QDate kToday(2026, 1, 7);
-const RecapPeriod kWeek{RecapKind::week, QDate(2025, 12, 28)};
-
-class RecapStoreTest : public testing::NoteStoreFixture {
-protected:
-  void SetUp() override {
-    NoteStoreFixture::SetUp();
-    setNowMs(Instant::fromDateTime(QDateTime(kToday, QTime(12, 0), QTimeZone::utc())).toMillis());
-    chats = std::make_unique<ChatStore>(*file, [] { return true; }, clock);
-    chats->settings().giveCloudConsent();
-    AssistantControllerOptions options;
-    options.account.changes = &account;
-    options.account.signedIn = [this] { return account.in; };
-    options.account.sessionToken = [this] { return account.in ? std::optional<QString>(u"tok"_s) : std::nullopt; };
-    options.providers[int(TuvoModelKind::cloud)] = cloud;
-    options.clock = &clock;
-    controller = std::make_unique<AssistantController>(*chats, *notes, std::move(options));
-    store = makeStore();
-  }
-  void TearDown() override {
-    store.reset();
-    controller.reset();
-    NoteStoreFixture::TearDown();
-  }
-
-  std::unique_ptr<RecapStore> makeStore() {
-    RecapStoreOptions o;
-    o.assistant = controller.get();
-    o.chats = chats.get();
-    o.file = file.get();
-    o.notes = notes.get();
-    o.inputs = [this] { return noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days)); };
-    o.weekStart = [] { return int(Qt::Sunday); };
-    o.zoneName = [] { return u"UTC"_s; };
-    o.zone = QTimeZone::utc();
-    o.clock = &clock;
-    o.scheduler = &scheduler;
-    return std::make_unique<RecapStore>(std::move(o));
-  }
-  QString noteOn(QDate day, const QString &title) {
-    const QString id = notes->createNote(title + u"\nAbout "_s + title)->id;
-    days.insert(id, day);
-    return id;
-  }
-  bool make(const RecapPeriod &period) {
-    std::optional<bool> made;
-    auto run = [](RecapStore &s, RecapJob job, std::optional<bool> &out) -> QCoro::Task<void> {
-      out = co_await s.make(std::move(job));
-    };
-    auto task = run(*store, store->newJob(period), made);
-    for (int i = 0; i < 20 && !made; ++i) {
-      scheduler.advance(std::chrono::seconds(60));
-      QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(made.has_value());
-    return made.value_or(false);
-  }
-  qsizetype answersIn(const RecapPeriod &period) {
-    const std::optional<Chat> chat = store->recapChatFor(period);
-    if (!chat) return 0;
-    return std::count_if(chat->messages.begin(), chat->messages.end(),
-                         [](const ChatMessage &m) { return m.role == TuvoRole::assistant; });
-  }
-  QStringList storedHandled() const {
-    QStringList out;
-    for (const json::Value &v : file->get(kRecapHandledGoneKey).toArray()) out.append(v.toString());
-    return out;
-  }
-
-  SignedIn account;
-  std::shared_ptr<ScriptedProvider> cloud = std::make_shared<ScriptedProvider>();
-  QHash<QString, QDate> days;
-  std::unique_ptr<ChatStore> chats;
-  std::unique_ptr<AssistantController> controller;
-  std::unique_ptr<RecapStore> store;
-};
+class RecapStoreTest : public recap_test::RecapStoreFixture {};
 
 TEST_F(RecapStoreTest, AMakingEndsAsMadeOrWithItsFailureClassified) {
   for (int i = 0; i < 7; ++i) noteOn(kWeek.first.addDays(i), u"Note %1"_s.arg(i));

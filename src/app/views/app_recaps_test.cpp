@@ -3,7 +3,14 @@
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_store.h"
+#include "ai/recaps/views/recap_sheet.h"
 #include "app/views/testdata/app_devices.h"
+#include "ui/sidebar/views/notes_list_view.h"
+#include "ui/sidebar/views/sidebar.h"
+#include "ui/sidebar/views/sidebar_note_row.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +90,97 @@ TEST_F(AppRecaps, TheAssistantReadsAPeriodsRecapFromTheStore) {
   EXPECT_EQ(read->title, week.title());
   EXPECT_TRUE(read->text.contains(u"Digging week"_s)) << read->text.toStdString();
   EXPECT_TRUE(read->text.contains(u"Sow the beans"_s)) << read->text.toStdString();
+}
+
+// A past day of three notes shows its recap icon ready; the icon opens the day's sheet, whose
+// "Create recap" makes the recap over HTTP through a busy answer that says when to try again,
+// and the icon turns made.
+TEST_F(AppRecaps, CreateRecapInTheSheetOfADaysIconMakesItOverTheService) {
+  AppDevice &device = start();
+  device.signIn(server, u"ann@example.org"_s, true);
+  device.app->chats().settings().giveCloudConsent();
+  AppEntry &app = *device.app;
+  app.window()->resize(1200, 800);
+  app.window()->show();
+  app.home()->setNotesListOpen(true);
+  spinEvents(100);
+
+  RecapStore &recaps = *app.recaps();
+  const QDate today = recaps.today();
+  const RecapPeriod day{RecapKind::day, today.addDays(-1)};
+  QList<Note> notes;
+  for (int i = 0; i < 3; ++i) {
+    NoteData d;
+    d.id = u"garden-%1"_s.arg(i);
+    d.body = u"Garden %1\nDug bed %1 and sowed the beans"_s.arg(i);
+    d.updatedAt = Instant::fromDateTime(QDateTime(day.first, QTime(10 + i, 0)));
+    d.createdAt = d.updatedAt;
+    notes.append(Note(std::move(d)));
+  }
+  app.notes().applyImport(notes);
+  spinEvents(150);
+  Sidebar *sidebar = app.window()->findChild<Sidebar *>();
+  ASSERT_NE(sidebar, nullptr);
+  const QString key = u"recap-heading-"_s + recapPeriodKey(day);
+  if (sidebar->rows()->rowOfKey(key) < 0 && sidebar->model().inputs().timeline) {
+    // On a Sunday yesterday lies in last week's folded card.
+    sidebar->model().inputs().timeline->fold->toggle(RecapPeriod::containing(day.first, RecapKind::week, Qt::Sunday));
+    spinEvents(150);
+  }
+  const auto item = [&]() -> std::optional<SidebarItem> {
+    const int row = sidebar->rows()->rowOfKey(key);
+    if (row < 0) return std::nullopt;
+    return sidebar->rows()->items()[row];
+  };
+  ASSERT_TRUE(item().has_value()) << key.toStdString();
+  ASSERT_TRUE(item()->entry && item()->entry->icon);
+  EXPECT_EQ(recapStageName(item()->entry->stage), u"ready"_s);
+  EXPECT_EQ(item()->entry->iconLabel, u"Make a recap of "_s + day.label());
+
+  server.service().queueAnswers({u"TITLE: A garden day\nLINE: Three beds dug\nNEXT: Water the beans"_s});
+  standin::Failure busy;
+  busy.path = u"ai/answer"_s;
+  busy.status = 429;
+  busy.headers = {{"retry-after", "1"}};
+  server.service().injectFailure(busy);
+
+  NotesListView *list = sidebar->list();
+  const int row = sidebar->rows()->rowOfKey(key);
+  list->scrollTo(list->model()->index(row, 0));
+  spinEvents(50);
+  const QRectF mark = recapMarkRect(QRectF(list->visualRect(list->model()->index(row, 0))), *item());
+  ASSERT_FALSE(mark.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center().toPoint());
+  spinEvents(50);
+  auto *sheet = app.window()->findChild<RecapSheet *>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->chosen(), day);
+  ASSERT_TRUE(sheet->step().has_value());
+  EXPECT_EQ(recapDrawerStepName(*sheet->step()), u"ready"_s);
+  auto *create = qobject_cast<QAbstractButton *>(sheet->part(u"recap-create"_s));
+  ASSERT_NE(create, nullptr);
+  EXPECT_TRUE(create->isEnabled());
+  QTest::mouseClick(create, Qt::LeftButton);
+  spinEvents(20);
+  const QPointer<RecapSheet> open(sheet);
+  EXPECT_TRUE(open && open->step() == RecapDrawerStep::making) << "the sheet follows the making";
+
+  waitUntil([&] { return recaps.hasRecap(day); });
+  ASSERT_TRUE(recaps.hasRecap(day));
+  qsizetype answered = 0;
+  for (const auto &request : server.service().requestLog()) answered += request.path.endsWith(u"ai/answer"_s);
+  EXPECT_EQ(answered, 2) << "the busy answer, then the one that made it";
+  const std::optional<Chat> chat = recaps.recapChatFor(day);
+  ASSERT_TRUE(chat.has_value());
+  const std::optional<Recap> recap = recaps.recapFor(day);
+  ASSERT_TRUE(recap.has_value()) << "the chat keeps its \"recap\" record";
+  EXPECT_EQ(recap->period, day);
+  spinEvents(100);
+  ASSERT_TRUE(item().has_value());
+  EXPECT_EQ(recapStageName(item()->entry->stage), u"made"_s) << "the icon turns made";
+  if (open) {
+    EXPECT_EQ(recapDrawerStepName(*open->step()), u"made"_s);
+  }
 }
 
 }  // namespace

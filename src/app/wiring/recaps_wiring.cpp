@@ -1,6 +1,7 @@
 #include "app/wiring/recaps_wiring.h"
 
 #include "ai/assistant/assistant_controller.h"
+#include "ai/recaps/recap_rows.h"
 #include "ai/recaps/recap_schedule.h"
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_story_viewer.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
@@ -41,25 +44,41 @@ public:
 
   [[nodiscard]] QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
     QList<RecapTimelineEntry> out;
+    const QDate today = m_store.today();
     for (const RecapScheduleRow &row : m_schedule.rows(opened)) {
       RecapTimelineEntry entry;
+      std::optional<RecapState> state;
       if (const auto *day = std::get_if<RecapDayRow>(&row)) {
         entry.kind = RecapTimelineEntry::Kind::day;
         entry.period = day->period;
         entry.depth = day->depth;
-        entry.hasRecap = m_store.hasRecap(day->period);
+        state = day->state;
         for (const Note &note : day->notes) entry.noteIds.append(note->id);
       } else if (const auto *card = std::get_if<RecapPeriodRow>(&row)) {
         entry.kind = RecapTimelineEntry::Kind::periodCard;
         entry.period = card->period;
         entry.depth = card->depth;
-        entry.hasRecap = m_store.hasRecap(card->period);
         entry.noteCount = int(card->counts.notes);
+        entry.counts = card->counts;
         entry.open = card->open;
+        state = card->state;
       } else if (const auto *header = std::get_if<RecapHeaderRow>(&row)) {
         entry.kind = RecapTimelineEntry::Kind::earlier;
         entry.period = header->period;
         entry.depth = header->depth;
+        state = header->state;
+      }
+      if (entry.period) {
+        entry.hasRecap = m_store.hasRecap(*entry.period);
+        if (state) {
+          const std::optional<std::pair<int, int>> progress = m_store.progressOf(*entry.period);
+          entry.icon = true;
+          entry.stage = recapRowStage(*entry.period, *state, progress, entry.hasRecap, today);
+          entry.fraction = entry.stage == RecapStage::going ? state->fraction
+                           : progress && progress->second > 0 ? double(progress->first) / progress->second
+                                                               : 0;
+          entry.iconLabel = recapRowLabel(*entry.period, entry.stage, progress);
+        }
       }
       out.append(std::move(entry));
     }
@@ -175,7 +194,14 @@ void RecapsWiring::beforeRoot() {
   if (AssistantController *assistant = c.entry.assistant()) assistant->setRecaps(m_lookup.get());
 }
 
-void RecapsWiring::workspaceMade(HomeBuild &home) { m_workspace = home.workspace; }
+void RecapsWiring::workspaceMade(HomeBuild &home) {
+  m_workspace = home.workspace;
+  m_actions.askAbout = [this](const RecapPeriod &period) {
+    if (m_workspace) m_workspace->openAssistant(std::nullopt, false, period);
+  };
+  m_actions.openAiSettings = [&entry = m_context.entry] { entry.openSettings(u"voice"_s); };
+  m_actions.openAccountSettings = [&entry = m_context.entry] { entry.openSettings(u"account"_s); };
+}
 
 void RecapsWiring::addListServices(HomeBuild &home) {
   home.list.recapTimeline = [this]() -> std::optional<SidebarTimelineInput> {
@@ -191,8 +217,8 @@ void RecapsWiring::addListServices(HomeBuild &home) {
     if (m_workspace) in.doneTasks = doneRecapTasks(currentTaskList(*m_workspace));
     in.cache = m_scheduleCache;
     in.zoneKey = QString::fromUtf8(c.settings.zone().id());
-    SidebarTimelineInput timeline{
-        std::make_shared<ScheduleTimeline>(RecapPeriodSchedule(std::move(in)), *m_store, m_fold), &m_fold};
+    SidebarTimelineInput timeline{std::make_shared<ScheduleTimeline>(RecapPeriodSchedule(std::move(in)), *m_store, m_fold),
+                                  &m_fold, m_store.get(), m_actions};
     timeline.storyFor = [store = m_store.get()](const RecapPeriod &period) { return store->storyFor(period); };
     timeline.openStory = [this](const RecapPeriod &period) { openStory(period); };
     return timeline;

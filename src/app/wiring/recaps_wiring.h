@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/recap_actions.h"
 #include "ai/recaps/recap_schedule.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/wiring_unit.h"
@@ -41,6 +42,7 @@ private:
   std::unique_ptr<RecapStore> m_store;
   std::unique_ptr<RecapStoreLookup> m_lookup;
   RecapFoldState m_fold;
+  RecapActions m_actions;
   std::shared_ptr<RecapScheduleCache> m_scheduleCache = std::make_shared<RecapScheduleCache>();
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/recap_material.h"
 #include "ai/recaps/recap_period.h"
 #include "core/observable.h"
 
@@ -26,6 +27,13 @@ struct RecapTimelineEntry {
   QStringList noteIds;  // a day's notes
   int noteCount = 0;    // a card's
   bool open = false;    // a card's
+  RecapCounts counts = {};  // a card's
+  // The recap icon at the row's end, when there is one: its stage, and the share of a going
+  // period passed or of a making's parts done.
+  bool icon = false;
+  RecapStage stage = RecapStage::ready;
+  double fraction = 0;
+  QString iconLabel = {};  // as screen readers hear it
 };
 
 // The schedule of recaps over all notes: its timeline for a set of opened periods.

@@ -1,5 +1,6 @@
 #include "ui/sidebar/sidebar_model.h"
 
+#include "ai/recaps/recap_rows.h"
 #include "ui/days/day_labels.h"
 #include "ui/days/day_texts.h"
 
@@ -368,6 +369,7 @@ void SidebarModel::addTimeline() {
         item.label = entry.depth == 0 ? dayLabel(day, m_in.today).first : shortDayLabel(day);
         item.today = day == m_in.today;
         item.entry->hasRecap = entry.hasRecap && recaps;
+        item.entry->icon = entry.icon && recaps;
         item.entry->noteIds.clear();
         for (const Note &n : notes) item.entry->noteIds.append(n->id);
         m_items.append(std::move(item));
@@ -378,15 +380,14 @@ void SidebarModel::addTimeline() {
         item.kind = SidebarItemKind::timelineCard;
         item.key = u"recap-card-"_s + periodKey;
         if (entry.period) item.label = (*entry.period).label();
+        item.entry->icon = entry.icon && recaps;
         m_items.append(std::move(item));
         break;
       case RecapTimelineEntry::Kind::earlier:
         item.kind = SidebarItemKind::timelineHeading;
         item.key = u"recap-heading-"_s + periodKey;
-        if (!entry.period) item.label = u"Earlier years"_s;
-        else if (entry.period->kind == RecapKind::month)
-          item.label = u"Earlier in "_s + QLocale(QLocale::English).standaloneMonthName(entry.period->first.month());
-        else item.label = u"Earlier in "_s + QString::number(entry.period->first.year());
+        item.label = recapEarlierHeading(entry.period);
+        item.entry->icon = entry.icon && recaps && entry.period;
         m_items.append(std::move(item));
         break;
     }

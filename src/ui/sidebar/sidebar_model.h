@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/recaps/recap_actions.h"
 #include "ai/recaps/recap_story.h"
 #include "model/note.h"
 #include "settings/settings_enums.h"
@@ -24,6 +25,8 @@
 
 namespace tuvo {
 
+class RecapStore;
+
 // The actions on picked notes, in the order menus offer them.
 enum class PickedAction { openTabs, pin, unpin, hide, unhide, archive, restore, putBack, deleteNotes, deleteNow };
 
@@ -38,6 +41,8 @@ struct NoteGroup {
 struct SidebarTimelineInput {
   std::shared_ptr<const RecapSchedule> schedule;
   RecapFoldState *fold = nullptr;  // may be none in tests of one build
+  RecapStore *store = nullptr;     // what the recap sheet reads and makes; none: header only
+  RecapActions actions = {};
   // A made recap's story, which the recap sheet offers to watch.
   std::function<std::optional<RecapStory>(const RecapPeriod &)> storyFor = {};
   std::function<void(const RecapPeriod &)> openStory = {};

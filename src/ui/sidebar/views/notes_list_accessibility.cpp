@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/notes_list_accessibility.h"
 
+#include "ai/recaps/recap_rows.h"
+
 #include "kit/views/accessible_list.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/share_group_heading.h"
@@ -77,6 +79,56 @@ bool holdsCards(const SidebarItem &item) {
 
 // One card of a row of cards (pinned notes, the grid of Shared and Drawings): a note of its
 // own for assistive technology, as a row is.
+bool hasRecapIcon(const SidebarItem &item) {
+  return (item.kind == SidebarItemKind::timelineHeading || item.kind == SidebarItemKind::timelineCard) && item.entry &&
+         item.entry->icon;
+}
+
+// A recap heading's or group's icon, a button of its own that opens the period's recap sheet.
+class AccessibleRecapIcon final : public AccessibleActionListRow {
+public:
+  AccessibleRecapIcon(NotesListView *list, int row, QAccessibleInterface *item)
+      : AccessibleActionListRow(list, row), m_item(item) {}
+
+  [[nodiscard]] bool isValid() const override {
+    const SidebarItem *it = listItemAt(list(), row());
+    return it != nullptr && hasRecapIcon(*it);
+  }
+  [[nodiscard]] QWindow *window() const override { return m_item->window(); }
+  [[nodiscard]] QAccessibleInterface *parent() const override { return m_item; }
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    const SidebarItem *it = listItemAt(list(), row());
+    if (t != QAccessible::Name || it == nullptr || !hasRecapIcon(*it)) return {};
+    return it->entry->iconLabel;
+  }
+  [[nodiscard]] QRect rect() const override {
+    const NotesListView *l = list();
+    const QRectF mark = markRect();
+    return l != nullptr && !mark.isEmpty() ? onScreen(*l->viewport(), mark.toRect()) : QRect();
+  }
+  [[nodiscard]] QAccessible::Role role() const override { return QAccessible::Button; }
+  [[nodiscard]] QAccessible::State state() const override { return {}; }
+  [[nodiscard]] QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString &name) override {
+    NotesListView *l = list();
+    const SidebarItem *it = listItemAt(l, row());
+    if (it == nullptr || name != pressAction() || !l->keys().onRecapMark) return;
+    const QRectF mark = markRect();
+    l->keys().onRecapMark(it->viewKey(), QRectF(l->viewport()->mapToGlobal(mark.topLeft().toPoint()), mark.size()));
+  }
+
+private:
+  [[nodiscard]] NotesListView *list() const { return listAs<NotesListView>(); }
+  [[nodiscard]] QRectF markRect() const {
+    const NotesListView *l = list();
+    const SidebarItem *it = listItemAt(l, row());
+    if (it == nullptr) return {};
+    return recapMarkRect(QRectF(l->visualRect(l->model()->index(row(), 0))), *it);
+  }
+
+  QAccessibleInterface *m_item;
+};
+
 class AccessibleNoteCard final : public AccessibleActionListRow {
 public:
   AccessibleNoteCard(NotesListView *list, int row, int card, QAccessibleInterface *item)
@@ -153,6 +205,7 @@ public:
   AccessibleListItem(NotesListView *list, int row) : AccessibleActionListRow(list, row) {}
   ~AccessibleListItem() override {
     if (m_link != 0) QAccessible::deleteAccessibleInterface(m_link);
+    if (m_icon != 0) QAccessible::deleteAccessibleInterface(m_icon);
     for (QAccessible::Id card : std::as_const(m_cards)) QAccessible::deleteAccessibleInterface(card);
   }
 
@@ -167,6 +220,10 @@ public:
       if (card == 0) card = QAccessible::registerAccessibleInterface(new AccessibleNoteCard(list(), row(), index, self));
       return QAccessible::accessibleInterface(card);
     }
+    if (hasRecapIcon(*it)) {
+      if (m_icon == 0) m_icon = QAccessible::registerAccessibleInterface(new AccessibleRecapIcon(list(), row(), self));
+      return QAccessible::accessibleInterface(m_icon);
+    }
     if (m_link == 0) m_link = QAccessible::registerAccessibleInterface(new AccessibleViewAllLink(list(), row(), self));
     return QAccessible::accessibleInterface(m_link);
   }
@@ -174,10 +231,12 @@ public:
     const SidebarItem *it = item();
     if (it == nullptr) return 0;
     if (holdsCards(*it)) return int(it->noteIds.size());
+    if (hasRecapIcon(*it)) return 1;
     return it->kind == SidebarItemKind::pinnedHeading && it->viewAllPinned ? 1 : 0;
   }
   [[nodiscard]] int indexOfChild(const QAccessibleInterface *c) const override {
     if (m_link != 0 && c == QAccessible::accessibleInterface(m_link)) return 0;
+    if (m_icon != 0 && c == QAccessible::accessibleInterface(m_icon)) return 0;
     for (auto at = m_cards.cbegin(); at != m_cards.cend(); ++at)
       if (c == QAccessible::accessibleInterface(at.value())) return at.key() < childCount() ? at.key() : -1;
     return -1;
@@ -194,10 +253,14 @@ public:
     if (it == nullptr || l == nullptr) return {};
     if (t == QAccessible::Name) {
       const QString spoken = l->model()->index(row(), 0).data(Qt::AccessibleTextRole).toString();
+      if (it->kind == SidebarItemKind::timelineCard && it->entry && it->entry->period)
+        return recapGroupSpokenLabel(*it->entry->period, it->entry->counts, it->entry->open);
       if (it->kind == SidebarItemKind::timelineCard && it->entry)
         return spoken + QStringLiteral(", ") + formatNoteCount(it->entry->noteCount);
       return spoken;
     }
+    if (t == QAccessible::Description && it->kind == SidebarItemKind::timelineCard && it->entry)
+      return it->entry->open ? QStringLiteral("Double-tap to fold.") : QStringLiteral("Double-tap to open.");
     return {};
   }
   [[nodiscard]] QRect rect() const override {
@@ -290,6 +353,7 @@ private:
   }
 
   mutable QAccessible::Id m_link = 0;
+  mutable QAccessible::Id m_icon = 0;
   mutable QHash<int, QAccessible::Id> m_cards;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/sidebar/views/folder_tree_view_switch.h"
 #include "ui/sidebar/views/note_context_menu_view.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
@@ -113,6 +114,18 @@ void Sidebar::setConfig(SidebarConfig config) {
   } else {
     disconnect(m_foldWatch);
   }
+  // The recap icons follow the recap store: a making's parts, a recap kept.
+  disconnect(m_recapWatch);
+  if (m_config.timeline && m_config.timeline->store)
+    m_recapWatch = connect(m_config.timeline->store, &Observable::changed, this, [this] {
+      // The store tells of every chat change, a streamed answer's too: one rebuild a turn.
+      if (m_recapRebuildPending) return;
+      m_recapRebuildPending = true;
+      QTimer::singleShot(0, this, [this] {
+        m_recapRebuildPending = false;
+        rebuildItems();
+      });
+    });
   rebuildItems();
   applyFolderMode();
   showInvitations();
@@ -341,10 +354,12 @@ void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
   QRectF anchor = mark;
   const QRect list(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
   if (!list.isEmpty()) anchor.setRight(std::max(anchor.left(), double(list.left() + list.width())));
+  const std::optional<SidebarTimelineInput> &timeline = m_model->inputs().timeline;
   RecapSheetStory story;
-  if (const std::optional<SidebarTimelineInput> &timeline = m_model->inputs().timeline)
-    story = {timeline->storyFor, timeline->openStory};
-  showRecapSheetFor(this, *item.entry->period, anchor, m_model->inputs().today, std::move(story));
+  if (timeline) story = {timeline->storyFor, timeline->openStory};
+  showRecapSheetFor(this, *item.entry->period, mark.isEmpty() ? std::nullopt : std::optional<QRectF>(anchor),
+                    timeline ? timeline->store : nullptr, timeline ? timeline->actions : RecapActions{},
+                    m_model->inputs().today, std::move(story));
 }
 
 void Sidebar::runKeyAction(const std::optional<SidebarKeyAction> &action, bool remove) {

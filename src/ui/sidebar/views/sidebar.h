@@ -204,6 +204,8 @@ private:
   std::unique_ptr<SidebarModel> m_model;
   int m_columns = 0;
   QMetaObject::Connection m_foldWatch;
+  QMetaObject::Connection m_recapWatch;
+  bool m_recapRebuildPending = false;
 };
 
 }  // namespace tuvo

@@ -2,6 +2,7 @@
 // timeline, and the clicks on headings, period cards and recap marks.
 #include "kit/views/overlay_layer.h"
 #include "ui/sidebar/views/notes_list_view.h"
+#include "ai/recaps/recap_rows.h"
 #include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
 #include "ui/sidebar/views/sidebar.h"
@@ -311,6 +312,13 @@ public:
                                   {K::periodCard, week, 0, m_recaps, {}, 1, opened.contains(week)}};
     if (opened.contains(week))
       out.append({K::day, RecapPeriod{RecapKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
+    // Each period's recap icon, made where a recap is kept.
+    for (RecapTimelineEntry &entry : out) {
+      entry.counts.notes = entry.noteCount;
+      entry.icon = m_recaps;
+      entry.stage = entry.hasRecap ? RecapStage::made : RecapStage::ready;
+      entry.iconLabel = recapRowLabel(*entry.period, entry.stage, std::nullopt);
+    }
     return out;
   }
   std::optional<RecapPeriod> periodHolding(const QString &) const override { return std::nullopt; }
@@ -331,7 +339,9 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   EXPECT_EQ(card->role(), QAccessible::Button);
   EXPECT_TRUE(card->state().expandable);
   EXPECT_FALSE(card->state().expanded);
-  EXPECT_TRUE(card->text(QAccessible::Name).endsWith(u", 1 note"_s)) << card->text(QAccessible::Name).toStdString();
+  EXPECT_EQ(card->text(QAccessible::Name), u"28 December – 3 January, 1 note, folded"_s)
+      << "the period as spoken, its counts and whether it is open";
+  EXPECT_EQ(card->text(QAccessible::Description), u"Double-tap to open."_s);
   const QString day = u"recap-heading-day-"_s + Instant::fromMillis(kNowMs).toDateTime().toUTC().date().toString(u"yyyy-M-d"_s);
   ASSERT_NE(spoken(sidebar, day), nullptr) << day.toStdString();
   EXPECT_EQ(spoken(sidebar, day)->role(), QAccessible::Heading);
@@ -343,6 +353,8 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   card = spoken(sidebar, u"recap-card-week-2026-12-28"_s);
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->state().expanded) << "the open card says so";
+  EXPECT_TRUE(card->text(QAccessible::Name).endsWith(u", open"_s)) << card->text(QAccessible::Name).toStdString();
+  EXPECT_EQ(card->text(QAccessible::Description), u"Double-tap to fold."_s);
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-timeline.png"_s);
 }
 
@@ -409,6 +421,25 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   OverlayLayer *layer = OverlayLayer::of(&window);
   ASSERT_TRUE(layer && layer->top());
   EXPECT_EQ(layer->top()->config().barrierLabel, u"Close recap"_s);
+  layer->top()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The card's icon is a button of its own for screen readers, and its tap opens the week.
+  QAccessibleInterface *week = spoken(sidebar, cardKey);
+  ASSERT_NE(week, nullptr);
+  ASSERT_EQ(week->childCount(), 1);
+  QAccessibleInterface *icon = week->child(0);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->role(), QAccessible::Button);
+  EXPECT_EQ(icon->text(QAccessible::Name), u"Watch the recap of 28 December – 3 January"_s);
+  ASSERT_NE(icon->actionInterface(), nullptr);
+  icon->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCoreApplication::processEvents();
+  sheet = nullptr;
+  for (RecapSheet *shown : window.findChildren<RecapSheet *>())
+    if (shown->isVisible()) sheet = shown;
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->chosen(), (RecapPeriod{RecapKind::week, QDate(2026, 12, 28)}));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <QScopeGuard>
 
+#include "ai/recaps/recap_rows.h"
+#include "ai/recaps/views/recap_heading_layout.h"
 #include "ai/recaps/views/recap_period_dot.h"
 #include "ai/recaps/views/recap_rail.h"
+#include "ai/recaps/views/recap_stage_icon.h"
 #include "kit/theme/toolkit_theme.h"
 #include "model/note_search.h"
 #include "ui/sidebar/note_card_layout.h"
@@ -73,14 +76,15 @@ void paintRowBlockPart(QPainter &p, const UiTheme &ui, const QRectF &box, const 
 
 }  // namespace
 
-// The period's recap mark: three stacked rounded squares in a round badge.
+// The period's recap icon at the row's end, showing its recap stage.
 QRectF recapMarkRect(const QRectF &itemRect, const SidebarItem &item) {
   const bool heading = item.kind == SidebarItemKind::timelineHeading;
-  if ((!heading && item.kind != SidebarItemKind::timelineCard) || !item.entry || !item.entry->hasRecap) return {};
+  if ((!heading && item.kind != SidebarItemKind::timelineCard) || !item.entry || !item.entry->icon) return {};
   const double indent = 16 + item.depth * 14;
   QRectF text = itemRect.adjusted(indent + 8, 0, -16, 0);
   if (!heading) text = itemRect.adjusted(indent + 6, 4, -10, -4).adjusted(10, 0, -10, 0);
-  return {text.right() - kRecapMark, text.center().y() - kRecapMark / 2, kRecapMark, kRecapMark};
+  const double side = kRecapStageIcon;
+  return {text.right() - side, text.center().y() - side / 2, side, side};
 }
 
 QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale) {
@@ -328,12 +332,13 @@ QSize SidebarNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
     case SidebarItemKind::shareHeading:
       return {width, 38};
     case SidebarItemKind::timelineCard:
-      return {width, 46};
+      return {width, std::max(54, int(std::ceil(scaledSize(m_textScale, 54))))};
     case SidebarItemKind::hiddenRow:
       return {width, 44};
+    case SidebarItemKind::timelineHeading:
+      return {width, int(std::ceil(recapHeadingHeight(m_textScale)))};
     case SidebarItemKind::pinnedHeading:
     case SidebarItemKind::groupHeading:
-    case SidebarItemKind::timelineHeading:
       return {width, 32};
   }
   return {width, m_style.height};
@@ -375,6 +380,77 @@ void SidebarNoteRowDelegate::paintNote(QPainter *painter, const QStyleOptionView
   paintNoteRow(*painter, box, row, ui);
 }
 
+namespace {
+
+// A recap group's text: its label over its counts (each " · " lighter), and a chevron that
+// points up while the group is open.
+void paintRecapGroupText(QPainter &p, QRectF text, const RecapTimelineEntry &entry, const QString &label,
+                         const UiTheme &ui) {
+  constexpr double kChevron = 14;
+  const QColor secondary = ui.textSecondary.toQColor();
+  paintGlyph(p, entry.open ? iconChevronUp() : iconChevronDown(),
+             QRectF(text.right() - kChevron, text.center().y() - kChevron / 2, kChevron, kChevron), secondary);
+  text.setRight(text.right() - kChevron - 8);
+  QFont title = p.font();
+  title.setPixelSize(13);
+  title.setWeight(entry.open ? QFont::DemiBold : QFont::Medium);
+  QFont counts = p.font();
+  counts.setPixelSize(12);
+  counts.setWeight(QFont::Normal);
+  const double top = text.center().y() - (16 + 4 + 14) / 2.0;
+  p.setFont(title);
+  p.setPen(ui.text.toQColor());
+  p.drawText(QRectF(text.left(), top, text.width(), 16), Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetricsF(title).elidedText(label, Qt::ElideRight, text.width()));
+  p.setFont(counts);
+  const QFontMetricsF metrics(counts);
+  const QString line = recapGroupCounts(entry.counts);
+  const QString shown = metrics.elidedText(line, Qt::ElideRight, text.width());
+  double x = text.left();
+  const QRectF lineBox(text.left(), top + 20, text.width(), 14);
+  const QStringList parts = shown.split(u" · "_s);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) {
+      p.setPen(ui.separator.toQColor());
+      p.drawText(QRectF(x, lineBox.top(), lineBox.right() - x, 14), Qt::AlignVCenter | Qt::AlignLeft, u" · "_s);
+      x += metrics.horizontalAdvance(u" · "_s);
+    }
+    p.setPen(secondary);
+    p.drawText(QRectF(x, lineBox.top(), std::max(0.0, lineBox.right() - x), 14), Qt::AlignVCenter | Qt::AlignLeft,
+               parts[i]);
+    x += metrics.horizontalAdvance(parts[i]);
+  }
+}
+
+// A recap heading's title (a day's, or an "Earlier" caption), and beside its icon the dotted
+// rule towards it.
+void paintRecapHeadingText(QPainter &p, const QRectF &text, const RecapTimelineEntry &entry, const QString &label,
+                           const QRectF &icon, const UiTheme &ui) {
+  const bool caption = entry.kind == RecapTimelineEntry::Kind::earlier;
+  QFont font = p.font();
+  font.setPixelSize(caption ? 12 : 13);
+  font.setWeight(QFont::DemiBold);
+  if (caption) font.setLetterSpacing(QFont::AbsoluteSpacing, 0.25);
+  const QFontMetricsF metrics(font);
+  const std::optional<QSizeF> trailing = icon.isEmpty() ? std::nullopt : std::optional(icon.size());
+  const QRectF box(text.left() - kRecapHeadingInset, text.top(), icon.isEmpty() ? text.width() + kRecapHeadingInset
+                                                                                : icon.right() - text.left() + kRecapHeadingInset,
+                   text.height());
+  const RecapHeadingLayout layout = RecapHeadingLayout::of(box, metrics.horizontalAdvance(label), trailing);
+  p.setFont(font);
+  p.setPen((caption ? (ui.isDark() ? ui.textMuted : ui.textSecondary) : ui.text).toQColor());
+  p.drawText(layout.title.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft,
+             metrics.elidedText(label, Qt::ElideRight, layout.title.width() + 1));
+  if (trailing && layout.rule.width() >= 1) {
+    p.save();
+    p.translate(layout.rule.topLeft());
+    DottedRulePainter{ui.hairline}.paint(p, layout.rule.size());
+    p.restore();
+  }
+}
+
+}  // namespace
+
 void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionViewItem &option,
                                           const SidebarNoteRowModel &model, const SidebarItem &item) const {
   const UiTheme &ui = currentUiTheme(option.widget);
@@ -408,8 +484,12 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
       item.kind == SidebarItemKind::shareHeading) {
     const QRectF card = r.adjusted(indent + (timeline ? 6 : -6), 4, -10, -4);
     painter->setPen(Qt::NoPen);
-    painter->setBrush((hovered ? ui.fillHover : ui.fill).toQColor());
-    if (item.kind != SidebarItemKind::shareHeading || hovered) painter->drawRoundedRect(card, 8, 8);
+    // An open recap group has no fill, only the hover tint.
+    const bool openGroup = item.kind == SidebarItemKind::timelineCard && item.entry && item.entry->open;
+    painter->setBrush((openGroup ? ui.hoverTint() : hovered ? ui.fillHover : ui.fill).toQColor());
+    const double radius = item.kind == SidebarItemKind::timelineCard ? 14 : 8;
+    if ((item.kind != SidebarItemKind::shareHeading && !openGroup) || hovered)
+      painter->drawRoundedRect(card, radius, radius);
     text = card.adjusted(10, 0, -10, 0);
   }
   QString label = item.label;
@@ -436,12 +516,23 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
       text.setRight(link.left() - 8);
     }
   }
-  if (const QRectF mark = recapMarkRect(r, item); !mark.isEmpty()) {
-    paintRecapMark(*painter, mark, ui);
-    text.setRight(mark.left() - 6);
+  const QRectF mark = recapMarkRect(r, item);
+  if (!mark.isEmpty()) {
+    // A folded group's fill is behind its icon, the list's background behind the others'.
+    const bool filled = item.kind == SidebarItemKind::timelineCard && !item.entry->open;
+    const QColor backdrop = (filled ? (hovered ? ui.fillHover : ui.fill) : ui.background).toQColor();
+    paintRecapStageIcon(*painter, mark, item.entry->stage, item.entry->fraction, ui, backdrop);
   }
+  if (item.kind == SidebarItemKind::timelineHeading && item.entry) {
+    paintRecapHeadingText(*painter, text, *item.entry, label, mark, ui);
+    painter->restore();
+    return;
+  }
+  if (!mark.isEmpty()) text.setRight(mark.left() - 6);
   if (item.kind == SidebarItemKind::timelineCard && item.entry) {
-    trailing = formatNoteCount(item.entry->noteCount) + (item.entry->open ? u"  \u25BE"_s : u"  \u25B8"_s);
+    paintRecapGroupText(*painter, text, *item.entry, label, ui);
+    painter->restore();
+    return;
   }
   if (item.kind == SidebarItemKind::shareHeading && item.share) {
     const ShareHeadingLook look = shareHeadingLook(*item.share);

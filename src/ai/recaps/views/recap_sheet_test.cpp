@@ -1,0 +1,172 @@
+// The recap sheet's body over a real recap store on a fake clock: the step it shows, Create
+// recap starting a making that the sheet follows part by part, the busy note of another
+// period's making, and the made step with its changed notes.
+#include "ai/recaps/views/recap_sheet.h"
+
+#include "ai/recaps/testdata/recap_store_fixture.h"
+#include "kit/views/popover.h"
+#include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+
+#include <QApplication>
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+using recap_test::kPastWeek;
+
+class RecapSheetTest : public recap_test::RecapStoreFixture {
+protected:
+  void SetUp() override {
+    RecapStoreFixture::SetUp();
+    installToolkitTheme(*qApp, toToolkitTheme(ThemePalettes::riverbankLight()));
+  }
+  std::unique_ptr<RecapSheet> sheetOf(const RecapPeriod &period, bool anchored = true) {
+    RecapSheetInputs in;
+    in.period = period;
+    in.store = store.get();
+    in.anchored = anchored;
+    in.actions.askAbout = [this](const RecapPeriod &p) { asked.append(p); };
+    in.onClose = [this] { ++closed; };
+    return std::make_unique<RecapSheet>(std::move(in));
+  }
+  static QString textOf(const RecapSheet &sheet, const QString &key) {
+    if (auto *label = qobject_cast<QLabel *>(sheet.part(key))) return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(sheet.part(key))) return button->text();
+    return {};
+  }
+  static QAbstractButton *button(const RecapSheet &sheet, const QString &key) {
+    return qobject_cast<QAbstractButton *>(sheet.part(key));
+  }
+  static QString step(const RecapSheet &sheet) {
+    return sheet.step() ? recapDrawerStepName(*sheet.step()) : u"none"_s;
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  QList<RecapPeriod> asked;
+  int closed = 0;
+};
+
+TEST_F(RecapSheetTest, CreateRecapMakesItAndTheSheetFollowsThePartsToTheEnd) {
+  for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  // The first part is busy with a wait of a minute: the making stands at part 1 of 2.
+  cloud->replies = {recap_test::busy()};
+  const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
+  EXPECT_EQ(step(*sheet), u"ready"_s);
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sheet->grab().save(u"/tmp/recap-sheet-ready.png"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-footnote"_s),
+            u"Create recap makes the story once. Ask Tuvo AI is a separate chat that answers from the notes from "_s +
+                kPastWeek.label() + u'.');
+  EXPECT_EQ(textOf(*sheet, u"recap-ask"_s), u"Ask Tuvo AI"_s) << "the short label in a popover";
+  EXPECT_EQ(sheet->part(u"recap-cost"_s), nullptr) << "no cost line on the cloud route";
+  ASSERT_NE(button(*sheet, u"recap-create"_s), nullptr);
+  ASSERT_TRUE(button(*sheet, u"recap-create"_s)->isEnabled());
+
+  QTest::mouseClick(button(*sheet, u"recap-create"_s), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(step(*sheet), u"making"_s);
+  if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sheet->grab().save(u"/tmp/recap-sheet-making.png"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-part"_s), u"Part 1 of 2"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-reading"_s), u"Reading 7 notes"_s);
+  EXPECT_EQ(sheet->part(u"recap-parts"_s)->accessibleName(), u"Part 1 of 2"_s);
+  EXPECT_EQ(closed, 0) << "the sheet stays open";
+
+  QTest::mouseClick(button(*sheet, u"recap-stop"_s), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(textOf(*sheet, u"recap-stop"_s), u"Stopping…"_s);
+  EXPECT_FALSE(button(*sheet, u"recap-stop"_s)->isEnabled());
+
+  for (int i = 0; i < 5 && store->runFor(kPastWeek) && !store->runFor(kPastWeek)->failure; ++i) {
+    scheduler.advance(std::chrono::seconds(60));
+    settle();
+  }
+  EXPECT_EQ(step(*sheet), u"ready"_s) << "a stopped making leaves the period as it was";
+
+  // Made this time, through both parts.
+  QTest::mouseClick(button(*sheet, u"recap-create"_s), Qt::LeftButton);
+  for (int i = 0; i < 5 && !store->hasRecap(kPastWeek); ++i) {
+    scheduler.advance(std::chrono::seconds(60));
+    settle();
+  }
+  EXPECT_EQ(step(*sheet), u"made"_s);
+  EXPECT_NE(sheet->part(u"recap-watch"_s), nullptr);
+  EXPECT_EQ(sheet->part(u"recap-changed"_s), nullptr) << "nothing changed since";
+  EXPECT_TRUE(textOf(*sheet, u"recap-made-at"_s).startsWith(u"Made today at 12:0"_s))
+      << textOf(*sheet, u"recap-made-at"_s).toStdString();
+  ASSERT_NE(sheet->thumbnailSlot(), nullptr);
+
+  // A note added to the week since: the sheet opened again says so.
+  noteOn(kPastWeek.first.addDays(2), u"Late"_s);
+  const std::unique_ptr<RecapSheet> again = sheetOf(kPastWeek);
+  EXPECT_EQ(textOf(*again, u"recap-changed"_s), u"1 note changed since then"_s);
+  EXPECT_TRUE(button(*again, u"recap-again"_s)->isEnabled());
+
+  QTest::mouseClick(button(*sheet, u"recap-ask"_s), Qt::LeftButton);
+  EXPECT_EQ(closed, 1) << "closed first";
+  EXPECT_EQ(asked, QList<RecapPeriod>{kPastWeek});
+}
+
+TEST_F(RecapSheetTest, AnotherPeriodBeingMadeHoldsBackCreateRecap) {
+  const QDate busyDay = kPastWeek.first.addDays(1);
+  for (int i = 0; i < 3; ++i) noteOn(busyDay, u"Day note %1"_s.arg(i));
+  for (int i = 0; i < 4; ++i) noteOn(kPastWeek.first.addDays(3 + i), u"Note %1"_s.arg(i));
+  cloud->replies = {recap_test::busy()};
+  const std::unique_ptr<RecapSheet> week = sheetOf(kPastWeek);
+  QTest::mouseClick(button(*week, u"recap-create"_s), Qt::LeftButton);
+  settle();
+  ASSERT_EQ(step(*week), u"making"_s);
+
+  const RecapPeriod day{RecapKind::day, busyDay};
+  const std::unique_ptr<RecapSheet> sheet = sheetOf(day, false);
+  EXPECT_EQ(step(*sheet), u"ready"_s);
+  EXPECT_FALSE(button(*sheet, u"recap-create"_s)->isEnabled());
+  EXPECT_EQ(textOf(*sheet, u"recap-footnote"_s),
+            u"One recap is made at a time. The "_s + kPastWeek.label() + u" recap is being made now."_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-ask"_s), u"Ask Tuvo AI about "_s + day.label()) << "the long label in a bottom sheet";
+
+  const std::unique_ptr<RecapSheet> empty = sheetOf(RecapPeriod{RecapKind::day, kPastWeek.first});
+  EXPECT_EQ(step(*empty), u"tooLittle"_s);
+  EXPECT_EQ(empty->title()->text(), RecapPeriod(RecapKind::day, kPastWeek.first).label()) << "the bare label";
+  store->stop(kPastWeek);
+  for (int i = 0; i < 3; ++i) {
+    scheduler.advance(std::chrono::seconds(60));
+    settle();
+  }
+}
+
+// A row without a measurable place opens the sheet as a bottom sheet: the long ask label, on
+// the window's bottom edge.
+TEST_F(RecapSheetTest, WithoutAnAnchorTheSheetStandsOnTheWindowsBottomEdge) {
+  for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  const QPointer<PopoverRoute> route = showRecapSheetFor(&window, kPastWeek, std::nullopt, store.get(), {}, {});
+  settle();
+  ASSERT_TRUE(route);
+  auto *sheet = window.findChild<RecapSheet *>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(step(*sheet), u"ready"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-ask"_s), u"Ask Tuvo AI about "_s + kPastWeek.label());
+  QWidget *card = sheet->parentWidget();
+  ASSERT_NE(card, nullptr);
+  const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
+  EXPECT_EQ(onWindow.bottom() + 1, window.height());
+  EXPECT_EQ(onWindow.left() + onWindow.width() / 2, window.width() / 2);
+  route->close();
+}
+
+}  // namespace
+}  // namespace tuvo
