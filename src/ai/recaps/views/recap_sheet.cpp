@@ -373,7 +373,15 @@ private:
 }  // namespace
 
 RecapSheet::RecapSheet(RecapPeriod period, QDate today, std::function<void()> onClose, QWidget *parent)
-    : RecapSheet(RecapSheetInputs{period, nullptr, {}, true, {}, std::move(onClose), today}, parent) {}
+    : RecapSheet(
+          [&] {
+            RecapSheetInputs in;
+            in.period = period;
+            in.onClose = std::move(onClose);
+            in.today = today;
+            return in;
+          }(),
+          parent) {}
 
 RecapSheet::RecapSheet(RecapSheetInputs inputs, QWidget *parent)
     : QWidget(parent),
