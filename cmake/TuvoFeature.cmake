@@ -7,8 +7,7 @@
 #   tuvo_add_feature_views(model LIBS Qt6::Widgets [VIEW_DIRS wiring ...])
 #       -> tuvo_model_views (alias tuvo::model_views) from views/ and the other folders named,
 #          which tuvo_add_feature(... VIEW_DIRS ...) then leaves out of the logic library.
-#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [TEST name] [GUI] [PCH flavour]
-#                  [LIBS ...])
+#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [TEST name] [GUI] [LIBS ...])
 #       -> tuvo_model[_suffix]_tests, the ctest test model[.suffix] (or TEST's name); without
 #          FILES every *_test.cpp outside views/.
 #          GUI selects the QApplication test main and includes views/ tests.
@@ -59,30 +58,6 @@ function(tuvo_use_pch target flavour)
   if(TARGET ${_host}_sum)
     add_dependencies(${target} ${_host}_sum)
   endif()
-endfunction()
-
-# A precompiled header for a folder's test programs that all include the same heavy headers (the
-# whole application's, say): the test_gui headers and HEADERS, compiled once in a host with the
-# include folders and definitions of LIBS. tuvo_use_pch(target <flavour>) then reuses it.
-#   tuvo_add_test_pch(test_<name> HEADERS ... LIBS ...)
-function(tuvo_add_test_pch flavour)
-  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
-  if(NOT TUVO_BUILD_TESTS OR NOT flavour MATCHES "^test_")
-    return()
-  endif()
-  set(_host tuvo_pch_${flavour})
-  set(_extra)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    set(_extra -O0)
-  endif()
-  set(_src "${PROJECT_BINARY_DIR}/pch/${_host}.cpp")
-  file(CONFIGURE OUTPUT "${_src}" CONTENT "// Compiles the shared precompiled header only.\n")
-  add_library(${_host} OBJECT "${_src}")
-  set_target_properties(${_host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  target_link_libraries(${_host} PRIVATE Qt6::Widgets GTest::gtest ${ARG_LIBS} tuvo_warnings)
-  target_precompile_headers(${_host} PRIVATE "${TUVO_PCH_GUI}" "<gtest/gtest.h>" ${ARG_HEADERS})
-  target_compile_options(${_host} PRIVATE ${_extra})
-  _tuvo_pch_sum(${_host} ${_extra})
 endfunction()
 
 # A precompiled header differs byte for byte between two builds of the same text, so the compiler
@@ -263,7 +238,7 @@ function(tuvo_add_tests name)
   if(NOT TUVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "NAME;TEST;PCH" "LABELS;FILES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "NAME;TEST" "LABELS;FILES;LIBS" ${ARGN})
   if(ARG_FILES)
     set(_tests ${ARG_FILES})
   else()
@@ -288,11 +263,7 @@ function(tuvo_add_tests name)
   add_executable(${_target} ${_tests})
   if(ARG_GUI)
     target_link_libraries(${_target} PRIVATE tuvo::test_main_gui tuvo::${name}_views)
-    if(ARG_PCH)
-      tuvo_use_pch(${_target} ${ARG_PCH})
-    else()
-      tuvo_use_pch(${_target} test_gui)
-    endif()
+    tuvo_use_pch(${_target} test_gui)
     # Screenshots for a person to look at, never compared.
     target_compile_definitions(${_target} PRIVATE TUVO_ARTEFACT_DIR="artefacts")
   else()
