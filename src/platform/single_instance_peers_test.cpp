@@ -135,7 +135,12 @@ TEST_F(OtherUserTest, TheRunningInstanceTakesNothingFromAnotherUser) {
 import socket, sys
 c = socket.socket(socket.AF_UNIX)
 c.connect(sys.argv[1])
-c.sendall(b"--new-note\n")
+try:
+    c.sendall(b"--new-note\n")
+except (BrokenPipeError, ConnectionResetError):
+    # Closed before the words arrived: the instance turned the connection away at once.
+    print("closed", flush=True)
+    sys.exit(0)
 c.settimeout(2)
 try:
     print("closed" if c.recv(1) == b"" else "open", flush=True)

@@ -63,6 +63,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -860,25 +861,31 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   };
   app->window()->resize(600, 720);
   app->window()->show();
-  for (const ZoomedScreen &screen : screens) {
-    SCOPED_TRACE(screen.name);
-    int sizes[2] = {0, 0};
-    for (const int step : {0, 1}) {
-      app->settings().setZoom(step == 0 ? 1.0 : 1.25);
-      spinEvents(200);
+  // Every screen at one zoom, then every screen at the other: a zoom change lays out the whole
+  // window again, and no screen needs the others' zoom to have been undone.
+  std::vector<std::array<int, 2>> sizes(screens.size(), {0, 0});
+  for (const int step : {0, 1}) {
+    app->settings().setZoom(step == 0 ? 1.0 : 1.25);
+    spinEvents(200);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      const ZoomedScreen &screen = screens[i];
+      SCOPED_TRACE(screen.name);
       show(noteId);
       QWidget *root = screen.open();
       ASSERT_TRUE(root) << "zoom step " << step;
       spinEvents(300);
       // A menu and a toast paint their own text: their size tells.
       const bool painted = qobject_cast<MenuView *>(root) || qobject_cast<ToastView *>(root);
-      sizes[step] = screen.measure ? screen.measure(*root)
-                    : painted      ? root->sizeHint().height()
-                                   : largestText(*root);
+      sizes[i][step] = screen.measure ? screen.measure(*root)
+                       : painted      ? root->sizeHint().height()
+                                      : largestText(*root);
       screen.close();
       spinEvents(200);
     }
-    EXPECT_GE(sizes[1], sizes[0] * 1.15) << sizes[0] << " px at 100 %, " << sizes[1] << " px at 125 %";
+  }
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    SCOPED_TRACE(screens[i].name);
+    EXPECT_GE(sizes[i][1], sizes[i][0] * 1.15) << sizes[i][0] << " px at 100 %, " << sizes[i][1] << " px at 125 %";
   }
   app->settings().setZoom(1.0);
 }

@@ -3,12 +3,17 @@
 // the X server as a person's do.
 #include "app/views/testdata/app_keys_fixture.h"
 
+#include "kit/views/menu_view.h"
 #include "ui/home/views/empty_pane.h"
 #include "ui/home/views/pane_drop_targets.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <iostream>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +43,28 @@ protected:
   }
 };
 
+// The X server's times of the first press and of the first move after it, as the application
+// received them.
+class PressThenMove : public QObject {
+public:
+  explicit PressThenMove(QCoreApplication &app) : m_app(app) { m_app.installEventFilter(this); }
+  ~PressThenMove() override { m_app.removeEventFilter(this); }
+  // How long the pointer was held still after the press before it moved, or -1.
+  [[nodiscard]] qint64 heldMs() const { return m_press && m_move ? qint64(*m_move - *m_press) : -1; }
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonPress && !m_press) m_press = static_cast<QMouseEvent *>(event)->timestamp();
+    if (event->type() == QEvent::MouseMove && m_press && !m_move) m_move = static_cast<QMouseEvent *>(event)->timestamp();
+    return false;
+  }
+
+private:
+  QCoreApplication &m_app;
+  std::optional<quint64> m_press;
+  std::optional<quint64> m_move;
+};
+
 // A row of the notes list dragged onto the empty pane of a split opens there, wherever on
 // the pane it is let go: beside an empty pane no new pane is wanted.
 TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
@@ -45,38 +72,55 @@ TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
   const QStringList ids = seedNotes(4);
   for (double share : across) {
     SCOPED_TRACE(::testing::Message() << "dropped at " << share << " of the pane");
-    clickRow(ids[0]);
-    while (app->home()->workspace().activePanes().size() > 1) {
-      app->home()->closePane(int(app->home()->workspace().activePanes().size()) - 1);
-      spinEvents(100);
+    // A loaded machine can hold xdotool or the X server still between the press and the first
+    // move for longer than a long press: the server then delivers a long press (the row's menu),
+    // not the drag this test makes. Only such a drag is made again.
+    for (int attempt = 1;; ++attempt) {
+      clickRow(ids[0]);
+      while (app->home()->workspace().activePanes().size() > 1) {
+        app->home()->closePane(int(app->home()->workspace().activePanes().size()) - 1);
+        spinEvents(100);
+      }
+      app->home()->splitPane();
+      spinEvents(300);
+      ASSERT_EQ(app->home()->workspace().activePanes().size(), 2);
+      PaneDropTargets *empty = nullptr;
+      for (PaneDropTargets *pane : app->window()->findChildren<PaneDropTargets *>()) {
+        if (pane->isVisible() && qobject_cast<EmptyPane *>(pane->content())) empty = pane;
+      }
+      ASSERT_NE(empty, nullptr);
+      const QPoint from = rowCentre(ids[1]);
+      const QPoint to = empty->mapToGlobal(QPoint(int(empty->width() * share), empty->height() / 2));
+      ASSERT_FALSE(from.isNull());
+      const auto at = [](QPoint p) {
+        return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
+      };
+      QStringList steps = at(from);
+      steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.1"_s;
+      // Sideways, as a drag to a pane goes, in small steps.
+      for (int i = 1; i <= 12; ++i) {
+        steps << at(from + (to - from) * i / 12) << u"sleep"_s << u"0.05"_s;
+      }
+      steps << u"sleep"_s << u"0.3"_s << u"mouseup"_s << u"1"_s << u"sleep"_s << u"0.2"_s;
+      const PressThenMove held(*qApp);
+      ASSERT_TRUE(xdotool(steps));
+      spinEvents(300);
+      const QList<WorkspacePane> panes = app->home()->workspace().activePanes();
+      ASSERT_EQ(panes.size(), 2);
+      const bool landed = panes[1].noteId == ids[1];
+      if (!landed && held.heldMs() >= NotesListView::kLongPressMs && attempt < 3) {
+        std::cout << "held still " << held.heldMs() << " ms after the press: a long press, made again" << std::endl;
+        for (MenuView *menu : app->window()->findChildren<MenuView *>()) {
+          if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+        }
+        spinEvents(200);
+        continue;
+      }
+      EXPECT_EQ(panes[1].noteId, ids[1]) << "held still " << held.heldMs() << " ms after the press; the window at "
+                                         << app->window()->geometry().x() << "," << app->window()->geometry().y();
+      EXPECT_EQ(app->home()->activeNoteId(), ids[1]);
+      break;
     }
-    app->home()->splitPane();
-    spinEvents(300);
-    ASSERT_EQ(app->home()->workspace().activePanes().size(), 2);
-    PaneDropTargets *empty = nullptr;
-    for (PaneDropTargets *pane : app->window()->findChildren<PaneDropTargets *>()) {
-      if (pane->isVisible() && qobject_cast<EmptyPane *>(pane->content())) empty = pane;
-    }
-    ASSERT_NE(empty, nullptr);
-    const QPoint from = rowCentre(ids[1]);
-    const QPoint to = empty->mapToGlobal(QPoint(int(empty->width() * share), empty->height() / 2));
-    ASSERT_FALSE(from.isNull());
-    const auto at = [](QPoint p) {
-      return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
-    };
-    QStringList steps = at(from);
-    steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.1"_s;
-    // Sideways, as a drag to a pane goes, in small steps.
-    for (int i = 1; i <= 12; ++i) {
-      steps << at(from + (to - from) * i / 12) << u"sleep"_s << u"0.05"_s;
-    }
-    steps << u"sleep"_s << u"0.3"_s << u"mouseup"_s << u"1"_s << u"sleep"_s << u"0.2"_s;
-    ASSERT_TRUE(xdotool(steps));
-    spinEvents(300);
-    const QList<WorkspacePane> panes = app->home()->workspace().activePanes();
-    ASSERT_EQ(panes.size(), 2);
-    EXPECT_EQ(panes[1].noteId, ids[1]);
-    EXPECT_EQ(app->home()->activeNoteId(), ids[1]);
   }
 }
 

@@ -123,8 +123,15 @@ TEST_F(AppTagSettingsTest, TheNewTagsFieldIsScrolledIntoView) {
   SettingsPage *page = openSettingsAt(u"notes"_s);
   ASSERT_TRUE(page);
   app->window()->resize(600, 480);
-  spinEvents();
-  TagSettings *tags = tagSettingsOf(page);
+  // The page's answers to its opening questions (tray, autostart, the Hidden Notes PIN, voice)
+  // each build its rows anew when they come, later on a loaded machine: the rows are taken once
+  // they hold still.
+  QPointer<TagSettings> tags;
+  waitUntil([&] {
+    tags = tagSettingsOf(page);
+    spinEvents(400);
+    return tags && tags == tagSettingsOf(page);
+  });
   ASSERT_TRUE(tags);
   QScrollArea *scroll = nullptr;
   for (QWidget *w = tags->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea *>(w);

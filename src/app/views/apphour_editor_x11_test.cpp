@@ -34,12 +34,16 @@ protected:
     timer.start();
     while (!app->window()->isActiveWindow() && timer.elapsed() < 15000) {
       (void)runXdotool({u"windowactivate"_s, window});
-      QElapsedTimer settle;
-      settle.start();
-      while (!app->window()->isActiveWindow() && settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      runEventsUntil([this] { return app->window()->isActiveWindow(); }, 500);
     }
-    ASSERT_TRUE(app->window()->isActiveWindow());
+    ASSERT_TRUE(app->window()->isActiveWindow()) << activeWindowName().toStdString() << " has the focus";
+  }
+  // The window X says has the focus, by its name, for a failure's message.
+  static QString activeWindowName() {
+    QProcess tool;
+    tool.start(u"xdotool"_s, {u"getactivewindow"_s, u"getwindowname"_s});
+    tool.waitForFinished(5000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed() + QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
   }
   // Opened and with the keyboard's focus in its text.
   NoteEditor *openFocused(const QString &body) {
@@ -100,17 +104,30 @@ TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretW
   QProcess other;
   other.start(u"xlogo"_s, {});
   ASSERT_TRUE(other.waitForStarted(5000));
-  // Its window may be found before the window manager has mapped it, when activating it fails:
-  // ask again until it has the focus.
-  waitUntil([&] {
-    (void)runXdotool({u"search"_s, u"--sync"_s, u"--classname"_s, u"xlogo"_s, u"windowactivate"_s});
-    QElapsedTimer settle;
-    settle.start();
-    while (QGuiApplication::applicationState() == Qt::ApplicationActive && settle.elapsed() < 500)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return QGuiApplication::applicationState() != Qt::ApplicationActive;
-  });
-  EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive) << "the other window has the focus";
+  // Activating a window fails until the window manager has mapped it: wait for it to show, then
+  // ask until it has the focus. Each xdotool call ends on its own (no --sync), so the wait
+  // below bounds the whole.
+  QString otherWindow;
+  const auto otherShown = [&] {
+    QProcess search;
+    search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--classname"_s, u"xlogo"_s});
+    runEventsUntil([&search] { return search.state() == QProcess::NotRunning; }, 5000);
+    otherWindow = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
+    if (otherWindow.isEmpty()) runEventsUntil([] { return false; }, 50);
+    return !otherWindow.isEmpty() || other.state() == QProcess::NotRunning;
+  };
+  runEventsUntil(otherShown, 15000);
+  ASSERT_FALSE(otherWindow.isEmpty()) << "xlogo showed no window: "
+                                      << (other.state() == QProcess::NotRunning ? "it ended: " : "still running: ")
+                                      << other.readAllStandardError().toStdString();
+  runEventsUntil(
+      [&] {
+        (void)runXdotool({u"windowactivate"_s, otherWindow});
+        return runEventsUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 500);
+      },
+      15000);
+  EXPECT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive)
+      << "the other window has the focus; X gives it to: " << activeWindowName().toStdString();
   activate();
   spinEvents(300);
   ASSERT_TRUE(type(u"g1"_s));

@@ -27,9 +27,7 @@ namespace tuvo {
 
 // Runs the event loop until the condition holds (5 s at most): a loaded machine is slow.
 inline bool spinUntil(const std::function<bool()> &done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  runEventsUntil(done, 5000);
   return done();
 }
 

@@ -19,9 +19,7 @@ namespace tuvo {
 
 // Lets queued work and timers run for `ms`.
 inline void spinEvents(int ms = 50) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  runEventsUntil([] { return false; }, ms);
 }
 
 // Runs xdotool with the steps, keeping the application answering while it acts; false when
@@ -30,10 +28,7 @@ inline bool runXdotool(const QStringList &steps) {
   QProcess tool;
   tool.start(QStringLiteral("xdotool"), steps);
   if (!tool.waitForStarted(5000)) return false;
-  QElapsedTimer timer;
-  timer.start();
-  while (tool.state() != QProcess::NotRunning && timer.elapsed() < 20000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  runEventsUntil([&tool] { return tool.state() == QProcess::NotRunning; }, 20000);
   return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
 }
 
