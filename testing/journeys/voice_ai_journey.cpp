@@ -14,7 +14,9 @@
 #include "testing/journeys/sharing_steps.h"
 #include "testing/journeys/voice_steps.h"
 
-#include "core/json/json.h"
+#include "ai/chats/chat_store.h"
+#include "core/time/clock.h"
+#include "store/json_file_store.h"
 
 #include <QRegularExpression>
 
@@ -36,8 +38,31 @@ const QString kQuestion = QStringLiteral("What did we decide?");
 const QString kAnswered = QStringLiteral("The stand-in read ");
 const QString kTranslated = QStringLiteral("(translated)");
 
-// The chats as stored, as text.
-QString storedChats(const Stored &s) { return QString::fromUtf8(json::encodeUtf8(s.settings.value(u"tuvoAi.chats.v1"))); }
+// The stored chats' texts, as the app's chat store reads them.
+QString storedChats(Journey &j) {
+  QStringList texts;
+  j.readStores([&](JsonFileStore &store) {
+    ChatStore chats(store, [] { return true; }, SystemClock::instance());
+    for (const Chat &chat : chats.chats())
+      for (const ChatMessage &m : chat.messages) texts.append(m.text);
+  });
+  return texts.join(u'\n');
+}
+
+// The stored chats about `recording`, each as its messages' texts.
+QStringList recordingChats(Journey &j, const QString &noteId, const Recording &recording) {
+  QStringList found;
+  j.readStores([&](JsonFileStore &store) {
+    ChatStore chats(store, [] { return true; }, SystemClock::instance());
+    for (const Chat &chat : chats.chats()) {
+      if (!chat.recording || chat.recording->noteId != noteId || chat.recording->hash != recording.hash) continue;
+      QStringList texts;
+      for (const ChatMessage &m : chat.messages) texts.append(m.text);
+      found.append(texts.join(u'\n'));
+    }
+  });
+  return found;
+}
 
 // Gives the leave an answer waits for ("Go ahead"), as often as it is asked, until `done`.
 bool answeredGivingLeave(Journey &j, const std::function<bool()> &done, int ms) {
@@ -74,14 +99,9 @@ std::optional<QRect> lastNamed(Journey &j, const QString &name) {
 
 TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
   Journey j(QStringLiteral("voice_ai"), {.session = true}, 80);
-  ASSERT_TRUE(j.start());
   AudioSession audio(j);
-  ASSERT_TRUE(audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")));
   ServiceSession service(j);
-  ASSERT_TRUE(service.start());
-  service.pointAt(j);
-  ASSERT_TRUE(j.startApp());
-  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
+  ASSERT_TRUE(startSpeakingToTheApp(j, audio, service));
   ASSERT_TRUE(recordFiveSeconds(j, audio).has_value());
   Recording done;
   ASSERT_TRUE(signInAndHear(j, service, done));
@@ -144,7 +164,7 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
       [&] {
         progress = progress || j.find(QStringLiteral("Translating*"), 0).has_value();
         return j.find(QStringLiteral("Play from 0:00"), 0).has_value() &&
-               storedChats(j.stored()).contains(kTranslated);
+               storedChats(j).contains(kTranslated);
       },
       20000);
   j.waitPixelsSettle();
@@ -189,12 +209,13 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
   j.shot(QStringLiteral("closed"));
   j.step(QStringLiteral("voice_ai.page-closes"), closed, QStringLiteral("the page is still open"));
   j.waitStoreQuiet();
-  const Stored after = j.stored();
-  const QString chats = storedChats(after);
-  const QString noteId = after.selected() ? (*after.selected())->id : QString();
+  const std::optional<Note> note = j.stored().selected();
+  const QStringList chats = note ? recordingChats(j, (*note)->id, done) : QStringList();
+  const auto holding = [&](const QString &text) {
+    return std::count_if(chats.cbegin(), chats.cend(), [&](const QString &c) { return c.contains(text); });
+  };
   j.step(QStringLiteral("voice_ai.chats-kept"),
-         !noteId.isEmpty() && chats.contains(noteId) && chats.contains(kQuestion) && chats.contains(kAnswered) &&
-             chats.contains(kTranslated),
-         QStringLiteral("the stored chats: ") + chats.left(400));
+         chats.size() == 2 && holding(kQuestion) == 1 && holding(kAnswered) == 1 && holding(kTranslated) == 1,
+         QStringLiteral("the recording's stored chats: ") + chats.join(QStringLiteral(" | ")).left(600));
   EXPECT_EQ(j.endApp(), 0) << j.endDescription().toStdString();
 }

@@ -25,14 +25,9 @@ const QRect kAccountButton(22, 670, 36, 36);  // the rail's foot: the profile's 
 
 TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   Journey j(QStringLiteral("voice"), {.session = true}, 85);
-  ASSERT_TRUE(j.start());
   AudioSession audio(j);
-  ASSERT_TRUE(audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")));
   ServiceSession service(j);
-  ASSERT_TRUE(service.start());
-  service.pointAt(j);
-  ASSERT_TRUE(j.startApp());
-  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
+  ASSERT_TRUE(startSpeakingToTheApp(j, audio, service));
   ASSERT_TRUE(recordFiveSeconds(j, audio).has_value());
 
   // The block plays: a stream to the speakers, and its position moves.

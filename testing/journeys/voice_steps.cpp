@@ -2,6 +2,7 @@
 
 #include "testing/journeys/audio_session.h"
 #include "testing/journeys/journey.h"
+#include "testing/journeys/service_session.h"
 #include "testing/journeys/sign_in_steps.h"
 
 namespace tuvo::journeys {
@@ -18,6 +19,17 @@ bool heard(const Stored &s) {
   const std::optional<Recording> r = voiceOf(s);
   return r && r->voice.transcript && !r->voice.transcript->segments.isEmpty() && r->voice.summary &&
          !r->voice.summary->points.isEmpty();
+}
+
+bool startSpeakingToTheApp(Journey &j, AudioSession &audio, ServiceSession &service) {
+  if (!j.start() || !audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")) ||
+      !service.start())
+    return false;
+  service.pointAt(j);
+  if (!j.startApp()) return false;
+  return j.step(j.name() + QStringLiteral(".note-open"),
+                j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000),
+                QStringLiteral("no note open at the start"));
 }
 
 std::optional<Recording> recordFiveSeconds(Journey &j, AudioSession &audio) {

@@ -23,6 +23,10 @@ struct Recording {
 // The recording has its transcript and its summary.
 [[nodiscard]] bool heard(const Stored &s);
 
+// The display, a microphone that speaks, the stand-in service and the app pointed at it,
+// started with its welcome note open. False after a failed step.
+bool startSpeakingToTheApp(Journey &j, AudioSession &audio, ServiceSession &service);
+
 // The app started with the welcome note open: five seconds from the microphone into it,
 // between two presses of the record key, kept on the note as speech. Step ids start with the
 // journey's name. None after a failed step that ends the journey.
