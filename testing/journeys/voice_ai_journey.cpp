@@ -3,10 +3,11 @@
 // suggested question (giving leave to send the recording through the cloud when asked) and read
 // the answer under the recording. They fold the conversation away and translate the transcript
 // into German, picked from the translate chip's languages (the row of chips turned across with
-// the wheel to reach it), see the progress line and then the translated lines, each with a chip
-// that plays the recording from its time; one is pressed and the player moves to that time.
-// They close the page; the question, its answer and the translation are kept as chats of that
-// recording.
+// the wheel to reach it); the progress line shows while the service translates, then the
+// translated lines, each with a chip that plays the recording from its time. While the
+// recording plays on, they press a line's chip and the player goes back to that time and plays
+// on from there. They close the page; the question with its answer and the translation are
+// kept as the recording's two chats.
 #include "testing/journeys/audio_session.h"
 #include "testing/journeys/journey.h"
 #include "testing/journeys/keyring_session.h"
@@ -123,8 +124,7 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
   ASSERT_TRUE(j.step(QStringLiteral("voice_ai.question-answered"), answered,
                      QStringLiteral("no answer shown; showing: ") + shownNames(j)));
 
-  // The conversation folded away, into German from the other languages; the progress line,
-  // then the translated lines.
+  // The conversation folded away, into German; the progress line, then the translated lines.
   j.clickOn(QStringLiteral("Hide"), 3000);
   // Without a language to suggest the chip is "Translate to…" alone, with one its other part;
   // the row of chips scrolls across under the wheel to bring it into sight.
@@ -171,6 +171,8 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
   j.shot(QStringLiteral("translated"));
   ASSERT_TRUE(j.step(QStringLiteral("voice_ai.translated"), translated,
                      QStringLiteral("no translated lines with their moments; showing: ") + shownNames(j)));
+  // One part from a service on this machine is back within a look or two: the line is told, not
+  // required.
   j.note(progress ? QStringLiteral("the progress line was seen") : QStringLiteral("the translation ended between two looks"));
 
   // While the recording plays on past its first seconds, the translated line's moment plays it
