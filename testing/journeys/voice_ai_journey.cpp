@@ -126,7 +126,7 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
 
   // The conversation folded away, into German; the progress line, then the translated lines.
   j.clickOn(QStringLiteral("Hide"), 3000);
-  // Without a language to suggest the chip is "Translate to…" alone, with one its other part;
+  // Without a language to suggest the chip is "Translate to…" alone, with one its arrow half;
   // the row of chips scrolls across under the wheel to bring it into sight.
   const bool toPicker = j.waitUntil(
       [&] {
@@ -171,9 +171,10 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
   j.shot(QStringLiteral("translated"));
   ASSERT_TRUE(j.step(QStringLiteral("voice_ai.translated"), translated,
                      QStringLiteral("no translated lines with their moments; showing: ") + shownNames(j)));
-  // One part from a service on this machine is back within a look or two: the line is told, not
-  // required.
-  j.note(progress ? QStringLiteral("the progress line was seen") : QStringLiteral("the translation ended between two looks"));
+  // A short transcript from a service on this machine is back within a look or two: the line
+  // is told, not required.
+  j.note(progress ? QStringLiteral("the progress line was seen")
+                  : QStringLiteral("the translation ended between two looks"));
 
   // While the recording plays on past its first seconds, the translated line's moment plays it
   // again from its time. (A paused player only moves there and stays paused.)
