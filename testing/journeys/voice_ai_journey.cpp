@@ -43,7 +43,8 @@ const QString kTranslated = QStringLiteral("(translated)");
 QString storedChats(Journey &j) {
   QStringList texts;
   j.readStores([&](JsonFileStore &store) {
-    ChatStore chats(store, [] { return true; }, SystemClock::instance());
+    ChatStore chats(
+        store, [] { return true; }, SystemClock::instance());
     for (const Chat &chat : chats.chats())
       for (const ChatMessage &m : chat.messages) texts.append(m.text);
   });
@@ -54,7 +55,8 @@ QString storedChats(Journey &j) {
 QStringList recordingChats(Journey &j, const QString &noteId, const Recording &recording) {
   QStringList found;
   j.readStores([&](JsonFileStore &store) {
-    ChatStore chats(store, [] { return true; }, SystemClock::instance());
+    ChatStore chats(
+        store, [] { return true; }, SystemClock::instance());
     for (const Chat &chat : chats.chats()) {
       if (!chat.recording || chat.recording->noteId != noteId || chat.recording->hash != recording.hash) continue;
       QStringList texts;
@@ -118,7 +120,8 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
 
   // A suggested question, answered under the recording.
   j.clickOn(kQuestion);
-  const bool answered = answeredGivingLeave(j, [&] { return j.find(kAnswered + u'*', 0).has_value(); }, 20000);
+  const bool answered = answeredGivingLeave(
+      j, [&] { return j.find(kAnswered + u'*', 0).has_value(); }, 20000);
   j.waitPixelsSettle();
   j.shot(QStringLiteral("answered"));
   ASSERT_TRUE(j.step(QStringLiteral("voice_ai.question-answered"), answered,
@@ -163,8 +166,7 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
       j,
       [&] {
         progress = progress || j.find(QStringLiteral("Translating*"), 0).has_value();
-        return j.find(QStringLiteral("Play from 0:00"), 0).has_value() &&
-               storedChats(j).contains(kTranslated);
+        return j.find(QStringLiteral("Play from 0:00"), 0).has_value() && storedChats(j).contains(kTranslated);
       },
       20000);
   j.waitPixelsSettle();
