@@ -6,7 +6,7 @@
 #include "testing/journeys/audio_session.h"
 #include "testing/journeys/journey.h"
 #include "testing/journeys/service_session.h"
-#include "testing/journeys/sign_in_steps.h"
+#include "testing/journeys/voice_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -21,66 +21,14 @@ const QPoint kPlayButton(135, 481);
 const QRect kVoiceTitle(165, 460, 120, 22);
 const QRect kAccountButton(22, 670, 36, 36);  // the rail's foot: the profile's initial once signed in
 
-const QString kEmail = QStringLiteral("ann@example.org");
-
-// The open note's recording as stored.
-struct Recording {
-  QString hash;
-  VoiceAttachment voice;
-};
-
-std::optional<Recording> voiceOf(const Stored &s) {
-  const std::optional<Note> note = s.selected();
-  if (!note) return std::nullopt;
-  for (const Attachment &a : (*note)->attachments)
-    if (const VoiceAttachment *v = a.voice()) return Recording{a.hash(), *v};
-  return std::nullopt;
-}
-
-bool heard(const Stored &s) {
-  const std::optional<Recording> r = voiceOf(s);
-  return r && r->voice.transcript && !r->voice.transcript->segments.isEmpty() && r->voice.summary &&
-         !r->voice.summary->points.isEmpty();
-}
-
 }  // namespace
 
 TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   Journey j(QStringLiteral("voice"), {.session = true}, 85);
-  ASSERT_TRUE(j.start());
   AudioSession audio(j);
-  ASSERT_TRUE(audio.start(QStringLiteral("Hello there. This is the journey speaking into the microphone.")));
   ServiceSession service(j);
-  ASSERT_TRUE(service.start());
-  service.pointAt(j);
-  ASSERT_TRUE(j.startApp());
-  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
-  const std::map<ShortcutAction, KeyCombo> table = j.shortcutTable();
-  ASSERT_EQ(table.count(ShortcutAction::recordVoiceNote), 1u);
-
-  // Five seconds from the microphone, between two presses of the record key.
-  j.chord(table.at(ShortcutAction::recordVoiceNote));
-  const bool recording = j.waitUntil([&] { return audio.recordingStreams() > 0; }, 5000);
-  const qint64 startedAt = j.elapsedMs();
-  j.shot(QStringLiteral("recording"));
-  ASSERT_TRUE(j.step(QStringLiteral("voice.record-starts"), recording, QStringLiteral("nothing records from the microphone")));
-  j.waitUntil([&] { return j.elapsedMs() - startedAt >= 5000; }, 6000);
-  j.chord(table.at(ShortcutAction::recordVoiceNote));
-  j.step(QStringLiteral("voice.record-stops"), j.waitUntil([&] { return audio.recordingStreams() == 0; }, 5000),
-         QStringLiteral("the microphone is still recorded"));
-  const bool kept = j.waitStored([](const Stored &s) { return voiceOf(s).has_value(); }, 10000);
-  const Recording recorded = kept ? voiceOf(j.stored()).value_or(Recording{}) : Recording{};
-  const qint64 length = recorded.voice.durationMs;
-  // Speech makes a waveform; silence, or no sound at all, a flat one.
-  int loud = 0;
-  for (const char peak : recorded.voice.peaks.value_or(QByteArray())) loud += quint8(peak) > 10;
-  j.waitPixelsSettle();
-  j.shot(QStringLiteral("recorded"));
-  ASSERT_TRUE(j.step(QStringLiteral("voice.recording-kept"), kept, QStringLiteral("no voice attachment on the note")));
-  j.step(QStringLiteral("voice.five-seconds"), length >= 4500 && length <= 7000,
-         QStringLiteral("the recording is %1 ms long").arg(length));
-  j.step(QStringLiteral("voice.heard-the-microphone"), loud >= 20,
-         QStringLiteral("%1 of the waveform's peaks are above silence").arg(loud));
+  ASSERT_TRUE(startSpeakingToTheApp(j, audio, service));
+  ASSERT_TRUE(recordFiveSeconds(j, audio).has_value());
 
   // The block plays: a stream to the speakers, and its position moves.
   const QImage untitled = j.grab(kVoiceTitle);
@@ -96,16 +44,9 @@ TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   j.click(kPlayButton);
   j.waitUntil([&] { return audio.playingStreams() == 0; }, 5000);
 
-  QString passphrase;
-  ASSERT_TRUE(signInFromSettings(j, service, kEmail, true, passphrase));
-
-  const bool arrived = j.waitStored(heard, 20000);
+  Recording done;
+  ASSERT_TRUE(signInAndHear(j, service, done));
   const bool titledNow = j.waitPixelsChange(untitled, kVoiceTitle, 3000, 20);
-  j.waitPixelsSettle();
-  j.shot(QStringLiteral("transcribed"));
-  ASSERT_TRUE(j.step(QStringLiteral("voice.transcript-and-summary"), arrived,
-                     QStringLiteral("no transcript and summary on the recording")));
-  const Recording done = voiceOf(j.stored()).value_or(Recording{});
   const QString engines = done.voice.transcript->engine + u' ' + done.voice.summary->engine;
   j.step(QStringLiteral("voice.by-the-service"), engines.count(u"stand-in") == 2,
          QStringLiteral("engines %1").arg(engines));

@@ -123,6 +123,8 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   m_search = new QLineEdit(box);
   m_search->setObjectName(QStringLiteral("voice-translate-search"));
   m_search->setPlaceholderText(QStringLiteral("Search every language"));
+  // A hint is no name: without one a screen reader announces a nameless field.
+  m_search->setAccessibleName(m_search->placeholderText());
   m_search->setFont(voicePageFont(13.5));
   m_search->setFrame(false);
   m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));

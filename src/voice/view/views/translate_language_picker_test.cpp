@@ -7,6 +7,7 @@
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,9 @@ TEST(TranslateLanguagePickerView, ListsYoursFirstSearchesNamesAndReturnsThePair)
   EXPECT_EQ(picker.scope(), TranslateScope::transcript) << "no summary: the transcript";
   EXPECT_FALSE(picker.findChild<QPushButton *>(u"voice-translate-scope-summary"_qs)->isEnabled());
   EXPECT_FALSE(picker.searchField()->hasFocus());
+  QAccessibleInterface *search = QAccessible::queryAccessibleInterface(picker.searchField());
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->text(QAccessible::Name), u"Search every language"_qs) << "a screen reader names the field";
   EXPECT_TRUE(headingShown(picker, u"Your languages"_qs));
   EXPECT_TRUE(headingShown(picker, u"All languages"_qs));
   const QStringList all = visibleRowKeys(picker);
