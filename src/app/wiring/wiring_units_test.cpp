@@ -105,6 +105,22 @@ TEST(NotesListWiringStart, SearchReadsEveryNoteOnceTheWindowHasShown) {
   waitFor(app->saveBeforeQuit());
 }
 
+// A notes file past onboarding that holds `notesV2`, in `dir`.
+void writeNotesFile(const QTemporaryDir &dir, const json::Object &notesV2) {
+  QFile file(dir.filePath(u"tuvo-notes.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(json::encodeUtf8(json::Object{{u"onboarding.v1"_s, 1}, {u"notes.v2"_s, notesV2}}));
+}
+
+// The entry point over the files in `folder`, as the application makes it but on fake channels.
+std::unique_ptr<AppEntry> entryOver(const QString &folder, FakePlatformChannels &channels) {
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  options.folder = folder;
+  return std::make_unique<AppEntry>(QStringList{}, options);
+}
+
 // Start-up: the window is on screen at the first frame, and once the notes are in, the list,
 // the day strip and the tasks note are what reading the file in order gives, though the notes
 // were read on workers and the strip read them after that frame.
@@ -121,10 +137,7 @@ TEST(StartUp, TheFirstFrameShowsTheWindowAndTheLoadedScreensEqualTheFilesNotes) 
                               {u"createdAt"_s, at}, {u"updatedAt"_s, i % 7 == 0 ? at : at - 1}});
   }
   const json::Object notesV2{{u"notes"_s, notes}, {u"tombstones"_s, json::Array{}}};
-  QFile file(dir.filePath(u"tuvo-notes.json"_s));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(json::encodeUtf8(json::Object{{u"onboarding.v1"_s, 1}, {u"notes.v2"_s, notesV2}}));
-  file.close();
+  writeNotesFile(dir, notesV2);
 
   // The first painted frame, seen as the launch probe sees it.
   struct FirstFrame final : QObject {
@@ -141,11 +154,7 @@ TEST(StartUp, TheFirstFrameShowsTheWindowAndTheLoadedScreensEqualTheFilesNotes) 
   } frame;
   qApp->installEventFilter(&frame);
   FakePlatformChannels channels;
-  AppEntryOptions options;
-  options.channels = &channels;
-  options.testHarness = true;
-  options.folder = dir.path();
-  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  auto app = entryOver(dir.path(), channels);
   QFuture<void> started = app->start();
   frame.window = app->window();
   waitFor(started);
@@ -193,10 +202,7 @@ TEST(StartUp, TheTasksScanAndTheFirstBoundsWriteComeAfterTheMainViewsFirstFrame)
   notes.append(json::Object{{u"id"_s, u"tasks"_s}, {u"body"_s, u"Tasks\n- [ ] buy milk"_s},
                             {u"createdAt"_s, now - 1000}, {u"updatedAt"_s, now - 1000}});
   const json::Object notesV2{{u"notes"_s, notes}, {u"tombstones"_s, json::Array{}}};
-  QFile file(dir.filePath(u"tuvo-notes.json"_s));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(json::encodeUtf8(json::Object{{u"onboarding.v1"_s, 1}, {u"notes.v2"_s, notesV2}}));
-  file.close();
+  writeNotesFile(dir, notesV2);
 
   struct MainViewFrame final : QObject {
     AppEntry *app = nullptr;
@@ -215,11 +221,7 @@ TEST(StartUp, TheTasksScanAndTheFirstBoundsWriteComeAfterTheMainViewsFirstFrame)
   } frame;
   qApp->installEventFilter(&frame);
   FakePlatformChannels channels;
-  AppEntryOptions options;
-  options.channels = &channels;
-  options.testHarness = true;
-  options.folder = dir.path();
-  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  auto app = entryOver(dir.path(), channels);
   frame.app = app.get();
   waitFor(app->start());
   waitUntil([&] { return frame.painted; });
