@@ -76,6 +76,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -409,12 +410,27 @@ QFuture<void> AppEntry::placeShownWindow() {
         logFailure(QStringLiteral("could not restore the window position: "), error);
       }
     }
-    try {
-      m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, wayland));
-    } catch (const std::exception &error) {
-      logFailure(QStringLiteral("could not read the initial window bounds: "), error);
-    }
+    // The bounds go out in a write of the whole file: after the frame, which does not need them.
+    afterFirstFrame([this, wayland] {
+      try {
+        m_settings->saveWindowBounds(currentWindowBounds(*m_settings, *m_windowManager, wayland));
+      } catch (const std::exception &error) {
+        logFailure(QStringLiteral("could not read the initial window bounds: "), error);
+      }
+    });
   });
+}
+
+void AppEntry::afterFirstFrame(std::function<void()> action) {
+  // A zero timer, unlike a queued call, comes after the posted paint request. Not the
+  // scheduler: a test's manual clock would hold this back until it is advanced.
+  auto *timer = new QTimer(this);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, this, [timer, action = std::move(action)] {
+    timer->deleteLater();
+    action();
+  });
+  timer->start(0);
 }
 
 void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
@@ -469,7 +485,8 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     connect(&m_settings->zoomValue(), &SettingsValueBase::changed, this, &AppEntry::fitWindowToZoomLevel);
     (void)m_tags->load();
     (void)m_folders->load();
-    (void)m_tasks->ready();
+    // Reading the notes' tasks walks every note; the first frame shows none of them.
+    afterFirstFrame([this] { (void)m_tasks->ready(); });
     started->finish();
   });
 }

@@ -226,6 +226,9 @@ private:
   // Places the shown window where it was saved (hidden meanwhile, so that the desktop places
   // it as a new window) and stores its bounds.
   QFuture<void> placeShownWindow();
+  // Runs `action` once the events already posted are handled, the window's first paint
+  // among them: start-up work that frame does not show waits for it.
+  void afterFirstFrame(std::function<void()> action);
   void buildVoiceServices();
   [[nodiscard]] QString supportFolder() const;
   // The features' wiring, in the order they are made and run; torn down in reverse.

@@ -9,6 +9,7 @@
 #include "model/note_search.h"
 #include "model/note_store.h"
 #include "settings/app_settings.h"
+#include "store/json_file_store.h"
 #include "tasks/task_list.h"
 #include "ui/days/day_strip_model.h"
 #include "ui/days/views/day_strip_bar.h"
@@ -104,6 +105,22 @@ TEST(NotesListWiringStart, SearchReadsEveryNoteOnceTheWindowHasShown) {
   waitFor(app->saveBeforeQuit());
 }
 
+// A notes file past onboarding that holds `notesV2`, in `dir`.
+void writeNotesFile(const QTemporaryDir &dir, const json::Object &notesV2) {
+  QFile file(dir.filePath(u"tuvo-notes.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(json::encodeUtf8(json::Object{{u"onboarding.v1"_s, 1}, {u"notes.v2"_s, notesV2}}));
+}
+
+// The entry point over the files in `folder`, as the application makes it but on fake channels.
+std::unique_ptr<AppEntry> entryOver(const QString &folder, FakePlatformChannels &channels) {
+  AppEntryOptions options;
+  options.channels = &channels;
+  options.testHarness = true;
+  options.folder = folder;
+  return std::make_unique<AppEntry>(QStringList{}, options);
+}
+
 // Start-up: the window is on screen at the first frame, and once the notes are in, the list,
 // the day strip and the tasks note are what reading the file in order gives, though the notes
 // were read on workers and the strip read them after that frame.
@@ -120,10 +137,7 @@ TEST(StartUp, TheFirstFrameShowsTheWindowAndTheLoadedScreensEqualTheFilesNotes) 
                               {u"createdAt"_s, at}, {u"updatedAt"_s, i % 7 == 0 ? at : at - 1}});
   }
   const json::Object notesV2{{u"notes"_s, notes}, {u"tombstones"_s, json::Array{}}};
-  QFile file(dir.filePath(u"tuvo-notes.json"_s));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(json::encodeUtf8(json::Object{{u"onboarding.v1"_s, 1}, {u"notes.v2"_s, notesV2}}));
-  file.close();
+  writeNotesFile(dir, notesV2);
 
   // The first painted frame, seen as the launch probe sees it.
   struct FirstFrame final : QObject {
@@ -140,11 +154,7 @@ TEST(StartUp, TheFirstFrameShowsTheWindowAndTheLoadedScreensEqualTheFilesNotes) 
   } frame;
   qApp->installEventFilter(&frame);
   FakePlatformChannels channels;
-  AppEntryOptions options;
-  options.channels = &channels;
-  options.testHarness = true;
-  options.folder = dir.path();
-  auto app = std::make_unique<AppEntry>(QStringList{}, options);
+  auto app = entryOver(dir.path(), channels);
   QFuture<void> started = app->start();
   frame.window = app->window();
   waitFor(started);
@@ -178,6 +188,49 @@ TEST(StartUp, TheFirstFrameShowsTheWindowAndTheLoadedScreensEqualTheFilesNotes) 
   const std::optional<Note> tasksNote = findTasksNote(app->notes().notes());
   ASSERT_TRUE(tasksNote);
   EXPECT_EQ((*tasksNote)->id, u"tasks"_s);
+  waitFor(app->saveBeforeQuit());
+}
+
+// Start-up work the first frame of the main view does not show waits for it: the tasks are
+// read from the notes and the window's first bounds written (each a pass over every note or
+// a write of the whole file) only after that frame, and both still happen.
+TEST(StartUp, TheTasksScanAndTheFirstBoundsWriteComeAfterTheMainViewsFirstFrame) {
+  ScopedAppDataHome home;
+  QTemporaryDir dir;
+  const qint64 now = SystemClock::instance().now().toMillis();
+  json::Array notes;
+  notes.append(json::Object{{u"id"_s, u"tasks"_s}, {u"body"_s, u"Tasks\n- [ ] buy milk"_s},
+                            {u"createdAt"_s, now - 1000}, {u"updatedAt"_s, now - 1000}});
+  const json::Object notesV2{{u"notes"_s, notes}, {u"tombstones"_s, json::Array{}}};
+  writeNotesFile(dir, notesV2);
+
+  struct MainViewFrame final : QObject {
+    AppEntry *app = nullptr;
+    bool painted = false;
+    bool tasksRead = false;
+    bool boundsWritten = false;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+      if (!painted && app && event->type() == QEvent::Paint && watched->isWidgetType() && app->homeView() &&
+          app->homeView()->isVisible()) {
+        painted = true;
+        tasksRead = !app->settingsFile().get(u"tasks.local.v1").isNull();
+        boundsWritten = !app->settingsFile().get(u"windowX.v1").isNull();
+      }
+      return false;
+    }
+  } frame;
+  qApp->installEventFilter(&frame);
+  FakePlatformChannels channels;
+  auto app = entryOver(dir.path(), channels);
+  frame.app = app.get();
+  waitFor(app->start());
+  waitUntil([&] { return frame.painted; });
+  qApp->removeEventFilter(&frame);
+  EXPECT_FALSE(frame.tasksRead);
+  EXPECT_FALSE(frame.boundsWritten);
+  waitUntil([&] {
+    return !app->settingsFile().get(u"tasks.local.v1").isNull() && !app->settingsFile().get(u"windowX.v1").isNull();
+  });
   waitFor(app->saveBeforeQuit());
 }
 

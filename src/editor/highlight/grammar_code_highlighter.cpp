@@ -6,6 +6,7 @@
 #include "editor/highlight/highlight_engine.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tuvo::highlight {
@@ -29,16 +30,24 @@ QList<CodeRun> highlightCode(const GrammarSet &grammars, const Grammar &grammar,
 }
 
 // Reading the shared set takes tens of milliseconds and most notes have no code block: the
-// first highlighter starts it on a worker, and only a code block waits for it.
+// first highlighter starts it on a worker, and only a code block waits for it. The worker
+// starts from a zero timer, after the events already posted (the window's next paint among
+// them): on a single core it would otherwise hold up that frame.
 GrammarCodeHighlighter::GrammarCodeHighlighter(QObject *parent) : QObject(parent), m_grammarsTried(false) {
   static const bool started = [] {
-    (void)QtConcurrent::run([] {
-      try {
-        (void)GrammarSet::shared();
-      } catch (const std::exception &) {
-        // Told by the first highlighter that asks for the set.
-      }
+    auto *timer = new QTimer;
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+      timer->deleteLater();
+      (void)QtConcurrent::run([] {
+        try {
+          (void)GrammarSet::shared();
+        } catch (const std::exception &) {
+          // Told by the first highlighter that asks for the set.
+        }
+      });
     });
+    timer->start(0);
     return true;
   }();
   (void)started;

@@ -485,7 +485,6 @@ void MarkdownSpanCollector::math(const Node &n) {
 }
 
 void MarkdownSpanCollector::pairInlineTags(NodeId parent) {
-  static const Regex kTag(u"^<(/?)(u|ins|sup|sub)>$", Regex::CaseInsensitive);
   struct Open {
     QString name;
     NodeId id;
@@ -494,6 +493,8 @@ void MarkdownSpanCollector::pairInlineTags(NodeId parent) {
   for (NodeId c = m_tree.node(parent).firstChild; c != kNoNode; c = m_tree.node(c).next) {
     const Node &q = m_tree.node(c);
     if (q.kind != Kind::RawHtml) continue;
+    // Made at the first tag: compiling it costs a note without one (most notes) milliseconds.
+    static const Regex kTag(u"^<(/?)(u|ins|sup|sub)>$", Regex::CaseInsensitive);
     const RegexMatch m = kTag.match(textOf({q.start, q.end}));
     if (!m.hasMatch()) continue;
     const QString name = m.captured(2).toLower();
