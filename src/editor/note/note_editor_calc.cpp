@@ -87,7 +87,16 @@ void NoteEditorCore::calculateSlice(int lines) {
 }
 
 void NoteEditorCore::publishCalculation(CalcDocumentResult result) {
-  auto shared = std::make_shared<CalcDocumentResult>(std::move(result));
+  std::shared_ptr<CalcDocumentResult> shared;
+  if (result.lines.size() >= kCalcResultsFreedOnWorker) {
+    // Freeing some hundred thousand results takes longer than a frame: whoever lets go of
+    // them last, a worker frees them.
+    shared = std::shared_ptr<CalcDocumentResult>(new CalcDocumentResult(std::move(result)), [](CalcDocumentResult *r) {
+      markdown::longNoteWorkers().start([r] { delete r; });
+    });
+  } else {
+    shared = std::make_shared<CalcDocumentResult>(std::move(result));
+  }
   m_calcTotal = shared->total ? std::optional<QString>(displayText(*shared->total, shared->grouping)) : std::nullopt;
   m_calc = std::move(shared);
   m_calcReading.clear();

@@ -172,6 +172,7 @@ public:
   // From this length the evaluation runs on a worker: even its start and end (splitting the
   // text into lines, gathering the results) take longer than a frame.
   static constexpr qsizetype kCalcOnWorkerChars = 256 * 1024;
+  static constexpr qsizetype kCalcResultsFreedOnWorker = 20'000;
   // The note's evaluation runs on a worker and has not ended yet.
   [[nodiscard]] bool calculatingInBackground() const { return m_calcBackground && m_calcBackground->pending(); }
   // The last results; never null.
