@@ -224,8 +224,9 @@ TEST_F(AppBigNoteTest, AMillionLineCalculationNoteNeverHoldsTheWindowWhileItIsEv
               static_cast<long long>(longest));
   ASSERT_TRUE(evaluated());
   EXPECT_EQ(editor->core().calcResult().lines.value(lastLine).display, u"12.40"_s);
-  // Goal 16 ms a step; the bound leaves room for a loaded machine.
-  EXPECT_LT(longest, 250) << "the window was held " << longest << " ms while the note was evaluated";
+  // Goal 16 ms a step (about 30 here); slices on this thread held it 140–190 ms at their start
+  // and end. The bound leaves room for a loaded machine.
+  EXPECT_LT(longest, 100) << "the window was held " << longest << " ms while the note was evaluated";
 
   // A key typed now, from its event to its frame painted.
   QWindow *window = app->homeView()->window()->windowHandle();
