@@ -206,9 +206,10 @@ private:
 TEST_F(AppBigNoteTest, AMillionLineCalculationNoteNeverHoldsTheWindowWhileItIsEvaluated) {
   const QString body = bigNote(1'000'000);
   const Note note = app->notes().createNote(body);
-  const auto [editor, firstScreen] = openTyping(note->id, {});
+  const auto opened = openTyping(note->id, {});
+  NoteEditor *const editor = opened.first;
   ASSERT_NE(editor, nullptr);
-  RecordProperty("first_screen_ms", int(firstScreen));
+  RecordProperty("first_screen_ms", int(opened.second));
   const int lastLine = int(body.count(u'\n'));
   ASSERT_TRUE(body.endsWith(u"Coffee: 12.40"_s));
   const auto evaluated = [&] { return editor->core().calcResult().lines.contains(lastLine); };
