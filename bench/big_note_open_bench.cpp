@@ -3,12 +3,21 @@
 // mixes prose with calculations. What the window pays before the first screen of a big note.
 // BM_OpenFirstScreen times what the editor needs before it can paint a plain note of 10 000,
 // 100 000 and 1 000 000 lines: the title line's layout and the first screen's lines.
+// BM_CalcNoteLongestStep: the longest single step the interface thread takes while the editor
+// goes through a 1 000 000-line calculation note (opening it and each slice after), and
+// BM_KeyInMillionLineNote what one key costs there once the note is calculated: the key's own
+// step and the longest step of the work it starts.
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calculator.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "kit/theme/theme_palettes.h"
 #include "testing/calc/calc_harness.h"
+#include "testing/calc/calc_notes_testing.h"
+#include "testing/editor/note_editor_test_support.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <QThreadPool>
 
@@ -103,6 +112,95 @@ void BM_OpenFirstScreen(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_OpenFirstScreen)->ArgName("lines")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A journal of a million lines, one in five a calculation when `calculations`.
+QString millionLineNote(bool calculations) {
+  static const char16_t *const kLines[] = {u"Groceries for the week and the weekend", u"Coffee: 12.40",
+                                           u"Meeting notes: plan the trip to the coast", u"5 km to miles",
+                                           u"Remember to water the plants on Sunday"};
+  QString text = u"Journal"_qs;
+  for (int i = 0; i < 1'000'000; ++i)
+    text += u'\n' + QString::fromUtf16(kLines[calculations ? i % 5 : (i % 5 == 1 || i % 5 == 3 ? 0 : i % 5)]);
+  return text;
+}
+
+struct StepTimes {
+  double longestMs = 0;
+  double totalMs = 0;
+  int steps = 0;
+};
+
+// Runs the editor's timers 1 ms at a time until none is left, timing each tick.
+StepTimes runSteps(tuvo::testing::EditorFixture &f) {
+  StepTimes times;
+  QElapsedTimer step;
+  for (int guard = 0; f.scheduler.pendingCount() > 0 && guard < 100'000; ++guard) {
+    step.start();
+    f.scheduler.advance(std::chrono::milliseconds(1));
+    f.tasks.frameDone();
+    const double ms = double(step.nsecsElapsed()) / 1e6;
+    times.longestMs = std::max(times.longestMs, ms);
+    times.totalMs += ms;
+    ++times.steps;
+    // The worker's run takes real time; the fake clock's ticks alone would not wait for it.
+    if (f.editor->calculatingInBackground()) QThread::msleep(1);
+  }
+  return times;
+}
+
+void BM_CalcNoteLongestStep(benchmark::State &state) {
+  const QString text = millionLineNote(true);
+  StepTimes last;
+  double opening = 0;
+  for (auto _ : state) {
+    tuvo::testing::EditorFixture f;
+    f.open(text);
+    QElapsedTimer step;
+    step.start();
+    f.editor->setCalcEnvironment(std::make_shared<Calculator>(calctest::pinnedCalculator()));
+    opening = double(step.nsecsElapsed()) / 1e6;
+    last = runSteps(f);
+    benchmark::DoNotOptimize(f.editor->calcResult().lines.size());
+    state.PauseTiming();
+    f.editor.reset();
+    longNoteWorkers().waitForDone();
+    state.ResumeTiming();
+  }
+  state.counters["opening_step_ms"] = opening;
+  state.counters["longest_step_ms"] = std::max(opening, last.longestMs);
+  state.counters["steps"] = last.steps;
+}
+BENCHMARK(BM_CalcNoteLongestStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_KeyInMillionLineNote(benchmark::State &state) {
+  tuvo::testing::EditorFixture f;
+  f.open(millionLineNote(state.range(0) != 0));
+  f.editor->setCalcEnvironment(std::make_shared<Calculator>(calctest::pinnedCalculator()));
+  (void)runSteps(f);
+  f.caret(f.editor->value().text.size() / 2);
+  double keyStep = 0;
+  StepTimes after;
+  bool type = true;
+  for (auto _ : state) {
+    QElapsedTimer step;
+    step.start();
+    if (type)
+      f.type(u"7"_qs);
+    else
+      f.backspace();
+    type = !type;
+    keyStep = std::max(keyStep, double(step.nsecsElapsed()) / 1e6);
+    const StepTimes t = runSteps(f);
+    after.longestMs = std::max(after.longestMs, t.longestMs);
+    after.totalMs = t.totalMs;
+    after.steps = t.steps;
+  }
+  state.counters["key_step_ms"] = keyStep;
+  state.counters["longest_step_after_ms"] = after.longestMs;
+  state.counters["steps_after"] = after.steps;
+  state.counters["work_after_ms"] = after.totalMs;
+}
+BENCHMARK(BM_KeyInMillionLineNote)->ArgName("calculations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

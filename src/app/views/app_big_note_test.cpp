@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWindow>
 
 #include <chrono>
@@ -173,6 +174,75 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
   editor->core().setSelection(markdown::EditorSelection::caret(tableStart + 3));
   const qsizetype caret = editor->core().value().selection.base;
   EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
+}
+
+// The longest gap between 1 ms ticks of the interface thread while it watches.
+class StallWatch {
+public:
+  StallWatch() {
+    m_ticker.setInterval(1);
+    QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this] { tick(); });
+    m_since.start();
+    m_ticker.start();
+  }
+  [[nodiscard]] qint64 longestMs() {
+    tick();
+    return m_longest / 1'000'000;
+  }
+
+private:
+  void tick() {
+    m_longest = std::max(m_longest, m_since.nsecsElapsed());
+    m_since.restart();
+  }
+  QTimer m_ticker;
+  QElapsedTimer m_since;
+  qint64 m_longest = 0;
+};
+
+// A million lines, one in five a calculation: once its first screen shows, the whole
+// evaluation never holds the window for long and in the end the last line has its result;
+// a key typed then reaches the note.
+TEST_F(AppBigNoteTest, AMillionLineCalculationNoteNeverHoldsTheWindowWhileItIsEvaluated) {
+  const QString body = bigNote(1'000'000);
+  const Note note = app->notes().createNote(body);
+  const auto opened = openTyping(note->id, {});
+  NoteEditor *const editor = opened.first;
+  ASSERT_NE(editor, nullptr);
+  RecordProperty("first_screen_ms", int(opened.second));
+  const int lastLine = int(body.count(u'\n'));
+  ASSERT_TRUE(body.endsWith(u"Coffee: 12.40"_s));
+  const auto evaluated = [&] { return editor->core().calcResult().lines.contains(lastLine); };
+  ASSERT_FALSE(evaluated()) << "the whole evaluation ended before the first screen";
+  StallWatch watch;
+  QElapsedTimer whole;
+  whole.start();
+  while (!evaluated() && whole.elapsed() < 300'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const qint64 longest = watch.longestMs();
+  RecordProperty("evaluation_ms", int(whole.elapsed()));
+  RecordProperty("longest_stall_ms", int(longest));
+  std::printf("evaluated in %lld ms, longest stall %lld ms\n", static_cast<long long>(whole.elapsed()),
+              static_cast<long long>(longest));
+  ASSERT_TRUE(evaluated());
+  EXPECT_EQ(editor->core().calcResult().lines.value(lastLine).display, u"12.40"_s);
+  // Goal 16 ms a step (about 30 here); slices on this thread held it 140–190 ms at their start
+  // and end. The bound leaves room for a loaded machine.
+  EXPECT_LT(longest, 100) << "the window was held " << longest << " ms while the note was evaluated";
+
+  // A key typed now, from its event to its frame painted.
+  QWindow *window = app->homeView()->window()->windowHandle();
+  QElapsedTimer key;
+  key.start();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, u"d"_s);
+  QCoreApplication::sendEvent(window, &press);
+  QCoreApplication::sendPostedEvents();
+  app->homeView()->window()->repaint();
+  const qint64 keyMs = key.elapsed();
+  RecordProperty("key_to_frame_ms", int(keyMs));
+  std::printf("a key after the evaluation: %lld ms to its frame\n", static_cast<long long>(keyMs));
+  EXPECT_TRUE(editor->core().value().text.endsWith(u"d"_s));
+  // A guard against a freeze, not the goal.
+  EXPECT_LT(keyMs, 3000) << "a key took " << keyMs << " ms to its frame";
 }
 
 class AppBigNoteMemoryChild : public AppBigNoteTest {};

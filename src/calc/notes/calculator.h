@@ -24,6 +24,10 @@ public:
   ~Calculator();
   Calculator(Calculator &&) noexcept;
 
+  // A calculator of the same rates, grouping, clock and time zone with a cache of its own:
+  // it can evaluate on another thread while this one serves its own callers.
+  [[nodiscard]] std::unique_ptr<Calculator> sibling() const;
+
   [[nodiscard]] CalcDocumentResult evaluate(const QString &text);
   // The same evaluation a slice of lines at a time: begin, advance until it answers true,
   // finish. A new begin drops an unfinished one.
@@ -52,6 +56,10 @@ public:
 
 private:
   friend class CalcSalvage;
+  struct SiblingOf {
+    const Calculator &source;
+  };
+  explicit Calculator(SiblingOf of);
 
   [[nodiscard]] std::optional<LineOutcome> oneLine(int line, const QString &text, Cover cover);
   [[nodiscard]] std::optional<QString> prepare(const QString &text);

@@ -4,9 +4,11 @@
 #include "calc/notes/calculator.h"
 #include "core/log.h"
 #include "editor/markdown/markdown_spans.h"
+#include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
 
 #include <limits>
+#include <stdexcept>
 
 namespace tuvo {
 
@@ -28,6 +30,7 @@ void NoteEditorCore::recalculate() {
     return;
   m_calcKey = CalcKey{m_doc.revision(), m_calculator.get(), m_pane.markdownInNotes};
   m_calcSlice.cancel();
+  if (m_calcBackground) m_calcBackground->stop();
   if (!m_calculator) {
     m_calc = std::make_shared<CalcDocumentResult>();
     m_calcTotal.reset();
@@ -36,6 +39,10 @@ void NoteEditorCore::recalculate() {
   // Markers are blanked in the calculation reading, which keeps offsets and line breaks.
   const ParsedNotePtr note = parsed(text);
   m_calcReading = note && note->text() == text ? note->plainText() : text;
+  if (m_calcReading.size() >= kCalcOnWorkerChars) {
+    calculateInBackground();
+    return;
+  }
   try {
     m_calculator->begin(m_calcReading);
     m_calcRun = m_calculator->runId();
@@ -80,15 +87,76 @@ void NoteEditorCore::calculateSlice(int lines) {
 }
 
 void NoteEditorCore::publishCalculation(CalcDocumentResult result) {
-  auto shared = std::make_shared<CalcDocumentResult>(std::move(result));
+  std::shared_ptr<CalcDocumentResult> shared;
+  if (result.lines.size() >= kCalcResultsFreedOnWorker) {
+    // Freeing some hundred thousand results takes longer than a frame: whoever lets go of
+    // them last, a worker frees them.
+    shared = std::shared_ptr<CalcDocumentResult>(new CalcDocumentResult(std::move(result)), [](CalcDocumentResult *r) {
+      markdown::longNoteWorkers().start([r] { delete r; });
+    });
+  } else {
+    shared = std::make_shared<CalcDocumentResult>(std::move(result));
+  }
   m_calcTotal = shared->total ? std::optional<QString>(displayText(*shared->total, shared->grouping)) : std::nullopt;
   m_calc = std::move(shared);
   m_calcReading.clear();
 }
 
+void NoteEditorCore::calculateInBackground() {
+  if (!m_calcBackground) m_calcBackground = std::make_unique<BackgroundCalculation>(markdown::longNoteWorkers());
+  if (m_calc->lines.isEmpty()) showFirstScreenResults();
+  m_calcBackground->start(m_calculator, m_calcReading);
+  m_calcReading.clear();
+  const std::weak_ptr<bool> alive = m_alive;
+  // Asked on a timer rather than told from the worker: the fake scheduler of tests drives it too.
+  m_calcSlice = m_tasks.timer(std::chrono::milliseconds(4), [this, alive] {
+    if (alive.lock() && *m_alive) collectBackgroundResult();
+  });
+}
+
+// A note opened without results shows those of its first lines at once, evaluated here: the
+// worker's whole run takes seconds.
+void NoteEditorCore::showFirstScreenResults() {
+  qsizetype end = -1;
+  for (int line = 0; line < kCalcSliceLines; ++line)
+    if ((end = m_calcReading.indexOf(u'\n', end + 1)) < 0) break;
+  try {
+    auto partial = std::make_shared<CalcDocumentResult>();
+    partial->lines = m_calculator->evaluate(end < 0 ? m_calcReading : m_calcReading.left(end)).lines;
+    partial->grouping = m_calculator->grouping();
+    m_calc = std::move(partial);
+  } catch (const std::exception &e) {
+    logFailure(QStringLiteral("calculation failed: "), e);
+  }
+}
+
+void NoteEditorCore::collectBackgroundResult() {
+  std::optional<BackgroundCalculation::Outcome> outcome = m_calcBackground->take();
+  if (!outcome) {
+    const std::weak_ptr<bool> alive = m_alive;
+    m_calcSlice = m_tasks.timer(std::chrono::milliseconds(4), [this, alive] {
+      if (alive.lock() && *m_alive) collectBackgroundResult();
+    });
+    return;
+  }
+  if (!outcome->result) {
+    // The previous results stay; the next edit tries again.
+    m_calcKey.reset();
+    logFailure(QStringLiteral("calculation failed: "), std::runtime_error(outcome->error.toStdString()));
+    return;
+  }
+  publishCalculation(std::move(*outcome->result));
+  m_view.rebuild();
+}
+
 void NoteEditorCore::finishCalculation() {
-  if (!m_calcSlice.isActive() || !m_calculator) return;
+  if (!m_calculator || !m_calcSlice.isActive()) return;
   m_calcSlice.cancel();
+  if (m_calcBackground && m_calcBackground->pending()) {
+    m_calcBackground->wait();
+    collectBackgroundResult();
+    return;
+  }
   calculateSlice(std::numeric_limits<int>::max());
 }
 

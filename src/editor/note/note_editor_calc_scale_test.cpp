@@ -1,8 +1,12 @@
-// A very long note's calculations: the editor goes through them a bounded slice of lines at a
-// time, with the first screen's results at once, keys taken in between, and in the end the
-// results a whole evaluation gives.
+// A long note's calculations: the editor goes through them a bounded slice of lines at a
+// time, a very long one's on a worker, with the first screen's results at once, keys taken in
+// between, and in the end the results a whole evaluation gives.
 #include "testing/calc/calc_notes_testing.h"
+#include "editor/markdown/styling/note_text_controller.h"
 #include "testing/editor/note_editor_test_support.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +22,22 @@ QString longNote(int lines) {
   return text;
 }
 
-TEST(NoteEditorCalcScale, AMillionLineNoteIsCalculatedInBoundedSlicesBetweenFrames) {
+void expectWholeEvaluation(const NoteEditorCore &editor) {
+  const CalcDocumentResult &shown = editor.calcResult();
+  Calculator fresh = calctest::pinnedCalculator();
+  const CalcDocumentResult whole = fresh.evaluate(editor.value().text);
+  EXPECT_EQ(shown.lines.size(), whole.lines.size());
+  EXPECT_EQ(shown.lines.lastKey(), whole.lines.lastKey());
+  EXPECT_EQ(shown.lines.last().display, whole.lines.last().display);
+  ASSERT_TRUE(shown.total && whole.total);
+  EXPECT_EQ(displayText(*shown.total, shown.grouping), displayText(*whole.total, whole.grouping));
+}
+
+// Under the length that goes to a worker: slices of lines between frames.
+TEST(NoteEditorCalcScale, ALongNoteIsCalculatedInBoundedSlicesBetweenFrames) {
   EditorFixture f;
-  const QString text = longNote(1'000'000);
+  const QString text = longNote(6'000);
+  ASSERT_LT(text.size(), NoteEditorCore::kCalcOnWorkerChars);
   f.open(text);
   auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
   f.editor->setCalcEnvironment(calculator);
@@ -39,22 +56,63 @@ TEST(NoteEditorCalcScale, AMillionLineNoteIsCalculatedInBoundedSlicesBetweenFram
   int widest = 0;
   for (int before = calculator->linesDone(); calculator->running() && slices < 5'000; ++slices) {
     f.scheduler.advance(std::chrono::milliseconds(1));
-    const int done = calculator->running() ? calculator->linesDone() : 1'000'001;
+    const int done = calculator->running() ? calculator->linesDone() : 6'001;
     widest = std::max(widest, done - before);
     before = done;
   }
   EXPECT_FALSE(calculator->running());
   EXPECT_LE(widest, NoteEditorCore::kCalcSliceLines);
-  EXPECT_GE(slices, 1'000'001 / NoteEditorCore::kCalcSliceLines);
+  EXPECT_GE(slices, 6'001 / NoteEditorCore::kCalcSliceLines);
+  expectWholeEvaluation(*f.editor);
+}
 
-  const CalcDocumentResult &shown = f.editor->calcResult();
-  Calculator fresh = calctest::pinnedCalculator();
-  const CalcDocumentResult whole = fresh.evaluate(f.editor->value().text);
-  EXPECT_EQ(shown.lines.size(), whole.lines.size());
-  EXPECT_EQ(shown.lines.lastKey(), whole.lines.lastKey());
-  EXPECT_EQ(shown.lines.last().display, whole.lines.last().display);
-  ASSERT_TRUE(shown.total && whole.total);
-  EXPECT_EQ(displayText(*shown.total, shown.grouping), displayText(*whole.total, whole.grouping));
+// A million lines: even splitting them into lines holds the interface thread for longer than
+// a frame, so the whole evaluation runs on a worker and its result is only picked up here.
+TEST(NoteEditorCalcScale, AMillionLineNoteIsCalculatedOnAWorkerWithItsFirstScreenAtOnce) {
+  EditorFixture f;
+  const QString text = longNote(1'000'000);
+  f.open(text);
+  auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  f.editor->setCalcEnvironment(calculator);
+  EXPECT_TRUE(f.editor->calculatingInBackground());
+  EXPECT_EQ(f.editor->calcResult().lines.value(2).display, u"12.40"_qs);
+  EXPECT_EQ(f.editor->calcResult().lines.value(4).display, u"3.11 mi"_qs);
+  EXPECT_FALSE(f.editor->calcResult().lines.contains(999'997));
+
+  // A key while the worker runs reaches the note and starts the work again on the new text.
+  f.caret(7);
+  f.type(u"s"_qs);
+  EXPECT_TRUE(f.editor->value().text.startsWith(u"Journals\n"_qs));
+  EXPECT_TRUE(f.editor->calculatingInBackground());
+
+  double longestPoll = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (f.editor->calculatingInBackground() && waited.elapsed() < 120'000) {
+    QElapsedTimer step;
+    step.start();
+    f.scheduler.advance(std::chrono::milliseconds(4));
+    longestPoll = std::max(longestPoll, double(step.nsecsElapsed()) / 1e6);
+    QThread::msleep(2);
+  }
+  ASSERT_FALSE(f.editor->calculatingInBackground());
+  // Taking the result is a pointer's hand-over; the bound is for a loaded machine.
+  EXPECT_LT(longestPoll, 100) << "a step on the interface thread took " << longestPoll << " ms";
+  expectWholeEvaluation(*f.editor);
+}
+
+// A note closed while its worker runs: the worker stops within a slice and the pool is idle.
+TEST(NoteEditorCalcScale, ClosingTheEditorStopsItsWorker) {
+  EditorFixture f;
+  f.open(longNote(1'000'000));
+  f.editor->setCalcEnvironment(std::make_shared<Calculator>(calctest::pinnedCalculator()));
+  ASSERT_TRUE(f.editor->calculatingInBackground());
+  QThread::msleep(20);
+  f.editor.reset();
+  QElapsedTimer left;
+  left.start();
+  EXPECT_TRUE(markdown::longNoteWorkers().waitForDone(5000));
+  EXPECT_LT(left.elapsed(), 1000) << "the worker ran on for " << left.elapsed() << " ms";
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ void NoteEditorCore::dispose() {
   m_listening = false;
   m_toolbarTimer.cancel();
   m_calcSlice.cancel();
+  if (m_calcBackground) m_calcBackground->stop();
 }
 
 void NoteEditorCore::configure(NoteEditorPane pane) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/note/background_calculation.h"
 #include "editor/note/edit_history.h"
 #include "editor/note/editor_tasks.h"
 #include "editor/note/input_formatters.h"
@@ -164,10 +165,16 @@ public:
   // Evaluates the calculation reading of the current text; an unchanged text with the same
   // calculator and display mode keeps the last results.
   void recalculate();
-  // A long note is evaluated a slice of lines at a time between frames; this does the rest
-  // at once.
+  // A long note is evaluated a slice of lines at a time between frames, a very long one on a
+  // worker; this waits for the rest.
   void finishCalculation();
   static constexpr int kCalcSliceLines = 1000;
+  // From this length the evaluation runs on a worker: even its start and end (splitting the
+  // text into lines, gathering the results) take longer than a frame.
+  static constexpr qsizetype kCalcOnWorkerChars = 256 * 1024;
+  static constexpr qsizetype kCalcResultsFreedOnWorker = 20'000;
+  // The note's evaluation runs on a worker and has not ended yet.
+  [[nodiscard]] bool calculatingInBackground() const { return m_calcBackground && m_calcBackground->pending(); }
   // The last results; never null.
   [[nodiscard]] const CalcDocumentResult &calcResult() const { return *m_calc; }
   [[nodiscard]] const std::shared_ptr<const CalcDocumentResult> &calcResultPtr() const { return m_calc; }
@@ -368,6 +375,10 @@ private:
   quint64 m_calcRun = 0;
   QString m_calcReading;
   TimerHandle m_calcSlice;
+  std::unique_ptr<BackgroundCalculation> m_calcBackground;
+  void calculateInBackground();
+  void showFirstScreenResults();
+  void collectBackgroundResult();
 };
 
 }  // namespace tuvo
