@@ -903,6 +903,13 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          app->home()->closePane(1);
          spinEvents(200);
        }},
+      {"voice note page",
+       [&]() -> QWidget * { return openVoicePage(); },
+       [] {
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                         Qt::Key_Escape);
+         spinEvents(200);
+       }},
       {"empty list's hint",
        [&]() -> QWidget * {
          app->home()->setNotesListOpen(true);
@@ -923,14 +930,14 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
     app->settings().setZoom(1.0);
     spinEvents(200);
     show(noteId);
-    QWidget *root = screen.open();
+    QPointer<QWidget> root = screen.open();
     ASSERT_TRUE(root);
     const QString name = root->objectName();
     spinEvents(300);
     const int before = largestText(*root);
     app->settings().setZoom(1.25);
     spinEvents(300);
-    root = shownNamed(name);
+    if (!root && !name.isEmpty()) root = shownNamed(name);
     ASSERT_TRUE(root);
     const int after = largestText(*root);
     EXPECT_GE(after, before * 1.15) << before << " px at 100 %, " << after << " px at 125 %";
