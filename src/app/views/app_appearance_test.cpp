@@ -890,6 +890,69 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   app->settings().setZoom(1.0);
 }
 
+// A view made once and kept (an empty state, a hint) follows a later zoom without being built
+// again.
+TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
+  const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  const auto shownNamed = [this](const QString &name) -> QWidget * {
+    for (QWidget *w : app->window()->findChildren<QWidget *>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  const std::vector<ZoomedScreen> screens{
+      {"empty pane",
+       [&]() -> QWidget * {
+         app->home()->splitPane();
+         spinEvents(300);
+         return shownNamed(u"empty-pane-view"_s);
+       },
+       [&] {
+         app->home()->closePane(1);
+         spinEvents(200);
+       }},
+      {"voice note page",
+       [&]() -> QWidget * { return openVoicePage(); },
+       [] {
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                         Qt::Key_Escape);
+         spinEvents(200);
+       }},
+      {"empty list's hint",
+       [&]() -> QWidget * {
+         app->home()->setNotesListOpen(true);
+         app->home()->showCollection(NotesShow::trash);
+         spinEvents(300);
+         return shownNamed(u"sidebar-empty-state"_s);
+       },
+       [&] {
+         app->home()->showCollection(NotesShow::all);
+         app->home()->setNotesListOpen(false);
+         spinEvents(200);
+       }},
+  };
+  app->window()->resize(600, 720);
+  app->window()->show();
+  for (const ZoomedScreen &screen : screens) {
+    SCOPED_TRACE(screen.name);
+    app->settings().setZoom(1.0);
+    spinEvents(200);
+    show(noteId);
+    QPointer<QWidget> root = screen.open();
+    ASSERT_TRUE(root);
+    const QString name = root->objectName();
+    spinEvents(300);
+    const int before = largestText(*root);
+    app->settings().setZoom(1.25);
+    spinEvents(300);
+    if (!root && !name.isEmpty()) root = shownNamed(name);
+    ASSERT_TRUE(root);
+    const int after = largestText(*root);
+    EXPECT_GE(after, before * 1.15) << before << " px at 100 %, " << after << " px at 125 %";
+    screen.close();
+  }
+  app->settings().setZoom(1.0);
+}
+
 class AppPinDialogLayoutTest : public AppAppearanceTest {
 protected:
   MemorySecureStorage keyring;

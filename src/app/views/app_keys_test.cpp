@@ -7,6 +7,7 @@
 #include "drawings/views/drawing_editor_view.h"
 #include "editor/field/views/editor_text_field.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
 #include "platform/desktop/views/workspace_shortcut_layer.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -30,6 +31,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -404,9 +406,21 @@ struct MidnightCase {
   bool comeBackBeforeTyping;
 };
 
+struct MidnightZone {
+  const char *name;
+  // "Time zone for dates"; none: the system's.
+  std::optional<QString> chosen;
+};
+
 // "Sixth" typed a second after New note, across midnight and after it, is kept, and the
-// strip shows the day the clock is on.
+// strip shows the day the clock is on, in the system's zone and in a chosen one ahead of it
+// or behind it (their midnights are not the system's).
 TEST_F(AppMidnightTest, TextTypedAfterNewNoteAroundMidnightIsKept) {
+  const MidnightZone zones[] = {
+      {"system zone", std::nullopt},
+      {"chosen zone ahead", u"Asia/Tokyo"_s},
+      {"chosen zone behind", u"America/Los_Angeles"_s},
+  };
   const MidnightCase cases[] = {
       {"new note before midnight, typed after it", 1, false},
       {"new note before midnight, window left and back after it", 1, true},
@@ -414,35 +428,41 @@ TEST_F(AppMidnightTest, TextTypedAfterNewNoteAroundMidnightIsKept) {
       {"new note after midnight, window left and back", 4, true},
   };
   qint64 done = 0;
-  for (const MidnightCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    clock.set(QDateTime(day, QTime(23, 59, 58)).addSecs(c.secondsBeforeNewNote + done * 86400));
-    QWidget *focused = QApplication::focusWidget();
-    ASSERT_NE(focused, nullptr);
-    // A blank note on screen (the new day's draft) is reused rather than a second one made.
-    QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
-    spinEvents(200);
-    const QString id = app->home()->activeNoteId();
-    ASSERT_TRUE(spinUntil([&] {
-      QWidget *editor = app->homeView()->panesArea()->editorOf(id);
-      QWidget *now = QApplication::focusWidget();
-      return editor && now && editor->isAncestorOf(now);
-    }));
-    clock.advance(std::chrono::milliseconds(1000));
-    if (c.comeBackBeforeTyping) leaveAndComeBack();
-    spinEvents(200);
-    if (QWidget *now = QApplication::focusWidget()) QTest::keyClicks(now, u"Sixth"_s);
-    EXPECT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Sixth"_s); })) << bodyOf(id).toStdString();
-    leaveAndComeBack();
-    EXPECT_TRUE(bodyOf(id).contains(u"Sixth"_s)) << "after the day changed: " << bodyOf(id).toStdString();
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
-    const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
-    ASSERT_TRUE(strip.has_value());
-    EXPECT_EQ(strip->today, today);
-    if (strip->shownDay) {
-      EXPECT_EQ(*strip->shownDay, today);
+  for (const MidnightZone &zone : zones) {
+    SCOPED_TRACE(zone.name);
+    if (zone.chosen) app->settings().setTimeZone(*zone.chosen);
+    const QTimeZone tz = app->settings().zone();
+    for (const MidnightCase &c : cases) {
+      SCOPED_TRACE(c.name);
+      clock.set(QDateTime(day.addDays(done), QTime(23, 59, 58), tz).addSecs(c.secondsBeforeNewNote));
+      QWidget *focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      // A blank note on screen (the new day's draft) is reused rather than a second one made.
+      QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+      spinEvents(200);
+      const QString id = app->home()->activeNoteId();
+      ASSERT_TRUE(spinUntil([&] {
+        QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+        QWidget *now = QApplication::focusWidget();
+        return editor && now && editor->isAncestorOf(now);
+      }));
+      clock.advance(std::chrono::milliseconds(1000));
+      if (c.comeBackBeforeTyping) leaveAndComeBack();
+      spinEvents(200);
+      if (QWidget *now = QApplication::focusWidget()) QTest::keyClicks(now, u"Sixth"_s);
+      EXPECT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Sixth"_s); })) << bodyOf(id).toStdString();
+      leaveAndComeBack();
+      EXPECT_TRUE(bodyOf(id).contains(u"Sixth"_s)) << "after the day changed: " << bodyOf(id).toStdString();
+      const QDate today = app->settings().inTimeZone(clock.now()).date();
+      EXPECT_EQ(today, day.addDays(done + 1));
+      const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
+      ASSERT_TRUE(strip.has_value());
+      EXPECT_EQ(strip->today, today);
+      if (strip->shownDay) {
+        EXPECT_EQ(*strip->shownDay, today);
+      }
+      ++done;
     }
-    ++done;
   }
 }
 

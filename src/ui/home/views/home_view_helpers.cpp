@@ -1,7 +1,7 @@
 #include "ui/home/views/home_view_helpers.h"
 
 #include "kit/icon_glyph.h"
-#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/views/elided_label.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/ui_theme.h"
@@ -39,10 +39,9 @@ QPushButton *smallGlyphButton(const IconGlyph &glyph, const QString &text, std::
 
 void setTextSize(QWidget *widget, int pixelSize, bool italic, int weight) {
   QFont f = widget->font();
-  f.setPixelSize(int(std::lround(interfaceScale().textSize(pixelSize))));
   f.setItalic(italic);
   f.setWeight(QFont::Weight(weight));
-  widget->setFont(f);
+  setInterfaceFont(*widget, f, pixelSize);
 }
 
 }  // namespace tuvo

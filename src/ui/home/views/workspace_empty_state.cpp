@@ -6,6 +6,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/key_cap_label.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
@@ -65,8 +66,7 @@ WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidg
   if (m_config.drawingMode) {
     QFont f = title->font();
     f.setFamily(kHandwrittenFamily);
-    f.setPixelSize(20);
-    title->setFont(f);
+    setInterfaceFont(*title, f, 20);
   } else {
     setTextSize(title, 17, false, 600);
   }

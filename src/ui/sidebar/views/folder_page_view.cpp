@@ -13,6 +13,7 @@
 #include "ui/sidebar/views/plain_label.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QAccessible>
@@ -289,12 +290,12 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
 
   m_summary = plainLabel({}, m_column);
   m_summary->setObjectName(u"folder-page-holds"_s);
-  m_summary->setFont(pageFont(13));
+  setInterfaceFont(*m_summary, makeTextStyle(ui.text, std::nullopt, 13, 400));
   tintPageLabel(m_summary, ui.textMuted);
   m_layout->addWidget(m_summary);
   m_empty = plainLabel(kFolderPageEmptyText, m_column);
   m_empty->setObjectName(u"folder-page-empty"_s);
-  m_empty->setFont(pageFont(15, 500));
+  setInterfaceFont(*m_empty, makeTextStyle(ui.text, std::nullopt, 15, 500));
   m_layout->addSpacing(12);
   m_layout->addWidget(m_empty);
   m_hint = plainLabel({}, m_column);

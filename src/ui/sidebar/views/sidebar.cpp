@@ -8,8 +8,8 @@
 #include "ai/recaps/views/recap_sheet.h"
 #include "ui/sidebar/views/selection_bar_view.h"
 #include "ui/sidebar/views/sidebar_search_box.h"
-#include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
@@ -29,10 +29,11 @@ namespace tuvo {
 
 namespace {
 
-QLabel *emptyLabel(const QString &text, const QString &key, const QFont &font, const QColor &colour, QWidget *parent) {
+QLabel *emptyLabel(const QString &text, const QString &key, const TextStyle &style, const QColor &colour,
+                   QWidget *parent) {
   auto *label = new QLabel(text, parent);
   label->setObjectName(key);
-  label->setFont(font);
+  setInterfaceFont(*label, style);
   label->setAlignment(Qt::AlignHCenter);
   label->setWordWrap(true);
   QPalette palette = label->palette();
@@ -442,13 +443,13 @@ void Sidebar::rebuildEmptyState() {
   column->setContentsMargins(24, 24, 24, 48);
   column->setSpacing(8);
   column->addStretch(1);
-  const QFont titleFont = texts.prominent ? FontLibrary::fontFor(ui.handwrittenStyle())
-                                          : FontLibrary::fontFor(makeTextStyle(ui.textSecondary, std::nullopt, 13, 400));
+  const TextStyle titleFont =
+      texts.prominent ? ui.handwrittenStyle() : makeTextStyle(ui.textSecondary, std::nullopt, 13, 400);
   column->addWidget(emptyLabel(texts.title, u"sidebar-empty-title"_s, titleFont,
                                (texts.prominent ? ui.text : ui.textSecondary).toQColor(), m_empty));
   if (texts.detail) {
     column->addWidget(emptyLabel(*texts.detail, u"sidebar-empty-detail"_s,
-                                 FontLibrary::fontFor(makeTextStyle(ui.textFaint, std::nullopt, 12.5, 400)),
+                                 makeTextStyle(ui.textFaint, std::nullopt, 12.5, 400),
                                  ui.textFaint.toQColor(), m_empty));
   }
   std::function<void()> action;

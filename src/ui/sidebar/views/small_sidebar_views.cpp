@@ -7,6 +7,7 @@
 #include "ui/sidebar/views/plain_label.h"
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QFrame>
@@ -178,7 +179,7 @@ SidebarEmptyState::SidebarEmptyState(const QString &title, bool prominent, const
   titleLabel->setObjectName(u"sidebar-empty-title"_s);
   titleLabel->setAlignment(Qt::AlignCenter);
   titleLabel->setWordWrap(true);
-  if (prominent) titleLabel->setFont(FontLibrary::fontFor(theme.handwrittenStyle()));
+  if (prominent) setInterfaceFont(*titleLabel, theme.handwrittenStyle());
   QPalette pal = titleLabel->palette();
   pal.setColor(QPalette::WindowText, (prominent ? theme.text : theme.textSecondary).toQColor());
   titleLabel->setPalette(pal);

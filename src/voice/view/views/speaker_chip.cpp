@@ -19,7 +19,7 @@ SpeakerChip::SpeakerChip(const QString &name, const QColor &colour, bool boxed, 
     : QAbstractButton(parent), m_colour(colour), m_boxed(boxed), m_rename(std::move(rename)) {
   setText(name);
   setObjectName(QStringLiteral("voice-speaker-chip"));
-  setFont(voicePageFont(12));
+  setVoicePageFont(*this, 12);
   if (m_rename) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Rename ") + name);
@@ -70,7 +70,7 @@ SpeakerNamesRow::SpeakerNamesRow(const Transcript &transcript, std::function<voi
   layout->setSpacing(8);
   const auto numbers = transcript.speakerNumbers();
   auto *count = new QLabel(QStringLiteral("%1 speakers").arg(numbers.size()), this);
-  count->setFont(voicePageFont(12));
+  setVoicePageFont(*count, 12);
   setLabelColour(count, theme.textMuted.toQColor());
   layout->addWidget(count);
   for (const qint64 n : numbers) {
@@ -83,7 +83,7 @@ SpeakerNamesRow::SpeakerNamesRow(const Transcript &transcript, std::function<voi
   if (rename) {
     auto *hint = new QLabel(QStringLiteral("Tap a name to change it."), this);
     hint->setObjectName(QStringLiteral("voice-speakers-hint"));
-    hint->setFont(voicePageFont(12));
+    setVoicePageFont(*hint, 12);
     setLabelColour(hint, theme.textMuted.toQColor());
     layout->addWidget(hint);
   }

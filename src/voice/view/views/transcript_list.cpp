@@ -80,14 +80,14 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
   m_timeSpacer = new QWidget(this);
   m_timeSpacer->setFixedWidth(0);
   m_time = new QLabel(formatDurationMs(p.start), this);
-  m_time->setFont(voicePageFont(12, 400, true));
+  setVoicePageFont(*m_time, 12, 400, true);
   fitTimeColumn(m_time, 46);
   m_time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_time->setContentsMargins(0, 2, 0, 0);
   m_text = new ParagraphText(this);
   m_text->setTextFormat(Qt::RichText);
   m_text->setWordWrap(true);
-  m_text->setFont(voicePageFont(13.5));
+  setVoicePageFont(*m_text, 13.5);
   m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_text->setCursor(Qt::PointingHandCursor);
   m_text->installEventFilter(this);
@@ -109,7 +109,7 @@ void TranscriptRow::setLook(Look look, const QString &html) {
   const bool current = look == Look::current || look == Look::currentMoment;
   const bool moment = look == Look::moment || look == Look::currentMoment;
   m_timeSpacer->setFixedWidth(moment ? 10 : 0);  // the 2 px bar and 8 px after it
-  m_time->setFont(voicePageFont(12, current ? 600 : 400, true));
+  setVoicePageFont(*m_time, 12, current ? 600 : 400, true);
   fitTimeColumn(m_time, moment ? 36 : 46);
   const QColor ink = (current || moment) ? theme.accentText.toQColor() : theme.textMuted.toQColor();
   m_time->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
@@ -151,7 +151,7 @@ TranscriptList::TranscriptList(VoiceNoteController &page, QWidget *parent) : QSc
   m_layout->setSpacing(0);
   m_footer = new QLabel(m_content);
   m_footer->setObjectName(QStringLiteral("voice-transcript-footer"));
-  m_footer->setFont(voicePageFont(12));
+  setVoicePageFont(*m_footer, 12);
   m_footer->setContentsMargins(8, 12, 8, 0);
   setLabelColour(m_footer, currentUiTheme(this).textMuted.toQColor());
   setWidget(m_content);

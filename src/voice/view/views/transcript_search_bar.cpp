@@ -24,7 +24,7 @@ TranscriptSearchBar::TranscriptSearchBar(Actions actions, QWidget *parent)
   m_field = new QLineEdit(this);
   m_field->setObjectName(QStringLiteral("voice-find-field"));
   m_field->setPlaceholderText(QStringLiteral("Find in transcript"));
-  m_field->setFont(voicePageFont(12));
+  setVoicePageFont(*m_field, 12);
   QPixmap magnifier(16 * devicePixelRatio(), 16 * devicePixelRatio());
   magnifier.setDevicePixelRatio(devicePixelRatio());
   magnifier.fill(Qt::transparent);
@@ -42,7 +42,7 @@ TranscriptSearchBar::TranscriptSearchBar(Actions actions, QWidget *parent)
   });
   m_counter = new QLabel(this);
   m_counter->setObjectName(QStringLiteral("voice-find-counter"));
-  m_counter->setFont(voicePageFont(12, 400, true));
+  setVoicePageFont(*m_counter, 12, 400, true);
   setLabelColour(m_counter, currentUiTheme(this).textMuted.toQColor());
   m_previous = new CompactIconButton(iconChevronUp(), QStringLiteral("Previous match"), [this] {
     if (m_actions.step) m_actions.step(-1);

@@ -68,7 +68,7 @@ private:
 
 QLabel *pickerHeading(const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
-  label->setFont(voicePageFont(12));
+  setVoicePageFont(*label, 12);
   setLabelColour(label, currentUiTheme(parent).textMuted.toQColor());
   label->setContentsMargins(10, 8, 0, 2);
   return label;
@@ -86,7 +86,7 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
 
   auto *header = new QHBoxLayout;
   auto *title = new QLabel(QStringLiteral("Translate to…"), this);
-  title->setFont(voicePageFont(16, 600));
+  setVoicePageFont(*title, 16, 600);
   setLabelColour(title, theme.titleText.toQColor());
   header->addWidget(title, 1);
   auto *switcher = new QWidget(this);
@@ -101,7 +101,7 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   for (QPushButton *b : {m_summary, m_transcript}) {
     b->setCheckable(true);
     b->setAutoExclusive(true);
-    b->setFont(voicePageFont(12.5));
+    setVoicePageFont(*b, 12.5);
     choices->addWidget(b, 1);
   }
   m_summary->setEnabled(m_config.hasSummary);
@@ -125,7 +125,7 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   m_search->setPlaceholderText(QStringLiteral("Search every language"));
   // A hint is no name: without one a screen reader announces a nameless field.
   m_search->setAccessibleName(m_search->placeholderText());
-  m_search->setFont(voicePageFont(13.5));
+  setVoicePageFont(*m_search, 13.5);
   m_search->setFrame(false);
   m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   m_search->setFocusPolicy(Qt::ClickFocus);  // the search does not take the focus by itself
@@ -173,7 +173,7 @@ void TranslateLanguagePicker::rebuildList() {
   if (rows.nothingFound()) {
     auto *none = new QLabel(QStringLiteral("No language by that name"), content);
     none->setObjectName(QStringLiteral("voice-translate-none"));
-    none->setFont(voicePageFont(13));
+    setVoicePageFont(*none, 13);
     setLabelColour(none, currentUiTheme(this).textMuted.toQColor());
     none->setContentsMargins(10, 8, 0, 0);
     column->addWidget(none);

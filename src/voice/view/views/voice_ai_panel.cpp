@@ -44,7 +44,7 @@ const IconGlyph &takeGlyph(VoiceTakeKind kind) {
 
 QLabel *panelLabel(const QString &text, double size, const QColor &colour, QWidget *parent, double weight = 400) {
   auto *label = new QLabel(text, parent);
-  label->setFont(voicePageFont(size, weight));
+  setVoicePageFont(*label, size, weight);
   setLabelColour(label, colour);
   return label;
 }
@@ -243,7 +243,7 @@ VoiceAskChip::VoiceAskChip(const IconGlyph *glyph, const QString &label, QWidget
     : QAbstractButton(parent), m_glyph(glyph) {
   setText(label);
   setAccessibleName(label);
-  setFont(voicePageFont(13));
+  setVoicePageFont(*this, 13);
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(32);
 }
@@ -337,7 +337,7 @@ VoiceAiPanel::VoiceAiPanel(VoiceAiPanelModel &model, QWidget *mainContent, QWidg
   m_field->setObjectName(QStringLiteral("voice-ask-field"));
   m_field->setMaxLength(static_cast<int>(VoiceAiPanelModel::kFieldLimit));
   m_field->setFrame(false);
-  m_field->setFont(voicePageFont(14));
+  setVoicePageFont(*m_field, 14);
   m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   row->addWidget(m_field, 1);
   m_send = new VoiceSendButton(m_fieldBox);
@@ -579,7 +579,7 @@ QWidget *VoiceAiPanel::buildPostCard() {
       insert->setObjectName(QStringLiteral("voice-ask-insert"));
       insert->setFlat(true);
       insert->setCursor(Qt::PointingHandCursor);
-      insert->setFont(voicePageFont(13));
+      setVoicePageFont(*insert, 13);
       insert->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 6px; }")
                                 .arg(theme.accentText.toQColor().name()));
       connect(insert, &QPushButton::clicked, this, [guard, body] {

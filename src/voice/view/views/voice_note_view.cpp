@@ -58,7 +58,7 @@ QDialog *voiceDialog(QWidget *owner, const QString &title) {
   column->setContentsMargins(20, 18, 20, 16);
   column->setSpacing(10);
   auto *heading = new QLabel(title, dialog);
-  heading->setFont(voicePageFont(15, 600));
+  setVoicePageFont(*heading, 15, 600);
   column->addWidget(heading);
   return dialog;
 }
@@ -230,13 +230,13 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *bullet = new QLabel(QStringLiteral("•"), content);
-    bullet->setFont(voicePageFont(13.5));
+    setVoicePageFont(*bullet, 13.5);
     bullet->setFixedWidth(8);
     bullet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setLabelColour(bullet, theme.textMuted.toQColor());
     auto *text = new QLabel(points[i], content);
     text->setObjectName(QStringLiteral("voice-summary-point"));
-    text->setFont(voicePageFont(13.5));
+    setVoicePageFont(*text, 13.5);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setLabelColour(text, theme.text.toQColor());
@@ -250,7 +250,7 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
       link->setFlat(true);
       link->setCursor(Qt::PointingHandCursor);
       link->setToolTip(QStringLiteral("Play from ") + time);
-      link->setFont(voicePageFont(12, 400, true));
+      setVoicePageFont(*link, 12, 400, true);
       link->setFixedHeight(20);
       link->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 0 2px; border: none; border-radius: 4px; }")
                               .arg(theme.textMuted.toQColor().name()));
@@ -264,7 +264,7 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
   }
   auto *footer = new QHBoxLayout;
   auto *written = new QLabel(QStringLiteral("Written from the transcript"), content);
-  written->setFont(voicePageFont(12));
+  setVoicePageFont(*written, 12);
   setLabelColour(written, theme.textMuted.toQColor());
   footer->addWidget(written, 1);
   if (page.actions().setSummaryInstruction) {
@@ -274,7 +274,7 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
     instructions->setObjectName(QStringLiteral("voice-instructions"));
     instructions->setFlat(true);
     instructions->setCursor(Qt::PointingHandCursor);
-    instructions->setFont(voicePageFont(12));
+    setVoicePageFont(*instructions, 12);
     connect(instructions, &QPushButton::clicked, this, [guard] {
       if (VoiceNoteController *c = guard.data()) c->editInstructions();
     });
@@ -310,13 +310,13 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   titles->setSpacing(3);
   m_title = new QLabel(this);
   m_title->setObjectName(QStringLiteral("voice-title"));
-  m_title->setFont(voicePageFont(18, 600));
+  setVoicePageFont(*m_title, 18, 600);
   m_title->setMinimumWidth(40);
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setLabelColour(m_title, theme.titleText.toQColor());
   m_headerLine = new QLabel(this);
   m_headerLine->setObjectName(QStringLiteral("voice-header-line"));
-  m_headerLine->setFont(voicePageFont(12));
+  setVoicePageFont(*m_headerLine, 12);
   setLabelColour(m_headerLine, theme.textSecondary.toQColor());
   titles->addWidget(m_title);
   titles->addWidget(m_headerLine);

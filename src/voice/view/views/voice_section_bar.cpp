@@ -20,7 +20,7 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
     auto *b = new QPushButton(label, this);
     b->setObjectName(key);
     b->setCheckable(true);
-    b->setFont(voicePageFont(12.5, 500));
+    setVoicePageFont(*b, 12.5, 500);
     b->setCursor(Qt::PointingHandCursor);
     return b;
   };
@@ -48,7 +48,7 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
   // A chip, not a full button: the toolkit's button height would overflow the bar.
   m_insert->setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 0px 6px; }"));
   m_insert->setFixedHeight(26);
-  m_insert->setFont(voicePageFont(12.5));
+  setVoicePageFont(*m_insert, 12.5);
   m_insert->setIconSize(QSize(16, 16));
   connect(m_insert, &QPushButton::clicked, this, [this] {
     if (auto insert = m_values.insert) insert();

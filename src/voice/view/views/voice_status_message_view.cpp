@@ -49,7 +49,7 @@ VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message
     line->addWidget(m_spinner, 0, Qt::AlignVCenter);
   }
   m_text = new QLabel(message.text, this);
-  m_text->setFont(voicePageFont(13.5));
+  setVoicePageFont(*m_text, 13.5);
   m_text->setWordWrap(true);
   setLabelColour(m_text, theme.textSecondary.toQColor());
   line->addWidget(m_text, 1);
@@ -58,7 +58,7 @@ VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message
     column->addSpacing(4);
     auto *detail = new QLabel(*message.detail, this);
     detail->setObjectName(QStringLiteral("voice-status-detail"));
-    detail->setFont(voicePageFont(12));
+    setVoicePageFont(*detail, 12);
     detail->setWordWrap(true);
     setLabelColour(detail, theme.textMuted.toQColor());
     column->addWidget(detail);
