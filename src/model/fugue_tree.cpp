@@ -547,6 +547,19 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
       // Past every run's counters: no such unit (and its key would be another replica's).
       if (std::uint64_t(run.parentCounter) >= width) return false;
       const std::uint64_t key = keyOf(run.parentReplica, run.parentCounter);
+      // Most parents are a unit of the run just before or just after (typing on after a
+      // unit, or before one): ids are unique, so a run holding the key is the one.
+      const auto holds = [&](std::size_t r) { return key - keys[r] < std::uint64_t(runs[r].textSize); };
+      if (i > 0 && holds(i - 1)) {
+        parent = {i - 1, std::uint32_t(key - keys[i - 1])};
+        ++start[parent.at + 1];
+        continue;
+      }
+      if (i + 1 < n && holds(i + 1)) {
+        parent = {i + 1, std::uint32_t(key - keys[i + 1])};
+        ++start[parent.at + 1];
+        continue;
+      }
       const std::uint64_t bucket = key >> shift;
       const auto from = byKey.begin() + bucketStart[bucket];
       auto it = std::upper_bound(from, byKey.begin() + bucketStart[bucket + 1], key,

@@ -130,7 +130,6 @@ public:
   }
   [[nodiscard]] const std::vector<QString> &names() const { return m_names; }
 
-private:
   // Names are short: a loop beats a call to memcmp.
   static bool sameText(View a, View b) {
     if (a.size() != b.size()) return false;
@@ -140,6 +139,7 @@ private:
     return true;
   }
 
+private:
   std::vector<QString> m_names;
   std::uint32_t m_last = 0;
   std::vector<std::pair<View, std::uint32_t>> m_raw;
@@ -278,7 +278,7 @@ public:
     if (const auto *last = names.last()) {
       const auto &raw = last->first;
       if (size_t(m_end - m_p) > raw.size() + 1 && m_p[raw.size() + 1] == Char('"') &&
-          std::equal(raw.begin(), raw.end(), m_p + 1)) {
+          SnapshotNames<Char>::sameText(raw, View(m_p + 1, raw.size()))) {
         m_p += raw.size() + 2;
         index = last->second;
         return true;
