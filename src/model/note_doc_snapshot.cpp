@@ -522,6 +522,10 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   QString units(end - begin, Qt::Uninitialized);
   char16_t *const unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
+  // The runs' last units per replica and the units shown, kept while each run is at hand.
+  std::vector<qint64> last;
+  std::vector<std::uint32_t> seen;
+  qsizetype visible = 0;
   if (!in.next(']')) {
     do {
       // Read in place: a copy of each record costs as much as reading a short run.
@@ -549,6 +553,11 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       // Runs the generic reader skips: it decides what is left of the snapshot.
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
+      if (run.textSize == 0) continue;
+      if (run.replica >= last.size()) last.resize(names.names().size(), -1);
+      if (last[run.replica] < 0) seen.push_back(run.replica);
+      last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
+      visible += run.deleted ? 0 : run.textSize;
     } while (in.next(','));
     if (!in.next(']')) return false;
   }
@@ -574,20 +583,10 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   } catch (const json::ParseError &) {
     return false;
   }
-  // The runs' last units, taken before the runs move below.
-  std::vector<qint64> last(names.names().size(), -1);
-  std::vector<std::uint32_t> seen;
-  for (const FugueTree::RunRecord &run : runs) {
-    if (run.textSize == 0) continue;
-    if (last[run.replica] < 0) seen.push_back(run.replica);
-    last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
-  }
   // Runs in document order (what the writer writes) wait to be built until the tree is
   // needed; their text is what the tree would show.
   FugueTree::RunLinks links;
   if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
-    qsizetype visible = 0;
-    for (const FugueTree::RunRecord &run : runs) visible += run.deleted ? 0 : run.textSize;
     QString text(visible, Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(text.data());
     for (const FugueTree::RunRecord &run : runs) {
@@ -598,9 +597,9 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     m_changed = visible != 0;
     m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text), std::move(links)};
   } else {
-    const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
-    if (!visible) return false;
-    m_changed = *visible != 0;
+    const std::optional<int> built = m_tree.assignRuns(names.names(), runs, units);
+    if (!built) return false;
+    m_changed = *built != 0;
   }
   // From here on as fromSnapshot(): the clock, the runs' last units, registers, pending.
   readClock(&clock);
