@@ -198,8 +198,13 @@ public:
 
   [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (m_p[i] != Char(s[i])) return false;
+    if constexpr (sizeof(Char) == 1) {
+      // The literals are constants: a compare of their length becomes a few word compares.
+      if (__builtin_memcmp(m_p, s.data(), s.size()) != 0) return false;
+    } else {
+      for (size_t i = 0; i < s.size(); ++i) {
+        if (m_p[i] != Char(s[i])) return false;
+      }
     }
     m_p += s.size();
     return true;
