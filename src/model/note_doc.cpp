@@ -4,7 +4,6 @@
 #include "core/log.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -337,20 +336,6 @@ std::optional<qint64> NoteDoc::clockOf(QStringView replica) const {
   return m_clock[*it].second;
 }
 
-namespace {
-
-// Every UTF-16 unit once, so that a keystroke's text is a view into it rather than a block of
-// its own: each typed unit's operation is kept, and a third of a keystroke went to allocating.
-constexpr auto kEveryUnit = [] {
-  std::array<char16_t, 65536> units{};
-  for (std::size_t i = 0; i < units.size(); ++i) units[i] = char16_t(i);
-  return units;
-}();
-
-QString oneUnit(QChar c) { return QString::fromRawData(reinterpret_cast<const QChar *>(&kEveryUnit[c.unicode()]), 1); }
-
-}  // namespace
-
 json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStringView text) {
   json::Array made;
   const qsizetype length = m_unbuilt ? m_unbuilt->text.size() : m_tree.visibleLength();
@@ -393,7 +378,7 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     FugueTree &tree = body();
     const FugueTree::InsertPosition at = tree.insertPositionAt(start);
     const qint64 counter = nextCounter();
-    QString units = text.size() == 1 ? oneUnit(text[0]) : text.toString();
+    QString units = text.toString();
     const QStringView view(units);
     const bool parentIsRoot = at.parent == FugueTree::kRoot;
     json::Array a = insertOpJson(m_replica, counter, parentIsRoot ? nullptr : &tree.replicaOf(at.parent),
