@@ -509,7 +509,14 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   }
   const auto keyOf = [&](std::uint32_t name, qint64 counter) { return rankBase[name] + std::uint64_t(counter); };
   std::vector<std::uint64_t> keys(n);
-  for (std::uint32_t i = 0; i < n; ++i) keys[i] = keyOf(runs[i].replica, runs[i].counter);
+  // What the walk reads of each run, packed: the records themselves are six times the size.
+  std::vector<std::uint32_t> sizes(n);
+  std::vector<std::uint8_t> leftKid(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    keys[i] = keyOf(runs[i].replica, runs[i].counter);
+    sizes[i] = std::uint32_t(runs[i].textSize);
+    leftKid[i] = runs[i].isLeft;
+  }
   const std::uint64_t maxKey = names.size() * width;
   // Runs by key: counted into buckets of keys, about one run each, then sorted within each;
   // a lookup searches its bucket.
@@ -530,7 +537,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     }
   }
   for (std::size_t i = 1; i < n; ++i) {
-    if (keys[byKey[i - 1]] + std::uint64_t(runs[byKey[i - 1]].textSize) > keys[byKey[i]]) return false;  // an id twice
+    if (keys[byKey[i - 1]] + std::uint64_t(sizes[byKey[i - 1]]) > keys[byKey[i]]) return false;  // an id twice
   }
   // Every run is a kid of a unit of another run, or of the root (at == n).
   struct Parent {
@@ -547,13 +554,26 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
       // Past every run's counters: no such unit (and its key would be another replica's).
       if (std::uint64_t(run.parentCounter) >= width) return false;
       const std::uint64_t key = keyOf(run.parentReplica, run.parentCounter);
+      // Most parents are a unit of the run just before or just after (typing on after a
+      // unit, or before one): ids are unique, so a run holding the key is the one.
+      const auto holds = [&](std::size_t r) { return key - keys[r] < std::uint64_t(sizes[r]); };
+      if (i > 0 && holds(i - 1)) {
+        parent = {i - 1, std::uint32_t(key - keys[i - 1])};
+        ++start[parent.at + 1];
+        continue;
+      }
+      if (i + 1 < n && holds(i + 1)) {
+        parent = {i + 1, std::uint32_t(key - keys[i + 1])};
+        ++start[parent.at + 1];
+        continue;
+      }
       const std::uint64_t bucket = key >> shift;
       const auto from = byKey.begin() + bucketStart[bucket];
       auto it = std::upper_bound(from, byKey.begin() + bucketStart[bucket + 1], key,
                                  [&](std::uint64_t k, std::uint32_t r) { return k < keys[r]; });
       if (it == byKey.begin()) return false;
       --it;
-      if (key - keys[*it] >= std::uint64_t(runs[*it].textSize)) return false;  // no such unit
+      if (key - keys[*it] >= std::uint64_t(sizes[*it])) return false;  // no such unit
       parent = {*it, std::uint32_t(key - keys[*it])};
     }
     ++start[parent.at + 1];
@@ -567,7 +587,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   for (std::uint32_t i = 0; i < n; ++i) kids[nextKid[parents[i].at]++] = i;
   const auto kidBefore = [&](std::uint32_t a, std::uint32_t b) {
     if (parents[a].offset != parents[b].offset) return parents[a].offset < parents[b].offset;
-    if (runs[a].isLeft != runs[b].isLeft) return runs[a].isLeft;
+    if (leftKid[a] != leftKid[b]) return leftKid[a] != 0;
     return keys[a] < keys[b];
   };
   for (std::size_t q = 0; q <= n; ++q) {
@@ -580,7 +600,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   const auto walked = [&](std::uint32_t q, qint64 from, qint64 to) {
     if (q != e || from != o) return false;
     o = to;
-    if (o == runs[e].textSize) {
+    if (o == qint64(sizes[e])) {
       ++e;
       o = 0;
     }
@@ -608,10 +628,10 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     }
     const std::uint32_t q = f.a;
     const qint64 j = f.b;
-    const qint64 length = runs[q].textSize;
+    const qint64 length = sizes[q];
     const std::uint32_t p = nextKid[q];
     const std::uint32_t end = start[q + 1];
-    if (p < end && runs[kids[p]].isLeft) {
+    if (p < end && leftKid[kids[p]]) {
       const std::uint32_t at = parents[kids[p]].offset;
       if (at > j) {
         if (!walked(q, j, at)) return false;
@@ -619,7 +639,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
         continue;
       }
       std::uint32_t lefts = p;
-      while (lefts < end && parents[kids[lefts]].offset == j && runs[kids[lefts]].isLeft) ++lefts;
+      while (lefts < end && parents[kids[lefts]].offset == j && leftKid[kids[lefts]]) ++lefts;
       nextKid[q] = lefts;
       push(p, lefts, true);
       continue;
@@ -633,7 +653,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     --top;
     if (t + 1 < length) {
       // The run's next unit is a right kid too, placed among the others by its id.
-      const std::uint64_t next = keyOf(runs[q].replica, runs[q].counter + t + 1);
+      const std::uint64_t next = keys[q] + std::uint64_t(t + 1);
       std::uint32_t split = p;
       while (split < rights && keys[kids[split]] < next) ++split;
       if (split < rights) push(split, rights, true);

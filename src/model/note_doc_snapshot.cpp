@@ -130,7 +130,6 @@ public:
   }
   [[nodiscard]] const std::vector<QString> &names() const { return m_names; }
 
-private:
   // Names are short: a loop beats a call to memcmp.
   static bool sameText(View a, View b) {
     if (a.size() != b.size()) return false;
@@ -140,6 +139,7 @@ private:
     return true;
   }
 
+private:
   std::vector<QString> m_names;
   std::uint32_t m_last = 0;
   std::vector<std::pair<View, std::uint32_t>> m_raw;
@@ -198,8 +198,13 @@ public:
 
   [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (m_p[i] != Char(s[i])) return false;
+    if constexpr (sizeof(Char) == 1) {
+      // The literals are constants: a compare of their length becomes a few word compares.
+      if (__builtin_memcmp(m_p, s.data(), s.size()) != 0) return false;
+    } else {
+      for (size_t i = 0; i < s.size(); ++i) {
+        if (m_p[i] != Char(s[i])) return false;
+      }
     }
     m_p += s.size();
     return true;
@@ -278,7 +283,7 @@ public:
     if (const auto *last = names.last()) {
       const auto &raw = last->first;
       if (size_t(m_end - m_p) > raw.size() + 1 && m_p[raw.size() + 1] == Char('"') &&
-          std::equal(raw.begin(), raw.end(), m_p + 1)) {
+          SnapshotNames<Char>::sameText(raw, View(m_p + 1, raw.size()))) {
         m_p += raw.size() + 2;
         index = last->second;
         return true;
@@ -522,6 +527,10 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   QString units(end - begin, Qt::Uninitialized);
   char16_t *const unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
+  // The runs' last units per replica and the units shown, kept while each run is at hand.
+  std::vector<qint64> last;
+  std::vector<std::uint32_t> seen;
+  qsizetype visible = 0;
   if (!in.next(']')) {
     do {
       // Read in place: a copy of each record costs as much as reading a short run.
@@ -549,6 +558,11 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       // Runs the generic reader skips: it decides what is left of the snapshot.
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
+      if (run.textSize == 0) continue;
+      if (run.replica >= last.size()) last.resize(names.names().size(), -1);
+      if (last[run.replica] < 0) seen.push_back(run.replica);
+      last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
+      visible += run.deleted ? 0 : run.textSize;
     } while (in.next(','));
     if (!in.next(']')) return false;
   }
@@ -574,20 +588,10 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   } catch (const json::ParseError &) {
     return false;
   }
-  // The runs' last units, taken before the runs move below.
-  std::vector<qint64> last(names.names().size(), -1);
-  std::vector<std::uint32_t> seen;
-  for (const FugueTree::RunRecord &run : runs) {
-    if (run.textSize == 0) continue;
-    if (last[run.replica] < 0) seen.push_back(run.replica);
-    last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
-  }
   // Runs in document order (what the writer writes) wait to be built until the tree is
   // needed; their text is what the tree would show.
   FugueTree::RunLinks links;
   if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
-    qsizetype visible = 0;
-    for (const FugueTree::RunRecord &run : runs) visible += run.deleted ? 0 : run.textSize;
     QString text(visible, Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(text.data());
     for (const FugueTree::RunRecord &run : runs) {
@@ -598,9 +602,9 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     m_changed = visible != 0;
     m_unbuilt = Unbuilt{names.names(), std::move(runs), std::move(units), std::move(text), std::move(links)};
   } else {
-    const std::optional<int> visible = m_tree.assignRuns(names.names(), runs, units);
-    if (!visible) return false;
-    m_changed = *visible != 0;
+    const std::optional<int> built = m_tree.assignRuns(names.names(), runs, units);
+    if (!built) return false;
+    m_changed = *built != 0;
   }
   // From here on as fromSnapshot(): the clock, the runs' last units, registers, pending.
   readClock(&clock);
