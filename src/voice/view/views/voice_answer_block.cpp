@@ -41,7 +41,7 @@ QIcon glyphPixmapIcon(const IconGlyph &glyph, int size, const QColor &colour) {
 
 QLabel *mutedLabel(const QString &text, double size, QWidget *parent) {
   auto *label = new QLabel(text, parent);
-  label->setFont(voicePageFont(size));
+  setVoicePageFont(*label, size);
   setLabelColour(label, currentUiTheme(parent).textMuted.toQColor());
   return label;
 }
@@ -53,7 +53,7 @@ public:
     setObjectName(QStringLiteral("voice-ask-model"));
     setText(modelLabel(option));
     setAccessibleName(text());
-    setFont(voicePageFont(11.5));
+    setVoicePageFont(*this, 11.5);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(26);
   }
@@ -110,7 +110,7 @@ MomentChip::MomentChip(qint64 momentMs, std::function<void(qint64)> playFrom, QW
   setText(time);
   setToolTip(u"Play from "_qs + time);
   setAccessibleName(toolTip());
-  setFont(voicePageFont(12.5, 500, true));
+  setVoicePageFont(*this, 12.5, 500, true);
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(26);
   connect(this, &QAbstractButton::clicked, this, [this, playFrom = std::move(playFrom)] {
@@ -156,7 +156,7 @@ TimestampedLinesView::TimestampedLinesView(const QString &text, std::function<vo
   for (const TimestampedLine &line : timestampedLines(text)) {
     auto *label = new QLabel(line.text, this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(voicePageFont(14));
+    setVoicePageFont(*label, 14);
     setLabelColour(label, ink);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -220,7 +220,7 @@ VoiceAnswerBlock::VoiceAnswerBlock(VoiceAiPanelModel &model, const Chat &chat, c
     insert->setIcon(glyphPixmapIcon(iconImageInsert(), 14, theme.accentText.toQColor()));
     insert->setFlat(true);
     insert->setCursor(Qt::PointingHandCursor);
-    insert->setFont(voicePageFont(13));
+    setVoicePageFont(*insert, 13);
     insert->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 6px; }")
                               .arg(theme.accentText.toQColor().name()));
     connect(insert, &QPushButton::clicked, this, [guard, text] {
