@@ -109,12 +109,12 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   const QString boName = sharing::shortName(*sharing().spaceById(space.id), boId);
   auto *row = editor->findChild<EditorInfoRow *>();
   ASSERT_TRUE(row);
-  waitUntil([&] { return row->text().contains(boName + u" is typing…"_s); });
-  ASSERT_EQ(row->inputs().coEditors.size(), 1);
-  EXPECT_EQ(row->inputs().coEditors[0].id, boId) << "one dot, in Bo's colour";
   auto *line = editor->findChild<PresenceLine *>();
   ASSERT_TRUE(line);
-  EXPECT_TRUE(line->isVisible());
+  // The row follows the presence at once, the line with the editor's next layout.
+  waitUntil([&] { return row->text().contains(boName + u" is typing…"_s) && line->isVisible(); });
+  ASSERT_EQ(row->inputs().coEditors.size(), 1);
+  EXPECT_EQ(row->inputs().coEditors[0].id, boId) << "one dot, in Bo's colour";
   EXPECT_EQ(line->text(), boName);
 
   // Bo's device hears Ann typing in the note.
@@ -141,8 +141,7 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   // Bo closes the note.
   socket.send(
       {{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
-  waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s); });
-  EXPECT_FALSE(line->isVisible());
+  waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s) && !line->isVisible(); });
 }
 
 // The status line of a note the app places on a day shows that day, with the time of the
