@@ -51,10 +51,10 @@ inline void settleEvents() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Runs the event loop until `done` holds (15 s at most).
+// Runs the event loop until `done` holds (15 s at most). Fails only when it never held: a
+// state that held and was gone when asked once more (a rebuild, a toast replaced) is reached.
 inline void waitUntil(const std::function<bool()> &done) {
-  runEventsUntil(done, 15000);
-  ASSERT_TRUE(done());
+  ASSERT_TRUE(runEventsUntil(done, 15000)) << "not reached in 15 s";
 }
 
 }  // namespace tuvo

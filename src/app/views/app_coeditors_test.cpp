@@ -131,12 +131,12 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   const QString boName = sharing::shortName(*sharing().spaceById(space.id), boId);
   auto *row = editor->findChild<EditorInfoRow *>();
   ASSERT_TRUE(row);
-  waitUntil([&] { return row->text().contains(boName + u" is typing…"_s); });
-  ASSERT_EQ(row->inputs().coEditors.size(), 1);
-  EXPECT_EQ(row->inputs().coEditors[0].id, boId) << "one dot, in Bo's colour";
   auto *line = editor->findChild<PresenceLine *>();
   ASSERT_TRUE(line);
-  EXPECT_TRUE(line->isVisible());
+  // The row follows the presence at once, the line with the editor's next layout.
+  waitUntil([&] { return row->text().contains(boName + u" is typing…"_s) && line->isVisible(); });
+  ASSERT_EQ(row->inputs().coEditors.size(), 1);
+  EXPECT_EQ(row->inputs().coEditors[0].id, boId) << "one dot, in Bo's colour";
   EXPECT_EQ(line->text(), boName);
 
   // Bo's device hears Ann typing in the note.
@@ -162,8 +162,7 @@ TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
 
   // Bo closes the note.
   boLeaves(bo);
-  waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s); });
-  EXPECT_FALSE(line->isVisible());
+  waitUntil([&] { return drawn() == 0 && !row->text().contains(u"typing"_s) && !line->isVisible(); });
 }
 
 // Settings › Sharing marks a person here now while their device is in a shared note, and takes
@@ -182,18 +181,18 @@ TEST_F(AppCoEditorsTest, TheSharedPageMarksAPersonHereNowWhileTheyAreIn) {
     }
     return nullptr;
   };
-  waitUntil([&] { return bosAvatar() != nullptr; });
-  ASSERT_NE(bosAvatar(), nullptr);
-  EXPECT_FALSE(bosAvatar()->showsHereNow());
-  for (int i = 0; i < 30 && !(bosAvatar() && bosAvatar()->showsHereNow()); ++i) {
+  const auto marked = [&](bool here) {
+    PersonAvatar *avatar = bosAvatar();
+    return avatar && avatar->showsHereNow() == here;
+  };
+  waitUntil([&] { return marked(false); });
+  for (int i = 0; i < 30 && !marked(true); ++i) {
     boIsIn(bo, noteId, 0, text);
     spinEvents(100);
   }
-  ASSERT_NE(bosAvatar(), nullptr);
-  EXPECT_TRUE(bosAvatar()->showsHereNow()) << "Bo is in the note";
+  EXPECT_TRUE(marked(true)) << "Bo is in the note";
   boLeaves(bo);
-  waitUntil([&] { return bosAvatar() && !bosAvatar()->showsHereNow(); });
-  EXPECT_FALSE(bosAvatar()->showsHereNow()) << "Bo left";
+  waitUntil([&] { return marked(false); });
 }
 
 // The status line of a note the app places on a day shows that day, with the time of the

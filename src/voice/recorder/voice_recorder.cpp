@@ -215,6 +215,9 @@ QCoro::Task<bool> VoiceRecorder::start(QString noteId) {
   starting.noteId = noteId;
   starting.starting = true;
   setState(starting);
+  // Listening before the start: the audio that ends the start's wait is metered as it
+  // arrives, and its levels belong to the recording's waveform.
+  m_subscriptions.append(connect(&m_capture, &RecorderCapture::level, this, &VoiceRecorder::onLevel));
   std::exception_ptr failure;
   try {
     QString target = path;
@@ -225,6 +228,7 @@ QCoro::Task<bool> VoiceRecorder::start(QString noteId) {
   if (!self) co_return false;
   if (failure) {
     logFailure(u"could not start recording: "_s, recorderErrorText(failure));
+    stopTimers();
     m_path.reset();
     setState(std::nullopt);
     co_return false;
@@ -236,7 +240,6 @@ QCoro::Task<bool> VoiceRecorder::start(QString noteId) {
   setState(running);
   m_clock = std::make_unique<RecordingClock>(m_scheduler->clock());
   m_clock->resume();
-  m_subscriptions.append(connect(&m_capture, &RecorderCapture::level, this, &VoiceRecorder::onLevel));
   m_subscriptions.append(connect(&m_capture, &RecorderCapture::interruption, this, &VoiceRecorder::onInterruption));
   m_ticker = m_scheduler->scheduleRepeating(std::chrono::seconds(1), this, [this] { onTick(); });
   writeMarker(path, noteId);

@@ -38,6 +38,8 @@ public:
   QCoro::Task<bool> findMicrophone() override { co_return microphone; }
   QCoro::Task<void> start(QString target) override {
     ++starts;
+    // The first audio, metered before the start completes, as the microphone's does.
+    for (int i = 0; i < levelsWhileStarting; ++i) Q_EMIT level(-9);
     if (failStart) throw std::runtime_error("no capture");
     m_target = target;
     co_return;
@@ -62,6 +64,7 @@ public:
 
   bool microphone = true;
   bool failStart = false;
+  int levelsWhileStarting = 0;
   int frames = 32;  // 1.984 s: the first frame is the encoder's priming
   int starts = 0;
   int finishes = 0;
@@ -183,6 +186,22 @@ TEST_F(RecorderTest, EdgeCases) {
          ASSERT_EQ(t.m_delivered.size(), 1);
          EXPECT_EQ(t.m_delivered[0].recording.duration, 1984ms);
        }},
+      {"levels of the audio that ends the start are metered and drawn",
+       [](RecorderTest &t) {
+         t.m_capture.levelsWhileStarting = 3;
+         t.m_capture.failStart = true;
+         EXPECT_FALSE(t.start());
+         EXPECT_FALSE(t.m_recorder->state());
+         t.m_capture.failStart = false;
+         ASSERT_TRUE(t.start());
+         EXPECT_EQ(t.m_recorder->state()->levelTick, 3);
+         EXPECT_FALSE(t.m_recorder->noAudioHeard());
+         t.levels(-9, 1);
+         EXPECT_EQ(t.m_recorder->state()->levelTick, 4);
+         EXPECT_FALSE(testing::awaitTask(t.m_recorder->finishPending(true)));
+         ASSERT_EQ(t.m_delivered.size(), 1);
+         EXPECT_EQ(t.m_delivered[0].recording.peaks.count(char(0)), 0);
+       }},
       {"-79 dBFS clears the silent warning in the same update",
        [](RecorderTest &t) {
          ASSERT_TRUE(t.start());
@@ -246,6 +265,8 @@ TEST_F(RecorderTest, EdgeCases) {
     m_delivered.clear();
     m_flushes = 0;
     m_capture.frames = 32;
+    m_capture.levelsWhileStarting = 0;
+    m_capture.failStart = false;
     m_capture.gate.reset();
     m_capture.starts = 0;
     m_capture.finishes = 0;

@@ -123,7 +123,9 @@ TEST(VoiceCaptureOnPulse, RecordTwoSecondsIntoANote) {
   ASSERT_TRUE(pulseRunUntil([&pulse] { return pulse.sourceOutputs() >= 1; }));
   const int fifo = ::open(QFile::encodeName(pulse.fifo()).constData(), O_WRONLY);
   ASSERT_GE(fifo, 0);
-  const QByteArray pcm = testing::sinePcm(32000, 330);  // 2 s at 16 kHz
+  // 2.048 s at 16 kHz: the pipe source passes its FIFO on in 4096-byte blocks and holds a
+  // shorter tail back, so the tone is whole blocks.
+  const QByteArray pcm = testing::sinePcm(32768, 330);
   for (qsizetype done = 0; done < pcm.size();) {
     const auto n = ::write(fifo, pcm.constData() + done, size_t(std::min<qsizetype>(pcm.size() - done, 4096)));
     if (n <= 0) break;
@@ -134,12 +136,11 @@ TEST(VoiceCaptureOnPulse, RecordTwoSecondsIntoANote) {
   EXPECT_EQ(toasts.value(1), u"Recording started"_s);
   ASSERT_TRUE(recorder.state());
   EXPECT_FALSE(bar.isHidden());
-  // The fed audio is captured before the stop: a level comes per 0.1 s of it, but on a loaded
-  // machine fewer arrive, so the wait may run its course. The meter must at least move; one
-  // level per 0.1 s of audio is the recording bar's own test.
-  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 20; }, 12000);
+  // The fed audio is captured before the stop: a level per 0.1 s of it, the first ones
+  // metered while the start still waits.
+  pulseRunUntil([&] { return recorder.state() && recorder.state()->levelTick >= 20; }, 20000);
   ASSERT_TRUE(recorder.state());
-  EXPECT_GE(recorder.state()->levelTick, 5);
+  EXPECT_EQ(recorder.state()->levelTick, 20);
   EXPECT_EQ(bar.statusLabel()->text(), u"Recording"_s);
 
   testing::awaitTask(voice.record(note->id));
@@ -153,8 +154,8 @@ TEST(VoiceCaptureOnPulse, RecordTwoSecondsIntoANote) {
   ASSERT_TRUE(block.voice());
   const std::optional<QString> stored = testing::awaitTask(store.fileFor(block.hash()));
   ASSERT_TRUE(stored);
-  EXPECT_NEAR(testing::probeSeconds(*stored), 2.0, 0.1);
-  EXPECT_NEAR(double(block.voice()->durationMs) / 1000, 2.0, 0.1);
+  EXPECT_NEAR(testing::probeSeconds(*stored), 2.048, 0.1);
+  EXPECT_NEAR(double(block.voice()->durationMs) / 1000, 2.048, 0.1);
   const QList<TranscriptionJob> jobs = queue.jobs();
   ASSERT_EQ(jobs.size(), 1);
   EXPECT_EQ(jobs.first().noteId, note->id);
