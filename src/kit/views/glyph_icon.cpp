@@ -1,6 +1,7 @@
 #include "kit/views/glyph_icon.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace tuvo {
 
@@ -39,6 +40,17 @@ void GlyphIcon::setSemanticLabel(const QString &label) {
 void GlyphIcon::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintGlyph(painter, m_glyph, QRectF(rect()), m_colour);
+}
+
+QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size) {
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintGlyph(p, glyph, QRectF(0, 0, size, size), colour);
+  p.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace tuvo

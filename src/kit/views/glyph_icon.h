@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include "kit/icon_glyph.h"
@@ -11,6 +12,8 @@ namespace tuvo {
 
 // Strokes a glyph into `rect` at 1.5 px on the 24 grid, scaled with the icon.
 void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &rect, const QColor &colour);
+// The glyph as an icon of `size` px, drawn at twice that for sharp high-density screens.
+[[nodiscard]] QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size = 16);
 
 // One icon; without a semantic label it means nothing to assistive technology.
 class GlyphIcon final : public QWidget {

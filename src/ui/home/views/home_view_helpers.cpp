@@ -13,17 +13,6 @@
 
 namespace tuvo {
 
-QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size) {
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintGlyph(p, glyph, QRectF(0, 0, size, size), colour);
-  p.end();
-  return QIcon(pixmap);
-}
-
 QPushButton *smallGlyphButton(const IconGlyph &glyph, const QString &text, std::function<void()> action,
                               QWidget *parent) {
   // In a pane narrower than its label the label gives way rather than the button being cut.

@@ -13,7 +13,6 @@ namespace tuvo {
 
 struct IconGlyph;
 
-[[nodiscard]] QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size = 16);
 // A small outlined button with a glyph, as the empty states use them.
 [[nodiscard]] QPushButton *smallGlyphButton(const IconGlyph &glyph, const QString &text, std::function<void()> action,
                                             QWidget *parent);

@@ -29,16 +29,6 @@ TextStyle answerBodyStyle(QWidget *context) {
   return makeGeistTextStyle(currentUiTheme(context).text, 14, 21);
 }
 
-QIcon glyphPixmapIcon(const IconGlyph &glyph, int size, const QColor &colour) {
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintGlyph(p, glyph, QRectF(0, 0, size, size), colour);
-  return QIcon(pixmap);
-}
-
 QLabel *mutedLabel(const QString &text, double size, QWidget *parent) {
   auto *label = new QLabel(text, parent);
   setVoicePageFont(*label, size);
@@ -217,7 +207,7 @@ VoiceAnswerBlock::VoiceAnswerBlock(VoiceAiPanelModel &model, const Chat &chat, c
   if (page.actions().insertText) {
     auto *insert = new QPushButton(QStringLiteral("Insert into note"), this);
     insert->setObjectName(QStringLiteral("voice-ask-insert"));
-    insert->setIcon(glyphPixmapIcon(iconImageInsert(), 14, theme.accentText.toQColor()));
+    insert->setIcon(glyphQIcon(iconImageInsert(), theme.accentText.toQColor(), 14));
     insert->setFlat(true);
     insert->setCursor(Qt::PointingHandCursor);
     setVoicePageFont(*insert, 13);
