@@ -372,17 +372,6 @@ private:
 
 }  // namespace
 
-RecapSheet::RecapSheet(RecapPeriod period, QDate today, std::function<void()> onClose, QWidget *parent)
-    : RecapSheet(
-          [&] {
-            RecapSheetInputs in;
-            in.period = period;
-            in.onClose = std::move(onClose);
-            in.today = today;
-            return in;
-          }(),
-          parent) {}
-
 RecapSheet::RecapSheet(RecapSheetInputs inputs, QWidget *parent)
     : QWidget(parent),
       m_in(std::move(inputs)),

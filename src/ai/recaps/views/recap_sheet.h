@@ -43,7 +43,6 @@ class RecapSheet final : public QWidget {
 
 public:
   explicit RecapSheet(RecapSheetInputs inputs, QWidget *parent = nullptr);
-  RecapSheet(RecapPeriod period, QDate today, std::function<void()> onClose, QWidget *parent = nullptr);
 
   [[nodiscard]] const RecapPeriod &chosen() const { return m_chosen; }
   [[nodiscard]] const QList<RecapPeriod> &choices() const { return m_choices; }
