@@ -16,11 +16,11 @@
 #include "sync/store/sync_state.h"
 #include "testing/stand_in/scripted_client.h"
 #include "testing/stand_in/service.h"
+#include "testing/device/device_process.h"
 #include "testing/stand_in/stand_in_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -168,43 +168,6 @@ void BM_FirstSyncOf2000NotesAnd50000Ops(benchmark::State &state) {
 BENCHMARK(BM_FirstSyncOf2000NotesAnd50000Ops)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Two device processes; one edit at a time on A, timed until B's dump shows it.
-class DeviceLine {
-public:
-  explicit DeviceLine(const QStringList &arguments) {
-    m_process.setProgram(QStringLiteral(TUVO_DEVICE_PROGRAM));
-    m_process.setArguments(arguments);
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-      m_buffer += m_process.readAllStandardOutput();
-      qsizetype at;
-      while ((at = m_buffer.indexOf('\n')) >= 0) {
-        m_lines.append(QString::fromUtf8(m_buffer.left(at)));
-        m_buffer.remove(0, at + 1);
-      }
-    });
-    m_process.start();
-    next();
-  }
-  ~DeviceLine() {
-    m_process.kill();
-    m_process.waitForFinished(5000);
-  }
-  QString command(const QString &line) {
-    m_process.write((line + u'\n').toUtf8());
-    return next();
-  }
-
-private:
-  QString next() {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_lines.isEmpty() && timer.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return m_lines.isEmpty() ? QString() : m_lines.takeFirst();
-  }
-  QProcess m_process;
-  QByteArray m_buffer;
-  QStringList m_lines;
-};
-
 void BM_EditToVisibleBetweenTwoDevices(benchmark::State &state) {
   tuvo::standin::StandInServer server;
   if (!server.listen()) return state.SkipWithError("no stand-in");
@@ -221,8 +184,9 @@ void BM_EditToVisibleBetweenTwoDevices(benchmark::State &state) {
                        u"--token"_s, account.token,      u"--master-key"_s, key,
                        u"--space"_s, server.service().personalSpaceId(userId)};
   };
-  DeviceLine a(arguments(u"a"_s));
-  DeviceLine b(arguments(u"b"_s));
+  tuvo::testing::DeviceProcess a(arguments(u"a"_s));
+  tuvo::testing::DeviceProcess b(arguments(u"b"_s));
+  if (!a.ready() || !b.ready()) return state.SkipWithError("devices did not start");
   const QString id = a.command(u"new Latency"_s);
   QElapsedTimer wait;
   wait.start();

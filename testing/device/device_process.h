@@ -2,9 +2,9 @@
 
 // One tuvo-device process for tests (the including program defines TUVO_DEVICE_PROGRAM).
 #include "core/json/json.h"
+#include "testing/run_events_until.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QString>
@@ -44,10 +44,7 @@ public:
   }
   void send(const QString &line) { m_process.write((line + u'\n').toUtf8()); }
   QString next(int timeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_lines.isEmpty() && timer.elapsed() < timeoutMs && m_process.state() != QProcess::NotRunning)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventsUntil([this] { return !m_lines.isEmpty() || m_process.state() == QProcess::NotRunning; }, timeoutMs);
     if (m_lines.isEmpty()) QCoreApplication::processEvents();
     return m_lines.isEmpty() ? QString() : m_lines.takeFirst();
   }
