@@ -16,6 +16,7 @@
 #include "kit/views/popover_card.h"
 
 #include <QAbstractButton>
+#include <utility>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -423,7 +424,18 @@ RecapSheet::RecapSheet(RecapSheetInputs inputs, QWidget *parent)
   m_column->addWidget(track);
   // The body follows the store; a change that comes while a control of the body runs its
   // press rebuilds once that press is over.
-  if (m_in.store) connect(m_in.store, &Observable::changed, this, [this] { refresh(); });
+  if (m_in.store) {
+    connect(m_in.store, &Observable::changed, this, [this] { refresh(); });
+    // Plain note edits change the counts and what changed since the recap; many edits in one
+    // turn of the event loop rebuild once.
+    connect(m_in.store, &RecapStore::notesChanged, this, [this] {
+      if (std::exchange(m_refreshQueued, true)) return;
+      QMetaObject::invokeMethod(this, [this] {
+        m_refreshQueued = false;
+        refresh();
+      }, Qt::QueuedConnection);
+    });
+  }
   refresh();
 }
 

@@ -118,6 +118,23 @@ TEST_F(RecapSheetTest, CreateRecapMakesItAndTheSheetFollowsThePartsToTheEnd) {
   EXPECT_EQ(asked, QList<RecapPeriod>{kPastWeek});
 }
 
+// A sheet left open follows plain note edits, which tell no recap: the changed line appears
+// without opening the sheet again.
+TEST_F(RecapSheetTest, AnOpenSheetFollowsPlainNoteEdits) {
+  QStringList ids;
+  for (int i = 0; i < 7; ++i) ids << noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  ASSERT_TRUE(make(kPastWeek));
+  const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
+  ASSERT_EQ(step(*sheet), u"made"_s);
+  EXPECT_EQ(sheet->part(u"recap-changed"_s), nullptr);
+  scheduler.advance(std::chrono::seconds(60));
+  settle();
+  notes->updateContent(ids[2], u"Note 2\nAbout Note 2, and more"_s, {}, {}, std::nullopt, false);
+  notes->updateContent(ids[3], u"Note 3\nAbout Note 3, and more"_s, {}, {}, std::nullopt, false);
+  settle();
+  EXPECT_EQ(textOf(*sheet, u"recap-changed"_s), u"2 notes changed since then"_s);
+}
+
 TEST_F(RecapSheetTest, AnotherPeriodBeingMadeHoldsBackCreateRecap) {
   const QDate busyDay = kPastWeek.first.addDays(1);
   for (int i = 0; i < 3; ++i) noteOn(busyDay, u"Day note %1"_s.arg(i));
