@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ai/recaps/views/recap_mark.h"
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
 #include "ui/sidebar/note_summary_cache.h"
