@@ -150,15 +150,21 @@ TEST_F(RecapStoryViewerTest, CardsMoveOnEverySevenSecondsAndStayOnTheClosingCard
   EXPECT_EQ(v.accessibleName(), u"Recap story"_s);
 }
 
-TEST_F(RecapStoryViewerTest, WithoutMotionNothingMovesByItselfButKeysAndTapsDo) {
-  setAnimationsDisabled(true);
-  RecapStoryViewer &v = open(threeCardDayStory());
+// Without motion a day story of three cards stays on its first, its mark full, and the right
+// arrow moves on at once.
+void expectStillButSteppable(RecapStoryViewer &v, SteppedClock &clock) {
   clock.step(30000);
   EXPECT_EQ(v.index(), 0);
   EXPECT_EQ(v.markValues(), (QList<double>{1, 0, 0})) << "the shown card's mark is full";
   sendKey(&v, Qt::Key_Right);
   EXPECT_EQ(v.index(), 1);
   EXPECT_FALSE(v.crossFading()) << "a change is immediate";
+}
+
+TEST_F(RecapStoryViewerTest, WithoutMotionNothingMovesByItselfButKeysAndTapsDo) {
+  setAnimationsDisabled(true);
+  RecapStoryViewer &v = open(threeCardDayStory());
+  expectStillButSteppable(v, clock);
   QTest::mouseClick(v.cardArea(), Qt::LeftButton, {}, QPoint(132, 400));
   EXPECT_EQ(v.index(), 2);
   QTest::mouseClick(v.cardArea(), Qt::LeftButton, {}, QPoint(130, 400));
@@ -171,12 +177,7 @@ TEST_F(RecapStoryViewerTest, AccessibleNavigationHoldsTheCardsUntilItEnds) {
   AccessibleNavigation::instance().setOverride(true);
   RecapStoryViewer &v = open(threeCardDayStory());
   EXPECT_FALSE(v.motionAllowed());
-  clock.step(30000);
-  EXPECT_EQ(v.index(), 0);
-  EXPECT_EQ(v.markValues(), (QList<double>{1, 0, 0})) << "the shown card's mark is full";
-  sendKey(&v, Qt::Key_Right);
-  EXPECT_EQ(v.index(), 1);
-  EXPECT_FALSE(v.crossFading()) << "a change is immediate";
+  expectStillButSteppable(v, clock);
 
   AccessibleNavigation::instance().setOverride(false);
   EXPECT_TRUE(clock.running()) << "the change is followed at once";
