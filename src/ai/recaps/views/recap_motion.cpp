@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +22,9 @@ const QString kScreenReaderProperty = u"ScreenReaderEnabled"_s;
 }  // namespace
 
 AccessibleNavigation &AccessibleNavigation::instance() {
-  static AccessibleNavigation *one = new AccessibleNavigation;
+  // Owned by the application; made again should a later application need it.
+  static QPointer<AccessibleNavigation> one;
+  if (!one) one = new AccessibleNavigation;
   return *one;
 }
 
