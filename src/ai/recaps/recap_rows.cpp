@@ -82,4 +82,15 @@ QString recapEarlierHeading(const std::optional<RecapPeriod> &period) {
   return u"Earlier years"_s;
 }
 
+RecapRowIcon recapRowIcon(const RecapPeriod &period, const RecapState &state,
+                          const std::optional<std::pair<int, int>> &progress, bool hasRecap, QDate today) {
+  RecapRowIcon icon;
+  icon.stage = recapRowStage(period, state, progress, hasRecap, today);
+  icon.fraction = icon.stage == RecapStage::going                  ? state.fraction
+                  : progress && progress->second > 0 ? double(progress->first) / progress->second
+                                                     : 0;
+  icon.label = recapRowLabel(period, icon.stage, progress);
+  return icon;
+}
+
 }  // namespace tuvo

@@ -30,6 +30,16 @@ inline constexpr qsizetype kRecapGroupCountsChars = 40;
 [[nodiscard]] RecapStage recapRowStage(const RecapPeriod &period, const RecapState &state,
                                        const std::optional<std::pair<int, int>> &progress, bool hasRecap,
                                        QDate today);
+// A period's recap icon: its stage, the share its pie shows (a going period's time passed, a
+// making's parts done) and what screen readers hear.
+struct RecapRowIcon {
+  RecapStage stage = RecapStage::ready;
+  double fraction = 0;
+  QString label;
+};
+[[nodiscard]] RecapRowIcon recapRowIcon(const RecapPeriod &period, const RecapState &state,
+                                        const std::optional<std::pair<int, int>> &progress, bool hasRecap,
+                                        QDate today);
 // "Make a recap of June", "Making the recap of June, 2 of 5 parts done", …
 [[nodiscard]] QString recapRowLabel(const RecapPeriod &period, RecapStage stage,
                                     const std::optional<std::pair<int, int>> &progress);

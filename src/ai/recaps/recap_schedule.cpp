@@ -169,6 +169,18 @@ QList<RecapPeriod> RecapPeriodSchedule::unfoldFor(const QString &noteId) const {
   return {periodOf(month.first, RecapKind::year), month, week};
 }
 
+std::optional<RecapPeriod> recapRowPeriod(const RecapScheduleRow &row) {
+  return std::visit([](const auto &r) -> std::optional<RecapPeriod> { return r.period; }, row);
+}
+
+int recapRowDepth(const RecapScheduleRow &row) {
+  return std::visit([](const auto &r) { return r.depth; }, row);
+}
+
+std::optional<RecapState> recapRowState(const RecapScheduleRow &row) {
+  return std::visit([](const auto &r) -> std::optional<RecapState> { return r.state; }, row);
+}
+
 void RecapExpansion::toggle(const RecapPeriod &period) {
   if (!m_periods.remove(period)) m_periods.insert(period);
   notifyChanged();

@@ -50,6 +50,11 @@ struct RecapHeaderRow {
 };
 using RecapScheduleRow = std::variant<RecapDayRow, RecapPeriodRow, RecapHeaderRow>;
 
+// What every kind of row has: its period (none only for "Earlier years"), depth and state.
+[[nodiscard]] std::optional<RecapPeriod> recapRowPeriod(const RecapScheduleRow &row);
+[[nodiscard]] int recapRowDepth(const RecapScheduleRow &row);
+[[nodiscard]] std::optional<RecapState> recapRowState(const RecapScheduleRow &row);
+
 // The zone day of each note for the `updatedAt` it was found for, kept from one build of the
 // schedule to the next; emptied when the zone setup or the week start changes.
 struct RecapScheduleCache {

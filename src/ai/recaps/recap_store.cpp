@@ -57,7 +57,10 @@ RecapStore::RecapStore(RecapStoreOptions options, QObject *parent)
   m_maker = std::make_unique<RecapMaker>(*m_options.notes, *m_options.chats, m_clock, scheduler, m_options.zone);
   for (const json::Value &id : m_options.file->get(kRecapHandledGoneKey).toArray())
     if (id.isString() && !m_handledGone.contains(id.toString())) m_handledGone.append(id.toString());
-  m_connections.append(connect(m_options.notes, &NoteStore::changed, this, &RecapStore::refreshGone));
+  m_connections.append(connect(m_options.notes, &NoteStore::changed, this, [this] {
+    refreshGone();
+    emit notesChanged();
+  }));
   m_connections.append(connect(m_options.chats, &ChatStore::changed, this, [this] { notifyChanged(); }));
   if (m_options.assistant)
     m_connections.append(connect(m_options.assistant, &AssistantController::changed, this, [this] { notifyChanged(); }));

@@ -117,6 +117,10 @@ public:
   // Applies notes hidden or deleted since the last look to the recaps that read them.
   void refreshGone();
 
+signals:
+  // A note changed: what a period holds may have, though no recap did.
+  void notesChanged();
+
 private:
   void handleGone(const QHash<QString, Instant> &newlyGone);
   void saveHandledGone();

@@ -46,13 +46,17 @@ TEST_F(AppRecapTimelineTest, TodaysNotesUnderTodayAndAnOldNoteFoldedUntilItIsOpe
   const SidebarItem *today = headingOfToday();
   ASSERT_NE(today, nullptr);
   ASSERT_TRUE(today->entry.has_value());
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(today->entry->noteIds.contains(u"today-%1"_s.arg(i))) << i;
+  const auto *todayRow = std::get_if<RecapDayRow>(&today->entry->row);
+  ASSERT_NE(todayRow, nullptr);
+  QStringList todayIds;
+  for (const Note &note : todayRow->notes) todayIds << note->id;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(todayIds.contains(u"today-%1"_s.arg(i))) << i;
   EXPECT_FALSE(sidebar->model().visibleNoteIds().contains(u"old"_s)) << "folded into an earlier year";
   qsizetype cards = 0, earlier = 0;
   for (const SidebarItem &item : sidebar->model().items()) {
     cards += item.kind == SidebarItemKind::timelineCard;
     earlier += item.kind == SidebarItemKind::timelineHeading && !item.today && item.key.startsWith(u"recap-heading-"_s) &&
-               item.entry && item.entry->kind == RecapTimelineEntry::Kind::earlier;
+               item.entry && std::holds_alternative<RecapHeaderRow>(item.entry->row);
   }
   EXPECT_GE(cards, 1);
   EXPECT_GE(earlier, 1);
@@ -71,7 +75,8 @@ TEST_F(AppRecapTimelineTest, ADaysMarkTurnsMadeWhenItsRecapIsKept) {
   ASSERT_NE(sidebar, nullptr);
   const auto todayHasRecap = [&] {
     for (const SidebarItem &item : sidebar->model().items())
-      if (item.kind == SidebarItemKind::timelineHeading && item.today) return item.entry && item.entry->hasRecap;
+      if (item.kind == SidebarItemKind::timelineHeading && item.today)
+        return item.entry && item.entry->stage == RecapStage::made;
     return false;
   };
   ASSERT_FALSE(todayHasRecap());

@@ -58,8 +58,7 @@ TEST_F(AppSidebarListTest, DownCrossesDayHeadingsAndAnEditKeepsScrollAndHover) {
   };
   QList<DayBlock> days;
   for (const SidebarItem &item : sidebar->model().items()) {
-    if (item.kind == SidebarItemKind::timelineHeading && item.entry &&
-        item.entry->kind == RecapTimelineEntry::Kind::day)
+    if (item.kind == SidebarItemKind::timelineHeading && item.entry && std::holds_alternative<RecapDayRow>(item.entry->row))
       days.append({item.key, {}});
     else if (item.kind == SidebarItemKind::row && !days.isEmpty())
       for (const QString &id : item.noteIds) days.last().notes.append(id);

@@ -14,7 +14,6 @@
 #include "model/records/tag_store.h"
 #include "settings/app_settings.h"
 #include "tasks/task_list.h"
-#include "ui/sidebar/recap_timeline.h"
 #include "ui/home/home_workspace.h"
 #include "voice/voice_player.h"
 
@@ -35,71 +34,6 @@ QList<RecapTask> doneRecapTasks(const TaskList &tasks) {
   for (const TaskItem &item : tasks.done) out.append({item.id(), item.note->id, item.text, item.entry.doneAt.v});
   return out;
 }
-
-// The sidebar's timeline read from the recap schedule, each period's recap from the store.
-class ScheduleTimeline final : public RecapSchedule {
-public:
-  ScheduleTimeline(RecapPeriodSchedule schedule, const RecapStore &store, RecapFoldState &fold)
-      : m_schedule(std::move(schedule)), m_store(store), m_fold(fold) {}
-
-  [[nodiscard]] QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
-    QList<RecapTimelineEntry> out;
-    const QDate today = m_store.today();
-    for (const RecapScheduleRow &row : m_schedule.rows(opened)) {
-      RecapTimelineEntry entry;
-      std::optional<RecapState> state;
-      if (const auto *day = std::get_if<RecapDayRow>(&row)) {
-        entry.kind = RecapTimelineEntry::Kind::day;
-        entry.period = day->period;
-        entry.depth = day->depth;
-        state = day->state;
-        for (const Note &note : day->notes) entry.noteIds.append(note->id);
-      } else if (const auto *card = std::get_if<RecapPeriodRow>(&row)) {
-        entry.kind = RecapTimelineEntry::Kind::periodCard;
-        entry.period = card->period;
-        entry.depth = card->depth;
-        entry.noteCount = int(card->counts.notes);
-        entry.counts = card->counts;
-        entry.open = card->open;
-        state = card->state;
-      } else if (const auto *header = std::get_if<RecapHeaderRow>(&row)) {
-        entry.kind = RecapTimelineEntry::Kind::earlier;
-        entry.period = header->period;
-        entry.depth = header->depth;
-        state = header->state;
-      }
-      if (entry.period) {
-        entry.hasRecap = m_store.hasRecap(*entry.period);
-        if (state) {
-          const std::optional<std::pair<int, int>> progress = m_store.progressOf(*entry.period);
-          entry.icon = true;
-          entry.stage = recapRowStage(*entry.period, *state, progress, entry.hasRecap, today);
-          entry.fraction = entry.stage == RecapStage::going ? state->fraction
-                           : progress && progress->second > 0 ? double(progress->first) / progress->second
-                                                               : 0;
-          entry.iconLabel = recapRowLabel(*entry.period, entry.stage, progress);
-        }
-      }
-      out.append(std::move(entry));
-    }
-    return out;
-  }
-
-  // The outer periods open quietly too, so that the innermost one shows.
-  [[nodiscard]] std::optional<RecapPeriod> periodHolding(const QString &noteId) const override {
-    const QList<RecapPeriod> periods = m_schedule.unfoldFor(noteId);
-    if (periods.isEmpty()) return std::nullopt;
-    for (qsizetype i = 0; i + 1 < periods.size(); ++i) m_fold.openWithoutNotice(periods[i]);
-    return periods.last();
-  }
-
-  [[nodiscard]] bool canMakeRecaps() const override { return true; }
-
-private:
-  RecapPeriodSchedule m_schedule;
-  const RecapStore &m_store;
-  RecapFoldState &m_fold;
-};
 
 // The save dialog for a recap's picture: the test's chooser when it gives one, else the system's.
 class RecapImageChooser final : public SaveFileChooser {
@@ -217,8 +151,12 @@ void RecapsWiring::addListServices(HomeBuild &home) {
     if (m_workspace) in.doneTasks = doneRecapTasks(currentTaskList(*m_workspace));
     in.cache = m_scheduleCache;
     in.zoneKey = QString::fromUtf8(c.settings.zone().id());
-    SidebarTimelineInput timeline{std::make_shared<ScheduleTimeline>(RecapPeriodSchedule(std::move(in)), *m_store, m_fold),
-                                  &m_fold, m_store.get(), m_actions};
+    SidebarTimelineInput timeline{std::make_shared<const RecapPeriodSchedule>(std::move(in)), &m_expansion,
+                                  m_store.get(), m_actions};
+    // Each period's icon as the store has it: a making under way, a recap kept.
+    timeline.iconOf = [store = m_store.get()](const RecapPeriod &period, const RecapState &state) {
+      return recapRowIcon(period, state, store->progressOf(period), store->hasRecap(period), store->today());
+    };
     timeline.storyFor = [store = m_store.get()](const RecapPeriod &period) { return store->storyFor(period); };
     timeline.openStory = [this](const RecapPeriod &period) { openStory(period); };
     return timeline;

@@ -4,7 +4,6 @@
 #include "ai/recaps/recap_schedule.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/wiring_unit.h"
-#include "ui/sidebar/recap_timeline.h"
 
 #include <memory>
 
@@ -41,7 +40,7 @@ private:
   HomeWorkspace *m_workspace = nullptr;
   std::unique_ptr<RecapStore> m_store;
   std::unique_ptr<RecapStoreLookup> m_lookup;
-  RecapFoldState m_fold;
+  RecapExpansion m_expansion;
   RecapActions m_actions;
   std::shared_ptr<RecapScheduleCache> m_scheduleCache = std::make_shared<RecapScheduleCache>();
 };

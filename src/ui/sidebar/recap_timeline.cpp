@@ -11,9 +11,4 @@ QString recapPeriodKey(const RecapPeriod &period) {
       .arg(period.first.day());
 }
 
-void RecapFoldState::toggle(const RecapPeriod &period) {
-  if (!m_opened.remove(period)) m_opened.insert(period);
-  emit changed();
-}
-
 }  // namespace tuvo

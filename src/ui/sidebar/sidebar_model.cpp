@@ -335,61 +335,60 @@ void SidebarModel::buildItems() {
 }
 
 void SidebarModel::addTimeline() {
-  const RecapSchedule &schedule = *m_in.timeline->schedule;
-  RecapFoldState *fold = m_in.timeline->fold;
-  if (fold && !m_in.activeNoteId.isEmpty()) {
-    if (const std::optional<RecapPeriod> holding = schedule.periodHolding(m_in.activeNoteId))
-      fold->openWithoutNotice(*holding);
-  }
-  const QList<RecapTimelineEntry> entries = schedule.timeline(fold ? fold->opened() : QSet<RecapPeriod>{});
+  const RecapPeriodSchedule &schedule = *m_in.timeline->schedule;
+  RecapExpansion *fold = m_in.timeline->fold;
+  // A newly active note's periods open while the list is built, so that its day shows.
+  if (fold && !m_in.activeNoteId.isEmpty()) fold->unfoldFor(schedule, m_in.activeNoteId);
+  const QList<RecapScheduleRow> rows = schedule.rows(fold ? fold->periods() : QSet<RecapPeriod>{});
   QHash<QString, qsizetype> restAt;
   restAt.reserve(m_rest.size());
   for (qsizetype i = 0; i < m_rest.size(); ++i) restAt.insert(m_rest[i]->id, i);
-  const bool recaps = schedule.canMakeRecaps();
-  for (const RecapTimelineEntry &entry : entries) {
+  const auto &iconOf = m_in.timeline->iconOf;
+  for (const RecapScheduleRow &row : rows) {
     SidebarItem item;
-    item.entry = entry;
-    item.depth = entry.depth;
-    const QString periodKey = entry.period ? recapPeriodKey(*entry.period) : u"years"_s;
-    switch (entry.kind) {
-      case RecapTimelineEntry::Kind::day: {
-        // Only the rest's notes, in the rest's order.
-        QList<qsizetype> at;
-        for (const QString &id : entry.noteIds) {
-          if (const qsizetype i = restAt.value(id, -1); i >= 0) at.append(i);
-        }
-        if (at.isEmpty()) continue;
-        std::sort(at.begin(), at.end());
-        QList<Note> notes;
-        notes.reserve(at.size());
-        for (const qsizetype i : at) notes.append(m_rest[i]);
-        const QDate day = entry.period ? entry.period->first : QDate();
-        item.kind = SidebarItemKind::timelineHeading;
-        item.key = u"recap-heading-"_s + periodKey;
-        item.label = entry.depth == 0 ? dayLabel(day, m_in.today).first : shortDayLabel(day);
-        item.today = day == m_in.today;
-        item.entry->hasRecap = entry.hasRecap && recaps;
-        item.entry->icon = entry.icon && recaps;
-        item.entry->noteIds.clear();
-        for (const Note &n : notes) item.entry->noteIds.append(n->id);
-        m_items.append(std::move(item));
-        addBlock(notes, true, entry.depth + 1);
-        break;
+    item.depth = recapRowDepth(row);
+    const std::optional<RecapPeriod> period = recapRowPeriod(row);
+    const std::optional<RecapState> state = recapRowState(row);
+    SidebarRecapEntry entry{row};
+    if (iconOf && period && state) {
+      const RecapRowIcon icon = iconOf(*period, *state);
+      entry.icon = true;
+      entry.stage = icon.stage;
+      entry.fraction = icon.fraction;
+      entry.iconLabel = icon.label;
+    }
+    const QString periodKey = period ? recapPeriodKey(*period) : u"years"_s;
+    if (const auto *day = std::get_if<RecapDayRow>(&row)) {
+      // Only the rest's notes, in the rest's order.
+      QList<qsizetype> at;
+      for (const Note &n : day->notes) {
+        if (const qsizetype i = restAt.value(n->id, -1); i >= 0) at.append(i);
       }
-      case RecapTimelineEntry::Kind::periodCard:
-        item.kind = SidebarItemKind::timelineCard;
-        item.key = u"recap-card-"_s + periodKey;
-        if (entry.period) item.label = (*entry.period).label();
-        item.entry->icon = entry.icon && recaps;
-        m_items.append(std::move(item));
-        break;
-      case RecapTimelineEntry::Kind::earlier:
-        item.kind = SidebarItemKind::timelineHeading;
-        item.key = u"recap-heading-"_s + periodKey;
-        item.label = recapEarlierHeading(entry.period);
-        item.entry->icon = entry.icon && recaps && entry.period;
-        m_items.append(std::move(item));
-        break;
+      if (at.isEmpty()) continue;
+      std::sort(at.begin(), at.end());
+      QList<Note> notes;
+      notes.reserve(at.size());
+      for (const qsizetype i : at) notes.append(m_rest[i]);
+      std::get<RecapDayRow>(entry.row).notes = notes;
+      item.entry = std::move(entry);
+      item.kind = SidebarItemKind::timelineHeading;
+      item.key = u"recap-heading-"_s + periodKey;
+      item.label = item.depth == 0 ? dayLabel(day->period.first, m_in.today).first : shortDayLabel(day->period.first);
+      item.today = day->period.first == m_in.today;
+      m_items.append(std::move(item));
+      addBlock(notes, true, recapRowDepth(row) + 1);
+    } else if (const auto *group = std::get_if<RecapPeriodRow>(&row)) {
+      item.entry = std::move(entry);
+      item.kind = SidebarItemKind::timelineCard;
+      item.key = u"recap-card-"_s + periodKey;
+      item.label = group->period.label();
+      m_items.append(std::move(item));
+    } else {
+      item.entry = std::move(entry);
+      item.kind = SidebarItemKind::timelineHeading;
+      item.key = u"recap-heading-"_s + periodKey;
+      item.label = recapEarlierHeading(period);
+      m_items.append(std::move(item));
     }
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ai/recaps/recap_actions.h"
+#include "ai/recaps/recap_rows.h"
+#include "ai/recaps/recap_schedule.h"
 #include "ai/recaps/recap_story.h"
 #include "model/note.h"
 #include "settings/settings_enums.h"
@@ -39,10 +41,12 @@ struct NoteGroup {
 
 // The recap timeline's input; handed in only where the timeline applies.
 struct SidebarTimelineInput {
-  std::shared_ptr<const RecapSchedule> schedule;
-  RecapFoldState *fold = nullptr;  // may be none in tests of one build
-  RecapStore *store = nullptr;     // what the recap sheet reads and makes; none: header only
+  std::shared_ptr<const RecapPeriodSchedule> schedule;
+  RecapExpansion *fold = nullptr;  // the unfolded periods; may be none in tests of one build
+  RecapStore *store = nullptr;          // what the recap sheet reads and makes; none: header only
   RecapActions actions = {};
+  // A period's recap icon from its state in the schedule; none: the rows have no icons.
+  std::function<RecapRowIcon(const RecapPeriod &, const RecapState &)> iconOf = {};
   // A made recap's story, which the recap sheet offers to watch.
   std::function<std::optional<RecapStory>(const RecapPeriod &)> storyFor = {};
   std::function<void(const RecapPeriod &)> openStory = {};
@@ -106,6 +110,16 @@ enum class SidebarItemKind {
   hiddenRow,    // Hidden Notes' closing line
 };
 
+// A timeline item: the schedule's row (a day's notes only those the list shows), and the
+// recap icon at its end when it has one.
+struct SidebarRecapEntry {
+  RecapScheduleRow row;
+  bool icon = false;
+  RecapStage stage = RecapStage::ready;
+  double fraction = 0;
+  QString iconLabel = {};  // as screen readers hear it
+};
+
 // One item of the flat list; only the items that scroll into view are drawn.
 struct SidebarItem {
   SidebarItemKind kind = SidebarItemKind::row;
@@ -120,9 +134,19 @@ struct SidebarItem {
   int columns = 1;                     // a pinned row's cards to a line
   std::optional<int> viewAllPinned;    // the pinned heading's "View all" count
   QString groupKey;                    // a share heading's group
-  std::optional<RecapTimelineEntry> entry;  // timeline items
+  std::optional<SidebarRecapEntry> entry;  // timeline items
   bool today = false;                  // a timeline day that is today
   std::shared_ptr<const ShareHeadingInputs> share;  // a share heading's inputs
+
+  // A timeline item's period (none for "Earlier years" and every other item), and whether
+  // it is a group that stands open.
+  [[nodiscard]] std::optional<RecapPeriod> recapPeriod() const {
+    return entry ? recapRowPeriod(entry->row) : std::nullopt;
+  }
+  [[nodiscard]] const RecapPeriodRow *recapGroup() const {
+    return entry ? std::get_if<RecapPeriodRow>(&entry->row) : nullptr;
+  }
+  [[nodiscard]] bool recapOpen() const { return recapGroup() && recapGroup()->open; }
 
   // What hover and scroll are kept by: "note-" and the id for a plain row.
   [[nodiscard]] QString viewKey() const {

@@ -422,67 +422,77 @@ TEST(ShareHeading, APersonTakesTheSameColourInTheHeadingAndTheNoteHeader) {
   }
 }
 
-// A schedule of three days, the oldest two inside an unopened week.
-class FakeSchedule final : public RecapSchedule {
-public:
-  mutable int builds = 0;
-  RecapPeriod week{RecapKind::week, QDate(2025, 2, 24)};
+// The recap schedule on Friday 7 March 2025 over the notes given.
+std::shared_ptr<const RecapPeriodSchedule> scheduleOf(const QList<Note> &notes) {
+  RecapScheduleInputs in;
+  in.inTimeZone = [](Instant at) { return at.toDateTime(QTimeZone::utc()); };
+  in.weekStart = Qt::Sunday;
+  in.notes = notes;
+  in.now = kNow;
+  return std::make_shared<const RecapPeriodSchedule>(std::move(in));
+}
 
-  QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
-    ++builds;
-    using K = RecapTimelineEntry::Kind;
-    QList<RecapTimelineEntry> out;
-    out.append({K::day, RecapPeriod{RecapKind::day, kToday}, 0, true, {u"a"_s, u"pinned"_s, u"b"_s}, 0, false});
-    out.append({K::day, RecapPeriod{RecapKind::day, kToday.addDays(-1)}, 0, false, {u"gone"_s}, 0, false});
-    const bool open = opened.contains(week);
-    out.append({K::periodCard, week, 0, false, {}, 2, open});
-    if (open) out.append({K::day, RecapPeriod{RecapKind::day, QDate(2025, 2, 25)}, 1, false, {u"c"_s}, 0, false});
-    out.append({K::earlier, RecapPeriod{RecapKind::month, QDate(2025, 1, 1)}, 0, false, {}, 0, false});
-    out.append({K::earlier, std::nullopt, 0, false, {}, 0, false});
-    return out;
-  }
-  std::optional<RecapPeriod> periodHolding(const QString &id) const override {
-    if (id == u"c"_s) return week;
-    return std::nullopt;
-  }
-  bool canMakeRecaps() const override { return true; }
-};
-
-TEST(SidebarTimeline, EntriesKeepTheRestAndFoldsRebuild) {
-  auto schedule = std::make_shared<FakeSchedule>();
-  RecapFoldState fold;
-  SidebarModelInputs in = baseInputs({note(u"b"_s), note(u"a"_s), note(u"pinned"_s), note(u"c"_s, {}, 10)});
-  in.pinnedIds = {u"pinned"_s};
-  in.timeline = SidebarTimelineInput{schedule, &fold};
+TEST(SidebarTimeline, TheSchedulesRowsKeepTheRestAndFoldsRebuild) {
+  // Today's notes, a pinned note alone yesterday, one of last week and one of last year.
+  const QList<Note> notes{note(u"b"_s), note(u"a"_s), note(u"pinned"_s), note(u"p2"_s, {}, 1),
+                          note(u"c"_s, {}, 10), note(u"d"_s, {}, 400)};
+  RecapExpansion expansion;
+  SidebarModelInputs in = baseInputs(notes);
+  in.pinnedIds = {u"pinned"_s, u"p2"_s};
+  in.timeline = SidebarTimelineInput{scheduleOf(notes), &expansion};
   SidebarModel model(in);
   ASSERT_TRUE(model.timelineShown());
   QStringList keys;
   for (const SidebarItem &item : model.items()) keys << item.viewKey();
   EXPECT_EQ(keys, (QStringList{u"sidebar-pinned-heading"_s, u"desktop-pinned-row"_s, u"recap-heading-day-2025-3-7"_s,
-                               u"note-b"_s, u"note-a"_s, u"recap-card-week-2025-2-24"_s,
-                               u"recap-heading-month-2025-1-1"_s, u"recap-heading-years"_s}))
-      << "pinned notes stay out of the days, in the rest's order; an emptied day is dropped";
+                               u"note-b"_s, u"note-a"_s, u"recap-heading-month-2025-3-1"_s,
+                               u"recap-card-week-2025-2-23"_s, u"recap-heading-year-2025-1-1"_s,
+                               u"recap-card-month-2025-2-1"_s, u"recap-heading-years"_s,
+                               u"recap-card-year-2024-1-1"_s}))
+      << "pinned notes stay out of the days, in the rest's order; an emptied day is dropped\n"
+      << keys.join(u' ').toStdString();
+  ASSERT_EQ(model.items().size(), 11);
   EXPECT_EQ(model.items()[2].label, u"Today"_s);
   EXPECT_TRUE(model.items()[2].today);
-  EXPECT_TRUE(model.items()[2].entry->hasRecap);
-  EXPECT_EQ(model.items()[6].label, u"Earlier in January"_s);
-  EXPECT_EQ(model.items()[7].label, u"Earlier years"_s);
-  EXPECT_EQ(model.visibleNoteIds(), (QStringList{u"pinned"_s, u"b"_s, u"a"_s}));
+  ASSERT_TRUE(model.items()[2].entry);
+  const auto *today = std::get_if<RecapDayRow>(&model.items()[2].entry->row);
+  ASSERT_NE(today, nullptr) << "the schedule's own row";
+  EXPECT_EQ(today->notes.size(), 2) << "with the notes the list shows";
+  EXPECT_FALSE(model.items()[2].entry->icon) << "no icons without a source for them";
+  EXPECT_EQ(model.items()[5].label, u"Earlier in March"_s);
+  ASSERT_NE(model.items()[6].recapGroup(), nullptr);
+  EXPECT_EQ(model.items()[6].recapGroup()->counts.notes, 1);
+  EXPECT_EQ(model.items()[9].label, u"Earlier years"_s);
+  EXPECT_EQ(model.items()[9].recapPeriod(), std::nullopt);
+  EXPECT_EQ(model.visibleNoteIds(), (QStringList{u"pinned"_s, u"p2"_s, u"b"_s, u"a"_s}));
 
   int notices = 0;
-  QObject::connect(&fold, &Observable::changed, [&] { ++notices; });
-  fold.toggle(schedule->week);
+  QObject::connect(&expansion, &Observable::changed, [&] { ++notices; });
+  const RecapPeriod week{RecapKind::week, QDate(2025, 2, 23)};
+  expansion.toggle(week);
   EXPECT_EQ(notices, 1);
   model = SidebarModel(in);
-  EXPECT_TRUE(model.items()[6].viewKey() == u"recap-heading-day-2025-2-25"_s) << model.items()[6].viewKey().toStdString();
-  EXPECT_EQ(model.items()[6].label, u"Tue 25"_s) << "days inside a period say their weekday";
-  EXPECT_EQ(model.items()[7].depth, 2);
+  EXPECT_EQ(model.items()[7].viewKey(), u"recap-heading-day-2025-2-25"_s) << model.items()[7].viewKey().toStdString();
+  EXPECT_EQ(model.items()[7].label, u"Tue 25"_s) << "days inside a period say their weekday";
+  EXPECT_EQ(model.items()[8].depth, 2);
+  EXPECT_TRUE(model.items()[6].recapOpen());
 
-  // The active note's period opens while the list is built.
-  fold.toggle(schedule->week);
+  // A newly active note's periods open while the list is built, and fold again by hand.
+  expansion.toggle(week);
   in.activeNoteId = u"c"_s;
   EXPECT_TRUE(SidebarModel(in).visibleNoteIds().contains(u"c"_s));
-  EXPECT_TRUE(fold.isOpen(schedule->week));
+  EXPECT_TRUE(expansion.periods().contains(week));
+  expansion.toggle(week);
+  EXPECT_FALSE(SidebarModel(in).visibleNoteIds().contains(u"c"_s)) << "the same note does not open it again";
+
+  // Icons come from the source given, for every row with a period.
+  in.timeline->iconOf = [](const RecapPeriod &period, const RecapState &state) {
+    return RecapRowIcon{state.stage, state.fraction, period.label()};
+  };
+  model = SidebarModel(in);
+  EXPECT_TRUE(model.items()[2].entry->icon);
+  EXPECT_EQ(recapStageName(model.items()[2].entry->stage), u"going"_s);
+  EXPECT_FALSE(model.items()[9].entry->icon) << "Earlier years has no period";
 
   in.query = u"x"_s;
   EXPECT_FALSE(SidebarModel(in).timelineShown()) << "a search lists groups";

@@ -7,6 +7,7 @@
 #include "ai/recaps/views/testdata/recap_story_fixtures.h"
 
 #include "kit/theme/font_library.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -180,6 +181,58 @@ TEST_F(RecapCardViews, ChartsCalendarAndZeros) {
   month.recap.facts.run = 1;
   CardBox noRun(month, RecapCard::calendar, palette);
   EXPECT_EQ(noRun.card->findChild<QWidget *>(u"recap-run-tile"_s), nullptr);
+}
+
+// Larger interface text (its size at the window's zoom) makes the chart's label band, the
+// calendar's lines and the closing card's band grow with it; the bars keep 24 px at least.
+TEST_F(RecapCardViews, LabelsCalendarAndTheClosingBandFollowTheTextScale) {
+  const InterfaceScale before = interfaceScale();
+  struct Restore {
+    InterfaceScale scale;
+    ~Restore() { setInterfaceScale(scale); }
+  } restore{before};
+  const RecapPalette palette = RecapPalette::dark();
+  RecapBarChart::Input in;
+  in.values = {1, 2, 3};
+  in.axisLabels = {u"Mon"_s, u"Tue"_s, u"Wed"_s};
+  in.spokenLabels = in.axisLabels;
+  QList<qint64> days(31, 0);
+  days[3] = 2;
+  const RecapStory day = recapStoryOf(RecapKind::day);
+  const auto bandOf = [&] {
+    CardBox closing(day, RecapCard::closing, palette);
+    const QWidget *band = closing.card->findChild<QWidget *>(u"recap-closing-band"_s);
+    return band ? band->height() : -1;
+  };
+
+  struct Case {
+    InterfaceScale scale;
+    int height;
+    double barArea;
+    int chartHeight;
+    int calendarLine;
+    int band;
+  };
+  const Case cases[] = {
+      {{1, 1}, 214, 214 - 40, 214, 14, 66},
+      {{1, 1.5}, 214, 214 - 54, 214, 21, 91},
+      {{1.25, 1.2}, 214, 214 - 54, 214, 21, 91},  // the zoom counts too
+      {{1, 3}, 100, 24, 120, 42, 166},            // taller rather than bars under 24 px
+  };
+  const RecapCalendarBlock plain(QDate(2025, 10, 1), 1, days, palette);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scale.textFactor());
+    setInterfaceScale(c.scale);
+    in.height = c.height;
+    const RecapBarChart chart(in, palette);
+    EXPECT_DOUBLE_EQ(chart.barArea(), c.barArea);
+    EXPECT_EQ(chart.height(), c.chartHeight);
+    const RecapCalendarBlock calendar(QDate(2025, 10, 1), 1, days, palette);
+    EXPECT_EQ(calendar.cellRect(1).y(), c.calendarLine + 6) << "the cells start under the initials";
+    EXPECT_EQ(calendar.sizeHint().height(), plain.sizeHint().height() + 2 * (c.calendarLine - 14));
+    EXPECT_EQ(calendar.cellRect(1).size(), QSize(38, 38)) << "the cells keep their size";
+    EXPECT_EQ(bandOf(), c.band);
+  }
 }
 
 TEST_F(RecapCardViews, TopicsTasksHighlightsAndClosing) {

@@ -22,8 +22,13 @@ namespace {
 
 constexpr int kCell = 38;
 constexpr int kCellGap = 6;
-constexpr int kInitialsHeight = 14;
-constexpr int kLegendHeight = 14;
+
+// The font made smaller where the text would not fit `width`.
+QFont recapFittedFont(QFont font, const QString &text, double width) {
+  const double wide = textWidth(text, font);
+  if (wide > width && wide > 0) font.setPointSizeF(std::max(1.0, font.pointSizeF() * width / wide));
+  return font;
+}
 
 QString notesWord(qint64 n) { return n == 1 ? u"note"_s : u"notes"_s; }
 
@@ -63,10 +68,11 @@ QWidget *statTile(const RecapValueLabel &parts, const RecapPalette &palette) {
 // ---- bar chart
 
 RecapBarChart::RecapBarChart(Input input, const RecapPalette &palette, QWidget *parent)
-    : QWidget(parent), m_in(std::move(input)), m_palette(palette) {
+    : QWidget(parent), m_in(std::move(input)), m_text(recapTextScale()), m_palette(palette) {
   setObjectName(u"recap-bar-chart"_s);
-  const int labelBand = 2 * (14 + 6);
-  setFixedHeight(std::max(m_in.height, labelBand + 24));
+  // Larger text makes the chart taller rather than the bars shorter.
+  const double labelBand = 2 * (labelLine() + 6);
+  setFixedHeight(int(std::ceil(std::max(double(m_in.height), labelBand + 24))));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   for (qsizetype i = 0; i < m_in.values.size(); ++i) {
     auto *spoken = new QWidget(this);
@@ -77,7 +83,7 @@ RecapBarChart::RecapBarChart(Input input, const RecapPalette &palette, QWidget *
   }
 }
 
-double RecapBarChart::barArea() const { return std::max(24, m_in.height - 2 * (14 + 6)); }
+double RecapBarChart::barArea() const { return std::max(24.0, m_in.height - 2 * (labelLine() + 6)); }
 
 QList<double> RecapBarChart::barHeights() const {
   const qint64 max = m_in.values.isEmpty() ? 0 : *std::max_element(m_in.values.begin(), m_in.values.end());
@@ -104,9 +110,10 @@ void RecapBarChart::paintEvent(QPaintEvent *) {
     const QRectF col = column(i);
     const bool lit = m_in.highlighted == i;
     const QColor text = lit ? m_palette.textPrimary : m_palette.textMuted;
-    const QRectF label(col.left(), col.bottom() - 14, col.width(), 14);
+    const double line = labelLine();
+    const QRectF label(col.left(), col.bottom() - line, col.width(), line);
     p.setPen(text);
-    p.setFont(recapFont(12, 14, lit ? 500 : 400, false, 0.15));
+    p.setFont(recapFittedFont(recapFont(12 * m_text, line, lit ? 500 : 400, false, 0.15), m_in.axisLabels.value(i), col.width()));
     p.drawText(label, Qt::AlignCenter, m_in.axisLabels.value(i));
     const double barWidth = std::min<double>(m_in.barWidth, col.width());
     const QRectF bar(col.center().x() - barWidth / 2, label.top() - 6 - bars[i], barWidth, bars[i]);
@@ -115,9 +122,9 @@ void RecapBarChart::paintEvent(QPaintEvent *) {
     const double radius = std::min(8.0, std::min(bar.width(), bar.height()) / 2);
     p.drawRoundedRect(bar, radius, radius);
     p.setPen(text);
-    p.setFont(recapFont(12, 14, 500, true, 0.15));
-    p.drawText(QRectF(col.left(), bar.top() - 6 - 14, col.width(), 14), Qt::AlignCenter,
-               QString::number(m_in.values[i]));
+    const QString value = QString::number(m_in.values[i]);
+    p.setFont(recapFittedFont(recapFont(12 * m_text, line, 500, true, 0.15), value, col.width()));
+    p.drawText(QRectF(col.left(), bar.top() - 6 - line, col.width(), line), Qt::AlignCenter, value);
   }
 }
 
@@ -125,7 +132,8 @@ void RecapBarChart::paintEvent(QPaintEvent *) {
 
 RecapCalendarBlock::RecapCalendarBlock(QDate firstDay, int weekStart, QList<qint64> counts,
                                        const RecapPalette &palette, QWidget *parent)
-    : QWidget(parent), m_first(firstDay), m_counts(std::move(counts)), m_blanks(recapCalendarBlanks(firstDay, weekStart)),
+    : QWidget(parent), m_text(recapTextScale()), m_first(firstDay), m_counts(std::move(counts)),
+      m_blanks(recapCalendarBlanks(firstDay, weekStart)),
       m_initials(recapWeekdayInitials(weekStart)), m_palette(palette) {
   setObjectName(u"recap-calendar"_s);
   for (qint64 c : m_counts) m_max = std::max(m_max, c);
@@ -140,16 +148,18 @@ RecapCalendarBlock::RecapCalendarBlock(QDate firstDay, int weekStart, QList<qint
   }
 }
 
+int RecapCalendarBlock::textLine() const { return int(std::ceil(14 * m_text)); }
+
 QSize RecapCalendarBlock::sizeHint() const {
   const int cells = m_blanks + int(m_counts.size());
   const int rows = std::max(1, (cells + 6) / 7);
-  const int h = kInitialsHeight + kCellGap + rows * kCell + (rows - 1) * kCellGap + 14 + kLegendHeight;
+  const int h = textLine() + kCellGap + rows * kCell + (rows - 1) * kCellGap + 14 + textLine();
   return {7 * kCell + 6 * kCellGap, h};
 }
 
 QRect RecapCalendarBlock::cellRect(int day) const {
   const int index = m_blanks + day - 1;
-  return {(index % 7) * (kCell + kCellGap), kInitialsHeight + kCellGap + (index / 7) * (kCell + kCellGap), kCell, kCell};
+  return {(index % 7) * (kCell + kCellGap), textLine() + kCellGap + (index / 7) * (kCell + kCellGap), kCell, kCell};
 }
 
 QColor RecapCalendarBlock::cellFill(int day) const {
@@ -166,11 +176,13 @@ QColor RecapCalendarBlock::dayNumberColour(int day) const {
 void RecapCalendarBlock::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setFont(recapFont(12, 14, 400, false, 0.15));
+  const int line = textLine();
+  p.setFont(recapFont(12 * m_text, line, 400, false, 0.15));
   p.setPen(m_palette.textMuted);
   for (int j = 0; j < 7; ++j)
-    p.drawText(QRectF(j * (kCell + kCellGap), 0, kCell, kInitialsHeight), Qt::AlignCenter, QString(m_initials[j]));
-  const QFont number = recapFont(12, 14, 500, true);
+    p.drawText(QRectF(j * (kCell + kCellGap), 0, kCell, line), Qt::AlignCenter, QString(m_initials[j]));
+  // Two digits kept inside the cell however large the text.
+  const QFont number = recapFittedFont(recapFont(12 * m_text, line, 500, true), u"30"_s, kCell - 8);
   for (int day = 1; day <= m_counts.size(); ++day) {
     const QRect cell = cellRect(day);
     p.setPen(Qt::NoPen);
@@ -181,24 +193,24 @@ void RecapCalendarBlock::paintEvent(QPaintEvent *) {
     p.drawText(cell, Qt::AlignCenter, QString::number(day));
   }
   // The legend: Fewer, levels 1 to 3 and the top colour, More.
-  const double y = height() - kLegendHeight;
-  const QFont legend = recapFont(12, 14, 400);
+  const double y = height() - line;
+  const QFont legend = recapFont(12 * m_text, line, 400);
   p.setFont(legend);
   p.setPen(m_palette.textMuted);
   double x = 0;
   const double fewer = textWidth(u"Fewer"_s, legend);
-  p.drawText(QRectF(x, y, fewer + 2, kLegendHeight), Qt::AlignLeft | Qt::AlignVCenter, u"Fewer"_s);
+  p.drawText(QRectF(x, y, fewer + 2, line), Qt::AlignLeft | Qt::AlignVCenter, u"Fewer"_s);
   x += fewer + 8;
   const QColor swatches[] = {m_palette.heatLevels[1], m_palette.heatLevels[2], m_palette.heatLevels[3],
                              m_palette.heatTop};
   p.setPen(Qt::NoPen);
   for (const QColor &c : swatches) {
     p.setBrush(c);
-    p.drawRoundedRect(QRectF(x, y + 2, 10, 10), 3, 3);
+    p.drawRoundedRect(QRectF(x, y + (line - 10) / 2.0, 10, 10), 3, 3);
     x += 14;
   }
   p.setPen(m_palette.textMuted);
-  p.drawText(QRectF(x + 4, y, 60, kLegendHeight), Qt::AlignLeft | Qt::AlignVCenter, u"More"_s);
+  p.drawText(QRectF(x + 4, y, textWidth(u"More"_s, legend) + 2, line), Qt::AlignLeft | Qt::AlignVCenter, u"More"_s);
 }
 
 // ---- the cards

@@ -37,8 +37,11 @@ protected:
 
 private:
   [[nodiscard]] QRectF column(qsizetype i) const;
+  // One label line: 14 px at the text scale.
+  [[nodiscard]] double labelLine() const { return 14 * m_text; }
 
   Input m_in;
+  double m_text;
   RecapPalette m_palette;
   QList<QWidget *> m_spoken;
 };
@@ -64,6 +67,10 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  // The initials' and the legend's line: 14 px at the text scale.
+  [[nodiscard]] int textLine() const;
+
+  double m_text;
   QDate m_first;
   QList<qint64> m_counts;
   qint64 m_max = 0;

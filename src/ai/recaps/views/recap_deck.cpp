@@ -1,5 +1,7 @@
 #include "ai/recaps/views/recap_deck.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include "ai/recaps/recap_cards.h"
 #include "ai/recaps/recap_text.h"
 #include "ai/recaps/views/recap_cover_card.h"
@@ -159,6 +161,8 @@ private:
 };
 
 }  // namespace
+
+double recapTextScale() { return std::max(0.5, interfaceScale().textFactor()); }
 
 QFont recapFont(double size, double line, int weight, bool tabular, std::optional<double> spacing) {
   return fontOf(makeDisplayTextStyle(Colour::rgb(0), size, line, weight, tabular, spacing));
@@ -383,7 +387,7 @@ QWidget *closingCard(const RecapStory &story, const RecapPalette &palette) {
   // The band the viewer lays its end actions over.
   auto *band = new QWidget;
   band->setObjectName(u"recap-closing-band"_s);
-  band->setFixedHeight(50 + 16);
+  band->setFixedHeight(int(std::ceil(50 * recapTextScale())) + 16);
   frame->bottom()->addWidget(band);
   return new RecapClosingCard(frame);
 }

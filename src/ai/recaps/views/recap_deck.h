@@ -26,6 +26,9 @@ struct RecapDeckActions {
 };
 
 // Geist at a size and line height (letter spacing by size unless given).
+// The person's text scale (the interface text size at the window's zoom), which the chart
+// labels, the calendar and the closing card's band follow.
+[[nodiscard]] double recapTextScale();
 [[nodiscard]] QFont recapFont(double size, double line, int weight, bool tabular = false,
                               std::optional<double> spacing = std::nullopt);
 // The handwritten face.

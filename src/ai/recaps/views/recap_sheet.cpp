@@ -3,7 +3,7 @@
 #include "ai/recaps/recap_sheet_layout.h"
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_deck.h"
-#include "ai/recaps/views/recap_mark.h"
+#include "ai/recaps/views/recap_palette.h"
 #include "ai/recaps/views/recap_stage_icon.h"
 #include "kit/icon_set.h"
 #include "kit/theme/text_style.h"
@@ -16,6 +16,7 @@
 #include "kit/views/popover_card.h"
 
 #include <QAbstractButton>
+#include <utility>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,10 +41,14 @@ QFont recapSheetFont(double size, int weight) {
   return fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, size, weight));
 }
 
-// The header's badge: the recap mark, muted while the period has too little for a recap.
+// The header's badge: the recap glyph in a round badge in the story's cover and accent colours,
+// muted while the period has too little for a recap.
 class RecapSheetBadge final : public QWidget {
 public:
-  explicit RecapSheetBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kRecapBadge, kRecapBadge); }
+  explicit RecapSheetBadge(QWidget *parent) : QWidget(parent) {
+    setObjectName(u"recap-drawer-badge"_s);
+    setFixedSize(kRecapBadge, kRecapBadge);
+  }
   void setMuted(bool muted) {
     m_muted = muted;
     update();
@@ -52,16 +57,13 @@ public:
 protected:
   void paintEvent(QPaintEvent *) override {
     const UiTheme &ui = currentUiTheme(this);
+    const RecapPalette palette = RecapPalette::current(this);
     QPainter p(this);
-    if (!m_muted) {
-      paintRecapMark(p, QRectF(rect()), ui);
-      return;
-    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(ui.fillSunken.toQColor());
+    p.setBrush(m_muted ? ui.fillSunken.toQColor() : palette.coverSurface);
     p.drawEllipse(QRectF(rect()));
-    paintRecapGlyph(p, QRectF(rect()).center(), kRecapBadge * 0.5, ui.textMuted.toQColor());
+    paintRecapGlyph(p, QRectF(rect()).center(), kRecapBadge * 0.5, m_muted ? ui.textMuted.toQColor() : palette.accent);
   }
 
 private:
@@ -156,9 +158,11 @@ protected:
     const UiTheme &ui = currentUiTheme(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // An enabled primary button takes the story's play colours, as Watch recap leads to it.
     const bool filled = m_role == ButtonRole::primary && isEnabled();
-    QColor fill = filled ? ui.primaryButtonFill.toQColor() : ui.buttonFill.toQColor();
-    QColor ink = filled ? ui.primaryButtonText.toQColor() : ui.buttonText.toQColor();
+    const RecapPalette palette = RecapPalette::current(this);
+    QColor fill = filled ? palette.playFill : ui.buttonFill.toQColor();
+    QColor ink = filled ? palette.playGlyph : ui.buttonText.toQColor();
     if (!isEnabled()) ink = ui.textMuted.toQColor();
     if (m_role != ButtonRole::plain) {
       p.setPen(Qt::NoPen);
@@ -197,7 +201,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent *) override {
-    const UiTheme &ui = currentUiTheme(this);
+    const RecapPalette palette = RecapPalette::current(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -205,7 +209,7 @@ protected:
     const double gap = 3;
     const double w = (width() - gap * (total - 1)) / total;
     for (int i = 0; i < total; ++i) {
-      p.setBrush((i < m_done ? ui.text : ui.progressTrack).toQColor());
+      p.setBrush(i < m_done ? palette.textPrimary : palette.track);
       p.drawRoundedRect(QRectF(i * (w + gap), 0, w, height()), 2, 2);
     }
   }
@@ -423,7 +427,18 @@ RecapSheet::RecapSheet(RecapSheetInputs inputs, QWidget *parent)
   m_column->addWidget(track);
   // The body follows the store; a change that comes while a control of the body runs its
   // press rebuilds once that press is over.
-  if (m_in.store) connect(m_in.store, &Observable::changed, this, [this] { refresh(); });
+  if (m_in.store) {
+    connect(m_in.store, &Observable::changed, this, [this] { refresh(); });
+    // Plain note edits change the counts and what changed since the recap; many edits in one
+    // turn of the event loop rebuild once.
+    connect(m_in.store, &RecapStore::notesChanged, this, [this] {
+      if (std::exchange(m_refreshQueued, true)) return;
+      QMetaObject::invokeMethod(this, [this] {
+        m_refreshQueued = false;
+        refresh();
+      }, Qt::QueuedConnection);
+    });
+  }
   refresh();
 }
 

@@ -80,6 +80,7 @@ private:
   QVBoxLayout *m_column;
   QWidget *m_body = nullptr;
   QWidget *m_thumbnailSlot = nullptr;
+  bool m_refreshQueued = false;
 };
 
 // Opens the recap sheet of a period in a popover beside `anchor` (global coordinates), which

@@ -4,6 +4,7 @@
 #include "ai/recaps/views/recap_sheet.h"
 
 #include "ai/recaps/testdata/recap_store_fixture.h"
+#include "ai/recaps/views/recap_palette.h"
 #include "kit/views/popover.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
@@ -116,6 +117,60 @@ TEST_F(RecapSheetTest, CreateRecapMakesItAndTheSheetFollowsThePartsToTheEnd) {
   QTest::mouseClick(button(*sheet, u"recap-ask"_s), Qt::LeftButton);
   EXPECT_EQ(closed, 1) << "closed first";
   EXPECT_EQ(asked, QList<RecapPeriod>{kPastWeek});
+}
+
+// A sheet left open follows plain note edits, which tell no recap: the changed line appears
+// without opening the sheet again.
+TEST_F(RecapSheetTest, AnOpenSheetFollowsPlainNoteEdits) {
+  QStringList ids;
+  for (int i = 0; i < 7; ++i) ids << noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  ASSERT_TRUE(make(kPastWeek));
+  const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
+  ASSERT_EQ(step(*sheet), u"made"_s);
+  EXPECT_EQ(sheet->part(u"recap-changed"_s), nullptr);
+  scheduler.advance(std::chrono::seconds(60));
+  settle();
+  notes->updateContent(ids[2], u"Note 2\nAbout Note 2, and more"_s, {}, {}, std::nullopt, false);
+  notes->updateContent(ids[3], u"Note 3\nAbout Note 3, and more"_s, {}, {}, std::nullopt, false);
+  settle();
+  EXPECT_EQ(textOf(*sheet, u"recap-changed"_s), u"2 notes changed since then"_s);
+}
+
+// The sheet draws in the story's colours of the theme shown: the header badge in the cover and
+// accent colours, the primary button in the play colours, the part bar's track.
+TEST_F(RecapSheetTest, TheSheetTakesTheStorysPaletteOfTheTheme) {
+  for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  cloud->replies = {recap_test::busy()};
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    installToolkitTheme(*qApp, toToolkitTheme(dark ? ThemePalettes::riverbankDark() : ThemePalettes::riverbankLight()));
+    const RecapPalette palette = dark ? RecapPalette::dark() : RecapPalette::light();
+    const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
+    sheet->show();
+    settle();
+    const auto pixel = [](QWidget *w, QPoint at) { return w->grab().toImage().pixelColor(at); };
+    QWidget *badge = sheet->findChild<QWidget *>(u"recap-drawer-badge"_s);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(pixel(badge, QPoint(badge->width() / 2, 3)), palette.coverSurface) << "inside the badge, off the glyph";
+    QAbstractButton *create = button(*sheet, u"recap-create"_s);
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(pixel(create, QPoint(4, create->height() / 2)), palette.playFill);
+    if (dark) {
+      QTest::mouseClick(create, Qt::LeftButton);
+      settle();
+      ASSERT_EQ(step(*sheet), u"making"_s);
+    }
+    if (dark) {
+      QWidget *bar = sheet->part(u"recap-parts"_s);
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(pixel(bar, QPoint(bar->width() / 4, 2)), palette.track) << "no part made yet";
+    }
+  }
+  store->stop(kPastWeek);
+  for (int i = 0; i < 3; ++i) {
+    scheduler.advance(std::chrono::seconds(60));
+    settle();
+  }
 }
 
 TEST_F(RecapSheetTest, AnotherPeriodBeingMadeHoldsBackCreateRecap) {

@@ -4,11 +4,13 @@
 #include "ai/recaps/recap_note_text.h"
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_deck.h"
+#include "ai/recaps/views/recap_motion.h"
 #include "core/log.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
 #include "kit/views/popover.h"
+#include "kit/views/overlay_layer.h"
 #include "kit/views/popover_card.h"
 
 #include <QAbstractButton>
@@ -45,6 +47,7 @@ constexpr int kHintLine = 16;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kCrossFadeMs = 160;
 constexpr int kDialogFadeMs = 180;
+constexpr int kDimAlpha = 189;
 
 // The card before a change, laid over the new one while it fades out.
 class RecapFadingCard final : public QWidget {
@@ -240,8 +243,12 @@ private:
 };
 
 QAccessibleInterface *recapCardAccessible(const QString &, QObject *object) {
-  if (auto *w = qobject_cast<QWidget *>(object); w && w->objectName() == u"recap-card-area"_s)
+  auto *w = qobject_cast<QWidget *>(object);
+  if (!w) return nullptr;
+  if (w->objectName() == u"recap-card-area"_s)
     if (auto *area = dynamic_cast<RecapCardArea *>(w)) return new AccessibleRecapCard(area);
+  // The period's title over the card, which screen readers list among the headings.
+  if (w->objectName() == u"recap-story-header"_s) return new QAccessibleWidget(w, QAccessible::Heading);
   return nullptr;
 }
 
@@ -331,6 +338,7 @@ RecapStoryViewer::RecapStoryViewer(RecapStory story, RecapStoryActions actions, 
     m_clock = m_ownClock.get();
   }
   connect(m_clock, &RecapFrameClock::frame, this, &RecapStoryViewer::onFrame);
+  connect(&AccessibleNavigation::instance(), &AccessibleNavigation::changed, this, [this] { updateTimer(); });
 
   if (m_story.trimmed) {
     const QString text = m_story.answer.toText();
@@ -395,7 +403,7 @@ RecapStoryViewer::~RecapStoryViewer() {
   if (m_clock) m_clock->setRunning(false);
 }
 
-bool RecapStoryViewer::motionAllowed() const { return !animationsDisabled(this); }
+bool RecapStoryViewer::motionAllowed() const { return recapMotionAllowed(this); }
 
 QList<double> RecapStoryViewer::markValues() const {
   QList<double> out;
@@ -698,10 +706,46 @@ void RecapStoryStage::resizeEvent(QResizeEvent *event) {
 
 double RecapStoryStage::opacity() const { return m_proxy ? m_proxy->opacity() : 1; }
 
+int RecapStoryStage::dimAlpha() const { return int(std::lround(kDimAlpha * m_level)); }
+
+void RecapStoryStage::setLevel(double level) {
+  m_level = std::clamp(level, 0.0, 1.0);
+  m_proxy->setOpacity(m_level);
+  viewport()->update();
+}
+
+void RecapStoryStage::drawBackground(QPainter *painter, const QRectF &rect) {
+  if (dimAlpha() > 0) painter->fillRect(rect, QColor(0, 0, 0, dimAlpha()));
+}
+
+void RecapStoryStage::coverParent() {
+  m_coversParent = true;
+  if (QWidget *parent = parentWidget()) {
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+  }
+}
+
+bool RecapStoryStage::eventFilter(QObject *watched, QEvent *event) {
+  if (m_coversParent && watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
+  return QGraphicsView::eventFilter(watched, event);
+}
+
+void RecapStoryStage::mousePressEvent(QMouseEvent *event) {
+  // Beside the story lies the dim, which a click dismisses.
+  if (m_coversParent && !itemAt(event->position().toPoint())) {
+    event->accept();
+    if (m_viewer) m_viewer->close();
+    return;
+  }
+  QGraphicsView::mousePressEvent(event);
+}
+
 void RecapStoryStage::fade(double from, double to, std::function<void()> done) {
   delete m_fade.data();
   if (animationsDisabled(this)) {
-    m_proxy->setOpacity(to);
+    setLevel(to);
     if (done) done();
     return;
   }
@@ -711,9 +755,9 @@ void RecapStoryStage::fade(double from, double to, std::function<void()> done) {
   animation->setStartValue(from);
   animation->setEndValue(to);
   connect(animation, &QVariantAnimation::valueChanged, this,
-          [proxy = m_proxy](const QVariant &value) { proxy->setOpacity(value.toDouble()); });
-  connect(animation, &QVariantAnimation::finished, this, [proxy = m_proxy, to, done = std::move(done)] {
-    proxy->setOpacity(to);
+          [this](const QVariant &value) { setLevel(value.toDouble()); });
+  connect(animation, &QVariantAnimation::finished, this, [this, to, done = std::move(done)] {
+    setLevel(to);
     if (done) done();
   });
   animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -732,6 +776,8 @@ void RecapStoryStage::keyPressEvent(QKeyEvent *event) {
 void RecapStoryStage::fadeOut(std::function<void()> done) { fade(opacity(), 0, std::move(done)); }
 
 void RecapStoryStage::showEvent(QShowEvent *event) {
+  // The route sizes its panel to its wish before showing it.
+  if (m_coversParent && parentWidget()) setGeometry(parentWidget()->rect());
   QGraphicsView::showEvent(event);
   if (!std::exchange(m_shown, true)) fade(0, 1, {});
   setFocus(Qt::OtherFocusReason);
@@ -742,7 +788,9 @@ void RecapStoryStage::showEvent(QShowEvent *event) {
 QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story, RecapStoryActions actions,
                                       std::function<void()> onClosed) {
   AppModalConfig config;
-  config.barrierColour = QColor(0, 0, 0, 189);
+  // The stage paints the dim itself, so that it fades with the story.
+  config.barrierColour = QColor(0, 0, 0, 0);
+  config.placesItself = true;
   config.barrierLabel = u"Close recap"_s;
   config.routeName = u"recap-story"_s;
   config.onClosed = [onClosed = std::move(onClosed)](const std::optional<QVariant> &) {
@@ -759,7 +807,8 @@ QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story,
       if (RecapStoryStage *stage = stageOf->data()) stage->fadeOut(pop);
       else pop();
     };
-    auto *stage = new RecapStoryStage(new RecapStoryViewer(story, actions, std::move(options)));
+    auto *stage = new RecapStoryStage(new RecapStoryViewer(story, actions, std::move(options)), route.barrier());
+    stage->coverParent();
     *stageOf = stage;
     return stage;
   };

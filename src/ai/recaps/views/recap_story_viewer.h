@@ -174,6 +174,11 @@ public:
   [[nodiscard]] double opacity() const;
   [[nodiscard]] bool fading() const { return !m_fade.isNull(); }
   [[nodiscard]] QSize sizeHint() const override;
+  // The dim behind the story, black at up to 189/255; it fades with the story.
+  [[nodiscard]] int dimAlpha() const;
+  // Covers the whole of its parent (the window's barrier), the dim with it; a press beside the
+  // story closes it.
+  void coverParent();
   // Fades the story out over 180 ms (at once without motion), then `done`.
   void fadeOut(std::function<void()> done);
 
@@ -181,15 +186,21 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void drawBackground(QPainter *painter, const QRectF &rect) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void fade(double from, double to, std::function<void()> done);
+  void setLevel(double level);
 
   QGraphicsScene m_scene;
   RecapStoryViewer *m_viewer;  // owned by the scene, through its proxy
   QGraphicsProxyWidget *m_proxy = nullptr;
   double m_scale = 1;
+  double m_level = 0;  // the story's opacity and the dim's share, 0 to 1
   bool m_shown = false;
+  bool m_coversParent = false;
   QPointer<QVariantAnimation> m_fade;
 };
 

@@ -2,6 +2,10 @@
 // long presses change or stop them, and the closing card's actions reach the owner.
 #include "ai/recaps/views/recap_story_viewer.h"
 
+#include "ai/recaps/views/recap_motion.h"
+#include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
+
 #include "ai/recaps/views/testdata/recap_story_fixtures.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
@@ -68,7 +72,10 @@ protected:
   std::unique_ptr<RecapStoryViewer> viewer;
 
   void SetUp() override { installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankDark())); }
-  void TearDown() override { setAnimationsDisabled(false); }
+  void TearDown() override {
+    setAnimationsDisabled(false);
+    AccessibleNavigation::instance().setOverride(std::nullopt);
+  }
 
   RecapStoryActions actions() {
     RecapStoryActions a;
@@ -143,19 +150,105 @@ TEST_F(RecapStoryViewerTest, CardsMoveOnEverySevenSecondsAndStayOnTheClosingCard
   EXPECT_EQ(v.accessibleName(), u"Recap story"_s);
 }
 
-TEST_F(RecapStoryViewerTest, WithoutMotionNothingMovesByItselfButKeysAndTapsDo) {
-  setAnimationsDisabled(true);
-  RecapStoryViewer &v = open(threeCardDayStory());
+// Without motion a day story of three cards stays on its first, its mark full, and the right
+// arrow moves on at once.
+void expectStillButSteppable(RecapStoryViewer &v, SteppedClock &clock) {
   clock.step(30000);
   EXPECT_EQ(v.index(), 0);
   EXPECT_EQ(v.markValues(), (QList<double>{1, 0, 0})) << "the shown card's mark is full";
   sendKey(&v, Qt::Key_Right);
   EXPECT_EQ(v.index(), 1);
   EXPECT_FALSE(v.crossFading()) << "a change is immediate";
+}
+
+TEST_F(RecapStoryViewerTest, WithoutMotionNothingMovesByItselfButKeysAndTapsDo) {
+  setAnimationsDisabled(true);
+  RecapStoryViewer &v = open(threeCardDayStory());
+  expectStillButSteppable(v, clock);
   QTest::mouseClick(v.cardArea(), Qt::LeftButton, {}, QPoint(132, 400));
   EXPECT_EQ(v.index(), 2);
   QTest::mouseClick(v.cardArea(), Qt::LeftButton, {}, QPoint(130, 400));
   EXPECT_EQ(v.index(), 1);
+}
+
+// A screen reader steering the desktop stops the cards moving by themselves, as animations off
+// do; when it stops, the shown card runs again.
+TEST_F(RecapStoryViewerTest, AccessibleNavigationHoldsTheCardsUntilItEnds) {
+  AccessibleNavigation::instance().setOverride(true);
+  RecapStoryViewer &v = open(threeCardDayStory());
+  EXPECT_FALSE(v.motionAllowed());
+  expectStillButSteppable(v, clock);
+
+  AccessibleNavigation::instance().setOverride(false);
+  EXPECT_TRUE(clock.running()) << "the change is followed at once";
+  clock.step(7100);
+  EXPECT_EQ(v.index(), 2);
+}
+
+// The period's title over the card is a heading to assistive technology.
+TEST_F(RecapStoryViewerTest, TheHeaderTitleIsAHeading) {
+  RecapStoryViewer &v = open(threeCardDayStory());
+  auto *header = v.findChild<QWidget *>(u"recap-story-header"_s);
+  ASSERT_NE(header, nullptr);
+  QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(header);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->role(), QAccessible::Heading);
+  EXPECT_EQ(heading->text(QAccessible::Name), threeCardDayStory().recap.period.title());
+}
+
+// The dim behind the story comes and goes with it over 180 ms; with animations off, at once.
+// It covers the whole window, and a press on it closes the story.
+TEST_F(RecapStoryViewerTest, TheDimFadesWithTheStory) {
+  for (const bool still : {false, true}) {
+    SCOPED_TRACE(still ? "animations off" : "animations on");
+    setAnimationsDisabled(still);
+    QWidget window;
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    window.resize(1000, 900);
+    window.show();
+    int closed = 0;
+    const QPointer<PopoverRoute> route = showRecapStory(&window, threeCardDayStory(), actions(), [&] { ++closed; });
+    ASSERT_TRUE(route);
+    auto *stage = window.findChild<RecapStoryStage *>();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(route->barrier()->config().barrierColour->alpha(), 0) << "the barrier itself draws no dim";
+    spinFor(1);
+    EXPECT_EQ(stage->geometry(), window.rect()) << "the dim covers the whole window";
+    if (still) {
+      EXPECT_EQ(stage->dimAlpha(), 189);
+    } else {
+      EXPECT_LT(stage->dimAlpha(), 189) << "no pop";
+      QElapsedTimer waited;
+      waited.start();
+      int seenBetween = 0;
+      while (stage->fading() && waited.elapsed() < 3000) {
+        if (stage->dimAlpha() > 0 && stage->dimAlpha() < 189) ++seenBetween;
+        spinFor(5);
+      }
+      EXPECT_GT(seenBetween, 0) << "it passes through the levels between";
+      EXPECT_EQ(stage->dimAlpha(), 189);
+    }
+    const QColor corner = window.grab().toImage().pixelColor(5, 5);
+    EXPECT_LT(corner.lightness(), 128) << "the white window is dimmed";
+
+    QTest::mouseClick(stage->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QElapsedTimer waited;
+    waited.start();
+    int fadingOut = 0;
+    while (closed == 0 && waited.elapsed() < 3000) {
+      if (stage->dimAlpha() > 0 && stage->dimAlpha() < 189) ++fadingOut;
+      spinFor(5);
+    }
+    EXPECT_EQ(closed, 1) << "a press on the dim closes the story";
+    if (!still) {
+      EXPECT_GT(fadingOut, 0) << "the dim fades out before the story goes";
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(route);
+  }
 }
 
 TEST_F(RecapStoryViewerTest, SpaceTogglesOncePerPressAndHeldArrowsStopAtTheEnds) {

@@ -253,14 +253,12 @@ public:
     if (it == nullptr || l == nullptr) return {};
     if (t == QAccessible::Name) {
       const QString spoken = l->model()->index(row(), 0).data(Qt::AccessibleTextRole).toString();
-      if (it->kind == SidebarItemKind::timelineCard && it->entry && it->entry->period)
-        return recapGroupSpokenLabel(*it->entry->period, it->entry->counts, it->entry->open);
-      if (it->kind == SidebarItemKind::timelineCard && it->entry)
-        return spoken + QStringLiteral(", ") + formatNoteCount(it->entry->noteCount);
+      if (const RecapPeriodRow *group = it->kind == SidebarItemKind::timelineCard ? it->recapGroup() : nullptr)
+        return recapGroupSpokenLabel(group->period, group->counts, group->open);
       return spoken;
     }
-    if (t == QAccessible::Description && it->kind == SidebarItemKind::timelineCard && it->entry)
-      return it->entry->open ? QStringLiteral("Double-tap to fold.") : QStringLiteral("Double-tap to open.");
+    if (t == QAccessible::Description && it->kind == SidebarItemKind::timelineCard && it->recapGroup())
+      return it->recapOpen() ? QStringLiteral("Double-tap to fold.") : QStringLiteral("Double-tap to open.");
     return {};
   }
   [[nodiscard]] QRect rect() const override {
@@ -293,10 +291,10 @@ public:
     const SidebarItem *it = item();
     const NotesListView *l = list();
     if (it == nullptr || l == nullptr) return s;
-    if (it->kind == SidebarItemKind::timelineCard && it->entry) {
+    if (it->kind == SidebarItemKind::timelineCard && it->recapGroup()) {
       s.expandable = true;
-      s.expanded = it->entry->open;
-      s.collapsed = !it->entry->open;
+      s.expanded = it->recapOpen();
+      s.collapsed = !it->recapOpen();
     }
     if (it->kind == SidebarItemKind::row) {
       const QModelIndex at = l->model()->index(row(), 0);

@@ -279,12 +279,13 @@ void NotesListView::updateHover(QPoint pos) {
   auto *rows = qobject_cast<SidebarNoteRowModel *>(model());
   if (!rows) return;
   const QModelIndex at = indexAt(pos);
-  const bool link = onLink(pos);
+  // A row's recap icon is pressed like its link: the pointer over it tints it.
+  const bool link = onLink(pos) || !recapMarkAt(pos).isEmpty();
   const QString note = noteAt(pos);
   rows->setHover(at.isValid() ? at.data(SidebarNoteRowModel::KeyRole).toString() : QString(), note, link);
   placeActionsButton(note);
   // Rows are pressed like buttons: the clicking hand over every note.
-  if (link || !note.isEmpty() || !recapMarkAt(pos).isEmpty()) viewport()->setCursor(Qt::PointingHandCursor);
+  if (link || !note.isEmpty()) viewport()->setCursor(Qt::PointingHandCursor);
   else viewport()->unsetCursor();
 }
 

@@ -333,8 +333,8 @@ void Sidebar::activateItem(const QString &key) {
       if (item.viewAllPinned && m_config.showPinnedOnly) m_config.showPinnedOnly(true);
       break;
     case SidebarItemKind::timelineCard:
-      if (m_config.timeline && m_config.timeline->fold && item.entry && item.entry->period)
-        m_config.timeline->fold->toggle(*item.entry->period);
+      if (m_config.timeline && m_config.timeline->fold && item.recapPeriod())
+        m_config.timeline->fold->toggle(*item.recapPeriod());
       break;
     case SidebarItemKind::shareHeading:
       if (const ShareHeadingInputs heading = m_model->shareHeading(item.groupKey);
@@ -350,7 +350,8 @@ void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
   const int row = m_rows->rowOfKey(key);
   if (row < 0 || !m_model) return;
   const SidebarItem &item = m_rows->items()[row];
-  if (!item.entry || !item.entry->period) return;
+  const std::optional<RecapPeriod> period = item.recapPeriod();
+  if (!period) return;
   // The sheet opens beside the list, not over it.
   QRectF anchor = mark;
   const QRect list(m_list->mapToGlobal(QPoint(0, 0)), m_list->size());
@@ -358,7 +359,7 @@ void Sidebar::openRecapOf(const QString &key, const QRectF &mark) {
   const std::optional<SidebarTimelineInput> &timeline = m_model->inputs().timeline;
   RecapSheetStory story;
   if (timeline) story = {timeline->storyFor, timeline->openStory};
-  showRecapSheetFor(this, *item.entry->period, mark.isEmpty() ? std::nullopt : std::optional<QRectF>(anchor),
+  showRecapSheetFor(this, *period, mark.isEmpty() ? std::nullopt : std::optional<QRectF>(anchor),
                     timeline ? timeline->store : nullptr, timeline ? timeline->actions : RecapActions{},
                     m_model->inputs().today, std::move(story));
 }

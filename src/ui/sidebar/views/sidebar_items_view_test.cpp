@@ -301,37 +301,27 @@ TEST_F(SidebarItemsViewTest, RowsOfABlockAreDividedExceptBesideTheActiveNote) {
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-block.png"_s);
 }
 
-class TwoDays final : public RecapSchedule {
-public:
-  explicit TwoDays(bool recaps = false) : m_recaps(recaps) {}
-  RecapPeriod week{RecapKind::week, QDate(2026, 12, 28)};
-  QList<RecapTimelineEntry> timeline(const QSet<RecapPeriod> &opened) const override {
-    using K = RecapTimelineEntry::Kind;
-    const QDate today = Instant::fromMillis(kNowMs).toDateTime().toUTC().date();
-    QList<RecapTimelineEntry> out{{K::day, RecapPeriod{RecapKind::day, today}, 0, m_recaps, {u"a"_s}, 0, false},
-                                  {K::periodCard, week, 0, m_recaps, {}, 1, opened.contains(week)}};
-    if (opened.contains(week))
-      out.append({K::day, RecapPeriod{RecapKind::day, week.first}, 1, false, {u"b"_s}, 0, false});
-    // Each period's recap icon, made where a recap is kept.
-    for (RecapTimelineEntry &entry : out) {
-      entry.counts.notes = entry.noteCount;
-      entry.icon = m_recaps;
-      entry.stage = entry.hasRecap ? RecapStage::made : RecapStage::ready;
-      entry.iconLabel = recapRowLabel(*entry.period, entry.stage, std::nullopt);
-    }
-    return out;
+// The recap schedule on Friday 15 January 2027, weeks from Monday, over the notes given; with
+// `recaps` every period's icon shows a made recap.
+SidebarTimelineInput timelineOf(const QList<Note> &notes, RecapExpansion &expansion, bool recaps = false) {
+  RecapScheduleInputs in;
+  in.inTimeZone = [](Instant at) { return at.toDateTime(QTimeZone::utc()); };
+  in.weekStart = Qt::Monday;
+  in.notes = notes;
+  in.now = Instant::fromMillis(kNowMs);
+  SidebarTimelineInput timeline{std::make_shared<const RecapPeriodSchedule>(std::move(in)), &expansion};
+  if (recaps) {
+    timeline.iconOf = [](const RecapPeriod &period, const RecapState &) {
+      return RecapRowIcon{RecapStage::made, 0, recapRowLabel(period, RecapStage::made, std::nullopt)};
+    };
   }
-  std::optional<RecapPeriod> periodHolding(const QString &) const override { return std::nullopt; }
-  bool canMakeRecaps() const override { return m_recaps; }
-
-private:
-  bool m_recaps;
-};
+  return timeline;
+}
 
 TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
-  RecapFoldState fold;
-  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 20)};
-  config.timeline = SidebarTimelineInput{std::make_shared<TwoDays>(), &fold};
+  RecapExpansion fold;
+  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 17)};
+  config.timeline = timelineOf(config.notes, fold);
   Sidebar *sidebar = show();
   EXPECT_EQ(sidebar->visibleNoteIds(), QStringList{u"a"_s});
   QAccessibleInterface *card = spoken(sidebar, u"recap-card-week-2026-12-28"_s);
@@ -349,7 +339,7 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   clickItem(sidebar, u"recap-card-week-2026-12-28"_s);
   QCoreApplication::processEvents();
   EXPECT_EQ(sidebar->visibleNoteIds(), (QStringList{u"a"_s, u"b"_s})) << "the fold state rebuilt the list";
-  EXPECT_GE(sidebar->rows()->rowOfKey(u"recap-heading-day-2026-12-28"_s), 0);
+  EXPECT_GE(sidebar->rows()->rowOfKey(u"recap-heading-day-2026-12-29"_s), 0);
   card = spoken(sidebar, u"recap-card-week-2026-12-28"_s);
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->state().expanded) << "the open card says so";
@@ -358,10 +348,43 @@ TEST_F(SidebarItemsViewTest, APeriodCardOpensItsDays) {
   if (qEnvironmentVariableIsSet("TUVO_SAVE_PNG")) sidebar->grab().save(u"/tmp/sidebar-timeline.png"_s);
 }
 
+// The recap icon's round area takes the hover tint while the pointer is over the icon, and
+// only then.
+TEST_F(SidebarItemsViewTest, TheRecapIconIsTintedUnderThePointer) {
+  RecapExpansion fold;
+  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 17)};
+  config.timeline = timelineOf(config.notes, fold, true);
+  Sidebar *sidebar = show(300);
+  NotesListView *list = sidebar->list();
+  const int row = sidebar->rows()->rowOfKey(u"recap-card-week-2026-12-28"_s);
+  ASSERT_GE(row, 0);
+  const QRectF itemRect(list->visualRect(list->model()->index(row, 0)));
+  const QRectF mark = recapMarkRect(itemRect, sidebar->rows()->items()[row]);
+  ASSERT_FALSE(mark.isEmpty());
+  // Inside the made icon's accent circle, clear of its glyph.
+  const QPoint probe = (mark.center() - QPointF(0, 9)).toPoint();
+  const auto pixel = [&] {
+    QCoreApplication::processEvents();
+    return list->viewport()->grab().toImage().pixelColor(probe);
+  };
+  const auto moveTo = [&](QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, QPointF(list->viewport()->mapToGlobal(at.toPoint())), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+  };
+  moveTo(QPointF(itemRect.left() + 60, itemRect.center().y()));
+  const QColor rowHovered = pixel();
+  moveTo(mark.center());
+  const QColor iconHovered = pixel();
+  EXPECT_NE(iconHovered, rowHovered) << "the tint lies over the icon";
+  moveTo(QPointF(itemRect.left() + 60, itemRect.center().y()));
+  EXPECT_EQ(pixel(), rowHovered) << "and leaves with the pointer";
+}
+
 TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeavesTheCardFolded) {
-  RecapFoldState fold;
-  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 20)};
-  config.timeline = SidebarTimelineInput{std::make_shared<TwoDays>(true), &fold};
+  RecapExpansion fold;
+  config.notes = {itemNote(u"a"_s), itemNote(u"b"_s, 24 * 17)};
+  config.timeline = timelineOf(config.notes, fold, true);
   Sidebar *sidebar = show(300);
   sidebar->resize(300, 700);
   window.resize(1200, 700);
@@ -379,7 +402,7 @@ TEST_F(SidebarItemsViewTest, ARecapMarkOpensThePeriodsSheetBesideTheListAndLeave
   EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center().toPoint());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(fold.opened().isEmpty()) << "the card stays folded";
+  EXPECT_TRUE(fold.periods().isEmpty()) << "the card stays folded";
   auto *sheet = window.findChild<RecapSheet *>();
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->isVisible());

@@ -384,16 +384,16 @@ namespace {
 
 // A recap group's text: its label over its counts (each " · " lighter), and a chevron that
 // points up while the group is open.
-void paintRecapGroupText(QPainter &p, QRectF text, const RecapTimelineEntry &entry, const QString &label,
+void paintRecapGroupText(QPainter &p, QRectF text, const RecapPeriodRow &group, const QString &label,
                          const UiTheme &ui) {
   constexpr double kChevron = 14;
   const QColor secondary = ui.textSecondary.toQColor();
-  paintGlyph(p, entry.open ? iconChevronUp() : iconChevronDown(),
+  paintGlyph(p, group.open ? iconChevronUp() : iconChevronDown(),
              QRectF(text.right() - kChevron, text.center().y() - kChevron / 2, kChevron, kChevron), secondary);
   text.setRight(text.right() - kChevron - 8);
   QFont title = p.font();
   title.setPixelSize(13);
-  title.setWeight(entry.open ? QFont::DemiBold : QFont::Medium);
+  title.setWeight(group.open ? QFont::DemiBold : QFont::Medium);
   QFont counts = p.font();
   counts.setPixelSize(12);
   counts.setWeight(QFont::Normal);
@@ -404,7 +404,7 @@ void paintRecapGroupText(QPainter &p, QRectF text, const RecapTimelineEntry &ent
              QFontMetricsF(title).elidedText(label, Qt::ElideRight, text.width()));
   p.setFont(counts);
   const QFontMetricsF metrics(counts);
-  const QString line = recapGroupCounts(entry.counts);
+  const QString line = recapGroupCounts(group.counts);
   const QString shown = metrics.elidedText(line, Qt::ElideRight, text.width());
   double x = text.left();
   const QRectF lineBox(text.left(), top + 20, text.width(), 14);
@@ -424,9 +424,8 @@ void paintRecapGroupText(QPainter &p, QRectF text, const RecapTimelineEntry &ent
 
 // A recap heading's title (a day's, or an "Earlier" caption), and beside its icon the dotted
 // rule towards it.
-void paintRecapHeadingText(QPainter &p, const QRectF &text, const RecapTimelineEntry &entry, const QString &label,
-                           const QRectF &icon, const UiTheme &ui) {
-  const bool caption = entry.kind == RecapTimelineEntry::Kind::earlier;
+void paintRecapHeadingText(QPainter &p, const QRectF &text, bool caption, const QString &label, const QRectF &icon,
+                           const UiTheme &ui) {
   QFont font = p.font();
   font.setPixelSize(caption ? 12 : 13);
   font.setWeight(QFont::DemiBold);
@@ -471,8 +470,8 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
     painter->translate(r.topLeft());
     RecapRailPainter{x - r.left(), top, ui.hairline}.paint(*painter, r.height());
     painter->restore();
-    if (item.entry && item.entry->period) {
-      const RecapKind kind = item.entry->period->kind;
+    if (const std::optional<RecapPeriod> period = item.recapPeriod()) {
+      const RecapKind kind = period->kind;
       const Colour container =
           kind == RecapKind::year ? toToolkitTheme(currentUiThemePtr()).scheme.primaryContainer : Colour();
       paintRecapPeriodDot(*painter, QPointF(x, r.center().y()),
@@ -485,7 +484,7 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
     const QRectF card = r.adjusted(indent + (timeline ? 6 : -6), 4, -10, -4);
     painter->setPen(Qt::NoPen);
     // An open recap group has no fill, only the hover tint.
-    const bool openGroup = item.kind == SidebarItemKind::timelineCard && item.entry && item.entry->open;
+    const bool openGroup = item.kind == SidebarItemKind::timelineCard && item.recapOpen();
     painter->setBrush((openGroup ? ui.hoverTint() : hovered ? ui.fillHover : ui.fill).toQColor());
     const double radius = item.kind == SidebarItemKind::timelineCard ? 14 : 8;
     if ((item.kind != SidebarItemKind::shareHeading && !openGroup) || hovered)
@@ -519,18 +518,24 @@ void SidebarNoteRowDelegate::paintHeading(QPainter *painter, const QStyleOptionV
   const QRectF mark = recapMarkRect(r, item);
   if (!mark.isEmpty()) {
     // A folded group's fill is behind its icon, the list's background behind the others'.
-    const bool filled = item.kind == SidebarItemKind::timelineCard && !item.entry->open;
+    const bool filled = item.kind == SidebarItemKind::timelineCard && !item.recapOpen();
     const QColor backdrop = (filled ? (hovered ? ui.fillHover : ui.fill) : ui.background).toQColor();
     paintRecapStageIcon(*painter, mark, item.entry->stage, item.entry->fraction, ui, backdrop);
+    // The icon's round pressable area, tinted while the pointer is over it.
+    if (hovered && model.hoverOnLink()) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(ui.hoverTint().toQColor());
+      painter->drawEllipse(mark);
+    }
   }
   if (item.kind == SidebarItemKind::timelineHeading && item.entry) {
-    paintRecapHeadingText(*painter, text, *item.entry, label, mark, ui);
+    paintRecapHeadingText(*painter, text, std::holds_alternative<RecapHeaderRow>(item.entry->row), label, mark, ui);
     painter->restore();
     return;
   }
   if (!mark.isEmpty()) text.setRight(mark.left() - 6);
-  if (item.kind == SidebarItemKind::timelineCard && item.entry) {
-    paintRecapGroupText(*painter, text, *item.entry, label, ui);
+  if (const RecapPeriodRow *group = item.kind == SidebarItemKind::timelineCard ? item.recapGroup() : nullptr) {
+    paintRecapGroupText(*painter, text, *group, label, ui);
     painter->restore();
     return;
   }

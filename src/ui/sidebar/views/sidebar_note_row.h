@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ai/recaps/views/recap_mark.h"
 #include "model/note.h"
 #include "ui/sidebar/note_row_texts.h"
 #include "ui/sidebar/note_summary_cache.h"
@@ -110,7 +109,8 @@ public:
   // The rectangle of each note of a card item, in item coordinates.
   [[nodiscard]] QList<QRectF> cardRects(const SidebarItem &item, const QRectF &itemRect) const;
 
-  // onLink: the pointer is over the item's link (the pinned heading's "View all").
+  // onLink: the pointer is over the item's link (the pinned heading's "View all") or its recap
+  // icon.
   void setHover(const QString &key, const QString &noteId, bool onLink = false);
   [[nodiscard]] const QString &hoverKey() const { return m_hoverKey; }
   [[nodiscard]] bool hoverOnLink() const { return m_hoverLink; }
