@@ -256,10 +256,17 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   QThread::msleep(150);
   const QImage paused = j.grab(band);
   QThread::msleep(1200);
-  const bool stayed = j.grab(band) == paused && shownCard(j) && shownCard(j)->number == 1;
+  const QImage later = j.grab(band);
+  const std::optional<ShownCard> pausedOn = shownCard(j);
   j.shot(QStringLiteral("paused"));
-  j.step(QStringLiteral("recaps.space-pauses"), running && stayed,
-         running ? QStringLiteral("the mark ran on while paused") : QStringLiteral("the mark did not run before"));
+  j.step(QStringLiteral("recaps.space-pauses"), running && later == paused && pausedOn && pausedOn->number == 1,
+         !running ? QStringLiteral("the mark did not run before")
+                  : QStringLiteral("on card %1, the mark %2").arg(pausedOn ? pausedOn->number : 0)
+                        .arg(later == paused ? QStringLiteral("stayed") : QStringLiteral("ran on")));
+  if (later != paused) {
+    paused.save(j.shot(QStringLiteral("band-paused")) + QStringLiteral(".band.png"));
+    later.save(j.shot(QStringLiteral("band-later")) + QStringLiteral(".band.png"));
+  }
   j.key(QStringLiteral("space"));
   j.step(QStringLiteral("recaps.space-resumes"), j.waitPixelsChange(paused, band, 2000),
          QStringLiteral("the mark stayed after the second Space"));
