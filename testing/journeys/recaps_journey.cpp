@@ -155,6 +155,13 @@ QRect marksBand(const ShownCard &card) {
   return QRect(card.rect.left(), card.rect.top(), card.rect.width(), std::max(8, card.rect.height() * 22 / 740));
 }
 
+// Waits until the story's card is drawn still: the running mark above it never is.
+void storySettles(Journey &j, const std::optional<ShownCard> &card) {
+  if (!card) return;
+  const QRect band = marksBand(*card);
+  j.waitPixelsSettle(card->rect.adjusted(0, band.height(), 0, 0), 3000);
+}
+
 }  // namespace
 
 TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
@@ -174,13 +181,24 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
 
   // The month's icon in the notes list: ready, as ten notes are enough for a month.
   const QString ready = QStringLiteral("Make a recap of ") + month;
-  std::optional<QRect> icon = j.find(ready, 3000);
-  if (!icon && j.clickOn(QStringLiteral("Show notes"), 1000)) icon = j.find(ready, 3000);
-  if (!icon && period.first.year() < QDate::currentDate().year()) {
-    // Last year's months are inside its folded card.
-    j.clickOn(QString::number(period.first.year()) + u'*', 3000);
-    icon = j.find(ready, 3000);
-  }
+  // The notes list shows, once the window is wide, or when "Show notes" is pressed; last
+  // year's months are inside its folded card.
+  const bool lastYear = period.first.year() < QDate::currentDate().year();
+  std::optional<QRect> icon;
+  bool unfolded = false;
+  j.waitUntil(
+      [&] {
+        if ((icon = j.find(ready, 0))) return true;
+        if (j.find(QStringLiteral("Show notes"), 0)) {
+          j.clickOn(QStringLiteral("Show notes"), 0);
+          j.waitPixelsSettle();
+        } else if (lastYear && !unfolded) {
+          unfolded = j.clickOn(QString::number(period.first.year()) + u'*', 0);
+          j.waitPixelsSettle();
+        }
+        return false;
+      },
+      10000);
   j.waitPixelsSettle();
   j.shot(QStringLiteral("timeline"));
   ASSERT_TRUE(j.step(QStringLiteral("recaps.icon-ready"), icon.has_value(),
@@ -226,7 +244,7 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   j.clickOn(QStringLiteral("Watch recap"));
   std::optional<ShownCard> card;
   const bool watching = showsCard(j, 1, card, 5000);
-  j.waitPixelsSettle();
+  storySettles(j, card);
   j.shot(QStringLiteral("story"));
   ASSERT_TRUE(j.step(QStringLiteral("recaps.story-opens"), watching,
                      QStringLiteral("no Card 1 of the story; showing: ") + shownNames(j)));
@@ -242,6 +260,7 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   // The arrows move a card on and back.
   j.key(QStringLiteral("Right"));
   const bool forward = showsCard(j, 2, card);
+  storySettles(j, card);
   j.shot(QStringLiteral("card-2"));
   j.step(QStringLiteral("recaps.right-arrow"), forward,
          QStringLiteral("shows card %1").arg(card ? card->number : 0));
@@ -280,7 +299,7 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
         return showsCard(j, before + 1, card, 2000) && card->number == cards;
       },
       4000 + cards * 2000);
-  j.waitPixelsSettle();
+  storySettles(j, card);
   j.shot(QStringLiteral("closing"));
   ASSERT_TRUE(j.step(QStringLiteral("recaps.closing-card"), closing,
                      QStringLiteral("shows card %1 of %2").arg(card ? card->number : 0).arg(cards)));
