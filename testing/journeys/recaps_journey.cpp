@@ -237,8 +237,9 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   const std::optional<Chat> chat = storedRecapChat(j);
   j.step(QStringLiteral("recaps.chat-stored"),
          chat && chat->recap && !chat->messages.isEmpty() && chat->messages.last().text.contains(kTitle),
-         chat ? QStringLiteral("the recap chat ends with: ") + chat->messages.last().text.left(300)
-              : QStringLiteral("no recap chat of %1 stored").arg(month));
+         chat && !chat->messages.isEmpty()
+             ? QStringLiteral("the recap chat ends with: ") + chat->messages.last().text.left(300)
+             : QStringLiteral("no recap chat of %1 stored").arg(month));
 
   // The story, over the whole window.
   j.clickOn(QStringLiteral("Watch recap"));
@@ -282,10 +283,6 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
          !running ? QStringLiteral("the mark did not run before")
                   : QStringLiteral("on card %1, the mark %2").arg(pausedOn ? pausedOn->number : 0)
                         .arg(later == paused ? QStringLiteral("stayed") : QStringLiteral("ran on")));
-  if (later != paused) {
-    paused.save(j.shot(QStringLiteral("band-paused")) + QStringLiteral(".band.png"));
-    later.save(j.shot(QStringLiteral("band-later")) + QStringLiteral(".band.png"));
-  }
   j.key(QStringLiteral("space"));
   j.step(QStringLiteral("recaps.space-resumes"), j.waitPixelsChange(paused, band, 2000),
          QStringLiteral("the mark stayed after the second Space"));
@@ -321,7 +318,7 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   j.step(QStringLiteral("recaps.story-stays"), shownCard(j).has_value(), QStringLiteral("the story closed"));
 
   // "Share as image": the save dialog, a path typed into it, the picture written there.
-  const QString picture = j.homeFolder("home") + QStringLiteral("/January recap.png");
+  const QString picture = j.homeFolder("home") + QStringLiteral("/recap.png");
   j.clickOn(QStringLiteral("Share as image"));
   const bool dialog = j.find(QStringLiteral("Save image"), 5000).has_value() ||
                       j.find(QStringLiteral("File name:"), 2000).has_value();

@@ -4,8 +4,8 @@
 // relay loses its network on the line "offline K" on standard input and gets it back on
 // "online K" (K from 1); each such line is answered with "ok" once it holds. With --terms, every
 // account must agree to the sharing terms before it shares. More lines on standard input script
-// "ai/answer", each answered with "ok": "answer TEXT" queues one reply (a "\n" in TEXT is a line
-// break), "busy N S" answers the next N requests 429 with "retry-after: S", and "asked" prints
+// "ai/answer": "answer TEXT" queues one reply (a "\n" in TEXT is a line break) and "busy N S"
+// answers the next N requests 429 with "retry-after: S", both answered with "ok"; "asked" prints
 // how many "ai/answer" requests came so far and how many of them were answered 429.
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/stand_in/switchable_link.h"
