@@ -45,7 +45,7 @@ QDate writtenMonth() {
   return today.month() > 1 ? QDate(today.year(), 1, 1) : QDate(today.year() - 1, 12, 1);
 }
 
-// Ten notes over two weeks of the month: two parts to digest, then the final request.
+// Ten notes over two weeks of the month: each week digested, then the final request.
 struct Written {
   int day;
   const char *body;
@@ -63,7 +63,7 @@ constexpr Written kNotes[] = {
     {14, "Bird feeder\nBlue tits every morning"},
 };
 
-// What the service answers: the two part digests, then the recap itself.
+// What the service answers: a digest of each of the two weeks, then the recap itself.
 const QString kFirstDigest = QStringLiteral("Planned the beds in Garden plan and ordered seeds in Seed order.");
 const QString kSecondDigest = QStringLiteral("Bought boards in Raised bed; agreed a water rota in Allotment meeting.");
 const QString kTitle = QStringLiteral("Beds, seeds and a hard frost");
