@@ -77,9 +77,34 @@ void ServiceSession::pointAt(Journey &journey, int relay) const {
 
 bool ServiceSession::setOnline(int relay, bool online) {
   if (!m_service || relay < 1 || relay >= m_ports.size()) return false;
-  m_service->write(QStringLiteral("%1 %2\n").arg(online ? u"online" : u"offline").arg(relay).toLatin1());
+  return tell(QStringLiteral("%1 %2").arg(online ? u"online" : u"offline").arg(relay).toLatin1()) == "ok";
+}
+
+QByteArray ServiceSession::tell(const QByteArray &line) {
+  if (!m_service) return {};
+  m_service->write(line + '\n');
   m_service->waitForBytesWritten(2000);
-  return lineOf(m_journey, *m_service, 5000) == "ok";
+  return lineOf(m_journey, *m_service, 5000);
+}
+
+bool ServiceSession::queueAnswer(const QString &text) {
+  QString line = text;
+  line.replace(u'\n', QStringLiteral("\\n"));
+  return tell("answer " + line.toUtf8()) == "ok";
+}
+
+bool ServiceSession::answerBusy(int count, int seconds) {
+  return tell(QStringLiteral("busy %1 %2").arg(count).arg(seconds).toLatin1()) == "ok";
+}
+
+std::pair<int, int> ServiceSession::answersAsked() {
+  const QList<QByteArray> said = tell("asked").split(' ');
+  bool asked = false;
+  bool busy = false;
+  const int a = said.value(0).toInt(&asked);
+  const int b = said.value(1).toInt(&busy);
+  if (said.size() != 2 || !asked || !busy) return {-1, -1};
+  return {a, b};
 }
 
 void ServiceSession::readErrors() {

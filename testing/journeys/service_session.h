@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QProcess;
 
 namespace tuvo::journeys {
@@ -31,6 +33,14 @@ public:
   }
   // Cuts or restores relay `relay`; true once the relay says it holds.
   bool setOnline(int relay, bool online);
+  // "ai/answer" scripted: one reply for the next request not yet given one (lines kept), and
+  // the next `count` requests answered 429 with "retry-after" `seconds`. True once the service
+  // says it holds.
+  bool queueAnswer(const QString &text);
+  bool answerBusy(int count, int seconds);
+  // How many "ai/answer" requests came so far, and how many of them were answered busy; -1 each
+  // when the service did not say.
+  [[nodiscard]] std::pair<int, int> answersAsked();
   // How many codes the service has mailed to `email` so far.
   int mailedCount(const QString &email);
   // The last code the service mailed to `email` after the first `skip`; empty when none came
@@ -39,6 +49,8 @@ public:
 
 private:
   void readErrors();
+  // Sends one line to the service and gives its answer line (empty when none came).
+  QByteArray tell(const QByteArray &line);
   QStringList codesFor(const QString &email);
 
   Journey &m_journey;

@@ -3,7 +3,10 @@
 // by hand. With --links, N relays in front of it follow, one port a line: a device pointed at a
 // relay loses its network on the line "offline K" on standard input and gets it back on
 // "online K" (K from 1); each such line is answered with "ok" once it holds. With --terms, every
-// account must agree to the sharing terms before it shares.
+// account must agree to the sharing terms before it shares. More lines on standard input script
+// "ai/answer": "answer TEXT" queues one reply (a "\n" in TEXT is a line break) and "busy N S"
+// answers the next N requests 429 with "retry-after: S", both answered with "ok"; "asked" prints
+// how many "ai/answer" requests came so far and how many of them were answered 429.
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/stand_in/switchable_link.h"
 
@@ -22,6 +25,45 @@ bool number(const char *text, uint max, uint &out) {
   bool ok = false;
   out = QString::fromLocal8Bit(text).toUInt(&ok);
   return ok && out <= max;
+}
+
+// A line that scripts "ai/answer" (see the top), done and answered; false for any other line.
+bool scripted(tuvo::standin::Service &service, const QByteArray &line) {
+  const QByteArray answerWord("answer ");
+  if (line.startsWith(answerWord)) {
+    QString text = QString::fromUtf8(line.mid(answerWord.size()));
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    service.queueAnswers({text});
+  } else if (line.startsWith("busy ")) {
+    const QList<QByteArray> words = line.split(' ');
+    uint count = 0;
+    uint seconds = 0;
+    if (words.size() != 3 || !number(words[1].constData(), 100, count) || count == 0 ||
+        !number(words[2].constData(), 3600, seconds))
+      return false;
+    tuvo::standin::Failure busy;
+    busy.path = QStringLiteral("ai/answer");
+    busy.status = 429;
+    busy.count = int(count);
+    busy.headers = {{"retry-after", QByteArray::number(seconds)}};
+    service.injectFailure(busy);
+  } else if (line == "asked") {
+    long long asked = 0;
+    long long busy = 0;
+    for (const tuvo::standin::LoggedRequest &request : service.requestLog()) {
+      if (request.path != u"ai/answer") continue;
+      ++asked;
+      busy += request.status == 429;
+    }
+    std::printf("%lld %lld\n", asked, busy);
+    std::fflush(stdout);
+    return true;
+  } else {
+    return false;
+  }
+  std::printf("ok\n");
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace
@@ -73,30 +115,28 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
   QByteArray pending;
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  if (links > 0) {
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-      char buffer[256];
-      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) {
-        input.setEnabled(false);
-        return;
-      }
-      pending.append(buffer, n);
-      if (pending.size() > 4096) pending.clear();  // no line is that long
-      qsizetype end = 0;
-      while ((end = pending.indexOf('\n')) >= 0) {
-        const QList<QByteArray> words = pending.left(end).trimmed().split(' ');
-        pending.remove(0, end + 1);
-        uint which = 0;
-        const bool known = words.size() == 2 && (words[0] == "offline" || words[0] == "online") &&
-                           number(words[1].constData(), links, which) && which > 0;
-        if (known) relays[which - 1]->setOnline(words[0] == "online");
-        std::printf(known ? "ok\n" : "?\n");
-        std::fflush(stdout);
-      }
-    });
-  } else {
-    input.setEnabled(false);
-  }
+  QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      input.setEnabled(false);
+      return;
+    }
+    pending.append(buffer, n);
+    if (pending.size() > 4096) pending.clear();  // no line is that long
+    qsizetype end = 0;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      const QByteArray line = pending.left(end).trimmed();
+      pending.remove(0, end + 1);
+      if (scripted(server.service(), line)) continue;
+      const QList<QByteArray> words = line.split(' ');
+      uint which = 0;
+      const bool known = words.size() == 2 && (words[0] == "offline" || words[0] == "online") &&
+                         number(words[1].constData(), links, which) && which > 0;
+      if (known) relays[which - 1]->setOnline(words[0] == "online");
+      std::printf(known ? "ok\n" : "?\n");
+      std::fflush(stdout);
+    }
+  });
   return QCoreApplication::exec();
 }

@@ -26,12 +26,16 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
+// On a Wednesday in February 2026, with January's notes and its recap made.
 class AppRecapStory : public InProcessAppTest {
 protected:
+  StartedClock clock{QDateTime(QDate(2026, 2, 4), QTime(10, 0))};
+  const RecapPeriod january = RecapPeriod::containing(QDate(2026, 1, 1), RecapKind::month, Qt::Sunday);
   QString savedTo;
   bool unwritable = false;
 
   void adjustOptions(AppEntryOptions &options) override {
+    options.scheduler = &clock.scheduler;
     const QString dir = QDir(QStringLiteral(TUVO_ARTEFACT_DIR)).absolutePath();
     QDir().mkpath(dir);
     options.chooseSaveLocation = [this, dir](const QString &name) -> std::optional<QString> {
@@ -42,20 +46,29 @@ protected:
     };
   }
 
-  // A made recap of today, kept in its chat.
-  RecapPeriod putTodaysRecap() {
-    const RecapPeriod week{RecapKind::day, app->recaps()->today()};
+  // Three notes written on 5 January and the recap of January made, kept in its chat.
+  void putJanuarysRecap() {
+    QList<Note> notes;
+    for (int i = 0; i < 3; ++i) {
+      NoteData d;
+      d.id = u"garden-%1"_s.arg(i);
+      d.body = u"Garden %1\nBeds dug"_s.arg(i);
+      d.updatedAt = Instant::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(10 + i, 0)));
+      d.createdAt = d.updatedAt;
+      notes.append(Note(std::move(d)));
+    }
+    app->notes().applyImport(notes);
     Recap recap;
-    recap.period = week;
+    recap.period = january;
     recap.weekStart = Qt::Sunday;
-    recap.at = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch() - 60'000);
+    recap.at = Instant::fromDateTime(QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
     recap.zone = u"UTC"_s;
     recap.material = u"0123456789abcdef"_s;
     recap.facts.counts.notes = 3;
-    recap.facts.chart = {3};
-    app->chats().putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: Digging week\nNEXT: Sow the beans"_s,
-                                               cloudModelOption(), recap.at, recap.toJson(), week));
-    return week;
+    recap.facts.chart = QList<qint64>(31, 0);
+    recap.facts.chart[4] = 3;
+    app->chats().putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: Digging month\nNEXT: Sow the beans"_s,
+                                               cloudModelOption(), recap.at, recap.toJson(), january));
   }
 
   template <typename T = QWidget>
@@ -72,18 +85,19 @@ protected:
 
 TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAndAPicture) {
   ASSERT_NE(app->recaps(), nullptr);
-  for (int i = 0; i < 3; ++i) app->notes().createNote(u"Garden %1\nBeds dug"_s.arg(i));
-  const RecapPeriod week = putTodaysRecap();
-  ASSERT_TRUE(app->recaps()->storyFor(week));
+  ASSERT_EQ(app->recaps()->today(), QDate(2026, 2, 4)) << "the app's own clock";
+  putJanuarysRecap();
+  ASSERT_TRUE(app->recaps()->storyFor(january));
   app->window()->resize(1200, 800);
   app->home()->setNotesListOpen(true);
   spinEvents(200);
 
   auto *sidebar = app->window()->findChild<Sidebar *>();
   ASSERT_NE(sidebar, nullptr);
+  // January's row in the months of 2026.
   QString key;
   for (const SidebarItem &item : sidebar->model().items())
-    if (item.kind == SidebarItemKind::timelineHeading && item.today) key = item.key;
+    if (item.entry && item.entry->period == january) key = item.key;
   const int row = sidebar->rows()->rowOfKey(key);
   ASSERT_GE(row, 0) << key.toStdString();
   NotesListView *list = sidebar->list();
@@ -121,6 +135,10 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   // Keys reach the story through the stage that scales it.
   QTest::keyClick(stage, Qt::Key_Right);
   EXPECT_EQ(viewer->index(), 1);
+  QTest::keyClick(stage, Qt::Key_Space);
+  EXPECT_TRUE(viewer->paused()) << "Space pauses the story";
+  QTest::keyClick(stage, Qt::Key_Space);
+  EXPECT_FALSE(viewer->paused()) << "a second Space resumes it";
   spinEvents(300);
   const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR);
   app->window()->grab().save(dir + u"/recap_story_in_window.png"_s);
@@ -132,7 +150,7 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   saveNote->click();
   spinEvents(200);
   ASSERT_EQ(app->notes().notes().size(), notesBefore + 1);
-  const QString expected = buildRecapNoteText(*app->recaps()->storyFor(week)).text;
+  const QString expected = buildRecapNoteText(*app->recaps()->storyFor(january)).text;
   bool found = false;
   for (const Note &note : app->notes().notes()) found = found || note->body == expected;
   EXPECT_TRUE(found) << expected.toStdString();
@@ -143,7 +161,7 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   wait.start();
   while (wait.elapsed() < 3000 && (savedTo.isEmpty() || !QFile::exists(savedTo))) spinEvents(20);
   ASSERT_FALSE(savedTo.isEmpty());
-  EXPECT_TRUE(savedTo.endsWith(week.title() + u".png"_s)) << savedTo.toStdString();
+  EXPECT_TRUE(savedTo.endsWith(u"/Recap · January.png"_s)) << savedTo.toStdString();
   const QImage picture(savedTo);
   EXPECT_GE(picture.width(), 786);
   EXPECT_GE(picture.height(), 1480);

@@ -40,11 +40,14 @@ class AppRecaps : public ::testing::Test {
 protected:
   standin::StandInServer server;
   ScopedAppDataHome home;
+  std::unique_ptr<StartedClock> clock;  // before the device, which uses it to its end
   std::optional<AppDevice> started;
 
+  // With a clock, the application believes it is that moment.
   AppDevice &start() {
     EXPECT_TRUE(server.listen());
     started.emplace(server);
+    if (clock) started->adjust = [this](AppEntryOptions &options) { options.scheduler = &clock->scheduler; };
     started->start();
     return *started;
   }
@@ -92,10 +95,11 @@ TEST_F(AppRecaps, TheAssistantReadsAPeriodsRecapFromTheStore) {
   EXPECT_TRUE(read->text.contains(u"Sow the beans"_s)) << read->text.toStdString();
 }
 
-// A past day of three notes shows its recap icon ready; the icon opens the day's sheet, whose
-// "Create recap" makes the recap over HTTP through a busy answer that says when to try again,
-// and the icon turns made.
+// On Wednesday 7 January 2026 (weeks from Sunday) Monday's three notes show its recap icon
+// ready; the icon opens the day's sheet, whose "Create recap" makes the recap over HTTP through
+// a busy answer that says when to try again, and the icon turns made.
 TEST_F(AppRecaps, CreateRecapInTheSheetOfADaysIconMakesItOverTheService) {
+  clock = std::make_unique<StartedClock>(QDateTime(QDate(2026, 1, 7), QTime(10, 0)));
   AppDevice &device = start();
   device.signIn(server, u"ann@example.org"_s, true);
   device.app->chats().settings().giveCloudConsent();
@@ -106,8 +110,8 @@ TEST_F(AppRecaps, CreateRecapInTheSheetOfADaysIconMakesItOverTheService) {
   spinEvents(100);
 
   RecapStore &recaps = *app.recaps();
-  const QDate today = recaps.today();
-  const RecapPeriod day{RecapKind::day, today.addDays(-1)};
+  ASSERT_EQ(recaps.today(), QDate(2026, 1, 7)) << "the app's own clock";
+  const RecapPeriod day{RecapKind::day, QDate(2026, 1, 5)};
   QList<Note> notes;
   for (int i = 0; i < 3; ++i) {
     NoteData d;
@@ -122,11 +126,6 @@ TEST_F(AppRecaps, CreateRecapInTheSheetOfADaysIconMakesItOverTheService) {
   Sidebar *sidebar = app.window()->findChild<Sidebar *>();
   ASSERT_NE(sidebar, nullptr);
   const QString key = u"recap-heading-"_s + recapPeriodKey(day);
-  if (sidebar->rows()->rowOfKey(key) < 0 && sidebar->model().inputs().timeline) {
-    // On a Sunday yesterday lies in last week's folded card.
-    sidebar->model().inputs().timeline->fold->toggle(RecapPeriod::containing(day.first, RecapKind::week, Qt::Sunday));
-    spinEvents(150);
-  }
   const auto item = [&]() -> std::optional<SidebarItem> {
     const int row = sidebar->rows()->rowOfKey(key);
     if (row < 0) return std::nullopt;
@@ -178,9 +177,15 @@ TEST_F(AppRecaps, CreateRecapInTheSheetOfADaysIconMakesItOverTheService) {
   spinEvents(100);
   ASSERT_TRUE(item().has_value());
   EXPECT_EQ(recapStageName(item()->entry->stage), u"made"_s) << "the icon turns made";
-  if (open) {
-    EXPECT_EQ(recapDrawerStepName(*open->step()), u"made"_s);
-  }
+  ASSERT_TRUE(open);
+  EXPECT_EQ(recapDrawerStepName(*open->step()), u"made"_s);
+  // The card around the sheet grew with its new body: "Watch recap" is inside it, not cut off.
+  QWidget *card = open->parentWidget();
+  auto *watch = qobject_cast<QAbstractButton *>(open->part(u"recap-watch"_s));
+  ASSERT_TRUE(card && watch);
+  EXPECT_TRUE(watch->isVisible());
+  EXPECT_TRUE(card->rect().contains(QRect(watch->mapTo(card, QPoint(0, 0)), watch->size())))
+      << "the card is " << card->height() << " px high";
 }
 
 }  // namespace

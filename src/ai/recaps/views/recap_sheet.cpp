@@ -681,6 +681,8 @@ void RecapSheet::rebuildBody() {
       break;
   }
   m_column->addWidget(body);
+  // Shown now, not when the layout gets round to it: the sizes taken next must count it.
+  body->show();
 }
 
 QPointer<PopoverRoute> showRecapSheetFor(QWidget *context, const RecapPeriod &period,

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QVariantAnimation>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -656,6 +657,11 @@ bool RecapStoryViewer::eventFilter(QObject *watched, QEvent *event) {
 
 bool RecapStoryViewer::handleKey(QKeyEvent *event) {
   QWidget *focused = QApplication::focusWidget();
+  // On the stage that scales it the application's focus is the stage's: the story's own focus
+  // child tells whether one of its controls has it.
+  const QGraphicsProxyWidget *proxy = graphicsProxyWidget();
+  if (auto *view = qobject_cast<QGraphicsView *>(focused); view && proxy && proxy->scene() == view->scene())
+    focused = focusWidget();
   const bool ownNode = !focused || focused == this;
   switch (event->key()) {
     case Qt::Key_Right: next(); return true;

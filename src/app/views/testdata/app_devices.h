@@ -46,6 +46,7 @@ struct AppDevice {
       opened.append(url);
       return true;
     };
+    if (adjust) adjust(options);
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     spinEvents();
@@ -109,6 +110,7 @@ struct AppDevice {
   sync::NetworkWatch network;
   std::unique_ptr<AppEntry> app;
   QList<QUrl> opened;  // what the desktop was asked to open
+  std::function<void(AppEntryOptions &)> adjust;  // a test's own options, set before start()
 };
 
 // Keys into a note's text field, as typed: a key with modifiers, or text character by character.

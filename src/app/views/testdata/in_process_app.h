@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/views/app_entry.h"
+#include "core/time/clock.h"
+#include "core/time/scheduler.h"
 #include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/wait_for.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,6 +24,19 @@ namespace tuvo {
 inline void spinEvents(int ms = 50) {
   runEventsUntil([] { return false; }, ms);
 }
+
+// A clock that starts at a chosen moment and runs on in real time, with a scheduler of real
+// timers on it: the whole application believes it is that day (options.scheduler = &scheduler).
+class StartedClock final : public Clock {
+public:
+  explicit StartedClock(const QDateTime &start) : m_start(Instant::fromDateTime(start)) { m_running.start(); }
+  [[nodiscard]] Instant now() const override { return m_start + std::chrono::milliseconds(m_running.elapsed()); }
+  QtScheduler scheduler{this};
+
+private:
+  Instant m_start;
+  QElapsedTimer m_running;
+};
 
 // Runs xdotool with the steps, keeping the application answering while it acts; false when
 // it did not run or failed.
