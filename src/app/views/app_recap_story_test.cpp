@@ -97,7 +97,7 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   // January's row in the months of 2026.
   QString key;
   for (const SidebarItem &item : sidebar->model().items())
-    if (item.entry && item.entry->period == january) key = item.key;
+    if (item.recapPeriod() == january) key = item.key;
   const int row = sidebar->rows()->rowOfKey(key);
   ASSERT_GE(row, 0) << key.toStdString();
   NotesListView *list = sidebar->list();

@@ -5,6 +5,9 @@
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_sheet.h"
 #include "app/views/testdata/app_devices.h"
+#include "model/note_store.h"
+#include "store/json_file_store.h"
+#include "testing/fake_clock.h"
 #include "ui/sidebar/views/notes_list_view.h"
 #include "ui/sidebar/views/sidebar.h"
 #include "ui/sidebar/views/sidebar_note_row.h"
@@ -77,6 +80,60 @@ TEST_F(AppRecaps, ANoteHiddenAfterAWeeksRecapIsTakenOutOnceAcrossARestart) {
   ASSERT_NE(device.app->recaps(), nullptr);
   EXPECT_EQ(device.app->recaps()->handledGone(), QStringList{ids[0]});
   EXPECT_EQ(answers(), 3);
+}
+
+// A settings file written while the app was away: the week 4–10 January's recap (no read
+// sets) and a note of that week hidden two days after the recap was made. The first start
+// takes the note out of the recap once; the next start finds nothing new to do.
+TEST_F(AppRecaps, AFirstStartTakesOutANoteHiddenWhileTheAppWasAwayOnce) {
+  const auto at = [](int day, int hour) { return QDateTime(QDate(2026, 1, day), QTime(hour, 0), Qt::UTC); };
+  clock = std::make_unique<StartedClock>(at(14, 9));
+  ASSERT_TRUE(server.listen());
+  AppDevice &device = started.emplace(server);
+  device.adjust = [this](AppEntryOptions &options) { options.scheduler = &clock->scheduler; };
+  const RecapPeriod week = RecapPeriod::containing(QDate(2026, 1, 7), RecapKind::week, Qt::Sunday);
+  QString hidden;
+  {
+    JsonFileStoreOptions options;
+    options.folder = device.dir.path();
+    JsonFileStore file(u"tuvo-notes.json"_s, options);
+    tuvo::testing::FakeClock written(Instant::fromDateTime(at(5, 10)));
+    NoteStore notes(file, written);
+    waitFor(notes.load());
+    ChatStore chats(
+        file, [] { return true; }, written);
+    for (int day : {5, 6, 7}) {
+      written.set(Instant::fromDateTime(at(day, 10)));
+      const QString id = notes.createNote(u"Day %1\nThe frost held all day"_s.arg(day))->id;
+      if (day == 6) hidden = id;
+    }
+    written.set(Instant::fromDateTime(at(10, 20)));
+    Recap recap;
+    recap.period = week;
+    recap.weekStart = Qt::Sunday;
+    recap.at = written.now();
+    recap.zone = u"UTC"_s;
+    recap.material = u"0123456789abcdef"_s;
+    chats.putChat(Chat::withRecapAnswer(std::nullopt, u"TITLE: A week of frost\nNEXT: Sow the beans"_s,
+                                        cloudModelOption(), recap.at, recap.toJson(), week));
+    written.set(Instant::fromDateTime(at(12, 8)));
+    notes.hideNotes({hidden});
+    waitFor(file.flush());
+  }
+
+  device.start();
+  ASSERT_NE(device.app->recaps(), nullptr);
+  const auto chat = [&] { return device.app->recaps()->recapChatFor(week); };
+  waitUntil([&] { return device.app->recaps()->handledGone() == QStringList{hidden}; });
+  ASSERT_TRUE(chat().has_value());
+  EXPECT_EQ(chat()->latestAnswerText(), u"Recap · 4–10 Jan"_s);
+  const qsizetype messages = chat()->messages.size();
+
+  device.quit();
+  device.start();
+  settleEvents();
+  EXPECT_EQ(device.app->recaps()->handledGone(), QStringList{hidden});
+  EXPECT_EQ(chat()->messages.size(), messages);
 }
 
 // The assistant reads a period's recap through the one recap store of the run (it found none
