@@ -7,15 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "testing/test_environment.h"
+#include "testing/run_events_until.h"
 
 namespace tuvo {
 namespace {
 
 template <typename T>
 T waitFor(QFuture<T> future) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!future.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  runEventsUntil([&future] { return future.isFinished(); }, 10000);
   return future.result();
 }
 

@@ -7,6 +7,7 @@
 #include "testing/voice/await_task.h"
 #include "testing/voice/fake_ffmpeg.h"
 #include "testing/voice/pulse_server.h"
+#include "testing/run_events_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -181,11 +182,7 @@ TEST(PlayerOnPulse, PlaysIntoTheNullSink) {
   QByteArray heard;
   QObject::connect(&monitor, &QProcess::readyReadStandardOutput, &monitor,
                    [&] { heard += monitor.readAllStandardOutput(); });
-  auto runFor = [](int ms, const std::function<bool()> &done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  };
+  auto runFor = [](int ms, const std::function<bool()> &done) { runEventsUntil(done, ms); };
   runFor(2500, [] { return false; });  // an idle null sink's monitor starts late
 
   QProcessFfmpegRunner runner;

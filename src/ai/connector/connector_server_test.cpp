@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/fake_clock.h"
+#include "testing/run_events_until.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -80,9 +81,7 @@ protected:
     return socket;
   }
   static void wait(const std::function<bool()> &done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventsUntil(done, ms);
   }
   // Reads one answer (its head and its content-length body).
   static Reply read(QTcpSocket &socket) {

@@ -38,16 +38,12 @@ namespace tuvo {
 namespace {
 
 void pump(int ms = 50) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  runEventsUntil([] { return false; }, ms);
 }
 
 // Runs the event loop until the condition holds (5 s at most): a loaded machine is slow.
 bool pumpUntil(const std::function<bool()> &done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  runEventsUntil(done, 5000);
   return done();
 }
 

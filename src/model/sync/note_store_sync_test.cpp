@@ -12,6 +12,7 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/run_events_until.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -56,9 +57,7 @@ protected:
                                            JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
     store = std::make_unique<NoteStore>(*file, clock);
     auto f = store->load();
-    QElapsedTimer t;
-    t.start();
-    while (!f.isFinished() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventsUntil([&f] { return f.isFinished(); }, 10000);
     ASSERT_TRUE(f.isFinished());
   }
   [[nodiscard]] QStringList ids() const {

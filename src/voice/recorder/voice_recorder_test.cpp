@@ -9,6 +9,7 @@
 #include "testing/voice/audio_tools.h"
 #include "testing/voice/await_task.h"
 #include "testing/voice/pulse_server.h"
+#include "testing/run_events_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,10 +76,7 @@ private:
 };
 
 bool waitUntil(const std::function<bool()> &done, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+  return runEventsUntil(done, ms);
 }
 
 struct Delivery {

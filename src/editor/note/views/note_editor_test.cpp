@@ -31,10 +31,7 @@ namespace {
 
 template <typename Pred>
 bool waitUntil(Pred pred, int ms = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!pred() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return pred();
+  return runEventsUntil(pred, ms);
 }
 
 QString mark() { return QString(QChar(kAttachmentChar)); }

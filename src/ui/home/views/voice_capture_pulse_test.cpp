@@ -40,10 +40,7 @@ namespace tuvo {
 namespace {
 
 bool pulseRunUntil(const std::function<bool()> &done, int ms = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+  return runEventsUntil(done, ms);
 }
 
 class NullToast final : public ProgressToast {

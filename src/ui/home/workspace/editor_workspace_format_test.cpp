@@ -12,6 +12,7 @@
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
+#include "testing/run_events_until.h"
 
 namespace tuvo {
 namespace {
@@ -204,9 +205,7 @@ TEST(WorkspaceStorageTest, WritesUnderItsKeyAtOnceOrLater) {
   ws.setWeights({2, 1});
   EXPECT_EQ(scheduler.pendingCount(), 1);  // the delayed write
   QFuture<bool> done = store.flush();
-  QElapsedTimer timer;
-  timer.start();
-  while (!done.isFinished() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  runEventsUntil([&done] { return done.isFinished(); }, 10000);
   EXPECT_TRUE(done.isFinished());
 }
 

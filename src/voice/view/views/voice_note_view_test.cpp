@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include "account/account_form_resets.h"
+#include "testing/run_events_until.h"
 
 #include <gtest/gtest.h>
 
@@ -392,11 +393,7 @@ TEST_F(VoicePageViewTest, PlaysThroughThePlayerAndFollowsTheTranscript) {
   QByteArray heard;
   QObject::connect(&monitor, &QProcess::readyReadStandardOutput, &monitor,
                    [&] { heard += monitor.readAllStandardOutput(); });
-  auto runFor = [](int ms, const std::function<bool()> &done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  };
+  auto runFor = [](int ms, const std::function<bool()> &done) { runEventsUntil(done, ms); };
   runFor(2500, [] { return false; });  // an idle null sink's monitor starts late
 
   QProcessFfmpegRunner runner;
