@@ -616,7 +616,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
 }
 
 std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
-  OpBatch batch;
+  DocOpList batch;
   if (!readOps(bytes.data(), bytes.data() + bytes.size(), batch)) {
     // Any other text, ill-formed UTF-8 included, is json::parseUtf8's to judge.
     json::Value value;
@@ -628,26 +628,24 @@ std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
     if (!value.isArray()) return std::nullopt;
     return applyOps(value.toArray());
   }
-  m_changed = false;
-  applyBatch(batch);
-  flushPending();
-  return m_changed;
+  return applyOps(batch);
 }
 
 // Inserts and deletes as json::encodeUtf8 writes them are read here; any other operation
 // goes through the parser on its own, so what it means is decided where applyOps() decides
 // it. False for a text that is not one JSON array.
-bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
+bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
+  using Record = DocOpList::Record;
   using Scanner = SnapshotScanner<char>;
   Scanner in(begin, end);
   if (!in.next('[')) return false;
   if (in.next(']')) return in.atEnd();
   // No operation takes fewer bytes of text than it gives units.
-  QString &units = batch.units;
+  QString &units = batch.m_units;
   units.resize(end - begin);
   char16_t *unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
-  batch.ops.reserve(size_t(end - begin) / 24 + 1);
+  batch.m_records.reserve(size_t(end - begin) / 24 + 1);
   // A list names a replica or two again and again: their plain text is matched first.
   struct SeenName {
     Scanner::View raw;
@@ -664,26 +662,26 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
           return true;
         }
       }
-      index = batch.nameOf(QLatin1StringView(raw.data(), qsizetype(raw.size())));
+      index = batch.nameIndex(QLatin1StringView(raw.data(), qsizetype(raw.size())));
       if (seenCount < 4) seen[seenCount++] = {raw, index};
       return true;
     }
     QString decoded;
     if (!scan.string(decoded)) return false;
-    index = batch.nameOf(QStringView(decoded));
+    index = batch.nameIndex(QStringView(decoded));
     return true;
   };
   // One insert or delete in the written form, or false with nothing kept.
-  const auto fast = [&](OpRecord &op) {
-    op = OpRecord{};
-    op.parentReplica = FugueTree::kNoReplica;
+  const auto fast = [&](Record &op) {
+    op = Record{};
+    op.parentReplica = DocOpList::kNoReplica;
     if (in.literal("[\"d\",")) {
-      op.kind = OpRecord::Delete;
+      op.kind = Record::Delete;
       return name(in, op.replica) && in.next(',') && in.integer(op.counter) && in.next(',') && in.integer(op.other) &&
              in.next(']') && op.other >= 1 && op.counter + op.other - 1 <= kMaxDocInteger;
     }
     if (!in.literal("[\"i\",")) return false;
-    op.kind = OpRecord::Insert;
+    op.kind = Record::Insert;
     if (!name(in, op.replica) || !in.next(',') || !in.integer(op.counter) || !in.next(',')) return false;
     if (!in.literal("null,null")) {
       if (!name(in, op.parentReplica) || !in.next(',') || !in.integer(op.other)) return false;
@@ -693,7 +691,7 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
     } else if (!in.literal(",\"R\",")) {
       return false;
     }
-    if (op.isLeft && op.parentReplica == FugueTree::kNoReplica) return false;
+    if (op.isLeft && op.parentReplica == DocOpList::kNoReplica) return false;
     char16_t *text = unitsEnd;
     if (!in.stringInto(text)) return false;
     if (in.literal(",1]")) {
@@ -709,9 +707,9 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
   };
   do {
     const char *start = in.position();
-    OpRecord op;
+    Record op;
     if (fast(op)) {
-      batch.ops.push_back(op);
+      batch.m_records.push_back(op);
       continue;
     }
     in.rewind(start);
