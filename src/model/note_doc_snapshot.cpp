@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -166,6 +167,13 @@ constexpr auto kShortEscapes = [] {
   return table;
 }();
 
+template <typename Word>
+[[gnu::always_inline]] inline Word loadWord(const char *p) {
+  Word w;
+  std::memcpy(&w, p, sizeof(Word));
+  return w;
+}
+
 template <typename Char>
 class SnapshotScanner {
 public:
@@ -199,8 +207,24 @@ public:
   [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
     if constexpr (sizeof(Char) == 1) {
-      // The literals are constants: a compare of their length becomes a few word compares.
-      if (__builtin_memcmp(m_p, s.data(), s.size()) != 0) return false;
+      // The literals are constants: two overlapping word loads each side, the literal's
+      // folded into immediates (memcmp stayed a call, a tenth of a load).
+      const size_t n = s.size();
+      if (n >= 4 && n <= 8) {
+        if ((loadWord<std::uint32_t>(m_p) ^ loadWord<std::uint32_t>(s.data())) |
+            (loadWord<std::uint32_t>(m_p + n - 4) ^ loadWord<std::uint32_t>(s.data() + n - 4))) {
+          return false;
+        }
+      } else if (n > 8 && n <= 16) {
+        if ((loadWord<std::uint64_t>(m_p) ^ loadWord<std::uint64_t>(s.data())) |
+            (loadWord<std::uint64_t>(m_p + n - 8) ^ loadWord<std::uint64_t>(s.data() + n - 8))) {
+          return false;
+        }
+      } else {
+        for (size_t i = 0; i < n; ++i) {
+          if (m_p[i] != s[i]) return false;
+        }
+      }
     } else {
       for (size_t i = 0; i < s.size(); ++i) {
         if (m_p[i] != Char(s[i])) return false;
