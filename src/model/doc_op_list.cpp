@@ -120,62 +120,54 @@ json::Array DocOpList::toJson() const {
 
 QByteArray DocOpList::toUtf8() const {
   json::detail::Writer<QByteArray> out(m_units.size() + 32 * size() + 2);
-  const auto ascii = [&](std::string_view s) {
-    out.room(qsizetype(s.size()));
-    out.ascii(s.data(), qsizetype(s.size()));
-  };
-  const auto integer = [&](qint64 i) {
-    out.room(24);
-    out.integer(i);
-  };
-  ascii("[");
+  out.appendAscii("[");
   for (size_t i = 0; i < m_records.size(); ++i) {
     const Record &r = m_records[i];
-    if (i > 0) ascii(",");
+    if (i > 0) out.appendAscii(",");
     switch (r.kind) {
       case Record::Insert:
-        ascii("[\"i\",");
+        out.appendAscii("[\"i\",");
         out.string(m_names[r.replica]);
-        ascii(",");
-        integer(r.counter);
+        out.appendAscii(",");
+        out.appendInteger(r.counter);
         if (r.parentReplica == kNoReplica) {
-          ascii(",null,null");
+          out.appendAscii(",null,null");
         } else {
-          ascii(",");
+          out.appendAscii(",");
           out.string(m_names[r.parentReplica]);
-          ascii(",");
-          integer(r.other);
+          out.appendAscii(",");
+          out.appendInteger(r.other);
         }
-        ascii(r.isLeft ? ",\"L\"," : ",\"R\",");
+        out.appendAscii(r.isLeft ? ",\"L\"," : ",\"R\",");
         out.string(textOf(r));
-        ascii(r.deleted ? ",1]" : "]");
+        out.appendAscii(r.deleted ? ",1]" : "]");
         break;
       case Record::Delete:
-        ascii("[\"d\",");
+        out.appendAscii("[\"d\",");
         out.string(m_names[r.replica]);
-        ascii(",");
-        integer(r.counter);
-        ascii(",");
-        integer(r.other);
-        ascii("]");
+        out.appendAscii(",");
+        out.appendInteger(r.counter);
+        out.appendAscii(",");
+        out.appendInteger(r.other);
+        out.appendAscii("]");
         break;
       case Record::Register: {
         const DocRegisterOp &reg = m_registers[size_t(r.other)];
-        ascii("[\"r\",");
+        out.appendAscii("[\"r\",");
         out.string(reg.name);
-        ascii(",");
+        out.appendAscii(",");
         // At the depth json::encodeUtf8 reaches it: inside the list, inside the operation.
         out.value(reg.value, 2);
-        ascii(",");
-        integer(reg.counter);
-        ascii(",");
+        out.appendAscii(",");
+        out.appendInteger(reg.counter);
+        out.appendAscii(",");
         out.string(reg.replica);
-        ascii("]");
+        out.appendAscii("]");
         break;
       }
     }
   }
-  ascii("]");
+  out.appendAscii("]");
   return out.take();
 }
 

@@ -477,43 +477,35 @@ Out NoteDoc::writeSnapshot() const {
   // doubles when a note was typed in many small runs. A larger start was held by every frozen
   // record, so thousands of small notes touched several times the memory their text needed.
   json::detail::Writer<Out> out(body().nodeCount() * 2 + 768);
-  const auto ascii = [&](std::string_view s) {
-    out.room(qsizetype(s.size()));
-    out.ascii(s.data(), qsizetype(s.size()));
-  };
-  const auto integer = [&](qint64 i) {
-    out.room(24);
-    out.integer(i);
-  };
-  ascii("{\"v\":1,\"nodes\":[");
+  out.appendAscii("{\"v\":1,\"nodes\":[");
   bool first = true;
   body().forEachRun([&](const FugueTree::RunView &run) {
-    ascii(first ? "[" : ",[");
+    out.appendAscii(first ? "[" : ",[");
     first = false;
     out.string(run.replica);
-    ascii(",");
-    integer(run.counter);
+    out.appendAscii(",");
+    out.appendInteger(run.counter);
     if (run.parentReplica) {
-      ascii(",");
+      out.appendAscii(",");
       out.string(*run.parentReplica);
-      ascii(",");
-      integer(run.parentCounter);
+      out.appendAscii(",");
+      out.appendInteger(run.parentCounter);
     } else {
-      ascii(",null,null");
+      out.appendAscii(",null,null");
     }
-    ascii(run.isLeft ? ",\"L\"," : ",\"R\",");
+    out.appendAscii(run.isLeft ? ",\"L\"," : ",\"R\",");
     out.string(run.text);
-    ascii(run.deleted ? ",1]" : ",0]");
+    out.appendAscii(run.deleted ? ",1]" : ",0]");
   });
-  ascii("],\"regs\":");
+  out.appendAscii("],\"regs\":");
   out.value(json::Value(registersJson()), 0);
-  ascii(",\"clock\":");
+  out.appendAscii(",\"clock\":");
   out.value(json::Value(clockJson()), 0);
   if (m_waitingOps > 0) {
-    ascii(",\"pending\":");
+    out.appendAscii(",\"pending\":");
     out.value(json::Value(pendingJson()), 0);
   }
-  ascii("}");
+  out.appendAscii("}");
   return out.take();
 }
 
