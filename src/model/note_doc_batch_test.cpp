@@ -124,7 +124,8 @@ TEST(NoteDocBatchTest, LocalEditsListTheirOperations) {
   qsizetype made = 0;
   DocOpList all;
   DocOpList each;
-  DocOpList appended;
+  // Starts with another replica's name, so that appending has to renumber the names.
+  DocOpList appended = seed;
   NoteDoc peer = NoteDoc::create(doc.toSnapshot(), QStringLiteral("peer"));
   for (const Edit &e : edits) {
     each.clear();
@@ -138,7 +139,7 @@ TEST(NoteDocBatchTest, LocalEditsListTheirOperations) {
   }
   EXPECT_EQ(all.size(), made);
   EXPECT_EQ(made, 10);
-  EXPECT_EQ(all.toUtf8(), appended.toUtf8());
+  EXPECT_EQ(appended.toJson(), seed.toJson() + all.toJson());
   NoteDoc late = NoteDoc::create(base.toSnapshot(), QStringLiteral("late"));
   late.applyOps(json::parseUtf8(R"([["i","z",0,"dev-\"a\"",4,"R","XY"]])").toArray());
   EXPECT_TRUE(late.applyOps(all));
