@@ -87,12 +87,6 @@ public:
   // insert; each applied at once and appended to `made`, which the caller keeps from one edit
   // to the next (a keystroke allocates nothing of its own) and sends when it likes.
   void localReplace(qsizetype start, qsizetype removeCount, QStringView text, DocOpList &made);
-  // The same, its operations as values at once: for a single edit, not for typing.
-  json::Array localReplace(qsizetype start, qsizetype removeCount, QStringView text) {
-    DocOpList made;
-    localReplace(start, removeCount, text, made);
-    return made.toJson();
-  }
 
   [[nodiscard]] const QString &replica() const { return m_replica; }
   [[nodiscard]] const QString &text() { return m_unbuilt ? m_unbuilt->text : m_tree.text(); }

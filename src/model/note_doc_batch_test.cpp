@@ -178,7 +178,8 @@ TEST(NoteDocBatchTest, TextThatIsNoArrayAppliesNothing) {
   for (const char *text : cases) {
     SCOPED_TRACE(text);
     NoteDoc doc(QStringLiteral("me"));
-    (void)doc.localReplace(0, 0, u"kept");
+    DocOpList sent;
+    doc.localReplace(0, 0, u"kept", sent);
     const QString before = doc.toSnapshotText();
     EXPECT_EQ(doc.applyOpsUtf8(QByteArray(text)), std::nullopt);
     EXPECT_EQ(doc.toSnapshotText(), before);
