@@ -21,7 +21,8 @@ void fillDocFolder(const QString &folder, int count) {
   waitForBench(docs.ready());
   for (int i = 0; i < count; ++i) {
     tuvo::DocRecord *record = docs.createRecord(QStringLiteral("note-%1").arg(i), QStringLiteral("space"));
-    (void)record->document().localReplace(0, 0, QStringLiteral("Line %1 of a synced note. ").arg(i).repeated(80));
+    tuvo::DocOpList sent;
+    record->document().localReplace(0, 0, QStringLiteral("Line %1 of a synced note. ").arg(i).repeated(80), sent);
     tuvo::OutboxEntry entry{QStringLiteral("dev-%1").arg(i), QStringLiteral("space")};
     entry.deviceSeq = i;
     record->outbox.append(entry);

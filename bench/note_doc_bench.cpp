@@ -93,7 +93,8 @@ void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
   qsizetype middle = text.size() / 2;
   if (middle > 0 && text[middle].isLowSurrogate()) --middle;
   timer.restart();
-  (void)loaded.localReplace(middle, 0, u"x");
+  DocOpList edit;
+  loaded.localReplace(middle, 0, u"x", edit);
   s.firstEditMs = msSince(timer);
   s.snapshotBytes = bytes.size();
   s.ok = s.ok && text == endContent && loaded.text().size() == text.size() + 1;
@@ -101,21 +102,19 @@ void snapshotSteps(NoteDoc &doc, const QString &endContent, Sample &s) {
 
 Sample runSequential(const Trace &t) {
   Sample s;
-  // Room for the operations kept for the remote step: the list growing is the bench's work.
-  json::Array ops;
-  ops.reserve(2 * t.patchCount);
+  // The operations kept for the remote step, as a device keeps them until it sends them.
+  DocOpList ops;
   QElapsedTimer timer;
   timer.start();
   NoteDoc local(QStringLiteral("local"), limits());
   for (const TraceTxn &txn : t.txns) {
-    for (const TracePatch &p : txn.patches) ops.append(local.localReplace(p.at, p.removed, p.text));
+    for (const TracePatch &p : txn.patches) local.localReplace(p.at, p.removed, p.text, ops);
   }
   s.localMs = msSince(timer);
   s.ok = true;
   snapshotSteps(local, t.endContent, s);
   timer.restart();
-  // The edits' operations are the local side's: freeing them is not the remote's work.
-  const QByteArray wire = json::encodeUtf8(json::Value(ops));
+  const QByteArray wire = ops.toUtf8();
   s.encodeMs = msSince(timer);
   timer.restart();
   NoteDoc remote(QStringLiteral("remote"), limits());
@@ -154,8 +153,9 @@ double documentBytes(const Trace &t) {
     doc.emplace(std::move(replay.replicas().front()));
   } else {
     doc.emplace(QStringLiteral("local"), limits());
+    DocOpList ops;
     for (const TraceTxn &txn : t.txns) {
-      for (const TracePatch &p : txn.patches) (void)doc->localReplace(p.at, p.removed, p.text);
+      for (const TracePatch &p : txn.patches) doc->localReplace(p.at, p.removed, p.text, ops);
     }
   }
   (void)doc->text();

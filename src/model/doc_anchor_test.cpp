@@ -34,7 +34,8 @@ TEST(DocAnchorTest, ParseAndKeyForms) {
 
 TEST(DocAnchorTest, AnchorsFollowTheirUnits) {
   NoteDoc doc(u"me"_s);
-  doc.localReplace(0, 0, u"one\ntwo\nthree");
+  DocOpList sent;
+  doc.localReplace(0, 0, u"one\ntwo\nthree", sent);
   EXPECT_EQ(doc.anchorAt(0), DocAnchor{});
   EXPECT_EQ(doc.anchorAt(-5), DocAnchor{});
   EXPECT_EQ(doc.anchorAt(999), (DocAnchor{DocId{u"me"_s, 12}}));
@@ -44,20 +45,20 @@ TEST(DocAnchorTest, AnchorsFollowTheirUnits) {
   EXPECT_FALSE(doc.isAnchorKnown(DocAnchor{DocId{u"ghost"_s, 1}}));
   EXPECT_TRUE(doc.isAnchorKnown(DocAnchor{}));
 
-  doc.localReplace(0, 0, u"zero\n");
+  doc.localReplace(0, 0, u"zero\n", sent);
   EXPECT_EQ(doc.anchorOffset(w), 11);
   const DocTextRange lines[] = {{0, 4}, {5, 8}, {9, 12}, {13, 18}};
   EXPECT_EQ(doc.offsetOfAnchor(lines, w.key()), 2);
 
   // The anchored unit alone deleted inside its line: still that line.
-  doc.localReplace(11, 1, {});
+  doc.localReplace(11, 1, {}, sent);
   EXPECT_EQ(doc.text(), u"zero\none\ntw\nthree");
   EXPECT_EQ(doc.anchorOffset(w), 11);
   const DocTextRange after[] = {{0, 4}, {5, 8}, {9, 11}, {12, 17}};
   EXPECT_EQ(doc.offsetOfAnchor(after, w.key()), 2);
 
   // The whole line with its line feed deleted: the anchor names nothing any more.
-  doc.localReplace(9, 3, {});
+  doc.localReplace(9, 3, {}, sent);
   EXPECT_EQ(doc.text(), u"zero\none\nthree");
   EXPECT_EQ(doc.anchorOffset(w), std::nullopt);
   const DocTextRange last[] = {{0, 4}, {5, 8}, {9, 13}};

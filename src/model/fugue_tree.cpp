@@ -522,14 +522,13 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   // a lookup searches its bucket.
   unsigned shift = 0;
   while ((maxKey >> shift) > 2 * n + 1) ++shift;
-  std::vector<std::uint32_t> bucketStart((maxKey >> shift) + 2, 0);
-  for (const std::uint64_t key : keys) ++bucketStart[(key >> shift) + 1];
+  // Counted two places on, so that placing moves each bucket's start up to the next one's:
+  // bucket b is then [bucketStart[b], bucketStart[b + 1]) without a copy of the starts.
+  std::vector<std::uint32_t> bucketStart((maxKey >> shift) + 3, 0);
+  for (const std::uint64_t key : keys) ++bucketStart[(key >> shift) + 2];
   for (std::size_t b = 1; b < bucketStart.size(); ++b) bucketStart[b] += bucketStart[b - 1];
   std::vector<std::uint32_t> byKey(n);
-  {
-    std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (std::uint32_t i = 0; i < n; ++i) byKey[fill[keys[i] >> shift]++] = i;
-  }
+  for (std::uint32_t i = 0; i < n; ++i) byKey[bucketStart[(keys[i] >> shift) + 1]++] = i;
   const auto keyBefore = [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; };
   for (std::size_t b = 0; b + 1 < bucketStart.size(); ++b) {
     if (bucketStart[b + 1] - bucketStart[b] > 1) {
@@ -540,10 +539,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
     if (keys[byKey[i - 1]] + std::uint64_t(sizes[byKey[i - 1]]) > keys[byKey[i]]) return false;  // an id twice
   }
   // Every run is a kid of a unit of another run, or of the root (at == n).
-  struct Parent {
-    std::uint32_t at;
-    std::uint32_t offset;
-  };
+  using Parent = RunLinks::Parent;
   std::vector<Parent> parents(n);
   std::vector<std::uint32_t> start(n + 2, 0);
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -666,8 +662,7 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
   if (e != n) return false;
   if (links) {
     links->byId = std::move(byKey);
-    links->parents.resize(n);
-    for (std::size_t i = 0; i < n; ++i) links->parents[i] = {parents[i].at, parents[i].offset};
+    links->parents = std::move(parents);
   }
   return true;
 }

@@ -84,8 +84,12 @@ public:
   // What runsAreInOrder found on its way: the runs sorted by their first ids, and each run's
   // parent as (run, unit offset), the run index runs.size() standing for the root.
   struct RunLinks {
+    struct Parent {
+      std::uint32_t at;
+      std::uint32_t offset;
+    };
     std::vector<std::uint32_t> byId;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> parents;
+    std::vector<Parent> parents;
   };
   // `inOrder`: runsAreInOrder said yes to these runs, so the walk that finds the order is
   // left out (the order is the runs'); with its `links`, the parents and the id index are

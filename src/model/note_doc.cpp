@@ -196,92 +196,44 @@ void NoteDoc::flushPending() {
 }
 
 bool NoteDoc::applyOps(std::span<const json::Value> ops) {
-  OpBatch batch;
-  batch.ops.reserve(ops.size());
+  DocOpList batch;
+  batch.m_records.reserve(ops.size());
   for (const json::Value &op : ops) {
     if (std::optional<DocOp> parsed = parseDocOp(op)) batch.add(std::move(*parsed));
   }
+  return applyOps(batch);
+}
+
+bool NoteDoc::applyOps(const DocOpList &ops) {
   m_changed = false;
-  applyBatch(batch);
+  applyBatch(ops);
   flushPending();
   return m_changed;
-}
-
-template <typename View>
-std::uint32_t NoteDoc::OpBatch::nameOf(View name) {
-  if (lastName < names.size() && names[lastName] == name) return lastName;
-  // A batch names a few replicas; a hostile one naming thousands is looked up by hash.
-  if (names.size() <= 16) {
-    for (std::uint32_t i = 0; i < names.size(); ++i) {
-      if (names[i] == name) return lastName = i;
-    }
-  } else {
-    if (nameIndex.isEmpty()) {
-      for (std::uint32_t i = 0; i < names.size(); ++i) nameIndex.insert(names[i], i);
-    }
-    const auto it = nameIndex.constFind(name.toString());
-    if (it != nameIndex.cend()) return lastName = *it;
-  }
-  lastName = std::uint32_t(names.size());
-  names.push_back(name.toString());
-  if (!nameIndex.isEmpty()) nameIndex.insert(names.back(), lastName);
-  return lastName;
-}
-
-template std::uint32_t NoteDoc::OpBatch::nameOf(QStringView);
-template std::uint32_t NoteDoc::OpBatch::nameOf(QLatin1StringView);
-
-void NoteDoc::OpBatch::add(DocOp &&parsed) {
-  OpRecord op{};
-  op.parentReplica = FugueTree::kNoReplica;
-  if (auto *insert = std::get_if<DocInsertOp>(&parsed)) {
-    op.kind = OpRecord::Insert;
-    op.replica = nameOf(QStringView(insert->replica));
-    op.counter = insert->counter;
-    if (insert->parent) {
-      op.parentReplica = nameOf(QStringView(insert->parent->replica));
-      op.other = insert->parent->counter;
-    }
-    op.isLeft = insert->isLeft;
-    op.deleted = insert->deleted;
-    op.textAt = units.size();
-    op.textSize = insert->text.size();
-    units += insert->text;
-  } else if (auto *del = std::get_if<DocDeleteOp>(&parsed)) {
-    op.kind = OpRecord::Delete;
-    op.replica = nameOf(QStringView(del->replica));
-    op.counter = del->counter;
-    op.other = del->count;
-  } else {
-    op.kind = OpRecord::Register;
-    op.other = qint64(registers.size());
-    registers.push_back(std::move(std::get<DocRegisterOp>(parsed)));
-  }
-  ops.push_back(op);
 }
 
 // The operations in order, as applyOp() would apply them one by one; an insert that goes on
 // from the one before it (the next counters, each unit the right kid of the one before, as
 // typing makes them) joins that one's run, which is then placed with one search: the nodes,
 // the clock and what is released are the same.
-void NoteDoc::applyBatch(const OpBatch &batch) {
-  const QStringView units(batch.units);
-  const std::vector<OpRecord> &ops = batch.ops;
+void NoteDoc::applyBatch(const DocOpList &batch) {
+  using Record = DocOpList::Record;
+  const QStringView units(batch.m_units);
+  const std::vector<Record> &ops = batch.m_records;
   for (size_t i = 0; i < ops.size();) {
-    const OpRecord &op = ops[i++];
-    if (op.kind == OpRecord::Delete) {
-      applyDelete(batch.names[op.replica], op.counter, op.other);
+    const Record &op = ops[i++];
+    if (op.kind == Record::Delete) {
+      applyDelete(batch.m_names[op.replica], op.counter, op.other);
       continue;
     }
-    if (op.kind == OpRecord::Register) {
-      applyRegister(batch.registers[size_t(op.other)]);
+    if (op.kind == Record::Register) {
+      applyRegister(batch.m_registers[size_t(op.other)]);
       continue;
     }
     if (op.textSize == 0) continue;
-    const QString &replica = batch.names[op.replica];
+    const QString &replica = batch.m_names[op.replica];
     FugueTree::Node parent = FugueTree::kRoot;
-    if (op.parentReplica != FugueTree::kNoReplica) {
-      const QString &parentReplica = batch.names[op.parentReplica];
+    if (op.parentReplica != DocOpList::kNoReplica) {
+      const QString &parentReplica = batch.m_names[op.parentReplica];
       parent = body().nodeById(parentReplica, op.other);
       if (parent == FugueTree::kNone) {
         DocInsertOp waiting{replica, op.counter, DocId{parentReplica, op.other}, op.isLeft,
@@ -292,9 +244,9 @@ void NoteDoc::applyBatch(const OpBatch &batch) {
     }
     qsizetype end = op.textAt + op.textSize;
     while (i < ops.size()) {
-      const OpRecord &next = ops[i];
+      const Record &next = ops[i];
       const qint64 counter = op.counter + (end - op.textAt);
-      if (next.kind != OpRecord::Insert || next.replica != op.replica || next.parentReplica != op.replica ||
+      if (next.kind != Record::Insert || next.replica != op.replica || next.parentReplica != op.replica ||
           next.isLeft || next.deleted != op.deleted || next.textSize == 0 || next.textAt != end ||
           next.counter != counter || next.other != counter - 1) {
         break;
@@ -336,8 +288,7 @@ std::optional<qint64> NoteDoc::clockOf(QStringView replica) const {
   return m_clock[*it].second;
 }
 
-json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStringView text) {
-  json::Array made;
+void NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStringView text, DocOpList &made) {
   const qsizetype length = m_unbuilt ? m_unbuilt->text.size() : m_tree.visibleLength();
   start = std::clamp<qsizetype>(start, 0, length);
   removeCount = std::clamp<qsizetype>(removeCount, 0, length - start);
@@ -366,10 +317,7 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     }
     // The units are at hand: hide them without looking their ids up again.
     if (tree.hideNodes(hidden) != 0) m_changed = true;
-    made.reserve(qsizetype(deletes.size()) + (text.isEmpty() ? 0 : 1));
-    for (const DeleteRun &run : deletes) {
-      made.append(json::Value(toJson(DocDeleteOp{tree.replicaOf(run.first), tree.counterOf(run.first), run.count})));
-    }
+    for (const DeleteRun &run : deletes) made.addDelete(tree.replicaOf(run.first), tree.counterOf(run.first), run.count);
     // Kept for keystrokes, not for the odd large cut.
     if (hidden.capacity() > 1024) hidden = {};
     if (deletes.capacity() > 64) deletes = {};
@@ -378,23 +326,17 @@ json::Array NoteDoc::localReplace(qsizetype start, qsizetype removeCount, QStrin
     FugueTree &tree = body();
     const FugueTree::InsertPosition at = tree.insertPositionAt(start);
     const qint64 counter = nextCounter();
-    QString units = text.toString();
-    const QStringView view(units);
     const bool parentIsRoot = at.parent == FugueTree::kRoot;
-    json::Array a = insertOpJson(m_replica, counter, parentIsRoot ? nullptr : &tree.replicaOf(at.parent),
-                                 parentIsRoot ? 0 : tree.counterOf(at.parent), at.isLeft, std::move(units));
-    if (counter + view.size() - 1 <= kMaxDocInteger) {
-      // The array holds the text now; `view` still points into it.
-      integrateRun(m_replica, counter, false, at.isLeft, at.parent, view);
+    const bool fits = counter + text.size() - 1 <= kMaxDocInteger;
+    if (fits) {
+      integrateRun(m_replica, counter, false, at.isLeft, at.parent, text);
       // The next keystroke asks for the unit just typed.
-      tree.hintVisible(start + view.size() - 1, tree.nodeById(m_replica, counter + view.size() - 1));
-    } else {
-      applyOp(a);  // refused as any peer would refuse it
+      tree.hintVisible(start + text.size() - 1, tree.nodeById(m_replica, counter + text.size() - 1));
     }
-    if (made.isEmpty()) made.reserve(1);
-    made.append(json::Value(std::move(a)));
+    made.addInsert(m_replica, counter, parentIsRoot ? nullptr : &tree.replicaOf(at.parent),
+                   parentIsRoot ? 0 : tree.counterOf(at.parent), at.isLeft, text);
+    if (!fits) applyOp(made.toJson(made.at(made.size() - 1)));  // refused as any peer would refuse it
   }
-  return made;
 }
 
 json::Object NoteDoc::registersJson() const {

@@ -5,6 +5,7 @@
 #include "core/text/changed_range.h"
 #include "model/doc_anchor.h"
 #include "model/doc_op.h"
+#include "model/doc_op_list.h"
 #include "model/fugue_tree.h"
 #include "model/note_doc_fields.h"
 
@@ -72,6 +73,7 @@ public:
   void flushPending();
   // Clears changed, applies all, flushes; returns changed.
   bool applyOps(std::span<const json::Value> ops);
+  bool applyOps(const DocOpList &ops);
   // applyOps() of the operations in `bytes`, the UTF-8 JSON text of an array of them; what
   // json::encodeUtf8 writes is read without a json::Value per operation. Nullopt, with
   // nothing applied, when the text is not a JSON array.
@@ -82,8 +84,9 @@ public:
   [[nodiscard]] qint64 nextCounter() const;
 
   // Replaces `removeCount` units at `start` by `text` as this replica: the deletes, then one
-  // insert; each applied at once. Returns the operations made.
-  json::Array localReplace(qsizetype start, qsizetype removeCount, QStringView text);
+  // insert; each applied at once and appended to `made`, which the caller keeps from one edit
+  // to the next (a keystroke allocates nothing of its own) and sends when it likes.
+  void localReplace(qsizetype start, qsizetype removeCount, QStringView text, DocOpList &made);
 
   [[nodiscard]] const QString &replica() const { return m_replica; }
   [[nodiscard]] const QString &text() { return m_unbuilt ? m_unbuilt->text : m_tree.text(); }
@@ -161,35 +164,8 @@ private:
   [[nodiscard]] json::Object registersJson() const;
   [[nodiscard]] json::Object clockJson() const;
   [[nodiscard]] json::Array pendingJson() const;
-  // Operations parsed for one pass: replica names as indices into `names`, texts as slices
-  // of `units`, laid end to end in the order of the operations.
-  struct OpRecord {
-    enum Kind : std::uint8_t { Insert, Delete, Register };
-    Kind kind;
-    bool isLeft;
-    bool deleted;
-    std::uint32_t replica;
-    std::uint32_t parentReplica;  // FugueTree::kNoReplica for the root
-    qint64 counter;
-    qint64 other;  // the parent's counter, the count of a delete, a register's index
-    qsizetype textAt;
-    qsizetype textSize;
-  };
-  struct OpBatch {
-    std::vector<QString> names;
-    QHash<QString, std::uint32_t> nameIndex;  // once there are many names
-    std::uint32_t lastName = 0;
-    std::vector<OpRecord> ops;
-    QString units;
-    std::vector<DocRegisterOp> registers;
-
-    // QStringView or QLatin1StringView.
-    template <typename View>
-    std::uint32_t nameOf(View name);
-    void add(DocOp &&op);
-  };
-  void applyBatch(const OpBatch &batch);
-  [[nodiscard]] bool readOps(const char *begin, const char *end, OpBatch &batch);
+  void applyBatch(const DocOpList &batch);
+  [[nodiscard]] bool readOps(const char *begin, const char *end, DocOpList &batch);
 
   void apply(const json::Value &op, DocOp &&parsed);
   void applyInsert(const DocInsertOp &op);

@@ -3,6 +3,7 @@
 #include "model/note_doc.h"
 
 #include "core/json/json.h"
+#include "model/doc_op_list.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,21 @@ Applied asBatch(const json::Array &ops) {
   const bool changed = doc.applyOps(ops);
   doc.checkInvariants();
   return {doc.toSnapshotText(), changed};
+}
+
+Applied fromList(const DocOpList &ops) {
+  NoteDoc doc(QStringLiteral("me"));
+  const bool changed = doc.applyOps(ops);
+  doc.checkInvariants();
+  return {doc.toSnapshotText(), changed};
+}
+
+DocOpList listOf(const json::Array &ops) {
+  DocOpList list;
+  for (const json::Value &op : ops) {
+    if (std::optional<DocOp> parsed = parseDocOp(op)) list.add(std::move(*parsed));
+  }
+  return list;
 }
 
 Applied fromText(const QByteArray &text) {
@@ -72,9 +88,86 @@ TEST(NoteDocBatchTest, BatchAndTextLeaveWhatOneByOneLeaves) {
     const QByteArray bytes(text);
     const json::Array ops = json::parseUtf8(bytes).toArray();
     const Applied expected = oneByOne(ops);
-    for (const Applied &got : {asBatch(ops), fromText(bytes), fromText(json::encodeUtf8(json::Value(ops)))}) {
+    const DocOpList list = listOf(ops);
+    // The list writes the text of the values it gives, and either means what the operations meant.
+    EXPECT_EQ(list.toUtf8(), json::encodeUtf8(json::Value(list.toJson())));
+    for (const Applied &got : {asBatch(ops), fromText(bytes), fromText(json::encodeUtf8(json::Value(ops))),
+                               fromList(list), fromText(list.toUtf8())}) {
       EXPECT_EQ(got.snapshot, expected.snapshot);
       EXPECT_EQ(got.changed, expected.changed);
+    }
+  }
+}
+
+// What local edits append is what a peer needs: the list's text rebuilds the same document,
+// and one list kept across edits, appended to or cleared, says what the edits said.
+TEST(NoteDocBatchTest, LocalEditsListTheirOperations) {
+  NoteDoc base(QStringLiteral("dev-\"a\""));
+  DocOpList seed;
+  base.localReplace(0, 0, u"hello world", seed);
+  NoteDoc doc = NoteDoc::create(base.toSnapshot(), QStringLiteral("b\u00e9"));
+  doc.applyOps(json::parseUtf8(R"([["i","z",0,"dev-\"a\"",4,"R","XY"]])").toArray());
+  struct Edit {
+    qsizetype at;
+    qsizetype removed;
+    QString text;
+  };
+  const Edit edits[] = {
+      {0, 0, QStringLiteral(">")},                         // a left child of the first unit
+      {10, 4, QStringLiteral("\t\"q\"\\\u0001\u00e9\u4e2d😀")},  // across two replicas, escapes
+      {5, 0, QString(QChar(char16_t(0xD800)))},           // a lone surrogate
+      {0, 0, QString()},                                  // nothing
+      {doc.text().size() + 40, 0, QStringLiteral("end")}, // clamped to the end
+      {0, 3, QStringLiteral("<")},                         // this replica's unit and another's
+      {2, 1, QString()},                                  // a delete alone
+  };
+  qsizetype made = 0;
+  DocOpList all;
+  DocOpList each;
+  // Starts with another replica's name, so that appending has to renumber the names.
+  DocOpList appended = seed;
+  NoteDoc peer = NoteDoc::create(doc.toSnapshot(), QStringLiteral("peer"));
+  for (const Edit &e : edits) {
+    each.clear();
+    doc.localReplace(e.at, e.removed, e.text, each);
+    made += each.size();
+    all.append(each);
+    appended.append(each);
+    EXPECT_EQ(each.toUtf8(), json::encodeUtf8(json::Value(each.toJson())));
+    EXPECT_TRUE(peer.applyOpsUtf8(each.toUtf8()).has_value());
+    EXPECT_EQ(peer.text(), doc.text());
+  }
+  EXPECT_EQ(all.size(), made);
+  EXPECT_EQ(made, 10);
+  EXPECT_EQ(appended.toJson(), seed.toJson() + all.toJson());
+  NoteDoc late = NoteDoc::create(base.toSnapshot(), QStringLiteral("late"));
+  late.applyOps(json::parseUtf8(R"([["i","z",0,"dev-\"a\"",4,"R","XY"]])").toArray());
+  EXPECT_TRUE(late.applyOps(all));
+  EXPECT_EQ(late.text(), doc.text());
+  late.checkInvariants();
+}
+
+// A register's value sits two levels down in the list: the written text refuses the nesting
+// the encoder refuses.
+TEST(NoteDocBatchTest, ListTextRefusesWhatTheEncoderRefuses) {
+  for (const int levels : {json::kMaxDepth - 2, json::kMaxDepth - 1}) {
+    SCOPED_TRACE(levels);
+    json::Value value(1);
+    for (int i = 0; i < levels; ++i) value = json::Value(json::Array{value});
+    DocOpList list;
+    list.add(DocRegisterOp{QStringLiteral("deep"), value, 1, QStringLiteral("me")});
+    QByteArray expected;
+    bool refused = false;
+    try {
+      expected = json::encodeUtf8(json::Value(list.toJson()));
+    } catch (const json::EncodeError &) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, levels == json::kMaxDepth - 1);
+    if (refused) {
+      EXPECT_THROW((void)list.toUtf8(), json::EncodeError);
+    } else {
+      EXPECT_EQ(list.toUtf8(), expected);
     }
   }
 }
@@ -85,7 +178,8 @@ TEST(NoteDocBatchTest, TextThatIsNoArrayAppliesNothing) {
   for (const char *text : cases) {
     SCOPED_TRACE(text);
     NoteDoc doc(QStringLiteral("me"));
-    (void)doc.localReplace(0, 0, u"kept");
+    DocOpList sent;
+    doc.localReplace(0, 0, u"kept", sent);
     const QString before = doc.toSnapshotText();
     EXPECT_EQ(doc.applyOpsUtf8(QByteArray(text)), std::nullopt);
     EXPECT_EQ(doc.toSnapshotText(), before);

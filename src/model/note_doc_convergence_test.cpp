@@ -92,14 +92,18 @@ private:
     NoteDoc &doc = m_docs[r];
     const qsizetype at = below(doc.text().size() + 1);
     const QString text = randomText();
-    for (const Value &op : doc.localReplace(at, 0, text)) record(r, op.toArray());
+    DocOpList sent;
+    doc.localReplace(at, 0, text, sent);
+    for (const Value &op : sent.toJson()) record(r, op.toArray());
   }
 
   void erase(size_t r) {
     NoteDoc &doc = m_docs[r];
     if (doc.text().isEmpty()) return;
     const qsizetype at = below(doc.text().size());
-    for (const Value &op : doc.localReplace(at, 1 + below(12), {})) record(r, op.toArray());
+    DocOpList sent;
+    doc.localReplace(at, 1 + below(12), {}, sent);
+    for (const Value &op : sent.toJson()) record(r, op.toArray());
   }
 
   void record(size_t r, const json::Array &op) {

@@ -1,6 +1,7 @@
 // Local edits from fuzzed bytes on two replicas, exchanged both ways: each replica must
 // match the same edits made on a plain string, both must end equal, and a snapshot must
-// rebuild the same text.
+// rebuild the same text, and so must the operations each side listed, sent as text.
+#include "core/json/json.h"
 #include "model/note_doc.h"
 #include "testing/fuzz/fuzz_quiet.h"
 
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   tuvo::NoteDoc docs[2] = {tuvo::NoteDoc(QStringLiteral("replica-a"), limits),
                            tuvo::NoteDoc(QStringLiteral("replica-b"), limits)};
   QString plain[2];
+  tuvo::DocOpList made[2];
   while (in.more()) {
     const uint32_t op = in.next();
     const int side = int(op & 1);
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const qsizetype start = length == 0 ? 0 : qsizetype(in.next16()) % (length + 1);
     const qsizetype remove = length - start == 0 ? 0 : qsizetype(in.next()) % (length - start + 1);
     const QString text = insertedText(in);
-    doc.localReplace(start, remove, text);
+    doc.localReplace(start, remove, text, made[side]);
     plain[side].replace(start, remove, text);
     if (doc.text() != plain[side]) std::abort();
   }
@@ -64,5 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (tuvo::NoteDoc &doc : docs) doc.checkInvariants();
   tuvo::NoteDoc rebuilt = tuvo::NoteDoc::create(docs[0].toSnapshot(), QStringLiteral("replica-c"), limits);
   if (rebuilt.text() != docs[0].text()) std::abort();
+  tuvo::NoteDoc replayed(QStringLiteral("replica-d"), limits);
+  for (const tuvo::DocOpList &list : made) {
+    const QByteArray wire = list.toUtf8();
+    if (wire != tuvo::json::encodeUtf8(tuvo::json::Value(list.toJson()))) std::abort();
+    if (!replayed.applyOpsUtf8(wire)) std::abort();
+  }
+  if (replayed.text() != docs[0].text() || replayed.waitingCount() != 0) std::abort();
   return 0;
 }

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   tuvo::NoteDoc doc(QStringLiteral("local"), limits);
-  doc.localReplace(0, 0, QStringLiteral("local text\n"));
+  tuvo::DocOpList sent;
+  doc.localReplace(0, 0, QStringLiteral("local text\n"), sent);
   if (value.isObject()) {
     try {
       doc.fromSnapshot(value.toObject());

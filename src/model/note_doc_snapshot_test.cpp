@@ -30,16 +30,18 @@ std::vector<std::pair<const char *, std::function<NoteDoc()>>> snapshotDocuments
       {"typed text with escapes, emoji and a lone surrogate",
        [] {
          NoteDoc doc(QStringLiteral("dev-\"a\"\\"));
-         doc.localReplace(0, 0, u"line\n\ttab \"quoted\" back\\slash \u0001 \u00e9\u4e2d 😀 /");
-         doc.localReplace(3, 0, QString(QChar(char16_t(0xD800))));
-         doc.localReplace(10, 4, u"");
-         doc.localReplace(0, 0, u"<");
+         DocOpList sent;
+         doc.localReplace(0, 0, u"line\n\ttab \"quoted\" back\\slash \u0001 \u00e9\u4e2d 😀 /", sent);
+         doc.localReplace(3, 0, QString(QChar(char16_t(0xD800))), sent);
+         doc.localReplace(10, 4, u"", sent);
+         doc.localReplace(0, 0, u"<", sent);
          return doc;
        }},
       {"registers and waiting operations",
        [] {
          NoteDoc doc(QStringLiteral("me"));
-         doc.localReplace(0, 0, u"body");
+         DocOpList sent;
+         doc.localReplace(0, 0, u"body", sent);
          doc.writeRegister(QStringLiteral("created"), 1700000000000, 5);
          doc.writeRegister(QStringLiteral("fmt"), Array{Array{u"me", 0, u"me", 2, u"bold"}, 1.5, Value()}, 5);
          applyText(doc, R"([["i","z",0,"y",3,"R","later"],["d","y",7,2]])");
@@ -48,11 +50,12 @@ std::vector<std::pair<const char *, std::function<NoteDoc()>>> snapshotDocuments
       {"concurrent replicas, left children and tombstones",
        [] {
          NoteDoc doc(QStringLiteral("a"));
-         doc.localReplace(0, 0, u"hello world");
+         DocOpList sent;
+         doc.localReplace(0, 0, u"hello world", sent);
          applyText(doc, R"([["i","b",0,"a",4,"R","XY"],["i","c",0,"a",5,"L","--"]])");
-         doc.localReplace(0, 0, u">");
-         doc.localReplace(3, 4, u"");
-         doc.localReplace(9, 0, u"😀");
+         doc.localReplace(0, 0, u">", sent);
+         doc.localReplace(3, 4, u"", sent);
+         doc.localReplace(9, 0, u"😀", sent);
          return doc;
        }},
   };
@@ -100,7 +103,8 @@ TEST(NoteDocSnapshotTextTest, ReadsWhatWasWrittenAsCreateDoes) {
     NoteDoc read = NoteDoc::createFromText(written, QStringLiteral("r"));
     EXPECT_EQ(read.toSnapshotText(), written);
     // The document goes on working.
-    read.localReplace(0, 0, u"!");
+    DocOpList sent;
+    read.localReplace(0, 0, u"!", sent);
     read.checkInvariants();
   }
 }
@@ -195,7 +199,9 @@ std::vector<NoteDoc> randomConcurrentDocs(unsigned seed) {
     const auto removed = rng() % 4 == 0 ? std::min<qsizetype>(qsizetype(rng() % 8), length - at) : 0;
     QString typed;
     for (unsigned i = 0, n = rng() % 6; i < n; ++i) typed += QChar(char16_t(u'a' + rng() % 26));
-    for (const Value &op : doc.localReplace(at, removed, typed)) {
+    DocOpList sent;
+    doc.localReplace(at, removed, typed, sent);
+    for (const Value &op : sent.toJson()) {
       for (size_t other = 0; other < docs.size(); ++other) {
         if (other != r) inbox[other].push_back(op);
       }
@@ -221,8 +227,9 @@ std::vector<LoadCase> loadCases() {
       cases.push_back({trace.name, replay.replicas().front().toSnapshotUtf8()});
     } else {
       NoteDoc doc(QStringLiteral("local"));
+      DocOpList sent;
       for (const tracetest::TraceTxn &txn : trace.txns) {
-        for (const tracetest::TracePatch &p : txn.patches) doc.localReplace(p.at, p.removed, p.text);
+        for (const tracetest::TracePatch &p : txn.patches) doc.localReplace(p.at, p.removed, p.text, sent);
       }
       cases.push_back({trace.name, doc.toSnapshotUtf8()});
     }
@@ -261,7 +268,9 @@ TEST(NoteDocSnapshotTextTest, ReadWithoutBuildingThenUsedEqualsBuiltAtOnce) {
       const qsizetype length = doc.text().size();
       const auto at = qsizetype(rng() % (length + 1));
       const auto removed = std::min<qsizetype>(qsizetype(rng() % 5), length - at);
-      made.append(Value(doc.localReplace(at, removed, i % 2 ? u"xy" : u"")));
+      DocOpList sent;
+      doc.localReplace(at, removed, i % 2 ? u"xy" : u"", sent);
+      made.append(Value(sent.toJson()));
     }
   };
   const FirstUse uses[] = {
@@ -270,19 +279,20 @@ TEST(NoteDocSnapshotTextTest, ReadWithoutBuildingThenUsedEqualsBuiltAtOnce) {
            const qsizetype length = doc.text().size();
            const auto at = qsizetype(rng() % (length + 1));
            const auto removed = std::min<qsizetype>(qsizetype(rng() % 5), length - at);
-           made.append(Value(doc.localReplace(at, removed, i % 2 ? u"xy" : u"")));
+           DocOpList sent;
+           doc.localReplace(at, removed, i % 2 ? u"xy" : u"", sent);
+           made.append(Value(sent.toJson()));
          }
        }},
       {"remote operations", [](NoteDoc &doc, const QByteArray &snapshot, std::mt19937 &rng, Array &made) {
          // What another device made on the same state.
          NoteDoc other = NoteDoc::create(json::parseUtf8(snapshot).toObject(), QStringLiteral("zz-other"));
-         Array ops;
+         DocOpList ops;
          for (int i = 0; i < 4; ++i) {
            const auto at = qsizetype(rng() % (other.text().size() + 1));
-           for (const Value &op : other.localReplace(at, std::min<qsizetype>(2, other.text().size() - at), u"R"))
-             ops.append(op);
+           other.localReplace(at, std::min<qsizetype>(2, other.text().size() - at), u"R", ops);
          }
-         made.append(Value(doc.applyOps(ops)));
+         made.append(Value(doc.applyOps(ops.toJson())));
        }},
       {"anchors", [](NoteDoc &doc, const QByteArray &, std::mt19937 &rng, Array &made) {
          const qsizetype length = doc.text().size();

@@ -20,9 +20,10 @@ bool apply(NoteDoc &doc, const char *text) {
 
 TEST(NoteDocTest, SnapshotRoundTripIsByteIdentical) {
   NoteDoc doc(QStringLiteral("dev-a"));
-  doc.localReplace(0, 0, u"hello world 😀");
-  doc.localReplace(5, 1, u",");
-  doc.localReplace(0, 0, u">");
+  DocOpList sent;
+  doc.localReplace(0, 0, u"hello world 😀", sent);
+  doc.localReplace(5, 1, u",", sent);
+  doc.localReplace(0, 0, u">", sent);
   doc.writeRegister(QStringLiteral("created"), 1700000000000, 5);
   doc.writeRegister(QStringLiteral("fmt"), Array{Array{u"dev-a", 0, u"dev-a", 2, u"bold"}}, 5);
   doc.applyOp(ops(R"(["i","dev-z",0,"dev-y",3,"R","later"])"));  // waits for dev-y:3
@@ -43,7 +44,8 @@ TEST(NoteDocTest, SnapshotRoundTripIsByteIdentical) {
 
 TEST(NoteDocTest, SnapshotKeysAndPendingOnlyWhenWaiting) {
   NoteDoc doc(QStringLiteral("a"));
-  doc.localReplace(0, 0, u"ab");
+  DocOpList sent;
+  doc.localReplace(0, 0, u"ab", sent);
   EXPECT_EQ(json::encode(doc.toSnapshot()),
             uR"({"v":1,"nodes":[["a",0,null,null,"R","ab",0]],"regs":{},"clock":{"a":1}})");
   doc.applyOp(ops(R"(["d","b",4,1])"));
@@ -62,7 +64,8 @@ TEST(NoteDocTest, UnsupportedSnapshotVersions) {
   };
   for (const auto &c : cases) {
     NoteDoc doc(QStringLiteral("a"));
-    doc.localReplace(0, 0, u"keep");
+    DocOpList sent;
+    doc.localReplace(0, 0, u"keep", sent);
     try {
       doc.fromSnapshot(json::parse(QString::fromUtf8(c.snapshot)).toObject());
       ADD_FAILURE() << c.snapshot;
@@ -126,7 +129,8 @@ TEST(NoteDocTest, RegistersFollowTheLastWriterRule) {
 TEST(NoteDocTest, NextCounterFollowsOwnInserts) {
   NoteDoc doc(QStringLiteral("me"));
   EXPECT_EQ(doc.nextCounter(), 0);
-  doc.localReplace(0, 0, u"abc");
+  DocOpList sent;
+  doc.localReplace(0, 0, u"abc", sent);
   EXPECT_EQ(doc.nextCounter(), 3);
   apply(doc, R"([["i","other",50,null,null,"R","x"]])");
   EXPECT_EQ(doc.nextCounter(), 3);
@@ -177,7 +181,8 @@ TEST(NoteDocTest, MalformedOperationsChangeNothing) {
       R"(null)",
   };
   NoteDoc doc(QStringLiteral("me"));
-  doc.localReplace(0, 0, u"hello");
+  DocOpList sent;
+  doc.localReplace(0, 0, u"hello", sent);
   doc.writeRegister(QStringLiteral("x"), 1, 100);
   const QString before = json::encode(doc.toSnapshot());
   for (const char *c : cases) {
@@ -217,7 +222,8 @@ TEST(NoteDocTest, MergeRemoteCutsLongRunsIntoPieces) {
   for (int i = 0; i < 20000; ++i) body += QChar(char16_t(u'a' + i % 26));
   body[8148] = QChar(0xD83D);  // a surrogate pair cut by the piece boundary
   body[8149] = QChar(0xDE00);
-  doc.localReplace(0, 0, body);
+  DocOpList sent;
+  doc.localReplace(0, 0, body, sent);
   doc.writeRegister(QStringLiteral("created"), 1, 1);
   const QList<Array> batches = doc.mergeRemote();
   QList<Value> all;
@@ -245,7 +251,8 @@ TEST(NoteDocTest, MergeRemoteBatchesStayWithinTheByteBudget) {
 
   NoteDoc doc(QStringLiteral("a"));
   // Many small runs: every other unit typed separately at the front.
-  for (int i = 0; i < 3000; ++i) doc.localReplace(0, 0, u"xyzw");
+  DocOpList sent;
+  for (int i = 0; i < 3000; ++i) doc.localReplace(0, 0, u"xyzw", sent);
   for (int i = 0; i < 50; ++i) doc.writeRegister(QStringLiteral("e:%1").arg(i), QString(3000, u'q'), 1);
   const QList<Array> batches = doc.mergeRemote();
   ASSERT_GT(batches.size(), 1);
@@ -279,9 +286,10 @@ TEST(NoteDocTest, MergeRemoteBatchesStayWithinTheByteBudget) {
 TEST(NoteDocTest, DeepChainsSurviveSnapshots) {
   NoteDoc doc(QStringLiteral("a"), NoteDoc::Limits{4, 100000, 16 * 1024 * 1024});
   QString expected;
+  DocOpList sent;
   for (int i = 0; i < 20000; ++i) {
     const QChar c(char16_t(u'a' + i % 26));
-    doc.localReplace(0, 0, QString(c));
+    doc.localReplace(0, 0, QString(c), sent);
     expected.prepend(c);
   }
   EXPECT_EQ(doc.text(), expected);
@@ -299,11 +307,12 @@ TEST(NoteDocTest, DeepChainsSurviveSnapshots) {
 // must be what integrating them one by one as inserts gives.
 TEST(NoteDocTest, SnapshotRunsReadAsIfInsertedOneByOne) {
   NoteDoc base(QStringLiteral("a"));
-  base.localReplace(0, 0, u"hello world");
+  DocOpList sent;
+  base.localReplace(0, 0, u"hello world", sent);
   base.applyOps(ops(R"([["i","b",0,"a",4,"R","XY"],["i","c",0,"a",5,"L","--"]])").toArray());
-  base.localReplace(0, 0, u">");   // a left child of the first unit
-  base.localReplace(3, 4, u"");    // tombstones inside runs
-  base.localReplace(9, 0, u"😀");
+  base.localReplace(0, 0, u">", sent);   // a left child of the first unit
+  base.localReplace(3, 4, u"", sent);    // tombstones inside runs
+  base.localReplace(9, 0, u"😀", sent);
   const json::Array written = base.toSnapshot().value(u"nodes").toArray();
   ASSERT_GE(written.size(), 6);
 
@@ -350,8 +359,9 @@ TEST(NoteDocTest, SnapshotRunsReadAsIfInsertedOneByOne) {
     EXPECT_EQ(json::encode(got.value(u"pending")), json::encode(expected.value(u"pending")));
     EXPECT_TRUE(sameJsonObject(got.value(u"clock").toObject(), expected.value(u"clock").toObject()));
     // The document goes on working: an edit at both ends and a merge of the original.
-    read.localReplace(0, 0, u"<");
-    read.localReplace(read.text().size(), 0, u"!");
+    DocOpList edits;
+    read.localReplace(0, 0, u"<", edits);
+    read.localReplace(read.text().size(), 0, u"!", edits);
     read.fromSnapshot(base.toSnapshot());
     read.checkInvariants();
   }
@@ -361,16 +371,17 @@ TEST(NoteDocTest, NonInterleavingOfConcurrentTyping) {
   // Two replicas type "abc" and "xyz" at one position, character by character.
   for (const bool aFirst : {true, false}) {
     NoteDoc base(QStringLiteral("base"));
-    const Array seed = base.localReplace(0, 0, u"12");
+    DocOpList seed;
+    base.localReplace(0, 0, u"12", seed);
     NoteDoc a(QStringLiteral("dev-a"));
     NoteDoc b(QStringLiteral("dev-b"));
     a.applyOps(seed);
     b.applyOps(seed);
-    Array fromA;
-    Array fromB;
+    DocOpList fromA;
+    DocOpList fromB;
     for (int i = 0; i < 3; ++i) {
-      fromA.append(a.localReplace(1 + i, 0, QString(QChar(char16_t(u'a' + i)))));
-      fromB.append(b.localReplace(1 + i, 0, QString(QChar(char16_t(u'x' + i)))));
+      a.localReplace(1 + i, 0, QString(QChar(char16_t(u'a' + i))), fromA);
+      b.localReplace(1 + i, 0, QString(QChar(char16_t(u'x' + i))), fromB);
     }
     (aFirst ? b : a).applyOps(aFirst ? fromA : fromB);
     (aFirst ? a : b).applyOps(aFirst ? fromB : fromA);

@@ -216,11 +216,13 @@ TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
       for (const QByteArray &update : replay->updates()) wire += update + '\n';
       doc = &replay->replicas().front();
     } else {
-      json::Array ops;
+      DocOpList ops;
       for (const tracetest::TraceTxn &txn : trace.txns) {
-        for (const tracetest::TracePatch &patch : txn.patches) ops.append(local.localReplace(patch.at, patch.removed, patch.text));
+        for (const tracetest::TracePatch &patch : txn.patches) local.localReplace(patch.at, patch.removed, patch.text, ops);
       }
-      wire = json::encodeUtf8(json::Value(ops));
+      wire = ops.toUtf8();
+      // The values the list gives encode to the text it writes.
+      EXPECT_EQ(json::encodeUtf8(json::Value(ops.toJson())), wire);
     }
     const QByteArray snapshot = doc->toSnapshotUtf8();
     NoteDoc remote(QStringLiteral("remote"));
@@ -235,7 +237,9 @@ TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
     }
     NoteDoc loaded = NoteDoc::createFromUtf8(snapshot, QStringLiteral("reader"));
     const qsizetype middle = loaded.text().size() / 2;
-    const QByteArray edit = json::encodeUtf8(json::Value(loaded.localReplace(middle, 3, u"xy")));
+    DocOpList edited;
+    loaded.localReplace(middle, 3, u"xy", edited);
+    const QByteArray edit = edited.toUtf8();
     QByteArray merged;
     for (const json::Array &batch : doc->mergeRemote()) merged += json::encodeUtf8(json::Value(batch)) + '\n';
     EXPECT_EQ(digest(wire), p.wire);

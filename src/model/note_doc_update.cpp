@@ -53,7 +53,6 @@ json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRang
 }
 
 json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange> &placesIn, qint64 nowMs) {
-  json::Array made;
   // The note never showed the second copies of a moved attachment's line: they go for good
   // first, so that the note's text and the document's agree and its edits keep their places.
   // Only while every attachment sits on its own character (one whose character is not here
@@ -63,8 +62,8 @@ json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange>
   const QList<std::pair<qsizetype, qsizetype>> hidden = hiddenStrays(raw, &allHeld);
   const bool drop = allHeld && !hidden.isEmpty() &&
                     note.text.count(kAttachmentChar) <= raw.count(kAttachmentChar) - hidden.size();
-  for (qsizetype i = drop ? hidden.size() - 1 : -1; i >= 0; --i)
-    for (const json::Value &op : localReplace(hidden[i].first, hidden[i].second, {})) made.append(op);
+  DocOpList edits;
+  for (qsizetype i = drop ? hidden.size() - 1 : -1; i >= 0; --i) localReplace(hidden[i].first, hidden[i].second, {}, edits);
   const QString oldText = text();
   QList<ChangedRange> places = placesIn;
   if (places.isEmpty() || !placesFit(oldText, note.text, places)) places = {changedRange(oldText, note.text)};
@@ -75,11 +74,12 @@ json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange>
     const QStringView after = QStringView(note.text).sliced(p.start, p.newEnd - p.start);
     const ChangedRange inner = changedRange(before, after);
     if (inner.oldEnd > inner.start || inner.newEnd > inner.start) {
-      made.append(localReplace(p.start + inner.start, inner.oldEnd - inner.start,
-                               after.sliced(inner.start, inner.newEnd - inner.start)));
+      localReplace(p.start + inner.start, inner.oldEnd - inner.start,
+                   after.sliced(inner.start, inner.newEnd - inner.start), edits);
     }
     shift += (p.newEnd - p.oldEnd);
   }
+  json::Array made = edits.toJson();
   const auto write = [&](const QString &name, const json::Value &value) {
     made.append(json::Value(writeRegister(name, value, nowMs)));
   };

@@ -130,7 +130,9 @@ TEST(NoteDocUpdateTest, RemoteDeletesShrinkSpansAndDropAttachments) {
   doc.update(f, std::nullopt, 1);
   NoteDoc other(u"them"_s);
   other.fromSnapshot(doc.toSnapshot());
-  doc.applyOps(other.localReplace(3, 2, {}));  // removes "d" and the placeholder
+  DocOpList sent;
+  other.localReplace(3, 2, {}, sent);  // removes "d" and the placeholder
+  doc.applyOps(sent);
   EXPECT_EQ(doc.formats(), (QList<DocFormatSpan>{{0, 3, u"bold"_s}}));
   EXPECT_TRUE(doc.attachments().isEmpty());
 }

@@ -119,6 +119,8 @@ ConcurrentReplay::ConcurrentReplay(const EditingTrace &trace, NoteDoc::Limits li
 
 bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
   QElapsedTimer timer;
+  // One list for every transaction, as a device keeps one and sends it.
+  DocOpList ops;
   for (size_t i = 0; i < m_trace.txns.size(); ++i) {
     const TraceTxn &txn = m_trace.txns[i];
     const int agent = std::clamp(txn.agent, 0, m_trace.agents - 1);
@@ -126,9 +128,9 @@ bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
     bring(agent, txn.parents, cost);
     const std::vector<TracePatch> &patches = patchesOf ? patchesOf(i, doc) : txn.patches;
     timer.start();
-    json::Array ops;
-    for (const TracePatch &p : patches) ops.append(doc.localReplace(p.at, p.removed, p.text));
-    if (!ops.isEmpty()) m_made[i] = json::encodeUtf8(json::Value(std::move(ops)));
+    ops.clear();
+    for (const TracePatch &p : patches) doc.localReplace(p.at, p.removed, p.text, ops);
+    if (!ops.isEmpty()) m_made[i] = ops.toUtf8();
     cost.localMs += msSince(timer);
     cost.wireBytes += m_made[i].size();
     m_applied[size_t(agent)][i] = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 namespace tuvo::json::detail {
@@ -114,6 +115,15 @@ public:
     for (qsizetype i = 0; i < n; ++i) *m_p++ = static_cast<Char>(s[i]);
   }
   void put(char c) { *m_p++ = static_cast<Char>(c); }
+  // ascii() and integer() with their room seen to, for writers of fixed forms.
+  void appendAscii(std::string_view s) {
+    room(qsizetype(s.size()));
+    ascii(s.data(), qsizetype(s.size()));
+  }
+  void appendInteger(qint64 i) {
+    room(24);
+    integer(i);
+  }
 
   void integer(qint64 i) {
     char digits[24];

@@ -121,7 +121,8 @@ TEST_F(DocStoreTest, KeepsEightLiveDocumentsAndThawsTheOthersUnchanged) {
   QList<DocRecord *> made;
   for (int i = 0; i < 9; ++i) {
     DocRecord *record = store->createRecord(u"n"_s + QString::number(i), u"s"_s);
-    (void)record->document().localReplace(0, 0, u"text of "_s + QString::number(i));
+    DocOpList sent;
+    record->document().localReplace(0, 0, u"text of "_s + QString::number(i), sent);
     made.append(record);
   }
   EXPECT_EQ(store->liveCount(), 8);
@@ -186,7 +187,8 @@ TEST_F(DocStoreTest, AFailedRecordStaysDirtyAndHoldsBackTheCompletion) {
 TEST_F(DocStoreTest, RecordFilesRoundTrip) {
   open();
   DocRecord *record = store->createRecord(u"a"_s, u"s"_s);
-  (void)record->document().localReplace(0, 0, u"hello"_s);
+  DocOpList sent;
+  record->document().localReplace(0, 0, u"hello"_s, sent);
   OutboxEntry plain{u"dev-1-1"_s, u"s"_s};
   plain.ops = json::Array{json::Value(1)};
   plain.deviceSeq = 3;
@@ -231,7 +233,8 @@ TEST(DocStoreCrashChild, WritesUntilKilled) {
     for (int i = 0; i < 4; ++i) {
       const QString id = u"n"_s + QString::number(i);
       DocRecord *record = docs.cached(id) ? docs.cached(id) : docs.createRecord(id, u"s"_s);
-      (void)record->document().localReplace(0, 0, QString(200, QChar(u'a' + round % 26)));
+      DocOpList sent;
+      record->document().localReplace(0, 0, QString(200, QChar(u'a' + round % 26)), sent);
       record->deviceSeq = round;
       docs.markDirty(id);
     }

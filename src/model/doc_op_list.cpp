@@ -1,0 +1,174 @@
+#include "model/doc_op_list.h"
+
+#include "core/json/json_writer.h"
+
+#include <variant>
+
+namespace tuvo {
+
+template <typename View>
+std::uint32_t DocOpList::nameIndex(View name) {
+  if (m_lastName < m_names.size() && m_names[m_lastName] == name) return m_lastName;
+  // A list names a few replicas; a hostile one naming thousands is looked up by hash.
+  if (m_names.size() <= 16) {
+    for (std::uint32_t i = 0; i < m_names.size(); ++i) {
+      if (m_names[i] == name) return m_lastName = i;
+    }
+  } else {
+    if (m_nameIndex.isEmpty()) {
+      for (std::uint32_t i = 0; i < m_names.size(); ++i) m_nameIndex.insert(m_names[i], i);
+    }
+    const auto it = m_nameIndex.constFind(name.toString());
+    if (it != m_nameIndex.cend()) return m_lastName = *it;
+  }
+  m_lastName = std::uint32_t(m_names.size());
+  m_names.push_back(name.toString());
+  if (!m_nameIndex.isEmpty()) m_nameIndex.insert(m_names.back(), m_lastName);
+  return m_lastName;
+}
+
+template std::uint32_t DocOpList::nameIndex(QStringView);
+template std::uint32_t DocOpList::nameIndex(QLatin1StringView);
+
+void DocOpList::addInsert(QStringView replica, qint64 counter, const QString *parentReplica, qint64 parentCounter,
+                          bool isLeft, QStringView text, bool deleted) {
+  Record op{};
+  op.kind = Record::Insert;
+  op.replica = nameIndex(replica);
+  op.parentReplica = parentReplica ? nameIndex(QStringView(*parentReplica)) : kNoReplica;
+  op.counter = counter;
+  op.other = parentReplica ? parentCounter : 0;
+  op.isLeft = isLeft;
+  op.deleted = deleted;
+  op.textAt = m_units.size();
+  op.textSize = text.size();
+  m_units += text;
+  m_records.push_back(op);
+}
+
+void DocOpList::addDelete(QStringView replica, qint64 counter, qint64 count) {
+  Record op{};
+  op.kind = Record::Delete;
+  op.replica = nameIndex(replica);
+  op.parentReplica = kNoReplica;
+  op.counter = counter;
+  op.other = count;
+  m_records.push_back(op);
+}
+
+void DocOpList::add(DocOp &&parsed) {
+  if (auto *insert = std::get_if<DocInsertOp>(&parsed)) {
+    addInsert(insert->replica, insert->counter, insert->parent ? &insert->parent->replica : nullptr,
+              insert->parent ? insert->parent->counter : 0, insert->isLeft, insert->text, insert->deleted);
+  } else if (auto *del = std::get_if<DocDeleteOp>(&parsed)) {
+    addDelete(del->replica, del->counter, del->count);
+  } else {
+    Record op{};
+    op.kind = Record::Register;
+    op.parentReplica = kNoReplica;
+    op.other = qint64(m_registers.size());
+    m_registers.push_back(std::move(std::get<DocRegisterOp>(parsed)));
+    m_records.push_back(op);
+  }
+}
+
+void DocOpList::append(const DocOpList &other) {
+  if (&other == this) {
+    const DocOpList copy = other;
+    append(copy);
+    return;
+  }
+  m_records.reserve(m_records.size() + other.m_records.size());
+  for (const Record &r : other.m_records) {
+    Record op = r;
+    if (r.kind == Record::Register) {
+      op.other = qint64(m_registers.size());
+      m_registers.push_back(other.m_registers[size_t(r.other)]);
+    } else {
+      op.replica = nameIndex(QStringView(other.m_names[r.replica]));
+      if (r.parentReplica != kNoReplica) op.parentReplica = nameIndex(QStringView(other.m_names[r.parentReplica]));
+      op.textAt = m_units.size();
+      m_units += other.textOf(r);
+    }
+    m_records.push_back(op);
+  }
+}
+
+void DocOpList::clear() {
+  m_records.clear();
+  m_units.clear();
+  m_registers.clear();
+}
+
+json::Array DocOpList::toJson(const Record &r) const {
+  switch (r.kind) {
+    case Record::Insert:
+      return insertOpJson(m_names[r.replica], r.counter, r.parentReplica == kNoReplica ? nullptr : &m_names[r.parentReplica],
+                          r.other, r.isLeft, textOf(r).toString(), r.deleted);
+    case Record::Delete: return tuvo::toJson(DocDeleteOp{m_names[r.replica], r.counter, r.other});
+    case Record::Register: break;
+  }
+  return tuvo::toJson(m_registers[size_t(r.other)]);
+}
+
+json::Array DocOpList::toJson() const {
+  json::Array ops;
+  ops.reserve(size());
+  for (const Record &r : m_records) ops.append(json::Value(toJson(r)));
+  return ops;
+}
+
+QByteArray DocOpList::toUtf8() const {
+  json::detail::Writer<QByteArray> out(m_units.size() + 32 * size() + 2);
+  out.appendAscii("[");
+  for (size_t i = 0; i < m_records.size(); ++i) {
+    const Record &r = m_records[i];
+    if (i > 0) out.appendAscii(",");
+    switch (r.kind) {
+      case Record::Insert:
+        out.appendAscii("[\"i\",");
+        out.string(m_names[r.replica]);
+        out.appendAscii(",");
+        out.appendInteger(r.counter);
+        if (r.parentReplica == kNoReplica) {
+          out.appendAscii(",null,null");
+        } else {
+          out.appendAscii(",");
+          out.string(m_names[r.parentReplica]);
+          out.appendAscii(",");
+          out.appendInteger(r.other);
+        }
+        out.appendAscii(r.isLeft ? ",\"L\"," : ",\"R\",");
+        out.string(textOf(r));
+        out.appendAscii(r.deleted ? ",1]" : "]");
+        break;
+      case Record::Delete:
+        out.appendAscii("[\"d\",");
+        out.string(m_names[r.replica]);
+        out.appendAscii(",");
+        out.appendInteger(r.counter);
+        out.appendAscii(",");
+        out.appendInteger(r.other);
+        out.appendAscii("]");
+        break;
+      case Record::Register: {
+        const DocRegisterOp &reg = m_registers[size_t(r.other)];
+        out.appendAscii("[\"r\",");
+        out.string(reg.name);
+        out.appendAscii(",");
+        // At the depth json::encodeUtf8 reaches it: inside the list, inside the operation.
+        out.value(reg.value, 2);
+        out.appendAscii(",");
+        out.appendInteger(reg.counter);
+        out.appendAscii(",");
+        out.string(reg.replica);
+        out.appendAscii("]");
+        break;
+      }
+    }
+  }
+  out.appendAscii("]");
+  return out.take();
+}
+
+}  // namespace tuvo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/json/json_value.h"
+#include "model/doc_op.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace tuvo {
+
+// Operations in a compact form: replica names as indices into one list, texts as slices of one
+// buffer laid end to end. Local edits append to a list their caller keeps (a keystroke adds a
+// record and its units, no allocation of its own), a batch read from the wire is parsed into
+// one, and NoteDoc::applyOps applies one in a single pass. The JSON arrays of doc_op.h are made
+// only when asked: toJson() gives them as values, toUtf8() writes their text directly, byte
+// for byte json::encodeUtf8(json::Value(toJson())).
+class DocOpList {
+public:
+  static constexpr std::uint32_t kNoReplica = UINT32_MAX;
+  struct Record {
+    enum Kind : std::uint8_t { Insert, Delete, Register };
+    Kind kind;
+    bool isLeft;
+    bool deleted;
+    std::uint32_t replica;
+    std::uint32_t parentReplica;  // kNoReplica for the root
+    qint64 counter;
+    qint64 other;  // the parent's counter, the count of a delete, a register's index
+    qsizetype textAt;
+    qsizetype textSize;
+  };
+
+  // `parentReplica` null for the root.
+  void addInsert(QStringView replica, qint64 counter, const QString *parentReplica, qint64 parentCounter, bool isLeft,
+                 QStringView text, bool deleted = false);
+  void addDelete(QStringView replica, qint64 counter, qint64 count);
+  void add(DocOp &&op);
+  void append(const DocOpList &other);
+  // Empties the list and keeps its room, for a caller that sends and reuses it.
+  void clear();
+
+  [[nodiscard]] qsizetype size() const { return qsizetype(m_records.size()); }
+  [[nodiscard]] bool isEmpty() const { return m_records.empty(); }
+  [[nodiscard]] const Record &at(qsizetype i) const { return m_records[size_t(i)]; }
+  [[nodiscard]] const QString &nameOf(const Record &r) const { return m_names[r.replica]; }
+  [[nodiscard]] QStringView textOf(const Record &r) const { return QStringView(m_units).sliced(r.textAt, r.textSize); }
+
+  [[nodiscard]] json::Array toJson(const Record &r) const;
+  [[nodiscard]] json::Array toJson() const;
+  [[nodiscard]] QByteArray toUtf8() const;
+
+  // QStringView or QLatin1StringView.
+  template <typename View>
+  std::uint32_t nameIndex(View name);
+
+private:
+  friend class NoteDoc;
+
+  std::vector<QString> m_names;
+  QHash<QString, std::uint32_t> m_nameIndex;  // once there are many names
+  std::uint32_t m_lastName = 0;
+  std::vector<Record> m_records;
+  QString m_units;
+  std::vector<DocRegisterOp> m_registers;
+};
+
+}  // namespace tuvo
