@@ -143,8 +143,8 @@ const IconGlyph &toolGlyph(DrawTool tool) {
 }
 
 IconButtonStyle toolButtonStyle() {
-  const InterfaceScale &k = interfaceScale();
-  return IconButtonStyle{toolSize(), toolSize(), k.lengthPx(8), k.lengthPx(18)};
+  // Before the zoom: the button scales its own lengths.
+  return IconButtonStyle{kToolSize, kToolSize, 8, 18};
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ protected:
 CommandPaletteStyle scaledPaletteStyle(CommandPaletteStyle style) {
   interfaceScale().scaleLengths({&style.maxWidth, &style.margin, &style.radius, &style.headerHeight,
                                  &style.hintBarHeight, &style.headerPaddingX, &style.headerGap,
-                                 &style.searchIconSize});
+                                 });
   return style;
 }
 

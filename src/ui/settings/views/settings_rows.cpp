@@ -123,7 +123,7 @@ SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *par
     auto *slot = new QWidget(this);
     slot->setFixedWidth(k.lengthPx(25));
     if (m_spec.icon) {
-      auto *icon = new GlyphIcon(*m_spec.icon, k.lengthPx(14), rowsColour(t.textSecondary), slot);
+      auto *icon = new GlyphIcon(*m_spec.icon, 14, rowsColour(t.textSecondary), slot);
       icon->move(0, 0);
       auto *l = new QHBoxLayout(slot);
       l->setContentsMargins(0, 0, 0, 0);

@@ -244,7 +244,7 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(interfaceScale().lengthPx(10), 0, interfaceScale().lengthPx(8), 0);
   line->setSpacing(interfaceScale().lengthPx(8));
-  auto *glyph = new GlyphIcon(iconMail(), interfaceScale().lengthPx(16), ui.textMuted.toQColor(), this);
+  auto *glyph = new GlyphIcon(iconMail(), 16, ui.textMuted.toQColor(), this);
   glyph->setObjectName(u"share-email-glyph"_s);
   line->addWidget(glyph, 0, Qt::AlignVCenter);
   m_edit = new QLineEdit(this);
