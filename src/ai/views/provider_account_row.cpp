@@ -6,6 +6,7 @@
 #include "kit/toast_center.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/open_external_url.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -63,8 +64,8 @@ void ProviderAccountRow::buildForm() {
   m_form = new QWidget(this);
   m_form->setObjectName(u"tuvo-openrouter-key-form"_s);
   auto *form = new QVBoxLayout(m_form);
-  form->setContentsMargins(14, 12, 14, 12);
-  form->setSpacing(10);
+  setScaledMargins(*form, 14, 12, 14, 12);
+  setScaledSpacing(*form, 10);
   form->addWidget(new QLabel(providerRowTitle(m_kind), m_form));
   m_field = new QLineEdit(m_form);
   m_field->setObjectName(u"tuvo-openrouter-key-field"_s);
@@ -79,7 +80,7 @@ void ProviderAccountRow::buildForm() {
   m_formError->setObjectName(u"tuvo-openrouter-key-error"_s);
   form->addWidget(m_formError);
   auto *line = new QHBoxLayout;
-  line->setSpacing(8);
+  setScaledSpacing(*line, 8);
   auto *note = new QLabel(QString::fromUtf16(kKeyNote), m_form);
   note->setFont(sizedFont(12));
   note->setWordWrap(true);
@@ -133,9 +134,9 @@ void ProviderAccountRow::rebuild() {
   m_row = new QWidget(this);
   auto *row = new QHBoxLayout(m_row);
   const bool warning = shown.form == ProviderRowView::Form::warning;
-  row->setContentsMargins(12, 8, 12, 8);
+  setScaledMargins(*row, 12, 8, 12, 8);
   auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  setScaledSpacing(*texts, 2);
   auto *title = new QLabel(shown.title, m_row);
   title->setObjectName(u"tuvo-account-title"_s);
   texts->addWidget(title);

@@ -17,6 +17,7 @@ namespace {
 // The lengths before the scale, each under its own key.
 constexpr char kMarginsKey[] = "tuvoScaledMargins";
 constexpr char kSpacingKey[] = "tuvoScaledSpacing";
+constexpr char kViewMarginsKey[] = "tuvoScaledViewMargins";
 // A layout holding a gap that measures itself: it must measure again at a new scale.
 constexpr char kHasGapsKey[] = "tuvoScaledGaps";
 
@@ -84,6 +85,8 @@ void refitLengths(QWidget &view) {
     const QVariant px = view.property(length.key);
     if (px.isValid()) length.apply(view, interfaceScale().lengthPx(px.toInt()));
   }
+  const QVariant margins = view.property(kViewMarginsKey);
+  if (margins.isValid()) view.setContentsMargins(scaled(margins.value<QMargins>()));
   QLayout *top = view.layout();
   if (!top) return;
   refitLayout(*top);
@@ -97,6 +100,13 @@ void setScaledMargins(QLayout &layout, int left, int top, int right, int bottom)
   const QMargins margins(left, top, right, bottom);
   layout.setProperty(kMarginsKey, QVariant::fromValue(margins));
   layout.setContentsMargins(scaled(margins));
+}
+
+void setScaledMargins(QWidget &view, int left, int top, int right, int bottom) {
+  refit::followInterfaceScale();
+  const QMargins margins(left, top, right, bottom);
+  view.setProperty(kViewMarginsKey, QVariant::fromValue(margins));
+  view.setContentsMargins(scaled(margins));
 }
 
 void setScaledSpacing(QLayout &layout, int px) {

@@ -9,6 +9,8 @@ namespace tuvo {
 // Lengths given before the window's zoom. Each is kept on its view or layout and set again when
 // the zoom changes, so a view made once keeps its proportions without being built again.
 void setScaledMargins(QLayout &layout, int left, int top, int right, int bottom);
+// The view's own contents margins.
+void setScaledMargins(QWidget &view, int left, int top, int right, int bottom);
 void setScaledSpacing(QLayout &layout, int px);
 // A fixed gap in a box layout that measures itself at the current zoom.
 void addScaledSpacing(QBoxLayout &layout, int px);

@@ -13,6 +13,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ public:
   StripPart(DayStripBar *bar, QWidget *parent) : QWidget(parent), m_bar(bar) {
     setObjectName(QStringLiteral("day-strip"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kBarHeight);
+    setScaledFixedHeight(*this, kBarHeight);
   }
   [[nodiscard]] QSize sizeHint() const override { return {560, kBarHeight}; }
   [[nodiscard]] QSize minimumSizeHint() const override { return {0, kBarHeight}; }
@@ -131,7 +132,7 @@ DayStripDateButton::DayStripDateButton(QWidget *parent) : QAbstractButton(parent
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setFixedHeight(kBarHeight);
+  setScaledFixedHeight(*this, kBarHeight);
 }
 
 void DayStripDateButton::setState(const QString &label, const QString &accessibleLabel, bool compact,
@@ -210,7 +211,7 @@ DayStripBar::DayStripBar(DayStripBarConfig config, QWidget *parent)
   QWidget *arranged = m_config.layout ? m_config.layout(m_dateButton, m_strip) : nullptr;
   auto *outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(8);
+  setScaledSpacing(*outer, 8);
   if (arranged) {
     arranged->setParent(this);
     outer->addWidget(arranged);

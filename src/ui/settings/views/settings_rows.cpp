@@ -9,6 +9,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ QLabel *rowsLabel(const QString &text, double px, const QColor &colour, QWidget 
 
 SettingsChangedDot::SettingsChangedDot(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("settings-changed-dot"));
-  setFixedSize(5, 5);
+  setScaledFixedSize(*this, 5, 5);
 }
 
 void SettingsChangedDot::paintEvent(QPaintEvent *) {
@@ -63,9 +64,9 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   const UiTheme &t = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  setScaledSpacing(*column, 2);
   auto *line = new QHBoxLayout;
-  line->setSpacing(7);
+  setScaledSpacing(*line, 7);
   m_title = rowsLabel(title, 13, titleColour.value_or(rowsColour(t.text)), this);
   m_title->setWordWrap(true);
   if (changed) {
@@ -283,7 +284,7 @@ CompactButton::CompactButton(const QString &key, const QString &label, std::func
   setObjectName(key);
   setText(label);
   setFont(rowsFont(13));
-  setFixedHeight(24);
+  setScaledFixedHeight(*this, 24);
   setCursor(Qt::PointingHandCursor);
   if (onPressed)
     connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
@@ -330,17 +331,17 @@ SettingsIconButton::SettingsIconButton(const QString &key, const QString &label,
   const UiTheme &t = currentUiTheme(this);
   setObjectName(key);
   setText(label);
-  setFixedHeight(24);
-  setMaximumWidth(280);
+  setScaledFixedHeight(*this, 24);
+  setScaledMaximumWidth(*this, 280);
   setCursor(Qt::PointingHandCursor);
   m_layout = new QHBoxLayout(this);
-  m_layout->setContentsMargins(8, 0, 8, 0);
+  setScaledMargins(*m_layout, 8, 0, 8, 0);
   m_layout->setSpacing(0);
   if (leading) {
     leading->setParent(this);
     leading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_layout->addWidget(leading, 0, Qt::AlignVCenter);
-    m_layout->addSpacing(5);
+    addScaledSpacing(*m_layout, 5);
   }
   // A long value (a note's title, a zone with its offset) ends in an ellipsis within the
   // button's widest.
@@ -352,7 +353,7 @@ SettingsIconButton::SettingsIconButton(const QString &key, const QString &label,
   text->setAttribute(Qt::WA_TransparentForMouseEvents);
   m_layout->addWidget(text, 1, Qt::AlignVCenter);
   if (menu) {
-    m_layout->addSpacing(6);
+    addScaledSpacing(*m_layout, 6);
     auto *chevron = new GlyphIcon(iconChevronDown(), 13, rowsColour(t.textMuted), this);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_layout->addWidget(chevron, 0, Qt::AlignVCenter);
@@ -377,9 +378,9 @@ SettingsValueLabel::SettingsValueLabel(const QString &value, QWidget *parent) : 
   const UiTheme &t = currentUiTheme(this);
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
+  setScaledSpacing(*line, 6);
   auto *text = rowsLabel(value, 13, rowsColour(t.textSecondary), this);
-  text->setMaximumWidth(200);
+  setScaledMaximumWidth(*text, 200);
   text->setWordWrap(true);
   line->addWidget(text);
   line->addWidget(new GlyphIcon(iconChevronRight(), 13, rowsColour(t.textMuted), this));
@@ -389,7 +390,7 @@ BackToDefaultButton::BackToDefaultButton(std::function<void()> onPressed, QWidge
   setObjectName(QStringLiteral("settings-reset"));
   setToolTip(QStringLiteral("Back to default"));
   setAccessibleName(QStringLiteral("Back to default"));
-  setFixedSize(24, 24);
+  setScaledFixedSize(*this, 24, 24);
   if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
 }
 
@@ -418,7 +419,7 @@ public:
     setChecked(selected);
     setEnabled(option.enabled);
     setFont(rowsFont(12.5, 400, option.family.value_or(kInterfaceFamily)));
-    setFixedHeight(22);
+    setScaledFixedHeight(*this, 22);
     setMinimumWidth(0);
     // Segments may get narrower than their labels, which then end in an ellipsis.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -463,8 +464,8 @@ SegmentedChoice::SegmentedChoice(QList<Option> options, int selected, std::funct
                                  std::optional<int> width, QWidget *parent)
     : QWidget(parent), m_selected(selected) {
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(2, 2, 2, 2);
-  line->setSpacing(2);
+  setScaledMargins(*line, 2, 2, 2, 2);
+  setScaledSpacing(*line, 2);
   for (int i = 0; i < options.size(); ++i) {
     auto *segment = new SegmentButton(options[i], i == selected, this);
     m_segments.append(segment);
@@ -482,7 +483,7 @@ SegmentedChoice::SegmentedChoice(QList<Option> options, int selected, std::funct
     delete line;
     setFixedWidth(*width);
   }
-  setFixedHeight(26);
+  setScaledFixedHeight(*this, 26);
 }
 
 void SegmentedChoice::resizeEvent(QResizeEvent *event) {
@@ -529,10 +530,10 @@ SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::op
     : QWidget(parent) {
   const UiTheme &t = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 0, 0, 8);
-  column->setSpacing(2);
+  setScaledMargins(*column, 10, 0, 0, 8);
+  setScaledSpacing(*column, 2);
   auto *line = new QHBoxLayout;
-  line->setSpacing(8);
+  setScaledSpacing(*line, 8);
   line->addWidget(rowsLabel(heading, 12, rowsColour(t.textSecondary), this, 500), 0, Qt::AlignBaseline);
   if (trailing) line->addWidget(rowsLabel(*trailing, 12, rowsColour(t.textMuted), this), 0, Qt::AlignBaseline);
   line->addStretch(1);
@@ -548,7 +549,7 @@ SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::op
 SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent), m_rows(rows) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(1);
+  setScaledSpacing(*column, 1);
   for (QWidget *row : rows) {
     row->setParent(this);
     column->addWidget(row);
@@ -574,8 +575,8 @@ void SettingsGroup::paintEvent(QPaintEvent *) {
 SettingsNote::SettingsNote(const QString &text, const IconGlyph *icon, QWidget *parent) : QWidget(parent) {
   const UiTheme &t = currentUiTheme(this);
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(12, 6, 12, 0);
-  line->setSpacing(6);
+  setScaledMargins(*line, 12, 6, 12, 0);
+  setScaledSpacing(*line, 6);
   if (icon) line->addWidget(new GlyphIcon(*icon, 12, rowsColour(t.textMuted), this), 0, Qt::AlignTop);
   auto *label = rowsLabel(text, 12, rowsColour(t.textMuted), this);
   label->setWordWrap(true);
@@ -619,7 +620,7 @@ QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *pa
     if (g.preview) {
       if (QWidget *preview = g.preview(out)) {
         column->addWidget(preview);
-        column->addSpacing(12);
+        addScaledSpacing(*column, 12);
       }
     }
     QList<QWidget *> rows;

@@ -7,6 +7,7 @@
 #include "ui/sidebar/views/rail_destination_button.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -103,7 +104,7 @@ NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : Q
   m_destinationColumn = new QWidget(scroll);
   m_destinationLayout = new QVBoxLayout(m_destinationColumn);
   m_destinationLayout->setContentsMargins(0, 0, 0, 0);
-  m_destinationLayout->setSpacing(4);
+  setScaledSpacing(*m_destinationLayout, 4);
   m_destinationLayout->addStretch(1);
   scroll->setWidget(m_destinationColumn);
   column->addWidget(scroll, 1);

@@ -269,7 +269,7 @@ void Sidebar::applyFolderMode() {
     m_switch = new NotesFoldersSwitch(shown, m_config.folderMode->setShown, m_config.textScale, m_config.scheduler, this);
     m_column->addWidget(m_switch);
     m_column->setAlignment(m_switch, Qt::AlignBottom);
-    m_switch->setContentsMargins(10, 0, 10, 8);
+    setScaledMargins(*m_switch, 10, 0, 10, 8);
   }
   if (!shown) return;
   FolderTreeInputs tree = m_config.folderMode->tree;

@@ -5,6 +5,7 @@
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -50,7 +51,7 @@ SidebarSearchBox::SidebarSearchBox(SidebarSearchBoxConfig config, QWidget *paren
     : QWidget(parent), m_style(style) {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  setScaledSpacing(*row, 6);
   auto *field = new SearchField([this](QPainter &p) { paintBox(p); }, this);
   m_box = field;
   m_box->setFixedHeight(m_style.height);
@@ -61,9 +62,9 @@ SidebarSearchBox::SidebarSearchBox(SidebarSearchBoxConfig config, QWidget *paren
   row->addWidget(m_box, 1);
 
   m_end = new QHBoxLayout(m_box);
-  m_end->setContentsMargins(0, 0, 6, 0);
+  setScaledMargins(*m_end, 0, 0, 6, 0);
   m_end->addStretch(1);
-  m_end->addSpacing(4);
+  addScaledSpacing(*m_end, 4);
   setConfig(std::move(config));
 }
 
