@@ -58,6 +58,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -576,6 +577,34 @@ int largestText(const QWidget &root) {
   return largest;
 }
 
+// The lengths a view is laid out with that are not text and not the window's: its layouts'
+// margins and fixed gaps, and the sizes of its small fixed-size parts (icons, buttons, bars),
+// summed over what shows.
+int keptLengths(const QWidget &root) {
+  // Larger fixed sizes follow the window rather than the zoom.
+  constexpr int kSmallPart = 120;
+  int sum = 0;
+  const auto layoutLengths = [&sum](const QLayout &layout) {
+    const QMargins m = layout.contentsMargins();
+    sum += m.left() + m.top() + m.right() + m.bottom();
+    for (int i = 0; i < layout.count(); ++i)
+      if (QSpacerItem *gap = layout.itemAt(i)->spacerItem(); gap && !gap->expandingDirections())
+        sum += gap->sizeHint().width() + gap->sizeHint().height();
+  };
+  const auto consider = [&](const QWidget &w) {
+    if (!w.isVisible()) return;
+    if (w.minimumWidth() == w.maximumWidth() && w.width() < kSmallPart) sum += w.width();
+    if (w.minimumHeight() == w.maximumHeight() && w.height() < kSmallPart) sum += w.height();
+    if (const QLayout *top = w.layout()) {
+      layoutLengths(*top);
+      for (const QLayout *inner : top->findChildren<QLayout *>()) layoutLengths(*inner);
+    }
+  };
+  consider(root);
+  for (const QWidget *w : root.findChildren<QWidget *>()) consider(*w);
+  return sum;
+}
+
 // One screen reached as a person reaches it: the view that holds it, or null. Its size is its
 // largest text unless it says how it is measured (a view that paints itself: its lengths).
 struct ZoomedScreen {
@@ -890,10 +919,15 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   app->settings().setZoom(1.0);
 }
 
-// A view made once and kept (an empty state, a hint) follows a later zoom without being built
-// again.
+// A view made once and kept (an empty state, a hint, an open page) follows a later zoom without
+// being built again: its text and its lengths.
 TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
   const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  const auto escape = [] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                    Qt::Key_Escape);
+    spinEvents(200);
+  };
   const auto shownNamed = [this](const QString &name) -> QWidget * {
     for (QWidget *w : app->window()->findChildren<QWidget *>(name))
       if (w->isVisible()) return w;
@@ -910,13 +944,7 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          app->home()->closePane(1);
          spinEvents(200);
        }},
-      {"voice note page",
-       [&]() -> QWidget * { return openVoicePage(); },
-       [] {
-         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
-                         Qt::Key_Escape);
-         spinEvents(200);
-       }},
+      {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
       {"empty list's hint",
        [&]() -> QWidget * {
          app->home()->setNotesListOpen(true);
@@ -928,6 +956,30 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          app->home()->showCollection(NotesShow::all);
          app->home()->setNotesListOpen(false);
          spinEvents(200);
+       }},
+      {"notes list",
+       [&]() -> QWidget * {
+         app->home()->setNotesListOpen(true);
+         spinEvents(300);
+         return shownNamed(u"notes-sidebar"_s);
+       },
+       [&] {
+         app->home()->setNotesListOpen(false);
+         spinEvents(200);
+       }},
+      {"find palette",
+       [&]() -> QWidget * {
+         app->openFinder();
+         spinEvents(300);
+         return shownNamed(u"command-menu"_s);
+       },
+       escape},
+      {"settings",
+       [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
        }},
   };
   app->window()->resize(600, 720);
@@ -941,17 +993,22 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
     ASSERT_TRUE(root);
     const QString name = root->objectName();
     spinEvents(300);
-    const int before = largestText(*root);
+    const int textBefore = largestText(*root);
+    const int lengthsBefore = keptLengths(*root);
     app->settings().setZoom(1.25);
     spinEvents(300);
     if (!root && !name.isEmpty()) root = shownNamed(name);
     ASSERT_TRUE(root);
-    const int after = largestText(*root);
-    EXPECT_GE(after, before * 1.15) << before << " px at 100 %, " << after << " px at 125 %";
+    const int textAfter = largestText(*root);
+    const int lengthsAfter = keptLengths(*root);
+    EXPECT_GE(textAfter, textBefore * 1.15) << "text: " << textBefore << " px at 100 %, " << textAfter << " px at 125 %";
+    EXPECT_GE(lengthsAfter, lengthsBefore * 1.15)
+        << "lengths: " << lengthsBefore << " px at 100 %, " << lengthsAfter << " px at 125 %";
     screen.close();
   }
   app->settings().setZoom(1.0);
 }
+
 
 class AppPinDialogLayoutTest : public AppAppearanceTest {
 protected:
