@@ -32,7 +32,7 @@ QFont aboutFont(double px, int weight = 400) { return settingsFont(px, weight); 
 QLabel *aboutLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(aboutFont(px, weight));
+  setSettingsFont(*label, px, weight);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour);
   label->setPalette(pal);

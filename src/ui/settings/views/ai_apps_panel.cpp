@@ -36,7 +36,7 @@ public:
       : QAbstractButton(parent) {
     setObjectName(key);
     setText(label);
-    setFont(settingsFont(12));
+    setSettingsFont(*this, 12);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
   }
@@ -217,7 +217,7 @@ private:
     }
     auto *text = new ElidedLabel(entry.text, row);
     text->setObjectName(u"mcp-activity-text"_s);
-    text->setFont(settingsFont(12.5));
+    setSettingsFont(*text, 12.5);
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, t.text.toQColor());
     text->setPalette(palette);

@@ -149,7 +149,7 @@ ThemeSwatchPicker::ThemeSwatchPicker(AppTheme theme, std::function<void(AppTheme
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
   auto *name = new QLabel(appThemeName(static_cast<int>(theme)), this);
-  name->setFont(pickerFont(13));
+  setSettingsFont(*name, 13);
   setScaledMaximumWidth(*name, 120);
   name->setWordWrap(true);
   QPalette pal = name->palette();
@@ -380,7 +380,7 @@ QWidget *buildChoiceDialog(const ChoiceDialogSpec &spec, int windowWidth,
   setScaledMargins(*column, 20, 18, 20, 12);
   setScaledSpacing(*column, 12);
   auto *title = new QLabel(spec.title, panel);
-  title->setFont(pickerFont(17, 600));
+  setSettingsFont(*title, 17, 600);
   column->addWidget(title);
   auto *scroll = new QScrollArea(panel);
   scroll->setObjectName(QStringLiteral("choice-dialog-list"));

@@ -47,7 +47,7 @@ QFont pageFont(double px, int weight = 400) { return settingsFont(px, weight); }
 QLabel *pageLabel(const QString &text, double px, const Colour &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(pageFont(px, weight));
+  setSettingsFont(*label, px, weight);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(pal);
@@ -116,7 +116,7 @@ bool isEditableFocus(const QWidget *w) {
 SettingsSearchField::SettingsSearchField(SettingsPage &page, QWidget *parent) : QLineEdit(parent), m_page(page) {
   setObjectName(QStringLiteral("settings-search"));
   setPlaceholderText(QStringLiteral("Search"));
-  setFont(pageFont(12.5));
+  setSettingsFont(*this, 12.5);
   setScaledFixedHeight(*this, 28);
   setTextMargins(20, 0, 0, 0);
   auto *clear = addAction(QIcon(), QLineEdit::TrailingPosition);

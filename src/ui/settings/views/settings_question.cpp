@@ -18,7 +18,7 @@ namespace {
 QLabel *questionLabel(const QString &text, double px, const Colour &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(settingsFont(px, weight));
+  setSettingsFont(*label, px, weight);
   label->setWordWrap(true);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());

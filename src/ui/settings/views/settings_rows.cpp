@@ -25,17 +25,13 @@ namespace tuvo {
 
 namespace {
 
-QFont rowsFont(double px, int weight = 400, const QString &family = kInterfaceFamily) {
-  return settingsFont(px, weight, family);
-}
-
 QColor rowsColour(const Colour &c) {
   return c.toQColor();
 }
 
 QLabel *rowsLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
-  label->setFont(rowsFont(px, weight));
+  setSettingsFont(*label, px, weight);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour);
   label->setPalette(pal);
@@ -283,7 +279,7 @@ CompactButton::CompactButton(const QString &key, const QString &label, std::func
     : QAbstractButton(parent), m_kind(kind) {
   setObjectName(key);
   setText(label);
-  setFont(rowsFont(13));
+  setSettingsFont(*this, 13);
   setScaledFixedHeight(*this, 24);
   setCursor(Qt::PointingHandCursor);
   if (onPressed)
@@ -346,7 +342,7 @@ SettingsIconButton::SettingsIconButton(const QString &key, const QString &label,
   // A long value (a note's title, a zone with its offset) ends in an ellipsis within the
   // button's widest.
   auto *text = new ElidedLabel(label, this);
-  text->setFont(rowsFont(13, 400));
+  setSettingsFont(*text, 13, 400);
   QPalette pal = text->palette();
   pal.setColor(QPalette::WindowText, rowsColour(t.text));
   text->setPalette(pal);
@@ -418,7 +414,7 @@ public:
     setCheckable(true);
     setChecked(selected);
     setEnabled(option.enabled);
-    setFont(rowsFont(12.5, 400, option.family.value_or(kInterfaceFamily)));
+    setSettingsFont(*this, 12.5, 400, option.family.value_or(kInterfaceFamily));
     setScaledFixedHeight(*this, 22);
     setMinimumWidth(0);
     // Segments may get narrower than their labels, which then end in an ellipsis.
@@ -505,7 +501,7 @@ void SegmentedChoice::paintEvent(QPaintEvent *) {
 
 Keycap::Keycap(const QString &label, bool highlighted, QWidget *parent)
     : QWidget(parent), m_label(label), m_highlighted(highlighted) {
-  setFont(rowsFont(12));
+  setSettingsFont(*this, 12);
   setFixedHeight(highlighted ? 26 : 24);
 }
 

@@ -800,7 +800,7 @@ QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {
     running.after.append([text](QWidget *parent) -> QWidget * {
       auto *label = new QLabel(text, parent);
       label->setObjectName(QStringLiteral("login-item-error"));
-      label->setFont(settingsFont(12));
+      setSettingsFont(*label, 12);
       setScaledMargins(*label, 12, 8, 0, 0);
       QPalette pal = label->palette();
       pal.setColor(QPalette::WindowText, currentUiTheme(parent).dangerColour().toQColor());

@@ -79,7 +79,7 @@ QLabel *sectionLine(const QString &text, const QString &key, const Colour &colou
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setFont(settingsFont(12));
+  setSettingsFont(*label, 12);
   setScaledMargins(*label, 12, 8, 0, 0);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());

@@ -271,7 +271,7 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
   // Elided when drawn, against the width it has then.
   m_title = new ElidedLabel({}, m_header);
   m_title->setObjectName(u"folder-page-title"_s);
-  m_title->setFont(pageFont(22, 600));
+  setInterfaceFont(*m_title, makeTextStyle(currentUiTheme().text, std::nullopt, 22, 600));
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_title->setAccessibleDescription(u"heading"_s);
   headerRow->addWidget(m_title, 1);

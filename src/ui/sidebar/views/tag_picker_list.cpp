@@ -8,6 +8,7 @@
 #include "kit/views/popover_card.h"
 #include "ui/sidebar/tag_chips.h"
 #include "kit/theme/text_style.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
@@ -53,7 +54,7 @@ public:
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);  // the field keeps the keys
     setFixedHeight(TagPickerList::kRowHeight);
-    setFont(pickerFont(13));
+    setInterfaceFont(*this, makeTextStyle(currentUiTheme().text, std::nullopt, 13, 400));
   }
 
   [[nodiscard]] const Look &look() const { return m_look; }
@@ -112,7 +113,7 @@ QLabel *pickerLabel(const QString &key, const Colour &colour, QWidget *parent) {
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setFont(pickerFont(12));
+  setInterfaceFont(*label, makeTextStyle(currentUiTheme().text, std::nullopt, 12, 400));
   setScaledMargins(*label, kPickerPad, 4, kPickerPad, 4);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour.toQColor());
