@@ -981,6 +981,16 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
            if (page->isVisible()) page->close();
          spinEvents(300);
        }},
+      {"settings' assistant account row",
+       [&]() -> QWidget * {
+         SettingsPage *page = openSettingsAt(u"voice"_s);
+         return page ? shownNamed(u"tuvo-account-codex"_s) : nullptr;
+       },
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         spinEvents(300);
+       }},
   };
   app->window()->resize(600, 720);
   app->window()->show();
