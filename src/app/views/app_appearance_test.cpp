@@ -109,6 +109,11 @@ protected:
     return shown;
   }
   SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
+  void closeSettings() {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible()) page->close();
+    spinEvents(300);
+  }
   // A long transcribed recording in a new note, its page opened by a click on its tile.
   VoiceNoteView *openVoicePage() {
     const QByteArray bytes("not really audio");
@@ -669,11 +674,7 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
        },
        [&] { app->home()->setNotesListOpen(false); }},
       {"settings", [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       }},
+       [&] { closeSettings(); }},
       {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
       {"find palette",
        [&]() -> QWidget * {
@@ -704,22 +705,14 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          SettingsPage *page = openSettingsAt(u"appearance"_s);
          return page ? shownOf("tuvo::SettingsControlRow") : nullptr;
        },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       },
+       [&] { closeSettings(); },
        [](QWidget &row) {
          // Its least height and its side padding: lengths, not text.
          return row.minimumHeight() + row.layout()->contentsMargins().left();
        }},
       {"settings frame",
        [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       },
+       [&] { closeSettings(); },
        [](QWidget &page) {
          // Its close tile and the header's padding around it: lengths, not text.
          for (QWidget *done : page.findChildren<QWidget *>(u"settings-done"_s))
@@ -976,21 +969,13 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
        escape},
       {"settings",
        [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       }},
+       [&] { closeSettings(); }},
       {"settings' assistant account row",
        [&]() -> QWidget * {
          SettingsPage *page = openSettingsAt(u"voice"_s);
          return page ? shownNamed(u"tuvo-account-codex"_s) : nullptr;
        },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       }},
+       [&] { closeSettings(); }},
   };
   app->window()->resize(600, 720);
   app->window()->show();
