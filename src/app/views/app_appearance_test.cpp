@@ -36,6 +36,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/days/views/day_strip_bar.h"
 #include "ui/home/views/tasks_page.h"
 #include "ui/home/views/import_dialog.h"
 #include "ui/sidebar/views/tag_chip.h"
@@ -970,6 +971,21 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
       {"settings",
        [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
        [&] { closeSettings(); }},
+      {"day strip's chip for today",
+       [&]() -> QWidget * {
+         // Wide enough to show today's chip at both zooms.
+         app->window()->resize(1100, 720);
+         spinEvents(300);
+         for (DayChip *chip : app->window()->findChildren<DayChip *>())
+           if (chip->isVisible() && chip->data().isToday) return chip;
+         return nullptr;
+       },
+       [&] {
+         app->window()->resize(600, 720);
+         spinEvents(200);
+       },
+       // It paints its label: its width holds it.
+       [](QWidget &chip) { return chip.sizeHint().width(); }},
       {"settings' assistant account row",
        [&]() -> QWidget * {
          SettingsPage *page = openSettingsAt(u"voice"_s);
@@ -988,13 +1004,15 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
     ASSERT_TRUE(root);
     const QString name = root->objectName();
     spinEvents(300);
-    const int textBefore = largestText(*root);
+    // A view that paints its text says how it is measured.
+    const auto text = [&screen](QWidget &w) { return screen.measure ? screen.measure(w) : largestText(w); };
+    const int textBefore = text(*root);
     const int lengthsBefore = keptLengths(*root);
     app->settings().setZoom(1.25);
     spinEvents(300);
     if (!root && !name.isEmpty()) root = shownNamed(name);
     ASSERT_TRUE(root);
-    const int textAfter = largestText(*root);
+    const int textAfter = text(*root);
     const int lengthsAfter = keptLengths(*root);
     EXPECT_GE(textAfter, textBefore * 1.15) << "text: " << textBefore << " px at 100 %, " << textAfter << " px at 125 %";
     EXPECT_GE(lengthsAfter, lengthsBefore * 1.15)
