@@ -584,7 +584,7 @@ int largestText(const QWidget &root) {
 }
 
 // The lengths a view is laid out with that are not text and not the window's: its layouts'
-// margins and fixed gaps, and the sizes of its small fixed-size parts (icons, buttons, bars),
+// margins and fixed gaps, and the sizes of its small fixed-size controls (icons, buttons, bars),
 // summed over what shows.
 int keptLengths(const QWidget &root) {
   // Larger fixed sizes follow the window rather than the zoom.
