@@ -30,7 +30,7 @@ const IconGlyph &glyphOf(const RailDestination &d) {
 // ---- StatusDot
 
 StatusDot::StatusDot(QColor colour, int diameter, QWidget *parent) : QWidget(parent), m_colour(std::move(colour)) {
-  setFixedSize(diameter, diameter);
+  setScaledFixedSize(*this, diameter, diameter);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -137,7 +137,7 @@ void NavigationRail::applyScale() {
   column->setContentsMargins(0, k.lengthPx(10), 0, k.lengthPx(12));
   column->setSpacing(k.lengthPx(6));
   m_destinationLayout->setSpacing(k.lengthPx(4));
-  m_updateDot->move(m_settings->sizeHint().width() - kDotDiameter - 4, 4);
+  m_updateDot->move(m_settings->sizeHint().width() - m_updateDot->width() - k.lengthPx(4), k.lengthPx(4));
 }
 
 
