@@ -8,6 +8,7 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/flow_layout.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,11 +69,11 @@ AnswerFailureCard::AnswerFailureCard(AssistantController &controller, const Rout
   installEventFilter(new CardFrame(this));
   const UiTheme &theme = currentUiTheme(parent);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(kNoticePadding, kNoticePadding, kNoticePadding, kNoticePadding);
-  column->setSpacing(6);
+  setScaledMargins(*column, kNoticePadding, kNoticePadding, kNoticePadding, kNoticePadding);
+  setScaledSpacing(*column, 6);
 
   auto *titleRow = new QHBoxLayout;
-  titleRow->setSpacing(8);
+  setScaledSpacing(*titleRow, 8);
   if (m_notice.icon) titleRow->addWidget(new GlyphIcon(*m_notice.icon, 16, theme.textSecondary.toQColor(), this));
   QLabel *title = styledLabel(m_notice.title, makeGeistTextStyle(theme.text, 13.5, 20, 600), this);
   title->setObjectName(u"tuvo-ai-notice-title"_s);
@@ -98,7 +99,7 @@ AnswerFailureCard::AnswerFailureCard(AssistantController &controller, const Rout
     buttons->addWidget(button);
     m_buttons.append(button);
   }
-  column->addSpacing(4);
+  addScaledSpacing(*column, 4);
   column->addLayout(buttons);
 }
 

@@ -5,6 +5,7 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/writing_font.h"
 #include "kit/views/open_external_url.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -227,7 +228,7 @@ public:
     style.weight = 400;
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(kTextCodePadH, kTextCodePadV, kTextCodePadH, kTextCodePadV);
+    setScaledMargins(*column, kTextCodePadH, kTextCodePadV, kTextCodePadH, kTextCodePadV);
     auto *text = new CodeText(code, style, body);
     column->addWidget(text);
     setWidget(body);
@@ -342,7 +343,7 @@ void openLinkExternally(const AnswerLink &link) { (void)openExternalUrl(link.url
 AnswerText::AnswerText(Config config, QWidget *parent) : QWidget(parent), m_config(std::move(config)) {
   m_column = new QVBoxLayout(this);
   m_column->setContentsMargins(0, 0, 0, 0);
-  m_column->setSpacing(kTextBlockGap);
+  setScaledSpacing(*m_column, kTextBlockGap);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

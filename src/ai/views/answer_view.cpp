@@ -12,6 +12,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/toast_view.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -69,17 +70,17 @@ AnswerView::AnswerView(AnswerViewInputs inputs, QWidget *parent) : QWidget(paren
 
   const ChatMessage &message = m_inputs.message;
   if (!message.read.isEmpty()) {
-    column->addSpacing(kAnswerGap);
+    addScaledSpacing(*column, kAnswerGap);
     auto *card = new SourcesCard(this);
     card->setObjectName(u"tuvo-ai-sources"_s);
     auto *inside = new QVBoxLayout(card);
-    inside->setContentsMargins(kAnswerCardPadding + 2, kAnswerCardPadding, kAnswerCardPadding + 2, kAnswerCardPadding + 2);
-    inside->setSpacing(kAnswerChipGap);
+    setScaledMargins(*inside, kAnswerCardPadding + 2, kAnswerCardPadding, kAnswerCardPadding + 2, kAnswerCardPadding + 2);
+    setScaledSpacing(*inside, kAnswerChipGap);
     QLabel *line = styledLabel(sourcesLine(message, m_inputs.scope, m_inputs.periodNotes),
                                makeGeistTextStyle(theme.textMuted, 12, 16), card);
     line->setObjectName(u"tuvo-ai-sources-line"_s);
     inside->addWidget(line);
-    inside->addSpacing(4);
+    addScaledSpacing(*inside, 4);
     for (const AnswerSource &source : message.read) {
       const std::optional<QString> title = m_inputs.noteTitle ? m_inputs.noteTitle(source.noteId) : std::nullopt;
       const QString noteId = source.noteId;
@@ -94,9 +95,9 @@ AnswerView::AnswerView(AnswerViewInputs inputs, QWidget *parent) : QWidget(paren
     column->addWidget(card);
   }
 
-  column->addSpacing(kAnswerGap);
+  addScaledSpacing(*column, kAnswerGap);
   auto *row = new QHBoxLayout;
-  row->setSpacing(kAnswerRowGap);
+  setScaledSpacing(*row, kAnswerRowGap);
   IconActionConfig copyConfig;
   copyConfig.glyph = iconCopy();
   copyConfig.tooltip = u"Copy"_s;

@@ -6,6 +6,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +119,7 @@ ScopeChip::ScopeChip(const QString &key, const QString &removeKey, const IconGly
   m_label = new QLabel(label, this);
   m_label->setFont(fontOf(makeGeistTextStyle(theme.text, style.textSize, 16)));
   m_label->setTextFormat(Qt::PlainText);
-  m_label->setMinimumWidth(1);
+  setScaledMinimumWidth(*m_label, 1);
   row->addWidget(m_label, 1);
   row->addSpacing(style.removeGap - style.gap);
   IconActionConfig remove;

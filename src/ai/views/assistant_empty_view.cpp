@@ -7,6 +7,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -34,12 +35,12 @@ AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<vo
   m_mascotBox->setChild(new MascotImage(loadCaretPeekMascot(), kEmptyMascotBox));
   m_mascotBox->setFixedSize(kEmptyMascotBox);
   column->addWidget(m_mascotBox, 0, Qt::AlignHCenter);
-  column->addSpacing(14);
+  addScaledSpacing(*column, 14);
 
   QLabel *invitation = styledLabel(u"Ask about anything in your notes"_s, theme.handwrittenStyle(), body);
   invitation->setAlignment(Qt::AlignHCenter);
   column->addWidget(invitation);
-  column->addSpacing(18);
+  addScaledSpacing(*column, 18);
 
   for (qsizetype i = 0; i < suggestions.size(); ++i) {
     if (i > 0) column->addSpacing(6);
@@ -48,10 +49,10 @@ AssistantEmptyView::AssistantEmptyView(QStringList suggestions, std::function<vo
       if (onSuggestion) onSuggestion(text);
     }, body));
   }
-  column->addSpacing(24);
+  addScaledSpacing(*column, 24);
 
   auto *privacy = new QHBoxLayout;
-  privacy->setSpacing(6);
+  setScaledSpacing(*privacy, 6);
   privacy->addStretch(1);
   privacy->addWidget(new GlyphIcon(iconLock(), 13, theme.textMuted.toQColor(), body));
   privacy->addWidget(styledLabel(u"Hidden notes are never used"_s, makeGeistTextStyle(theme.textMuted, 12, 16), body,

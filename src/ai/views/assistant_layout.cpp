@@ -8,6 +8,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/app_icon_button.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -27,7 +28,7 @@ public:
   FloatingCard(int radius, QWidget *parent) : QWidget(parent), m_radius(radius) {
     setObjectName(QStringLiteral("tuvo-ai-overlay"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    setScaledMargins(*layout, 1, 1, 1, 1);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
@@ -220,7 +221,7 @@ void AssistantToggleButton::rebuild() {
   button->setObjectName(QStringLiteral("page-tuvo-ai"));
   layout()->addWidget(button);
   m_button = button;
-  setFixedSize(28, 28);
+  setScaledFixedSize(*this, 28, 28);
 }
 
 }  // namespace tuvo

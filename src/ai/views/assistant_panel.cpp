@@ -19,6 +19,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/palette_text.h"
 #include "kit/views/pointer_scope_binding.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -110,12 +111,12 @@ AssistantPanel::AssistantPanel(AssistantPanelInputs inputs, QWidget *parent, Ass
 
   m_askBox = new QWidget(this);
   auto *askOuter = new QVBoxLayout(m_askBox);
-  askOuter->setContentsMargins(12, 6, 12, 10);
-  askOuter->setSpacing(4);
+  setScaledMargins(*askOuter, 12, 6, 12, 10);
+  setScaledSpacing(*askOuter, 4);
   auto *box = new AskBox(m_askBox);
   auto *inner = new QVBoxLayout(box);
-  inner->setContentsMargins(10, 8, 8, 6);
-  inner->setSpacing(4);
+  setScaledMargins(*inner, 10, 8, 8, 6);
+  setScaledSpacing(*inner, 4);
   m_chipSlot = new QWidget(box);
   new QHBoxLayout(m_chipSlot);
   m_chipSlot->layout()->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +206,7 @@ void AssistantPanel::rebuildHeader() {
     discard(item->widget());
     delete item;
   }
-  row->setContentsMargins(16, 0, 10, 0);
+  setScaledMargins(*row, 16, 0, 10, 0);
   TextStyle title = makeHandwrittenTextStyle(theme.text, 17, 22, 500);
   QLabel *label = styledLabel(m_showChats ? u"Chats"_s : u"Tuvo AI"_s, title, m_header, false);
   label->setObjectName(u"tuvo-ai-title"_s);

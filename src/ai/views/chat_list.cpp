@@ -12,6 +12,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -105,15 +106,15 @@ ChatList::ChatList(ChatListInputs inputs, QWidget *parent) : QWidget(parent), m_
   const UiTheme &theme = currentUiTheme(parent);
   setObjectName(u"tuvo-ai-chat-list"_s);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 10, 0, 10);
-  column->setSpacing(8);
+  setScaledMargins(*column, 0, 10, 0, 10);
+  setScaledSpacing(*column, 8);
 
   auto *searchBox = new QFrame(this);
   searchBox->setObjectName(u"tuvo-ai-chat-search"_s);
   searchBox->setFixedHeight(style.searchHeight);
   searchBox->setFrameShape(QFrame::StyledPanel);
   auto *searchRow = new QHBoxLayout(searchBox);
-  searchRow->setContentsMargins(8, 0, 8, 0);
+  setScaledMargins(*searchRow, 8, 0, 8, 0);
   searchRow->addWidget(new GlyphIcon(iconSearch(), 14, theme.textMuted.toQColor(), searchBox));
   m_search = new QLineEdit(searchBox);
   m_search->setObjectName(u"tuvo-ai-chat-search-field"_s);
@@ -177,7 +178,7 @@ void ChatList::rebuild() {
     first = false;
     QLabel *header = styledLabel(group.label, makeGeistTextStyle(theme.textMuted, 12, 16), groups, false);
     header->setObjectName(u"tuvo-ai-chat-group"_s);
-    header->setContentsMargins(8, 0, 0, 4);
+    setScaledMargins(*header, 8, 0, 0, 4);
     layout->addWidget(header);
     for (const Chat &chat : group.chats) {
       QWidget *row = chat.id == m_renamingId   ? renameRow(chat, groups)
@@ -228,7 +229,7 @@ QWidget *ChatList::rowFor(const Chat &chat, QWidget *parent) {
   row->setObjectName(u"tuvo-ai-chat-"_s + chat.id);
   row->setFixedHeight(style.rowHeight);
   auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(10, 0, 4, 0);
+  setScaledMargins(*line, 10, 0, 4, 0);
   line->setSpacing(0);
   QLabel *title =
       styledLabel(chat.title, makeGeistTextStyle(isCurrent ? theme.text : theme.textSecondary, 13, 16, 500), row, false);
@@ -265,7 +266,7 @@ QWidget *ChatList::renameRow(const Chat &chat, QWidget *parent) {
   row->setObjectName(u"tuvo-ai-chat-"_s + chat.id);
   row->setFixedHeight(style.rowHeight);
   auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(10, 0, 4, 0);
+  setScaledMargins(*line, 10, 0, 4, 0);
   m_rename->setParent(row);
   line->addWidget(m_rename, 1);
   IconActionConfig save;
@@ -286,7 +287,7 @@ QWidget *ChatList::confirmRow(const Chat &chat, QWidget *parent) {
   auto *box = new ChatRowFrame(parent, {}, {}, Colour(), theme.border);
   box->setObjectName(u"tuvo-ai-delete-confirm-"_s + chat.id);
   auto *column = new QVBoxLayout(box);
-  column->setContentsMargins(10, 8, 10, 8);
+  setScaledMargins(*column, 10, 8, 10, 8);
   QLabel *question =
       styledLabel(u"Delete “"_s + chat.title + u"”? This can’t be undone."_s, makeGeistTextStyle(theme.text, 12.5, 18), box);
   column->addWidget(question);

@@ -1,4 +1,5 @@
 #include "ai/views/chat_thread_view.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include "ai/answers/answer_card_text.h"
 #include "ai/assistant/assistant_controller.h"
@@ -23,7 +24,7 @@ constexpr int kThreadItemGap = 18;
 ChatThreadView::ChatThreadView(ChatThreadInputs inputs, QWidget *parent)
     : QScrollArea(parent), m_inputs(std::move(inputs)) {
   QVBoxLayout *items = makeScrollColumn(*this, u"tuvo-ai-thread"_s);
-  items->setSpacing(kThreadItemGap);
+  setScaledSpacing(*items, kThreadItemGap);
   m_column = widget();
   // A thread shorter than the area sits at the bottom of it.
   items->addStretch(1);

@@ -7,6 +7,7 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -96,7 +97,7 @@ ModelPicker::ModelPicker(AssistantController &controller, std::function<void(con
   ModelPickerInputs in{controller.effectiveOption(), controller.deviceAvailability(), controller.statuses(),
                        controller.isSignedIn()};
   auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(1, 1, 1, 1);
+  setScaledMargins(*outer, 1, 1, 1, 1);
   auto *scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -111,14 +112,14 @@ ModelPicker::ModelPicker(AssistantController &controller, std::function<void(con
   for (const ModelPickerGroup &group : modelPickerContent(in)) {
     if (!first) {
       auto *divider = new QFrame(column);
-      divider->setFixedHeight(1);
+      setScaledFixedHeight(*divider, 1);
       divider->setAutoFillBackground(true);
       QPalette pal = divider->palette();
       pal.setColor(QPalette::Window, theme.border.toQColor());
       divider->setPalette(pal);
-      layout->addSpacing(4);
+      addScaledSpacing(*layout, 4);
       layout->addWidget(divider);
-      layout->addSpacing(4);
+      addScaledSpacing(*layout, 4);
     }
     first = false;
     if (group.header) {
@@ -127,7 +128,7 @@ ModelPicker::ModelPicker(AssistantController &controller, std::function<void(con
       QPalette pal = header->palette();
       pal.setColor(QPalette::WindowText, theme.textSecondary.toQColor());
       header->setPalette(pal);
-      header->setContentsMargins(10, 4, 10, 4);
+      setScaledMargins(*header, 10, 4, 10, 4);
       layout->addWidget(header);
     }
     for (const ModelPickerRowModel &row : group.rows) {

@@ -5,6 +5,7 @@
 #include "ai/views/suggestion_button.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QVBoxLayout>
 
@@ -20,7 +21,7 @@ PeriodEmptyView::PeriodEmptyView(PeriodEmptyInputs inputs, QWidget *parent) : QS
   QLabel *heading = styledLabel(u"Ask about "_s + inputs.relativeLabel, makeGeistTextStyle(theme.text, 17, 22), body);
   heading->setObjectName(u"tuvo-ai-period-heading"_s);
   column->addWidget(heading);
-  column->addSpacing(6);
+  addScaledSpacing(*column, 6);
 
   const QString sentence =
       inputs.summary ? periodScopeSentence(*inputs.summary) : periodScopeSentence(inputs.period);
@@ -29,13 +30,13 @@ PeriodEmptyView::PeriodEmptyView(PeriodEmptyInputs inputs, QWidget *parent) : QS
   column->addWidget(scope);
   if (inputs.summary) {
     if (const std::optional<QString> note = periodSizeNote(*inputs.summary)) {
-      column->addSpacing(6);
+      addScaledSpacing(*column, 6);
       QLabel *size = styledLabel(*note, makeGeistTextStyle(theme.textMuted, 12, 16), body);
       size->setObjectName(u"tuvo-ai-period-size"_s);
       column->addWidget(size);
     }
   }
-  column->addSpacing(16);
+  addScaledSpacing(*column, 16);
   for (qsizetype i = 0; i < inputs.suggestions.size(); ++i) {
     if (i > 0) column->addSpacing(6);
     const QString text = inputs.suggestions[i];

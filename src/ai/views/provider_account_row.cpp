@@ -3,9 +3,11 @@
 #include "ai/assistant/assistant_controller.h"
 #include "kit/icon_set.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/toast_center.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/open_external_url.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,11 +22,11 @@ namespace tuvo {
 
 namespace {
 
-QFont sizedFont(double pixels, const QStringList &families = {}) {
+// Text at `pixels` before the window's zoom and the interface text size, kept there.
+void setSizedFont(QWidget &view, double pixels, const QStringList &families = {}) {
   QFont font;
   if (!families.isEmpty()) font.setFamilies(families);
-  font.setPixelSize(int(pixels));
-  return font;
+  setInterfaceFont(view, font, pixels);
 }
 
 QString accountKey(TuvoAccountKind kind) {
@@ -63,8 +65,8 @@ void ProviderAccountRow::buildForm() {
   m_form = new QWidget(this);
   m_form->setObjectName(u"tuvo-openrouter-key-form"_s);
   auto *form = new QVBoxLayout(m_form);
-  form->setContentsMargins(14, 12, 14, 12);
-  form->setSpacing(10);
+  setScaledMargins(*form, 14, 12, 14, 12);
+  setScaledSpacing(*form, 10);
   form->addWidget(new QLabel(providerRowTitle(m_kind), m_form));
   m_field = new QLineEdit(m_form);
   m_field->setObjectName(u"tuvo-openrouter-key-field"_s);
@@ -72,16 +74,16 @@ void ProviderAccountRow::buildForm() {
   m_field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
                                Qt::ImhHiddenText);
   m_field->setPlaceholderText(QString::fromUtf16(kOpenRouterKeyHint));
-  m_field->setFont(sizedFont(13, {u"Geist Mono"_s, u"monospace"_s}));
+  setSizedFont(*m_field, 13, {u"Geist Mono"_s, u"monospace"_s});
   connect(m_field, &QLineEdit::returnPressed, this, [this] { run(ProviderRowAction::save); });
   form->addWidget(m_field);
   m_formError = new QLabel(m_form);
   m_formError->setObjectName(u"tuvo-openrouter-key-error"_s);
   form->addWidget(m_formError);
   auto *line = new QHBoxLayout;
-  line->setSpacing(8);
+  setScaledSpacing(*line, 8);
   auto *note = new QLabel(QString::fromUtf16(kKeyNote), m_form);
-  note->setFont(sizedFont(12));
+  setSizedFont(*note, 12);
   note->setWordWrap(true);
   line->addWidget(note, 1);
   m_cancel = new QPushButton(m_form);
@@ -133,9 +135,9 @@ void ProviderAccountRow::rebuild() {
   m_row = new QWidget(this);
   auto *row = new QHBoxLayout(m_row);
   const bool warning = shown.form == ProviderRowView::Form::warning;
-  row->setContentsMargins(12, 8, 12, 8);
+  setScaledMargins(*row, 12, 8, 12, 8);
   auto *texts = new QVBoxLayout;
-  texts->setSpacing(2);
+  setScaledSpacing(*texts, 2);
   auto *title = new QLabel(shown.title, m_row);
   title->setObjectName(u"tuvo-account-title"_s);
   texts->addWidget(title);
@@ -143,7 +145,7 @@ void ProviderAccountRow::rebuild() {
   if (warning) line->addWidget(new GlyphIcon(iconWarning(), 13, theme.dangerColour().toQColor(), m_row));
   auto *text = new QLabel(shown.text, m_row);
   text->setObjectName(u"tuvo-account-status"_s);
-  text->setFont(sizedFont(12));
+  setSizedFont(*text, 12);
   text->setWordWrap(true);
   text->setStyleSheet(
       u"color: %1;"_s.arg(warning ? theme.dangerColour().toQColor().name() : theme.textSecondary.toQColor().name()));

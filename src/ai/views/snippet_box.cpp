@@ -1,6 +1,7 @@
 #include "ai/views/snippet_box.h"
 
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -11,7 +12,7 @@ namespace tuvo {
 SnippetBox::SnippetBox(const QString &text, QWidget *parent) : QFrame(parent), m_label(new QLabel(this)) {
   setObjectName(QStringLiteral("connector-snippet"));
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 10, 12, 10);
+  setScaledMargins(*layout, 12, 10, 12, 10);
   QFont mono;
   mono.setFamilies({QStringLiteral("Geist Mono"), QStringLiteral("monospace")});
   mono.setPointSizeF(11);

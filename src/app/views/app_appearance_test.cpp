@@ -36,6 +36,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/panes_area.h"
+#include "ui/days/views/day_strip_bar.h"
 #include "ui/home/views/tasks_page.h"
 #include "ui/home/views/import_dialog.h"
 #include "ui/sidebar/views/tag_chip.h"
@@ -58,6 +59,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -108,6 +110,11 @@ protected:
     return shown;
   }
   SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
+  void closeSettings() {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible()) page->close();
+    spinEvents(300);
+  }
   // A long transcribed recording in a new note, its page opened by a click on its tile.
   VoiceNoteView *openVoicePage() {
     const QByteArray bytes("not really audio");
@@ -576,6 +583,34 @@ int largestText(const QWidget &root) {
   return largest;
 }
 
+// The lengths a view is laid out with that are not text and not the window's: its layouts'
+// margins and fixed gaps, and the sizes of its small fixed-size controls (icons, buttons, bars),
+// summed over what shows.
+int keptLengths(const QWidget &root) {
+  // Larger fixed sizes follow the window rather than the zoom.
+  constexpr int kSmallPart = 120;
+  int sum = 0;
+  const auto layoutLengths = [&sum](const QLayout &layout) {
+    const QMargins m = layout.contentsMargins();
+    sum += m.left() + m.top() + m.right() + m.bottom();
+    for (int i = 0; i < layout.count(); ++i)
+      if (QSpacerItem *gap = layout.itemAt(i)->spacerItem(); gap && !gap->expandingDirections())
+        sum += gap->sizeHint().width() + gap->sizeHint().height();
+  };
+  const auto consider = [&](const QWidget &w) {
+    if (!w.isVisible()) return;
+    if (w.minimumWidth() == w.maximumWidth() && w.width() < kSmallPart) sum += w.width();
+    if (w.minimumHeight() == w.maximumHeight() && w.height() < kSmallPart) sum += w.height();
+    if (const QLayout *top = w.layout()) {
+      layoutLengths(*top);
+      for (const QLayout *inner : top->findChildren<QLayout *>()) layoutLengths(*inner);
+    }
+  };
+  consider(root);
+  for (const QWidget *w : root.findChildren<QWidget *>()) consider(*w);
+  return sum;
+}
+
 // One screen reached as a person reaches it: the view that holds it, or null. Its size is its
 // largest text unless it says how it is measured (a view that paints itself: its lengths).
 struct ZoomedScreen {
@@ -640,11 +675,7 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
        },
        [&] { app->home()->setNotesListOpen(false); }},
       {"settings", [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       }},
+       [&] { closeSettings(); }},
       {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
       {"find palette",
        [&]() -> QWidget * {
@@ -675,22 +706,14 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          SettingsPage *page = openSettingsAt(u"appearance"_s);
          return page ? shownOf("tuvo::SettingsControlRow") : nullptr;
        },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       },
+       [&] { closeSettings(); },
        [](QWidget &row) {
          // Its least height and its side padding: lengths, not text.
          return row.minimumHeight() + row.layout()->contentsMargins().left();
        }},
       {"settings frame",
        [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
-       [&] {
-         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-           if (page->isVisible()) page->close();
-         spinEvents(300);
-       },
+       [&] { closeSettings(); },
        [](QWidget &page) {
          // Its close tile and the header's padding around it: lengths, not text.
          for (QWidget *done : page.findChildren<QWidget *>(u"settings-done"_s))
@@ -890,10 +913,15 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   app->settings().setZoom(1.0);
 }
 
-// A view made once and kept (an empty state, a hint) follows a later zoom without being built
-// again.
+// A view made once and kept (an empty state, a hint, an open page) follows a later zoom without
+// being built again: its text and its lengths.
 TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
   const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  const auto escape = [] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+                    Qt::Key_Escape);
+    spinEvents(200);
+  };
   const auto shownNamed = [this](const QString &name) -> QWidget * {
     for (QWidget *w : app->window()->findChildren<QWidget *>(name))
       if (w->isVisible()) return w;
@@ -910,13 +938,7 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          app->home()->closePane(1);
          spinEvents(200);
        }},
-      {"voice note page",
-       [&]() -> QWidget * { return openVoicePage(); },
-       [] {
-         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
-                         Qt::Key_Escape);
-         spinEvents(200);
-       }},
+      {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
       {"empty list's hint",
        [&]() -> QWidget * {
          app->home()->setNotesListOpen(true);
@@ -929,6 +951,47 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          app->home()->setNotesListOpen(false);
          spinEvents(200);
        }},
+      {"notes list",
+       [&]() -> QWidget * {
+         app->home()->setNotesListOpen(true);
+         spinEvents(300);
+         return shownNamed(u"notes-sidebar"_s);
+       },
+       [&] {
+         app->home()->setNotesListOpen(false);
+         spinEvents(200);
+       }},
+      {"find palette",
+       [&]() -> QWidget * {
+         app->openFinder();
+         spinEvents(300);
+         return shownNamed(u"command-menu"_s);
+       },
+       escape},
+      {"settings",
+       [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
+       [&] { closeSettings(); }},
+      {"day strip's chip for today",
+       [&]() -> QWidget * {
+         // Wide enough to show today's chip at both zooms.
+         app->window()->resize(1100, 720);
+         spinEvents(300);
+         for (DayChip *chip : app->window()->findChildren<DayChip *>())
+           if (chip->isVisible() && chip->data().isToday) return chip;
+         return nullptr;
+       },
+       [&] {
+         app->window()->resize(600, 720);
+         spinEvents(200);
+       },
+       // It paints its label: its width holds it.
+       [](QWidget &chip) { return chip.sizeHint().width(); }},
+      {"settings' assistant account row",
+       [&]() -> QWidget * {
+         SettingsPage *page = openSettingsAt(u"voice"_s);
+         return page ? shownNamed(u"tuvo-account-codex"_s) : nullptr;
+       },
+       [&] { closeSettings(); }},
   };
   app->window()->resize(600, 720);
   app->window()->show();
@@ -941,17 +1004,24 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
     ASSERT_TRUE(root);
     const QString name = root->objectName();
     spinEvents(300);
-    const int before = largestText(*root);
+    // A view that paints its text says how it is measured.
+    const auto text = [&screen](QWidget &w) { return screen.measure ? screen.measure(w) : largestText(w); };
+    const int textBefore = text(*root);
+    const int lengthsBefore = keptLengths(*root);
     app->settings().setZoom(1.25);
     spinEvents(300);
     if (!root && !name.isEmpty()) root = shownNamed(name);
     ASSERT_TRUE(root);
-    const int after = largestText(*root);
-    EXPECT_GE(after, before * 1.15) << before << " px at 100 %, " << after << " px at 125 %";
+    const int textAfter = text(*root);
+    const int lengthsAfter = keptLengths(*root);
+    EXPECT_GE(textAfter, textBefore * 1.15) << "text: " << textBefore << " px at 100 %, " << textAfter << " px at 125 %";
+    EXPECT_GE(lengthsAfter, lengthsBefore * 1.15)
+        << "lengths: " << lengthsBefore << " px at 100 %, " << lengthsAfter << " px at 125 %";
     screen.close();
   }
   app->settings().setZoom(1.0);
 }
+
 
 class AppPinDialogLayoutTest : public AppAppearanceTest {
 protected:

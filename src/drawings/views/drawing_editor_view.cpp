@@ -13,6 +13,7 @@
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ DrawingToolbarCard *toolbarRow(const QList<QWidget *> &controls, QWidget *parent
   auto *content = new QWidget;
   auto *row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
+  setScaledSpacing(*row, 2);
   for (QWidget *control : controls) row->addWidget(control, 0, Qt::AlignVCenter);
   auto *scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -143,8 +144,8 @@ const IconGlyph &toolGlyph(DrawTool tool) {
 }
 
 IconButtonStyle toolButtonStyle() {
-  const InterfaceScale &k = interfaceScale();
-  return IconButtonStyle{toolSize(), toolSize(), k.lengthPx(8), k.lengthPx(18)};
+  // Before the zoom: the button scales its own lengths.
+  return IconButtonStyle{kToolSize, kToolSize, 8, 18};
 }
 
 }  // namespace
@@ -198,8 +199,8 @@ DrawingEditorView::DrawingEditorView(DrawingEditorPane pane, QWidget *parent)
 
   m_titleBlock = new QWidget(this);
   auto *column = new QVBoxLayout(m_titleBlock);
-  column->setContentsMargins(24, 12, 24, 0);
-  column->setSpacing(2);
+  setScaledMargins(*column, 24, 12, 24, 0);
+  setScaledSpacing(*column, 2);
   m_title = new QLineEdit(m_titleBlock);
   m_title->setObjectName(u"drawing-title"_s);
   m_title->setAccessibleName(u"drawing title"_s);

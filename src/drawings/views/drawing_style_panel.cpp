@@ -3,6 +3,7 @@
 #include "kit/views/colour_dot.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -104,7 +105,7 @@ DrawingWidthButton::DrawingWidthButton(DrawingWidthOption option, bool current, 
   setAccessibleName(m_option.name);
   setText(m_option.name);
   setCursor(Qt::PointingHandCursor);
-  setMinimumHeight(30);
+  setScaledMinimumHeight(*this, 30);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -136,10 +137,10 @@ DrawingStylePanel::DrawingStylePanel(std::optional<quint32> colour, double width
                                      std::function<void(double)> onWidth, QWidget *parent)
     : QWidget(parent) {
   setObjectName(u"drawing-style-panel"_s);
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  setScaledSpacing(*column, 6);
   column->addWidget(panelCaption(u"Colour"_s, this));
   auto *swatches = new QHBoxLayout;
   swatches->setSpacing(0);
@@ -152,7 +153,7 @@ DrawingStylePanel::DrawingStylePanel(std::optional<quint32> colour, double width
   }
   column->addLayout(swatches);
   auto *line = new QFrame(this);
-  line->setFixedHeight(1);
+  setScaledFixedHeight(*line, 1);
   line->setAutoFillBackground(true);
   QPalette pal = line->palette();
   pal.setColor(QPalette::Window, currentUiTheme(this).divider.toQColor());
@@ -160,7 +161,7 @@ DrawingStylePanel::DrawingStylePanel(std::optional<quint32> colour, double width
   column->addWidget(line);
   column->addWidget(panelCaption(u"Size"_s, this));
   auto *sizes = new QHBoxLayout;
-  sizes->setSpacing(2);
+  setScaledSpacing(*sizes, 2);
   for (const DrawingWidthOption &option : drawingWidths()) {
     auto *button = new DrawingWidthButton(option, option.width == width, this);
     connect(button, &QAbstractButton::clicked, this, [onWidth, value = option.width] {

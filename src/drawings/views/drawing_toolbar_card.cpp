@@ -2,6 +2,7 @@
 
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,7 @@ namespace tuvo {
 
 DrawingToolbarCard::DrawingToolbarCard(QWidget *child, int width, QWidget *parent) : QWidget(parent), m_child(child) {
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kShadow + 4, kShadow + 4, kShadow + 4, kShadow + 4);
+  setScaledMargins(*layout, kShadow + 4, kShadow + 4, kShadow + 4, kShadow + 4);
   layout->addWidget(child);
   if (width > 0) setFixedWidth(width + 2 * kShadow);
   setAttribute(Qt::WA_TranslucentBackground);

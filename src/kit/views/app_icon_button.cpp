@@ -6,8 +6,10 @@
 #include <QPainter>
 
 #include "kit/views/glyph_icon.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
@@ -55,15 +57,17 @@ AppIconButton::AppIconButton(AppIconButtonConfig config, QWidget *parent)
   setEnabled(bool(m_config.onPressed));
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
-  setFixedSize(sizeHint());
+  setScaledFixedSize(*this, m_config.style.width > 0 ? m_config.style.width : m_config.style.height,
+                     m_config.style.height);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (m_config.onPressed) m_config.onPressed();
   });
 }
 
 QSize AppIconButton::sizeHint() const {
+  const InterfaceScale &k = interfaceScale();
   const int h = m_config.style.height;
-  return {m_config.style.width > 0 ? m_config.style.width : h, h};
+  return {k.lengthPx(m_config.style.width > 0 ? m_config.style.width : h), k.lengthPx(h)};
 }
 
 void AppIconButton::setSelected(bool selected) {
@@ -106,7 +110,7 @@ void AppIconButton::paintEvent(QPaintEvent *) {
     case IconButtonFill::none:
       break;
   }
-  const double radius = m_config.style.radius;
+  const double radius = interfaceScale().length(m_config.style.radius);
   if (fill) {
     p.setPen(Qt::NoPen);
     p.setBrush(*fill);
@@ -118,7 +122,7 @@ void AppIconButton::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   }
   // A disabled button keeps its icon colour.
-  const int s = m_config.style.iconSize;
+  const double s = interfaceScale().length(m_config.style.iconSize);
   paintGlyph(p, m_config.icon, QRectF((width() - s) / 2.0, (height() - s) / 2.0, s, s), iconColour());
 }
 

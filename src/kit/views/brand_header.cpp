@@ -1,6 +1,8 @@
 #include "kit/views/brand_header.h"
 
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QEvent>
@@ -13,16 +15,17 @@
 
 namespace tuvo {
 
-BrandLogo::BrandLogo(int size, QWidget *parent) : QWidget(parent), m_size(size) {
+BrandLogo::BrandLogo(int px, QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("brand-logo"));
-  setFixedSize(size, size);
+  setScaledFixedSize(*this, px, px);
 }
 
 void BrandLogo::decode() const {
   const qreal ratio = devicePixelRatioF();
   if (ratio == m_decodedRatio && !m_image.isNull()) return;
+  const int size = width();
   m_decodedRatio = ratio;
-  const int side = static_cast<int>(std::ceil(m_size * ratio));
+  const int side = static_cast<int>(std::ceil(size * ratio));
   QImageReader reader(kAsset.toString());
   const QSize natural = reader.size();
   // Fit inside the square, keeping the picture's proportions.
@@ -38,12 +41,18 @@ void BrandLogo::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
 }
 
+// A new zoom: decoded again at the new size when next drawn.
+void BrandLogo::resizeEvent(QResizeEvent *event) {
+  m_image = QImage();
+  QWidget::resizeEvent(event);
+}
+
 void BrandLogo::paintEvent(QPaintEvent *) {
   if (image().isNull()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QSizeF drawn = m_image.deviceIndependentSize();
-  const QPointF at((m_size - drawn.width()) / 2, (m_size - drawn.height()) / 2);
+  const QPointF at((width() - drawn.width()) / 2, (height() - drawn.height()) / 2);
   p.drawImage(QRectF(at, drawn), m_image);
 }
 
@@ -53,7 +62,7 @@ BrandHeader::BrandHeader(int logoSize, int titleSize, int gap, QWidget *parent) 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(gap);
+  setScaledSpacing(*row, gap);
   auto *logo = new BrandLogo(logoSize, this);
   logo->setAccessibleName(QString());
   row->addWidget(logo);
@@ -62,10 +71,9 @@ BrandHeader::BrandHeader(int logoSize, int titleSize, int gap, QWidget *parent) 
   // The row speaks for its parts.
   title->setAccessibleName(QStringLiteral(" "));
   QFont font = title->font();
-  font.setPixelSize(titleSize);
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
-  title->setFont(font);
-  title->setFixedHeight(titleSize);
+  setInterfaceFont(*title, font, titleSize);
+  setScaledFixedHeight(*title, titleSize);
   QPalette palette = title->palette();
   palette.setColor(QPalette::WindowText, currentUiTheme(this).text.toQColor());
   title->setPalette(palette);

@@ -12,8 +12,8 @@ class BrandLogo final : public QWidget {
 
 public:
   static constexpr QStringView kAsset = u":/assets/branding/tuvo_notes_logo.png";
-  explicit BrandLogo(int size = 48, QWidget *parent = nullptr);
-  [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
+  explicit BrandLogo(int px = 48, QWidget *parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override { return size(); }
   // The decoded picture, decoded when first asked for (a logo made and replaced before any
   // frame costs nothing); null when the asset could not be read.
   [[nodiscard]] const QImage &image() const {
@@ -24,11 +24,11 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void decode() const;
 
-  int m_size;
   mutable qreal m_decodedRatio = 0;
   mutable QImage m_image;
 };

@@ -10,6 +10,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 namespace tuvo {
 
@@ -37,7 +38,7 @@ CalcKeywordTooltip::CalcKeywordTooltip(const QString &title, const QString &desc
   auto *column = new QWidget;
   auto *layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(2);
+  setScaledSpacing(*layout, 2);
   layout->addWidget(label(title, makeTextStyle(ui.tooltipText, std::nullopt, 12, 400), column));
   layout->addWidget(label(description, makeTextStyle(ui.textSecondary, 12 * 1.3, 12, 400), column));
   m_panel = makeRoundedPanel(column, QMargins(12, 8, 12, 8), kMaxWidth, this);

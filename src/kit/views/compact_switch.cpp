@@ -2,6 +2,7 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
@@ -24,7 +25,7 @@ QColor mixed(const Colour &from, const Colour &to, double t) {
 
 CompactSwitch::CompactSwitch(bool value, QWidget *parent, CompactSwitchStyle style)
     : QWidget(parent), m_value(value), m_position(value ? 1 : 0), m_style(style) {
-  setFixedSize(interfaceScale().lengthPx(m_style.width), interfaceScale().lengthPx(m_style.height));
+  setScaledFixedSize(*this, m_style.width, m_style.height);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

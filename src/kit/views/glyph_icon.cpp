@@ -1,5 +1,7 @@
 #include "kit/views/glyph_icon.h"
 
+#include "kit/theme/views/interface_lengths.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -19,7 +21,7 @@ void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &rect, c
 
 GlyphIcon::GlyphIcon(const IconGlyph &glyph, int size, QColor colour, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_colour(colour) {
-  setFixedSize(size, size);
+  setScaledFixedSize(*this, size, size);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -15,7 +15,8 @@ void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &rect, c
 // The glyph as an icon of `size` px, drawn at twice that for sharp high-density screens.
 [[nodiscard]] QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size = 16);
 
-// One icon; without a semantic label it means nothing to assistive technology.
+// One icon of `size` px before the window's zoom, following the zoom; without a semantic label it
+// means nothing to assistive technology.
 class GlyphIcon final : public QWidget {
   Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/font_library.h"
 #include "kit/theme/text_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 namespace tuvo {
 
@@ -19,7 +20,7 @@ class GlyphCircle final : public QWidget {
 public:
   GlyphCircle(const IconGlyph &glyph, QColor glyphColour, QColor fill, QWidget *parent)
       : QWidget(parent), m_glyph(glyph), m_colour(glyphColour), m_fill(fill) {
-    setFixedSize(kCircle, kCircle);
+    setScaledFixedSize(*this, kCircle, kCircle);
   }
 
 protected:
@@ -58,10 +59,10 @@ InfoTile::InfoTile(const IconGlyph &glyph, const QString &title, const QString &
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(new GlyphCircle(glyph, colours.body, colours.circle, this), 0, Qt::AlignLeft);
-  layout->addSpacing(12);
+  addScaledSpacing(*layout, 12);
   m_title = textLabel(title, makeDisplayTextStyle(Colour::fromArgb(colours.title.rgba()), 16, 21, 600), colours.title, this);
   layout->addWidget(m_title);
-  layout->addSpacing(6);
+  addScaledSpacing(*layout, 6);
   m_body = textLabel(body, makeDisplayTextStyle(Colour::fromArgb(colours.body.rgba()), 13.5, 19, 400), colours.body, this);
   layout->addWidget(m_body);
   setAccessibleName(title);

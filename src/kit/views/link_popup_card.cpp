@@ -16,6 +16,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 namespace tuvo {
 
@@ -34,8 +35,8 @@ LinkPopupCard::LinkPopupCard(LinkPopupConfig config, QWidget *window)
   setAccessibleName(QStringLiteral("Link"));
   const UiTheme &ui = currentUiTheme(this);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 4, 4, 4);
-  row->setSpacing(4);
+  setScaledMargins(*row, 12, 4, 4, 4);
+  setScaledSpacing(*row, 4);
   m_url = new QLabel(this);
   m_url->setFont(FontLibrary::fontFor(makeTextStyle(ui.textSecondary, std::nullopt, 12, 400)));
   QPalette palette = m_url->palette();
@@ -47,7 +48,7 @@ LinkPopupCard::LinkPopupCard(LinkPopupConfig config, QWidget *window)
   m_open = new QPushButton(QStringLiteral("Open link"), this);
   m_open->setObjectName(QStringLiteral("link-popover-open"));
   m_open->setProperty("buttonKind", QStringLiteral("text"));
-  m_open->setMinimumHeight(kButtonHeight);
+  setScaledMinimumHeight(*m_open, kButtonHeight);
   m_copy = new AppIconButton({.icon = iconCopy(),
                               .tooltip = QStringLiteral("Copy link"),
                               .onPressed = [this] {

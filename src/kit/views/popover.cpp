@@ -12,6 +12,7 @@
 #include "kit/views/popover_card.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 namespace tuvo {
 
@@ -107,7 +108,7 @@ public:
     setObjectName(QStringLiteral("folder-name-field"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    setScaledSpacing(*layout, 6);
     m_edit = new QLineEdit(initialName, this);
     m_edit->setObjectName(QStringLiteral("folder-name-input"));
     m_edit->setAccessibleName(QStringLiteral("Folder name"));
@@ -247,7 +248,7 @@ QPointer<PopoverRoute> showFolderNamePopover(QWidget *context, const MenuGeometr
     auto *field = new FolderNameField(initialName, submit, route);
     auto *card = new PopoverCard(field, QMargins(12, 12, 12, 12), kFolderNameWidth);
     card->setObjectName(QStringLiteral("folder-name-popover"));
-    card->setFixedWidth(kFolderNameWidth);
+    setScaledFixedWidth(*card, kFolderNameWidth);
     card->setFocusProxy(field);
     return card;
   };

@@ -5,6 +5,7 @@
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QPainter>
 
@@ -13,7 +14,7 @@
 namespace tuvo {
 
 ProgressRing::ProgressRing(Config config, QWidget *parent) : QWidget(parent), m_config(std::move(config)) {
-  setFixedSize(14, 14);
+  setScaledFixedSize(*this, 14, 14);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

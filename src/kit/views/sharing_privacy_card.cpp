@@ -10,6 +10,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 namespace tuvo {
 
@@ -46,11 +47,11 @@ SharingPrivacyCard::SharingPrivacyCard(QWidget *parent) : QWidget(parent) {
   for (const Row &r : kRows) {
     auto *row = new QWidget(column);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    line->setSpacing(9);
+    setScaledMargins(*line, 0, 4, 0, 4);
+    setScaledSpacing(*line, 9);
     auto *icon = new GlyphIcon(r.glyph(), kIcon, ui.textMuted.toQColor(), row);
     auto *iconBox = new QWidget(row);
-    iconBox->setFixedSize(kIcon, kIcon + 1);
+    setScaledFixedSize(*iconBox, kIcon, kIcon + 1);
     icon->setParent(iconBox);
     icon->move(0, 1);  // sits on the first line's x-height
     auto *text = new QLabel(QString::fromUtf8(r.sentence), row);

@@ -1,5 +1,7 @@
 #include "kit/views/small_icon_button.h"
 
+#include "kit/theme/views/interface_lengths.h"
+
 namespace tuvo {
 
 SmallIconButton::SmallIconButton(const IconGlyph &glyph, const QString &tooltip, std::function<void()> onPressed,
@@ -27,7 +29,7 @@ HeaderIconButton::HeaderIconButton(const IconGlyph &glyph, const QString &toolti
                      .style = {.height = kSide, .width = kSide, .radius = kRadius, .iconSize = kGlyphSize},
                      .mutedWhenDisabled = true},
                     parent) {
-  setFixedSize(kSide, kSide);
+  setScaledFixedSize(*this, kSide, kSide);
 }
 
 }  // namespace tuvo

@@ -2,8 +2,8 @@
 
 #include "kit/theme/font_library.h"
 #include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_refit.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,25 +25,8 @@ void sizeInterfaceFont(QFont &font, double px, bool inPoints) {
     font.setPixelSize(std::max(1, int(std::lround(scaled))));
 }
 
-// One listener for every such view, made with the first of them.
-void followInterfaceScale() {
-  static const bool connected = [] {
-    QObject::connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, &interfaceScaleNotifier(), [] {
-      for (QWidget *view : QApplication::allWidgets()) {
-        const QVariant px = view->property(kInterfaceTextPxKey);
-        if (!px.isValid()) continue;
-        QFont font = view->font();
-        sizeInterfaceFont(font, px.toDouble(), view->property(kInterfaceTextInPointsKey).toBool());
-        if (font != view->font()) view->setFont(font);
-      }
-    });
-    return true;
-  }();
-  (void)connected;
-}
-
 void keepInterfaceFont(QWidget &view, QFont font, double px, bool inPoints) {
-  followInterfaceScale();
+  refit::followInterfaceScale();
   view.setProperty(kInterfaceTextPxKey, px);
   view.setProperty(kInterfaceTextInPointsKey, inPoints);
   sizeInterfaceFont(font, px, inPoints);
@@ -51,6 +34,14 @@ void keepInterfaceFont(QWidget &view, QFont font, double px, bool inPoints) {
 }
 
 }  // namespace
+
+void refit::refitFont(QWidget &view) {
+  const QVariant px = view.property(kInterfaceTextPxKey);
+  if (!px.isValid()) return;
+  QFont font = view.font();
+  sizeInterfaceFont(font, px.toDouble(), view.property(kInterfaceTextInPointsKey).toBool());
+  if (font != view.font()) view.setFont(font);
+}
 
 void setInterfaceFont(QWidget &view, QFont font, double px) {
   keepInterfaceFont(view, std::move(font), px, false);

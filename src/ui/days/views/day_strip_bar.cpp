@@ -13,6 +13,8 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -37,8 +39,16 @@ constexpr double kDotSize = 3;
 constexpr double kDotGap = 2;
 constexpr double kDotInset = 2;
 
+// The strip's lengths at the window's zoom; the chips are fitted in lengths before it.
+int px(int length) {
+  return interfaceScale().lengthPx(length);
+}
+double len(double length) {
+  return interfaceScale().length(length);
+}
+
 QFont labelFont(int weight = 400, double lineHeight = 16) {
-  return fontOf(makeTextStyleForWeightPlain(weight, currentUiTheme().text, 13, lineHeight));
+  return fontOf(makeTextStyleForWeightPlain(weight, currentUiTheme().text, len(13), len(lineHeight)));
 }
 
 // The strip part reports the width its host gives it.
@@ -47,10 +57,10 @@ public:
   StripPart(DayStripBar *bar, QWidget *parent) : QWidget(parent), m_bar(bar) {
     setObjectName(QStringLiteral("day-strip"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kBarHeight);
+    setScaledFixedHeight(*this, kBarHeight);
   }
-  [[nodiscard]] QSize sizeHint() const override { return {560, kBarHeight}; }
-  [[nodiscard]] QSize minimumSizeHint() const override { return {0, kBarHeight}; }
+  [[nodiscard]] QSize sizeHint() const override { return {560, px(kBarHeight)}; }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, px(kBarHeight)}; }
 
 protected:
   void resizeEvent(QResizeEvent *) override { m_bar->fitStrip(width()); }
@@ -83,7 +93,7 @@ DayChip::DayChip(Data data, QWidget *parent) : QAbstractButton(parent), m_data(d
 }
 
 QSize DayChip::sizeHint() const {
-  return {int(std::ceil(measureLabel(this, shortDayLabel(m_data.day), true))) + 2 * kChipPadding, kChipHeight};
+  return {int(std::ceil(measureLabel(this, shortDayLabel(m_data.day), true))) + 2 * px(kChipPadding), px(kChipHeight)};
 }
 
 void DayChip::enterEvent(QEnterEvent *event) {
@@ -110,19 +120,21 @@ void DayChip::paintEvent(QPaintEvent *) {
   if (fill) {
     p.setPen(Qt::NoPen);
     p.setBrush(*fill);
-    p.drawRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
+    p.drawRoundedRect(QRectF(rect()), len(kChipRadius), len(kChipRadius));
   }
   p.setFont(labelFont(400, 15));
   p.setPen((m_data.isCurrent ? ui.textSelected : ui.textSecondary).toQColor());
-  p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, shortDayLabel(m_data.day));
+  p.drawText(rect().adjusted(0, 0, 0, -px(3)), Qt::AlignCenter, shortDayLabel(m_data.day));
   const int dots = chipDots(m_data.noteCount);
   if (dots > 0) {
     p.setPen(Qt::NoPen);
     p.setBrush((m_data.isCurrent ? ui.textSecondary : ui.textFaint).toQColor());
-    const double total = dots * kDotSize + (dots - 1) * kDotGap;
+    const double dot = len(kDotSize);
+    const double gap = len(kDotGap);
+    const double total = dots * dot + (dots - 1) * gap;
     double x = (width() - total) / 2;
-    const double y = height() - kDotInset - kDotSize;
-    for (int i = 0; i < dots; ++i, x += kDotSize + kDotGap) p.drawEllipse(QRectF(x, y, kDotSize, kDotSize));
+    const double y = height() - len(kDotInset) - dot;
+    for (int i = 0; i < dots; ++i, x += dot + gap) p.drawEllipse(QRectF(x, y, dot, dot));
   }
 }
 
@@ -131,7 +143,7 @@ DayStripDateButton::DayStripDateButton(QWidget *parent) : QAbstractButton(parent
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setFixedHeight(kBarHeight);
+  setScaledFixedHeight(*this, kBarHeight);
 }
 
 void DayStripDateButton::setState(const QString &label, const QString &accessibleLabel, bool compact,
@@ -146,11 +158,11 @@ void DayStripDateButton::setState(const QString &label, const QString &accessibl
 }
 
 double DayStripDateButton::neededWidth() const {
-  return (m_compact ? 60 : 32) + measureLabel(this, text());
+  return px(m_compact ? 60 : 32) + measureLabel(this, text());
 }
 
 QSize DayStripDateButton::sizeHint() const {
-  return {int(std::ceil(neededWidth())), kBarHeight};
+  return {int(std::ceil(neededWidth())), px(kBarHeight)};
 }
 
 bool DayStripDateButton::hitButton(const QPoint &pos) const {
@@ -169,24 +181,24 @@ void DayStripDateButton::paintEvent(QPaintEvent *) {
     textColour = iconColour = ui.textSelected.toQColor();
     p.setPen(Qt::NoPen);
     p.setBrush(ui.fillSelected.toQColor());
-    p.drawRoundedRect(box, kDateRadius, kDateRadius);
+    p.drawRoundedRect(box, len(kDateRadius), len(kDateRadius));
   } else if (m_compact) {
     p.setPen(QPen(ui.divider.toQColor(), 1));
     p.setBrush(ui.fill.toQColor());
-    p.drawRoundedRect(box, kDateRadius, kDateRadius);
+    p.drawRoundedRect(box, len(kDateRadius), len(kDateRadius));
   }
-  double x = m_compact ? 12 : 8;
+  double x = len(m_compact ? 12 : 8);
   const double mid = height() / 2.0;
   if (m_compact) {
-    paintGlyph(p, iconCalendar(), QRectF(x, mid - 8, 16, 16), iconColour);
-    x += 16 + 4;
+    paintGlyph(p, iconCalendar(), QRectF(x, mid - len(8), len(16), len(16)), iconColour);
+    x += len(16 + 4);
   }
   const double w = measureLabel(this, text());
   p.setFont(labelFont(400, 15));
   p.setPen(textColour);
   p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-  x += w + 4;
-  paintGlyph(p, iconChevronDown(), QRectF(x, mid - 6, 12, 12), iconColour);
+  x += w + len(4);
+  paintGlyph(p, iconChevronDown(), QRectF(x, mid - len(6), len(12), len(12)), iconColour);
 }
 
 DayStripBar::DayStripBar(DayStripBarConfig config, QWidget *parent)
@@ -210,7 +222,7 @@ DayStripBar::DayStripBar(DayStripBarConfig config, QWidget *parent)
   QWidget *arranged = m_config.layout ? m_config.layout(m_dateButton, m_strip) : nullptr;
   auto *outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(8);
+  setScaledSpacing(*outer, 8);
   if (arranged) {
     arranged->setParent(this);
     outer->addWidget(arranged);
@@ -220,6 +232,13 @@ DayStripBar::DayStripBar(DayStripBarConfig config, QWidget *parent)
     outer->addStretch(0);
   }
   refreshDateButton();
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_dateButton->updateGeometry();
+    m_dateButton->update();
+    if (!m_strip) return;
+    rebuildChips();
+    fitStrip(m_strip->width());
+  });
 }
 
 DayStripBar::~DayStripBar() {
@@ -260,13 +279,14 @@ void DayStripBar::stepWeeks(int weeks) {
 
 QList<double> DayStripBar::labelWidths(int count) const {
   QList<double> out;
-  for (const QDate &d : m_model.visibleDays(count)) out.append(measureLabel(this, shortDayLabel(d), true));
+  const double zoom = interfaceScale().zoom;
+  for (const QDate &d : m_model.visibleDays(count)) out.append(measureLabel(this, shortDayLabel(d), true) / zoom);
   return out;
 }
 
 void DayStripBar::fitStrip(int width) {
   if (!m_strip) return;
-  const int n = fittingChipCount(width, [this](int count) { return labelWidths(count); });
+  const int n = fittingChipCount(width / interfaceScale().zoom, [this](int count) { return labelWidths(count); });
   if (n != m_model.visibleCount()) {
     m_model.setVisibleCount(n);
     rebuildChips();
@@ -304,12 +324,12 @@ void DayStripBar::rebuildChips() {
     auto *chip = new DayChip({day, day == m_config.today, selected && *selected == day, day == current,
                               counts.value(day, 0)},
                              m_chipRow);
-    chip->move(x, (kBarHeight - kChipHeight) / 2);
+    chip->move(x, (px(kBarHeight) - px(kChipHeight)) / 2);
     connect(chip, &QAbstractButton::clicked, this, [this, day] { m_model.selectDay(day); });
     chip->show();
-    x += chip->width() + kChipGap;
+    x += chip->width() + px(kChipGap);
   }
-  const int chipsWidth = x - kChipGap;
+  const int chipsWidth = x - px(kChipGap);
   IconButtonStyle style;
   style.height = kBarHeight;
   style.width = kStepButtonWidth;
@@ -326,9 +346,9 @@ void DayStripBar::rebuildChips() {
       m_strip);
   forward->setObjectName(QStringLiteral("day-strip-forward"));
   back->move(0, 0);
-  m_slide->setGeometry(kStepButtonWidth, 0, chipsWidth, kBarHeight);
-  m_chipRow->resize(chipsWidth, kBarHeight);
-  forward->move(kStepButtonWidth + chipsWidth, 0);
+  m_slide->setGeometry(px(kStepButtonWidth), 0, chipsWidth, px(kBarHeight));
+  m_chipRow->resize(chipsWidth, px(kBarHeight));
+  forward->move(px(kStepButtonWidth) + chipsWidth, 0);
   back->show();
   forward->show();
 }

@@ -10,6 +10,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,7 +34,7 @@ int columnX(int column) {
 CalendarDayCell::CalendarDayCell(QDate day, CalendarDayLook look, QWidget *parent)
     : QAbstractButton(parent), m_day(day), m_look(look) {
   setObjectName(calendarDayKey(day));
-  setFixedSize(kCalendarCell, kCalendarCell);
+  setScaledFixedSize(*this, kCalendarCell, kCalendarCell);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
   setCheckable(false);
@@ -79,7 +80,7 @@ MonthCalendarView::MonthCalendarView(MonthCalendarConfig config, QWidget *parent
   const UiTheme &ui = currentUiTheme(this);
   m_column = new QWidget;
   m_column->setObjectName(QStringLiteral("day-month"));
-  m_column->setFixedWidth(kCalendarGridWidth);
+  setScaledFixedWidth(*m_column, kCalendarGridWidth);
   m_title = new QLabel(m_column);
   m_title->setFont(fontOf(makeTextStyleForWeightPlain(400, ui.text, 13, 16)));
   QPalette pal = m_title->palette();

@@ -4,6 +4,7 @@
 #include "kit/icon_glyph.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
@@ -38,8 +39,8 @@ EmptyPane::EmptyPane(EmptyPaneConfig config, QWidget *parent) : QWidget(parent),
 
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(m_focus);
-  column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(8);
+  setScaledMargins(*column, 16, 16, 16, 16);
+  setScaledSpacing(*column, 8);
   column->addStretch(1);
   auto *glyph = new GlyphIcon(iconSplitView(), 28, ui.textMuted.toQColor(), m_focus);
   column->addWidget(glyph, 0, Qt::AlignHCenter);
@@ -58,8 +59,8 @@ EmptyPane::EmptyPane(EmptyPaneConfig config, QWidget *parent) : QWidget(parent),
   column->addWidget(m_hint);
   m_buttons = new QWidget(m_focus);
   auto *row = new QBoxLayout(QBoxLayout::LeftToRight, m_buttons);
-  row->setContentsMargins(0, 4, 0, 0);
-  row->setSpacing(8);
+  setScaledMargins(*row, 0, 4, 0, 0);
+  setScaledSpacing(*row, 8);
   column->addWidget(m_buttons, 0, Qt::AlignHCenter);
   column->addStretch(1);
   build();

@@ -3,6 +3,7 @@
 #include "ui/home/views/home_view_helpers.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ QPushButton *folderRow(QWidget *parent, const QString &key, const QString &label
   row->setFlat(true);
   row->setProperty("buttonKind", QStringLiteral("text"));
   row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px"));
-  row->setMinimumHeight(kMovePickerRowHeight);
+  setScaledMinimumHeight(*row, kMovePickerRowHeight);
   setTextSize(row, kMovePickerTextSize);
   if (refusal) {
     row->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "kit/views/menu_view.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -160,18 +161,18 @@ public:
   MoreTabsRowView(const NoteTabItem &item, MoreTabsList *list) : QWidget(list), m_id(item.id), m_list(list) {
     setObjectName(QStringLiteral("more-tab-") + item.id);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(32);
+    setScaledFixedHeight(*this, 32);
     setAttribute(Qt::WA_Hover);
     const UiTheme &ui = currentUiTheme(list);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 4, 0);
-    row->setSpacing(6);
+    setScaledMargins(*row, 8, 0, 4, 0);
+    setScaledSpacing(*row, 6);
     auto *glyph = new QLabel(this);
     glyph->setPixmap(glyphQIcon(tabGlyph(item.glyph), ui.textSecondary.toQColor(), 14).pixmap(14, 14));
     auto *title = new QLabel(this);
     title->setFont(tabTitleFont(this, kTitlePx));
     title->setTextFormat(Qt::PlainText);
-    title->setMinimumWidth(40);
+    setScaledMinimumWidth(*title, 40);
     title->setText(title->fontMetrics().elidedText(item.title, Qt::ElideRight, 220));
     auto *close = new TabCloseButton(ui.textMuted.toQColor(), this);
     close->setObjectName(QStringLiteral("close-more-tab-") + item.id);
@@ -397,12 +398,12 @@ MoreTabsList::MoreTabsList(const QList<NoteTabItem> &hidden, bool closeOthersEna
   setAttribute(Qt::WA_DeleteOnClose);
   setFrameShape(QFrame::StyledPanel);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(4, 4, 4, 4);
+  setScaledMargins(*column, 4, 4, 4, 4);
   column->setSpacing(0);
   for (const NoteTabItem &item : hidden) column->addWidget(new MoreTabsRowView(item, this));
   auto *line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(9);
+  setScaledFixedHeight(*line, 9);
   column->addWidget(line);
   auto *others = new QToolButton(this);
   others->setObjectName(QStringLiteral("more-tab-close-others"));
@@ -414,7 +415,7 @@ MoreTabsList::MoreTabsList(const QList<NoteTabItem> &hidden, bool closeOthersEna
   others->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(others, &QToolButton::clicked, this, [this] { finish(QStringLiteral("others")); });
   column->addWidget(others);
-  setMinimumWidth(240);
+  setScaledMinimumWidth(*this, 240);
 }
 
 void MoreTabsList::finish(std::optional<QString> result) {

@@ -7,6 +7,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/palette_text.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,7 +33,7 @@ ActiveFiltersChip::ActiveFiltersChip(const QString &text, bool drawings, std::fu
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setFont(fontOf(makeTextStyle(currentUiTheme().text, std::nullopt, 12, 500)));
-  setFixedHeight(kChipHeight);
+  setScaledFixedHeight(*this, kChipHeight);
   connect(this, &QAbstractButton::clicked, this, [onClear = std::move(onClear)] {
     if (onClear) onClear();
   });

@@ -9,6 +9,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,7 +35,7 @@ QLabel *filterHeading(const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(filterMenuFont(11, 600));
-  label->setContentsMargins(kFilterMenuPad + 2, 6, kFilterMenuPad, 2);
+  setScaledMargins(*label, kFilterMenuPad + 2, 6, kFilterMenuPad, 2);
   label->setAccessibleName(text);
   label->setAccessibleDescription(u"heading"_s);
   QPalette palette = label->palette();
@@ -57,7 +58,7 @@ protected:
 
 QVBoxLayout *menuColumn(QWidget *host) {
   auto *column = new QVBoxLayout(host);
-  column->setContentsMargins(4, 4, 4, 4);
+  setScaledMargins(*column, 4, 4, 4, 4);
   column->setSpacing(0);
   return column;
 }
@@ -75,7 +76,7 @@ MenuRowFrame::MenuRowFrame(const QString &key, const QString &label, bool ticked
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setFont(filterMenuFont(13));
-  setFixedHeight(kFilterMenuRowHeight);
+  setScaledFixedHeight(*this, kFilterMenuRowHeight);
 }
 
 QSize MenuRowFrame::sizeHint() const {
@@ -176,7 +177,7 @@ NotesFilterMenu::NotesFilterMenu(const ViewMenuInputs &in, NotesFilterMenuHandle
     : QWidget(parent) {
   setObjectName(u"notes-filter-menu"_s);
   setAccessibleName(u"View"_s);
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   m_scroll = new QScrollArea(this);
@@ -285,7 +286,7 @@ NotesWhenMenu::NotesWhenMenu(NotesWhen current, QDate today, std::function<void(
     : QWidget(parent) {
   setObjectName(u"notes-when-menu"_s);
   setAccessibleName(u"When"_s);
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   QVBoxLayout *column = menuColumn(this);
   if (backRow) {
     backRow->setParent(this);

@@ -5,6 +5,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ RecentlyDeletedBanner::RecentlyDeletedBanner(std::function<void()> onPutBack, QW
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const UiTheme &ui = currentUiTheme(this);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 12, 0);
+  setScaledMargins(*row, 12, 0, 12, 0);
   row->setSpacing(m_style.spacing);
   // Narrower than its content, the bar cuts its text instead of growing.
   row->setSizeConstraint(QLayout::SetNoConstraint);

@@ -9,6 +9,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/recorder/voice_recorder.h"
 
 #include <QEasingCurve>
@@ -43,7 +44,7 @@ void recordingLabelColour(QLabel *label, const QColor &colour) {
 // ---- the dot
 
 RecordingDot::RecordingDot(QWidget *parent) : QWidget(parent), m_grow(new QVariantAnimation(this)) {
-  setFixedSize(14, 14);
+  setScaledFixedSize(*this, 14, 14);
   m_grow->setDuration(100);
   m_grow->setEasingCurve(QEasingCurve::OutCubic);
   connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -80,7 +81,7 @@ void RecordingDot::paintEvent(QPaintEvent *) {
 RecordingWaveform::RecordingWaveform(QWidget *parent)
     : QWidget(parent), m_levels(RecordingLevels::kCount, 0.0), m_tintAnimation(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("recording-waveform"));
-  setFixedHeight(24);
+  setScaledFixedHeight(*this, 24);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_tintAnimation->setDuration(160);
   connect(m_tintAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -162,7 +163,7 @@ StopRecordingButton::StopRecordingButton(std::function<void()> onStop, QWidget *
   setAccessibleName(QStringLiteral("Stop and keep recording"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setFixedSize(32, 32);
+  setScaledFixedSize(*this, 32, 32);
   connect(this, &QAbstractButton::clicked, this, [onStop = std::move(onStop)] {
     if (onStop) onStop();
   });
@@ -202,7 +203,7 @@ RecordingControls::RecordingControls(RecordingActions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_row(new QHBoxLayout(this)) {
   setObjectName(QStringLiteral("recording-controls"));
   m_row->setContentsMargins(0, 0, 0, 0);
-  m_row->setSpacing(4);
+  setScaledSpacing(*m_row, 4);
   setHeld(false);
   auto *discard = new SmallIconButton(iconTrash(), QStringLiteral("Discard recording"), [this] {
     if (const auto discardNow = m_actions.discard) discardNow();
@@ -250,13 +251,13 @@ RecordingBar::RecordingBar(VoiceRecorder &recorder, RecordingActions actions, st
   setObjectName(QStringLiteral("recording-bar"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 1, 12, 0);
-  row->setSpacing(10);
+  setScaledMargins(*row, 16, 1, 12, 0);
+  setScaledSpacing(*row, 10);
   m_dot = new RecordingDot(this);
   row->addWidget(m_dot, 0, Qt::AlignVCenter);
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("recording-status"));
-  m_status->setMaximumWidth(kRecordingStatusMaxWidth);
+  setScaledMaximumWidth(*m_status, kRecordingStatusMaxWidth);
   setTextSize(m_status, 13);
   row->addWidget(m_status, 0, Qt::AlignVCenter);
   m_waveform = new RecordingWaveform(this);

@@ -8,6 +8,7 @@
 #include "ui/home/home_workspace.h"
 #include "ui/sidebar/views/notes_list_header.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "platform/desktop/views/keyboard_router.h"
 
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ TasksPage::TasksPage(HomeWorkspace &home, TaskListController &controller, TasksP
   m_headerRow = new QWidget;
   m_headerRow->setObjectName(QStringLiteral("tasks-header"));
   auto *headerLayout = new QHBoxLayout(m_headerRow);
-  headerLayout->setContentsMargins(24, 6, 8, 6);
+  setScaledMargins(*headerLayout, 24, 6, 8, 6);
   m_band = new TasksBandTitle(m_env, m_headerRow);
   headerLayout->addWidget(m_band);
   headerLayout->addStretch(1);

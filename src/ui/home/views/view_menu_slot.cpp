@@ -1,4 +1,5 @@
 #include "ui/home/views/view_menu_slot.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include "ui/home/views/notes_filter_chip.h"
 #include "ui/home/views/view_menu_button.h"
@@ -12,8 +13,8 @@ namespace tuvo {
 ViewMenuSlot::ViewMenuSlot(QWidget *parent) : QWidget(parent) {
   setObjectName(u"notes-view-slot"_s);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 6);
-  row->setSpacing(6);
+  setScaledMargins(*row, 10, 0, 10, 6);
+  setScaledSpacing(*row, 6);
   row->addStretch(1);
   m_button = new ViewMenuButton(this);
   row->addWidget(m_button);

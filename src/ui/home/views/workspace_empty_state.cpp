@@ -7,6 +7,7 @@
 #include "kit/views/key_cap_label.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QHBoxLayout>
@@ -50,8 +51,8 @@ WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidg
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
   // The bottom margin keeps the content clear of the bottom view inset.
-  column->setContentsMargins(24, 24, 24, 48);
-  column->setSpacing(10);
+  setScaledMargins(*column, 24, 24, 24, 48);
+  setScaledSpacing(*column, 10);
   column->addStretch(1);
   // Notes greet with the application's logo and name; drawings keep their pencil.
   if (m_config.drawingMode) {
@@ -79,7 +80,7 @@ WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidg
     auto *row = new QWidget(this);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(6);
+    setScaledSpacing(*h, 6);
     h->addWidget(body);
     m_keyCap = new KeyCapLabel(compactShortcut(m_config.shortcutLabel), false, row);
     m_keyCap->setObjectName(QStringLiteral("empty-state-key-cap"));
@@ -95,7 +96,7 @@ WorkspaceEmptyState::WorkspaceEmptyState(WorkspaceEmptyStateConfig config, QWidg
                                 },
                                 this);
     m_button->setObjectName(QStringLiteral("empty-state-new-note"));
-    column->addSpacing(6);
+    addScaledSpacing(*column, 6);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
   }
   column->addStretch(1);

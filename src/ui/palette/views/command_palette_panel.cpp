@@ -11,6 +11,8 @@
 #include "kit/views/popover_card.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "platform/desktop/views/keyboard_router.h"
 
 #include <QHBoxLayout>
@@ -27,8 +29,7 @@ namespace {
 
 QLabel *hintLabel(const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
-  label->setFont(
-      fontOf(makeTextStyle(currentUiTheme().textMuted, std::nullopt, interfaceScale().textSize(12), 400)));
+  setInterfaceFont(*label, makeTextStyle(currentUiTheme().textMuted, std::nullopt, 12, 400));
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, currentUiTheme().textMuted.toQColor());
   label->setPalette(pal);
@@ -39,7 +40,7 @@ QWidget *hintPair(const QString &key, QLabel *label, QWidget *parent) {
   auto *pair = new QWidget(parent);
   auto *row = new QHBoxLayout(pair);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  setScaledSpacing(*row, 6);
   row->addWidget(new KeyCapLabel(key, true, pair));
   label->setParent(pair);
   row->addWidget(label);
@@ -63,11 +64,10 @@ protected:
   }
 };
 
-// Its lengths at the window's zoom; a panel is made for each opening.
+// Its painted lengths at the window's zoom.
 CommandPaletteStyle scaledPaletteStyle(CommandPaletteStyle style) {
   interfaceScale().scaleLengths({&style.maxWidth, &style.margin, &style.radius, &style.headerHeight,
-                                 &style.hintBarHeight, &style.headerPaddingX, &style.headerGap,
-                                 &style.searchIconSize});
+                                 &style.hintBarHeight});
   return style;
 }
 
@@ -75,8 +75,16 @@ CommandPaletteStyle scaledPaletteStyle(CommandPaletteStyle style) {
 
 CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<void(const PaletteTarget &)> onPick,
                                          CommandPaletteOptions options, QWidget *parent, CommandPaletteStyle style)
-    : QWidget(parent), m_style(scaledPaletteStyle(style)), m_options(std::move(options)) {
+    : QWidget(parent), m_unscaled(style), m_style(scaledPaletteStyle(style)), m_options(std::move(options)) {
   setObjectName(QStringLiteral("command-menu"));
+  // A zoom while the palette is open.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_style = scaledPaletteStyle(m_unscaled);
+    updateGeometry();
+    layoutParts();
+    update();
+    emit contentChanged();
+  });
   inputs.startTagging = [this](const Note &note) { startTagging(note); };
   m_entries = std::make_unique<CommandPaletteEntries>(std::move(inputs));
   if (m_options.settingsProvider) m_entries->registerSettingsProvider(m_options.settingsProvider);
@@ -86,20 +94,19 @@ CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<voi
   const UiTheme &ui = currentUiTheme(this);
   m_header = new QWidget(this);
   auto *header = new QHBoxLayout(m_header);
-  header->setContentsMargins(m_style.headerPaddingX, 0, m_style.headerPaddingX, 0);
-  header->setSpacing(m_style.headerGap);
+  setScaledMargins(*header, m_style.headerPaddingX, 0, m_style.headerPaddingX, 0);
+  setScaledSpacing(*header, m_style.headerGap);
   header->addWidget(new GlyphIcon(iconSearch(), m_style.searchIconSize, ui.textSecondary.toQColor(), m_header));
   m_chip = new TaggingChip(m_header);
   m_chip->setObjectName(QStringLiteral("command-menu-tagging"));
-  m_chip->setContentsMargins(8, 3, 8, 3);
-  m_chip->setFont(fontOf(makeTextStyle(ui.text, std::nullopt, interfaceScale().textSize(13), 400)));
+  setScaledMargins(*m_chip, 8, 3, 8, 3);
+  setInterfaceFont(*m_chip, makeTextStyle(ui.text, std::nullopt, 13, 400));
   m_chip->hide();
   header->addWidget(m_chip);
   m_field = new QLineEdit(m_header);
   m_field->setObjectName(QStringLiteral("command-menu-field"));
   m_field->setFrame(false);
-  m_field->setFont(
-      fontOf(makeTextStyle(ui.text, std::nullopt, interfaceScale().textSize(m_style.fieldTextSize), 400)));
+  setInterfaceFont(*m_field, makeTextStyle(ui.text, std::nullopt, m_style.fieldTextSize, 400));
   m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
   QPalette fieldPalette = m_field->palette();
   fieldPalette.setColor(QPalette::Text, ui.text.toQColor());
@@ -131,8 +138,8 @@ CommandPalettePanel::CommandPalettePanel(PaletteInputs inputs, std::function<voi
 
   m_hintBar = new QWidget(this);
   auto *hints = new QHBoxLayout(m_hintBar);
-  hints->setContentsMargins(m_style.headerPaddingX, 0, m_style.headerPaddingX, 0);
-  hints->setSpacing(interfaceScale().lengthPx(16));
+  setScaledMargins(*hints, m_style.headerPaddingX, 0, m_style.headerPaddingX, 0);
+  setScaledSpacing(*hints, 16);
   hints->addWidget(hintPair(QStringLiteral("↑↓"), hintLabel(QStringLiteral("Move"), nullptr), m_hintBar));
   m_enterLabel = hintLabel(QStringLiteral("Open"), nullptr);
   m_enterLabel->setObjectName(QStringLiteral("command-menu-enter-hint"));

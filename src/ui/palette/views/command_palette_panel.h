@@ -97,6 +97,8 @@ private:
   void layoutParts();
   void scrollToRow(int index, bool atEnd);
 
+  // Before the zoom, and at the current one.
+  CommandPaletteStyle m_unscaled;
   CommandPaletteStyle m_style;
   CommandPaletteOptions m_options;
   std::unique_ptr<CommandPaletteEntries> m_entries;

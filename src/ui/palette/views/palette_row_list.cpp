@@ -22,7 +22,7 @@ namespace {
 constexpr int kTwoLines = 2;
 constexpr double kHintLine = 14;
 
-// Its lengths at the window's zoom; a list is made for each opening of the palette.
+// Its lengths at the window's zoom.
 PaletteRowStyle scaledRowStyle(PaletteRowStyle style) {
   interfaceScale().scaleLengths({&style.listPadding, &style.rowPaddingX, &style.rowPaddingY, &style.rowRadius,
                                  &style.minRowHeight, &style.minRowHeightWithSubtitle, &style.mutedGap,
@@ -58,7 +58,12 @@ bool isRegularNoteTarget(const PaletteEntry &e) {
 }  // namespace
 
 PaletteRowList::PaletteRowList(QWidget *parent, PaletteRowStyle style)
-    : QWidget(parent), m_style(scaledRowStyle(style)) {
+    : QWidget(parent), m_unscaled(style), m_style(scaledRowStyle(style)) {
+  // A zoom while the palette is open.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_style = scaledRowStyle(m_unscaled);
+    relayout();
+  });
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover);
   // The scroll area sizes the list by its height for the shown width only when the policy says so.

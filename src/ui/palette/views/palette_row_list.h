@@ -79,6 +79,8 @@ private:
   [[nodiscard]] int rightPartWidth(const PaletteEntry &entry) const;
   void relayout();
 
+  // Before the zoom, and at the current one.
+  PaletteRowStyle m_unscaled;
   PaletteRowStyle m_style;
   QList<PaletteEntry> m_entries;
   QStringList m_terms;

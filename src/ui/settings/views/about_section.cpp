@@ -11,6 +11,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ QFont aboutFont(double px, int weight = 400) { return settingsFont(px, weight); 
 QLabel *aboutLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(aboutFont(px, weight));
+  setSettingsFont(*label, px, weight);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour);
   label->setPalette(pal);
@@ -105,7 +106,7 @@ QWidget *buildUpdateRow(SettingsUpdates &updates, QWidget *parent) {
           if (SettingsUpdates *u = service.data()) openUpdateLink(controls, *u, notes);
         },
         controls));
-    line->addSpacing(8);
+    addScaledSpacing(*line, 8);
   }
   std::function<void()> action;
   if (offer) {
@@ -143,7 +144,7 @@ class AboutCloseButton final : public QAbstractButton {
 public:
   explicit AboutCloseButton(QWidget *parent) : QAbstractButton(parent) {
     setObjectName(u"settings-whats-new-hide"_s);
-    setFixedSize(22, 22);
+    setScaledFixedSize(*this, 22, 22);
     setCursor(Qt::PointingHandCursor);
   }
 
@@ -216,16 +217,16 @@ ReleaseRow::ReleaseRow(const SettingsRelease &release, bool installed, bool upda
   m_head = new QWidget(this);
   m_head->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *line = new QHBoxLayout(m_head);
-  line->setContentsMargins(34, 8, 12, 8);
+  setScaledMargins(*line, 34, 8, 12, 8);
   line->setSpacing(0);
   auto *titles = new QVBoxLayout;
-  titles->setSpacing(2);
+  setScaledSpacing(*titles, 2);
   titles->addWidget(aboutLabel(release.version, 13, t.text.toQColor(), m_head, 500));
   const QString date = releaseDateText(release.date);
   if (!date.isEmpty()) titles->addWidget(aboutLabel(date, 12, t.textSecondary.toQColor(), m_head));
   line->addLayout(titles);
   if (installed) {
-    line->addSpacing(10);
+    addScaledSpacing(*line, 10);
     auto *mark = aboutLabel(u"Installed"_s, 12, t.textMuted.toQColor(), m_head);
     mark->setObjectName(u"release-installed"_s);
     line->addWidget(mark);
@@ -237,8 +238,8 @@ ReleaseRow::ReleaseRow(const SettingsRelease &release, bool installed, bool upda
   m_body->setObjectName(u"release-notes-"_s + release.version);
   m_body->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto *notes = new QVBoxLayout(m_body);
-  notes->setContentsMargins(34, 0, 12, 10);
-  notes->setSpacing(4);
+  setScaledMargins(*notes, 34, 0, 12, 10);
+  setScaledSpacing(*notes, 4);
   if (!release.summary.isEmpty()) {
     auto *summary = aboutLabel(release.summary, 12.5, t.textSecondary.toQColor(), m_body);
     summary->setWordWrap(true);
@@ -402,13 +403,13 @@ void WhatsNewCard::rebuild() {
   auto *card = new QWidget(this);
   card->setObjectName(u"settings-whats-new"_s);
   auto *column = new QVBoxLayout(card);
-  column->setContentsMargins(8, 6, 4, 10);
+  setScaledMargins(*column, 8, 6, 4, 10);
   column->setSpacing(0);
   auto *top = new QHBoxLayout;
-  top->setSpacing(6);
+  setScaledSpacing(*top, 6);
   auto *headingBox = new QWidget(card);
   headingBox->setAccessibleName(u"What's new in "_s + version);
-  headingBox->setMinimumHeight(24);
+  setScaledMinimumHeight(*headingBox, 24);
   const QFont headingFont = aboutFont(13, 600);
   const int oneLine = QFontMetrics(headingFont).horizontalAdvance(u"What's new"_s) + 6 +
                       QFontMetrics(headingFont).horizontalAdvance(version);
@@ -431,7 +432,7 @@ void WhatsNewCard::rebuild() {
   hide->setAccessibleName(u"Hide what's new"_s);
   top->addWidget(hide, 0, Qt::AlignTop);
   column->addLayout(top);
-  column->addSpacing(8);
+  addScaledSpacing(*column, 8);
   column->addWidget(aboutIconLink(
                         u"settings-update-changelog"_s, u"Full changelog"_s,
                         [self] {
@@ -447,7 +448,7 @@ void WhatsNewCard::rebuild() {
 VersionStatusLine::VersionStatusLine(SettingsUpdates &updates, QWidget *parent)
     : QWidget(parent), m_updates(&updates), m_layout(new QVBoxLayout(this)) {
   setObjectName(u"settings-version-status"_s);
-  m_layout->setContentsMargins(8, 4, 8, 0);
+  setScaledMargins(*m_layout, 8, 4, 8, 0);
   connect(&updates, &Observable::changed, this, &VersionStatusLine::rebuild);
   rebuild();
 }
@@ -517,7 +518,7 @@ QList<SettingsItemGroup> aboutGroups(SettingsSectionHost &host) {
   });
   group.after.append([](QWidget *parent) -> QWidget * {
     auto *gap = new QWidget(parent);
-    gap->setFixedHeight(22);
+    setScaledFixedHeight(*gap, 22);
     return gap;
   });
   group.after.append([service](QWidget *parent) -> QWidget * {

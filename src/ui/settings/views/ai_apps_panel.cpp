@@ -8,6 +8,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/elided_label.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "ui/settings/ai_apps_panel_texts.h"
 #include "ui/settings/views/settings_font.h"
 #include "ui/settings/views/settings_rows.h"
@@ -35,7 +36,7 @@ public:
       : QAbstractButton(parent) {
     setObjectName(key);
     setText(label);
-    setFont(settingsFont(12));
+    setSettingsFont(*this, 12);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
   }
@@ -60,7 +61,7 @@ class RefusedDot final : public QWidget {
 public:
   explicit RefusedDot(QWidget *parent) : QWidget(parent) {
     setObjectName(u"mcp-activity-refused"_s);
-    setFixedSize(6, 11);
+    setScaledFixedSize(*this, 6, 11);
   }
 
 protected:
@@ -137,7 +138,7 @@ private:
     column->addWidget(new SettingsNote(u"Hidden notes never reach an assistant. Archived notes can be read, not changed, "
                                        "and drawings show by name only. Tuvo Notes needs to be running."_s,
                                        nullptr, box));
-    column->addSpacing(22);
+    addScaledSpacing(*column, 22);
     auto *connectHeading = new SettingsGroupHeading(u"Connect an app"_s, std::nullopt, std::nullopt, box);
     connectHeading->setObjectName(u"mcp-connect"_s);
     column->addWidget(connectHeading);
@@ -150,7 +151,7 @@ private:
     column->addWidget(new SettingsGroup(apps, box));
     column->addWidget(new SettingsNote(u"ChatGPT’s desktop app can’t connect to notes on this computer."_s, nullptr, box));
     if (!connector.activity().isEmpty()) {
-      column->addSpacing(22);
+      addScaledSpacing(*column, 22);
       auto *line = new QHBoxLayout;
       line->setContentsMargins(0, 0, 0, 0);
       line->addWidget(new SettingsGroupHeading(u"Recent activity"_s, std::nullopt, std::nullopt, box), 1);
@@ -205,18 +206,18 @@ private:
     auto *row = new QWidget;
     row->setObjectName(u"mcp-activity-"_s + QString::number(index));
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 8, 14, 8);
+    setScaledMargins(*line, 14, 8, 14, 8);
     line->setSpacing(0);
     QLabel *app = settingsLabel(mcpClientLabel(entry.client), 12.5, t.text.toQColor(), row);
-    app->setFixedWidth(104);
+    setScaledFixedWidth(*app, 104);
     line->addWidget(app, 0, Qt::AlignTop);
     if (entry.refused) {
       line->addWidget(new RefusedDot(row), 0, Qt::AlignTop);
-      line->addSpacing(6);
+      addScaledSpacing(*line, 6);
     }
     auto *text = new ElidedLabel(entry.text, row);
     text->setObjectName(u"mcp-activity-text"_s);
-    text->setFont(settingsFont(12.5));
+    setSettingsFont(*text, 12.5);
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, t.text.toQColor());
     text->setPalette(palette);
@@ -228,7 +229,7 @@ private:
       line->addWidget(new PanelTextButton(u"mcp-undo"_s, u"Undo"_s, [c, held] { c->undoActivity(held); }, row), 0,
                       Qt::AlignTop);
     }
-    line->addSpacing(10);
+    addScaledSpacing(*line, 10);
     QLabel *when = settingsLabel(relativeTimeLabel(entry.at, m_panel.m_clock.now()), 11.5, t.textMuted.toQColor(), row);
     when->setObjectName(u"mcp-activity-time"_s);
     line->addWidget(when, 0, Qt::AlignTop);
@@ -274,7 +275,7 @@ QWidget *voiceSectionWithAiApps(QWidget *groups, AiAppsPanel &panel, QWidget *pa
   if (groups) {
     groups->setParent(section);
     column->addWidget(groups);
-    column->addSpacing(22);
+    addScaledSpacing(*column, 22);
   }
   column->addWidget(panel.view(section));
   return section;

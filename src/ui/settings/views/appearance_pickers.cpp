@@ -14,6 +14,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/writing_font.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ AppearanceModePicker::AppearanceModePicker(AppearanceMode mode, AppTheme theme,
     : QWidget(parent) {
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(4);
+  setScaledSpacing(*line, 4);
   const ThemePair &pair = ThemePalettes::pair(theme);
   for (AppearanceMode m : {AppearanceMode::system, AppearanceMode::light, AppearanceMode::dark}) {
     const bool current = m == mode;
@@ -148,14 +149,14 @@ ThemeSwatchPicker::ThemeSwatchPicker(AppTheme theme, std::function<void(AppTheme
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
   auto *name = new QLabel(appThemeName(static_cast<int>(theme)), this);
-  name->setFont(pickerFont(13));
-  name->setMaximumWidth(120);
+  setSettingsFont(*name, 13);
+  setScaledMaximumWidth(*name, 120);
   name->setWordWrap(true);
   QPalette pal = name->palette();
   pal.setColor(QPalette::WindowText, t.textSecondary.toQColor());
   name->setPalette(pal);
   line->addWidget(name);
-  line->addSpacing(4);
+  addScaledSpacing(*line, 4);
   for (int i = 0; i < 6; ++i) {
     const auto each = static_cast<AppTheme>(i);
     const bool current = each == theme;
@@ -196,7 +197,7 @@ void ThemeSwatch::paintEvent(QPaintEvent *) {
 }
 
 NightThemeDot::NightThemeDot(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) {
-  setFixedSize(12, 12);
+  setScaledFixedSize(*this, 12, 12);
 }
 
 void NightThemeDot::paintEvent(QPaintEvent *) {
@@ -238,8 +239,8 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
       writingFontFamily(font == WritingFont::mixed ? WritingFont::handwritten : font);
   const QString bodyFamily = font == WritingFont::mixed ? kInterfaceFamily : writingFontFamily(font);
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(22, 18, 22, 18);
-  line->setSpacing(24);
+  setScaledMargins(*line, 22, 18, 22, 18);
+  setScaledSpacing(*line, 24);
   auto *column = new QVBoxLayout;
   column->setSpacing(0);
   auto label = [this](const QString &text, const QFont &f, const QColor &c, bool elide = true) {
@@ -254,16 +255,16 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   column->addWidget(label(QStringLiteral("Trip budget"),
                           pickerFont(20 * s, static_cast<int>(adjustWeightForBoldText(600)), headingFamily),
                           t.text.toQColor()));
-  column->addSpacing(6);
+  addScaledSpacing(*column, 6);
   column->addWidget(label(QStringLiteral("Flights are booked. The hotel is still open."),
                           pickerFont(14 * s, 400, bodyFamily), t.text.toQColor()));
-  column->addSpacing(4);
+  addScaledSpacing(*column, 4);
   auto *calc = new QHBoxLayout;
-  calc->setSpacing(10);
+  setScaledSpacing(*calc, 10);
   calc->addWidget(label(QStringLiteral("saved = 12345678"), pickerFont(10 * s, 400, bodyFamily), t.text.toQColor()));
   auto *pill = label(groupedNumber(12345678, settings.digitGrouping()), pickerFont(16), t.text.toQColor(), false);
   pill->setObjectName(QStringLiteral("appearance-preview-result"));
-  pill->setContentsMargins(8, 2, 8, 2);
+  setScaledMargins(*pill, 8, 2, 8, 2);
   pill->setAutoFillBackground(true);
   QPalette pillPal = pill->palette();
   pillPal.setColor(QPalette::Window, t.fill.toQColor());
@@ -275,7 +276,7 @@ AppearancePreview::AppearancePreview(const AppSettings &settings, QWidget *paren
   m_side = new QWidget(this);
   auto *side = new QVBoxLayout(m_side);
   side->setContentsMargins(0, 0, 0, 0);
-  side->setSpacing(2);
+  setScaledSpacing(*side, 2);
   side->addWidget(label(QStringLiteral("Preview"), pickerFont(11), t.textMuted.toQColor(), false), 0, Qt::AlignRight);
   side->addWidget(label(QStringLiteral("Changes as you choose"), pickerFont(11), t.textMuted.toQColor(), false), 0,
                   Qt::AlignRight);
@@ -323,9 +324,9 @@ TextSizeControl::TextSizeControl(const QString &value, std::function<void()> sma
                                  QWidget *parent)
     : QWidget(parent) {
   const UiTheme &t = currentUiTheme(this);
-  setFixedHeight(30);
+  setScaledFixedHeight(*this, 30);
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(1, 1, 1, 1);
+  setScaledMargins(*line, 1, 1, 1, 1);
   line->setSpacing(0);
   auto button = [this, &t](const QString &key, const QString &tip, const IconGlyph &glyph, std::function<void()> run) {
     const bool on = static_cast<bool>(run);
@@ -348,9 +349,9 @@ TextSizeControl::TextSizeControl(const QString &value, std::function<void()> sma
   QFont f = pickerFont(12);
   text->setFont(f);
   text->setAlignment(Qt::AlignCenter);
-  text->setMinimumWidth(44);
-  text->setFixedHeight(28);
-  text->setContentsMargins(10, 0, 10, 0);
+  setScaledMinimumWidth(*text, 44);
+  setScaledFixedHeight(*text, 28);
+  setScaledMargins(*text, 10, 0, 10, 0);
   line->addWidget(text);
   line->addWidget(button(QStringLiteral("stepper-up"), QStringLiteral("Larger"), iconAdd(), std::move(larger)));
 }
@@ -376,10 +377,10 @@ QWidget *buildChoiceDialog(const ChoiceDialogSpec &spec, int windowWidth,
   const int count = static_cast<int>(spec.labels.size());
   const ChoiceListGeometry geometry = choiceListGeometry(windowWidth, count, spec.current);
   auto *column = new QVBoxLayout(panel);
-  column->setContentsMargins(20, 18, 20, 12);
-  column->setSpacing(12);
+  setScaledMargins(*column, 20, 18, 20, 12);
+  setScaledSpacing(*column, 12);
   auto *title = new QLabel(spec.title, panel);
-  title->setFont(pickerFont(17, 600));
+  setSettingsFont(*title, 17, 600);
   column->addWidget(title);
   auto *scroll = new QScrollArea(panel);
   scroll->setObjectName(QStringLiteral("choice-dialog-list"));

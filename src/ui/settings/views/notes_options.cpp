@@ -44,7 +44,7 @@ QWidget *optionDialog(const QString &title, QWidget *body, std::function<void(st
   column->setContentsMargins(k.lengthPx(20), k.lengthPx(18), k.lengthPx(20), k.lengthPx(12));
   column->setSpacing(k.lengthPx(12));
   auto *heading = new QLabel(title, panel);
-  heading->setFont(settingsFont(17, 600));
+  setSettingsFont(*heading, 17, 600);
   column->addWidget(heading);
   body->setParent(panel);
   column->addWidget(body, 1);

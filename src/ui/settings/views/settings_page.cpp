@@ -21,6 +21,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -46,7 +47,7 @@ QFont pageFont(double px, int weight = 400) { return settingsFont(px, weight); }
 QLabel *pageLabel(const QString &text, double px, const Colour &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(pageFont(px, weight));
+  setSettingsFont(*label, px, weight);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(pal);
@@ -84,9 +85,9 @@ class PageDivider final : public QWidget {
 public:
   PageDivider(Qt::Orientation o, QWidget *parent) : QWidget(parent) {
     if (o == Qt::Vertical)
-      setFixedWidth(1);
+      setScaledFixedWidth(*this, 1);
     else
-      setFixedHeight(1);
+      setScaledFixedHeight(*this, 1);
   }
 
 protected:
@@ -115,8 +116,8 @@ bool isEditableFocus(const QWidget *w) {
 SettingsSearchField::SettingsSearchField(SettingsPage &page, QWidget *parent) : QLineEdit(parent), m_page(page) {
   setObjectName(QStringLiteral("settings-search"));
   setPlaceholderText(QStringLiteral("Search"));
-  setFont(pageFont(12.5));
-  setFixedHeight(28);
+  setSettingsFont(*this, 12.5);
+  setScaledFixedHeight(*this, 28);
   setTextMargins(20, 0, 0, 0);
   auto *clear = addAction(QIcon(), QLineEdit::TrailingPosition);
   clear->setObjectName(QStringLiteral("settings-search-clear"));
@@ -551,15 +552,15 @@ QWidget *SettingsPage::searchResults(QWidget *parent) {
     auto *empty = new QWidget(box);
     empty->setObjectName(QStringLiteral("settings-search-empty"));
     auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setContentsMargins(0, 40, 0, 0);
+    setScaledMargins(*emptyColumn, 0, 40, 0, 0);
     emptyColumn->setSpacing(0);
     emptyColumn->addWidget(new GlyphIcon(iconSearchOff(), 26, t.textMuted.toQColor(), empty), 0, Qt::AlignHCenter);
-    emptyColumn->addSpacing(10);
+    addScaledSpacing(*emptyColumn, 10);
     auto *none = pageLabel(QStringLiteral("No results for “") + q + QStringLiteral("”"), 13, t.text, empty);
     none->setObjectName(QStringLiteral("settings-search-empty-title"));
     none->setAlignment(Qt::AlignHCenter);
     emptyColumn->addWidget(none);
-    emptyColumn->addSpacing(4);
+    addScaledSpacing(*emptyColumn, 4);
     auto *tryLine = pageLabel(QStringLiteral("Try “dark”, “font”, or “export”"), 12, t.textSecondary, empty);
     tryLine->setAlignment(Qt::AlignHCenter);
     tryLine->setWordWrap(true);
@@ -583,34 +584,34 @@ QWidget *SettingsPage::searchResults(QWidget *parent) {
                                }
                              },
                              nullptr);
-    row->setMinimumHeight(40);
+    setScaledMinimumHeight(*row, 40);
     row->setEnabled(!entry.hint.has_value());
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 12, 6);
+    setScaledMargins(*line, 12, 6, 12, 6);
     line->setSpacing(0);
     if (entry.icon) line->addWidget(new GlyphIcon(*entry.icon, 16, t.textMuted.toQColor(), row));
-    line->addSpacing(12);
+    addScaledSpacing(*line, 12);
     auto *text = new SettingsRow(entry.title, entry.breadcrumb(), 2, std::nullopt, entry.changed, row);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(text, 1);
     if (entry.value && !entry.value->isEmpty()) {
-      line->addSpacing(12);
+      addScaledSpacing(*line, 12);
       auto *value = pageLabel(*entry.value, 13, t.textSecondary, row);
-      value->setMaximumWidth(180);
+      setScaledMaximumWidth(*value, 180);
       line->addWidget(value);
     }
     if (isSelected) {
-      line->addSpacing(10);
+      addScaledSpacing(*line, 10);
       line->addWidget(new Keycap(QStringLiteral("↵"), false, row));
     }
     if (!entry.hint) connect(row, &QAbstractButton::clicked, this, [this, entry] { activateResult(entry); });
     rows.append(row);
   }
   column->addWidget(new SettingsGroup(rows, box));
-  column->addSpacing(16);
+  addScaledSpacing(*column, 16);
   auto *also = pageLabel(QStringLiteral("Also try “dark”, “hotkey”, “backup” or a key like “Ctrl+H”."), 12.5,
                          t.textSecondary, box);
-  also->setContentsMargins(12, 0, 12, 0);
+  setScaledMargins(*also, 12, 0, 12, 0);
   column->addWidget(also);
   column->addStretch(1);
   return box;
@@ -621,7 +622,7 @@ QWidget *SettingsPage::keyHints(QWidget *parent) {
   auto *bar = new QWidget(parent);
   bar->setObjectName(QStringLiteral("settings-key-hints"));
   auto *line = new QHBoxLayout(bar);
-  line->setContentsMargins(16, 0, 16, 0);
+  setScaledMargins(*line, 16, 0, 16, 0);
   line->setSpacing(0);
   const QList<std::pair<QString, QString>> hints{{QStringLiteral("↵"), QStringLiteral("Go to the setting")},
                                                  {QStringLiteral("↑↓"), QStringLiteral("Move")},
@@ -631,7 +632,7 @@ QWidget *SettingsPage::keyHints(QWidget *parent) {
     if (!first) line->addSpacing(18);
     first = false;
     line->addWidget(new Keycap(cap, false, bar));
-    line->addSpacing(8);
+    addScaledSpacing(*line, 8);
     line->addWidget(pageLabel(text, 12.5, t.textSecondary, bar));
   }
   line->addStretch(1);
@@ -644,8 +645,8 @@ QWidget *SettingsPage::shortcutsFooter(QWidget *parent) {
   auto *bar = new QWidget(parent);
   bar->setObjectName(QStringLiteral("settings-shortcuts-footer"));
   auto *line = new QHBoxLayout(bar);
-  line->setContentsMargins(16, 0, 16, 0);
-  line->setSpacing(12);
+  setScaledMargins(*line, 16, 0, 16, 0);
+  setScaledSpacing(*line, 12);
   auto *label = pageLabel(changed == 0 ? QStringLiteral("Every shortcut is as it came")
                                        : countLabel(changed, QStringLiteral("shortcut")) + QStringLiteral(" changed"),
                           12.5, t.textSecondary, bar);
@@ -672,9 +673,9 @@ QWidget *SettingsPage::sectionNav(QWidget *parent) {
   for (const SettingsSectionGroup &g : settingsSectionGroups()) {
     auto *heading = pageLabel(g.heading, 12, t.textMuted, nav);
     heading->setObjectName(QStringLiteral("settings-group-") + g.heading.toLower());
-    heading->setFixedHeight(32);
+    setScaledFixedHeight(*heading, 32);
     heading->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
-    heading->setContentsMargins(8, 0, 0, 6);
+    setScaledMargins(*heading, 8, 0, 0, 6);
     column->addWidget(heading);
     for (SettingsSection s : g.sections) {
       const bool isSelected = selected == s;
@@ -704,14 +705,14 @@ QWidget *SettingsPage::sectionNav(QWidget *parent) {
                                   }
                                 },
                                 nav);
-      item->setFixedHeight(30);
+      setScaledFixedHeight(*item, 30);
       item->setAccessibleName(settingsSectionTitle(s));
       item->setCheckable(true);
       item->setChecked(isSelected);
       item->setProperty("changed", isChanged);
       connect(item, &QAbstractButton::clicked, this, [this, s] { m_model->selectSectionFromList(s); });
       column->addWidget(item);
-      column->addSpacing(2);
+      addScaledSpacing(*column, 2);
     }
   }
   const int height = settingsSectionListHeight(static_cast<int>(shownSettingsSections().size()),
@@ -753,7 +754,7 @@ void SettingsPage::rebuild() {
       first = false;
       column->addWidget(sectionContent(s, content));
       if (s == SettingsSection::shortcuts) {
-        column->addSpacing(12);
+        addScaledSpacing(*column, 12);
         column->addWidget(shortcutsFooter(content));
       }
     }
@@ -784,7 +785,7 @@ void SettingsPage::rebuild() {
       footer = shortcutsFooter(m_footer);
     if (footer) {
       footerLayout->addWidget(new PageDivider(Qt::Horizontal, m_footer));
-      footer->setFixedHeight(47);
+      setScaledFixedHeight(*footer, 47);
       footerLayout->addWidget(footer);
     }
     m_footer->setVisible(footer != nullptr);

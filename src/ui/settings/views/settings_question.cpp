@@ -3,6 +3,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/popover.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "ui/settings/views/settings_font.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ namespace {
 QLabel *questionLabel(const QString &text, double px, const Colour &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(settingsFont(px, weight));
+  setSettingsFont(*label, px, weight);
   label->setWordWrap(true);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());
@@ -39,8 +40,8 @@ QPointer<PopoverRoute> showSettingsQuestion(QWidget *context, SettingsQuestion q
     pal.setColor(QPalette::Window, t.card.toQColor());
     panel->setPalette(pal);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(22, 20, 22, 16);
-    column->setSpacing(10);
+    setScaledMargins(*column, 22, 20, 22, 16);
+    setScaledSpacing(*column, 10);
     column->addWidget(questionLabel(question.title, 17, t.titleText, panel, 600));
     QLabel *text = questionLabel(question.text, question.textPx, question.mutedText ? t.textMuted : t.text, panel);
     text->setObjectName(question.key + QStringLiteral("-text"));

@@ -9,6 +9,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,17 +25,13 @@ namespace tuvo {
 
 namespace {
 
-QFont rowsFont(double px, int weight = 400, const QString &family = kInterfaceFamily) {
-  return settingsFont(px, weight, family);
-}
-
 QColor rowsColour(const Colour &c) {
   return c.toQColor();
 }
 
 QLabel *rowsLabel(const QString &text, double px, const QColor &colour, QWidget *parent, int weight = 400) {
   auto *label = new QLabel(text, parent);
-  label->setFont(rowsFont(px, weight));
+  setSettingsFont(*label, px, weight);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour);
   label->setPalette(pal);
@@ -46,7 +43,7 @@ QLabel *rowsLabel(const QString &text, double px, const QColor &colour, QWidget 
 
 SettingsChangedDot::SettingsChangedDot(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("settings-changed-dot"));
-  setFixedSize(5, 5);
+  setScaledFixedSize(*this, 5, 5);
 }
 
 void SettingsChangedDot::paintEvent(QPaintEvent *) {
@@ -63,9 +60,9 @@ SettingsRow::SettingsRow(const QString &title, const std::optional<QString> &sub
   const UiTheme &t = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  setScaledSpacing(*column, 2);
   auto *line = new QHBoxLayout;
-  line->setSpacing(7);
+  setScaledSpacing(*line, 7);
   m_title = rowsLabel(title, 13, titleColour.value_or(rowsColour(t.text)), this);
   m_title->setWordWrap(true);
   if (changed) {
@@ -123,7 +120,7 @@ SettingsControlRow::SettingsControlRow(SettingsControlRowSpec spec, QWidget *par
     auto *slot = new QWidget(this);
     slot->setFixedWidth(k.lengthPx(25));
     if (m_spec.icon) {
-      auto *icon = new GlyphIcon(*m_spec.icon, k.lengthPx(14), rowsColour(t.textSecondary), slot);
+      auto *icon = new GlyphIcon(*m_spec.icon, 14, rowsColour(t.textSecondary), slot);
       icon->move(0, 0);
       auto *l = new QHBoxLayout(slot);
       l->setContentsMargins(0, 0, 0, 0);
@@ -282,8 +279,8 @@ CompactButton::CompactButton(const QString &key, const QString &label, std::func
     : QAbstractButton(parent), m_kind(kind) {
   setObjectName(key);
   setText(label);
-  setFont(rowsFont(13));
-  setFixedHeight(24);
+  setSettingsFont(*this, 13);
+  setScaledFixedHeight(*this, 24);
   setCursor(Qt::PointingHandCursor);
   if (onPressed)
     connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
@@ -330,29 +327,29 @@ SettingsIconButton::SettingsIconButton(const QString &key, const QString &label,
   const UiTheme &t = currentUiTheme(this);
   setObjectName(key);
   setText(label);
-  setFixedHeight(24);
-  setMaximumWidth(280);
+  setScaledFixedHeight(*this, 24);
+  setScaledMaximumWidth(*this, 280);
   setCursor(Qt::PointingHandCursor);
   m_layout = new QHBoxLayout(this);
-  m_layout->setContentsMargins(8, 0, 8, 0);
+  setScaledMargins(*m_layout, 8, 0, 8, 0);
   m_layout->setSpacing(0);
   if (leading) {
     leading->setParent(this);
     leading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_layout->addWidget(leading, 0, Qt::AlignVCenter);
-    m_layout->addSpacing(5);
+    addScaledSpacing(*m_layout, 5);
   }
   // A long value (a note's title, a zone with its offset) ends in an ellipsis within the
   // button's widest.
   auto *text = new ElidedLabel(label, this);
-  text->setFont(rowsFont(13, 400));
+  setSettingsFont(*text, 13, 400);
   QPalette pal = text->palette();
   pal.setColor(QPalette::WindowText, rowsColour(t.text));
   text->setPalette(pal);
   text->setAttribute(Qt::WA_TransparentForMouseEvents);
   m_layout->addWidget(text, 1, Qt::AlignVCenter);
   if (menu) {
-    m_layout->addSpacing(6);
+    addScaledSpacing(*m_layout, 6);
     auto *chevron = new GlyphIcon(iconChevronDown(), 13, rowsColour(t.textMuted), this);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_layout->addWidget(chevron, 0, Qt::AlignVCenter);
@@ -377,9 +374,9 @@ SettingsValueLabel::SettingsValueLabel(const QString &value, QWidget *parent) : 
   const UiTheme &t = currentUiTheme(this);
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(6);
+  setScaledSpacing(*line, 6);
   auto *text = rowsLabel(value, 13, rowsColour(t.textSecondary), this);
-  text->setMaximumWidth(200);
+  setScaledMaximumWidth(*text, 200);
   text->setWordWrap(true);
   line->addWidget(text);
   line->addWidget(new GlyphIcon(iconChevronRight(), 13, rowsColour(t.textMuted), this));
@@ -389,7 +386,7 @@ BackToDefaultButton::BackToDefaultButton(std::function<void()> onPressed, QWidge
   setObjectName(QStringLiteral("settings-reset"));
   setToolTip(QStringLiteral("Back to default"));
   setAccessibleName(QStringLiteral("Back to default"));
-  setFixedSize(24, 24);
+  setScaledFixedSize(*this, 24, 24);
   if (onPressed) connect(this, &QAbstractButton::clicked, this, [onPressed] { onPressed(); });
 }
 
@@ -417,8 +414,8 @@ public:
     setCheckable(true);
     setChecked(selected);
     setEnabled(option.enabled);
-    setFont(rowsFont(12.5, 400, option.family.value_or(kInterfaceFamily)));
-    setFixedHeight(22);
+    setSettingsFont(*this, 12.5, 400, option.family.value_or(kInterfaceFamily));
+    setScaledFixedHeight(*this, 22);
     setMinimumWidth(0);
     // Segments may get narrower than their labels, which then end in an ellipsis.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -463,8 +460,8 @@ SegmentedChoice::SegmentedChoice(QList<Option> options, int selected, std::funct
                                  std::optional<int> width, QWidget *parent)
     : QWidget(parent), m_selected(selected) {
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(2, 2, 2, 2);
-  line->setSpacing(2);
+  setScaledMargins(*line, 2, 2, 2, 2);
+  setScaledSpacing(*line, 2);
   for (int i = 0; i < options.size(); ++i) {
     auto *segment = new SegmentButton(options[i], i == selected, this);
     m_segments.append(segment);
@@ -482,7 +479,7 @@ SegmentedChoice::SegmentedChoice(QList<Option> options, int selected, std::funct
     delete line;
     setFixedWidth(*width);
   }
-  setFixedHeight(26);
+  setScaledFixedHeight(*this, 26);
 }
 
 void SegmentedChoice::resizeEvent(QResizeEvent *event) {
@@ -504,7 +501,7 @@ void SegmentedChoice::paintEvent(QPaintEvent *) {
 
 Keycap::Keycap(const QString &label, bool highlighted, QWidget *parent)
     : QWidget(parent), m_label(label), m_highlighted(highlighted) {
-  setFont(rowsFont(12));
+  setSettingsFont(*this, 12);
   setFixedHeight(highlighted ? 26 : 24);
 }
 
@@ -529,10 +526,10 @@ SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::op
     : QWidget(parent) {
   const UiTheme &t = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 0, 0, 8);
-  column->setSpacing(2);
+  setScaledMargins(*column, 10, 0, 0, 8);
+  setScaledSpacing(*column, 2);
   auto *line = new QHBoxLayout;
-  line->setSpacing(8);
+  setScaledSpacing(*line, 8);
   line->addWidget(rowsLabel(heading, 12, rowsColour(t.textSecondary), this, 500), 0, Qt::AlignBaseline);
   if (trailing) line->addWidget(rowsLabel(*trailing, 12, rowsColour(t.textMuted), this), 0, Qt::AlignBaseline);
   line->addStretch(1);
@@ -548,7 +545,7 @@ SettingsGroupHeading::SettingsGroupHeading(const QString &heading, const std::op
 SettingsGroup::SettingsGroup(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent), m_rows(rows) {
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(1);
+  setScaledSpacing(*column, 1);
   for (QWidget *row : rows) {
     row->setParent(this);
     column->addWidget(row);
@@ -574,8 +571,8 @@ void SettingsGroup::paintEvent(QPaintEvent *) {
 SettingsNote::SettingsNote(const QString &text, const IconGlyph *icon, QWidget *parent) : QWidget(parent) {
   const UiTheme &t = currentUiTheme(this);
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(12, 6, 12, 0);
-  line->setSpacing(6);
+  setScaledMargins(*line, 12, 6, 12, 0);
+  setScaledSpacing(*line, 6);
   if (icon) line->addWidget(new GlyphIcon(*icon, 12, rowsColour(t.textMuted), this), 0, Qt::AlignTop);
   auto *label = rowsLabel(text, 12, rowsColour(t.textMuted), this);
   label->setWordWrap(true);
@@ -619,7 +616,7 @@ QWidget *buildSettingsGroups(const QList<SettingsItemGroup> &groups, QWidget *pa
     if (g.preview) {
       if (QWidget *preview = g.preview(out)) {
         column->addWidget(preview);
-        column->addSpacing(12);
+        addScaledSpacing(*column, 12);
       }
     }
     QList<QWidget *> rows;

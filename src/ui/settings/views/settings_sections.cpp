@@ -19,6 +19,7 @@
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/writing_font.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +90,7 @@ QString keyLabelSuffix(ShortcutSettings *shortcuts, ShortcutAction action) {
 QWidget *makeSettingsTagsRow(TagStore &store, std::function<QList<TagFilterEntry>()> entries, QWidget *parent) {
   auto *row = new QWidget(parent);
   auto *column = new QVBoxLayout(row);
-  column->setContentsMargins(12, 10, 12, 10);
+  setScaledMargins(*column, 12, 10, 12, 10);
   TagSettings::ShowActions showActions = [](QWidget *context, const TagFilterEntry &entry, std::function<void()> rename,
                                             QPoint at, TagStore &tags) {
     // The window outlives a rebuild of the page's rows.
@@ -238,7 +239,7 @@ QList<SettingsItemGroup> appearanceGroups(SettingsSectionHost &host) {
       auto *box = new QWidget(parent);
       auto *line = new QHBoxLayout(box);
       line->setContentsMargins(0, 0, 0, 0);
-      line->setSpacing(6);
+      setScaledSpacing(*line, 6);
       line->addWidget(new SettingsIconButton(QStringLiteral("night-from-button"), formatClockMinutes(night.from),
                                              [h] { pickNightHour(*h, true); }, nullptr, false, box));
       auto *to = new QLabel(QStringLiteral("to"), box);
@@ -799,8 +800,8 @@ QList<SettingsItemGroup> windowGroups(SettingsSectionHost &host) {
     running.after.append([text](QWidget *parent) -> QWidget * {
       auto *label = new QLabel(text, parent);
       label->setObjectName(QStringLiteral("login-item-error"));
-      label->setFont(settingsFont(12));
-      label->setContentsMargins(12, 8, 0, 0);
+      setSettingsFont(*label, 12);
+      setScaledMargins(*label, 12, 8, 0, 0);
       QPalette pal = label->palette();
       pal.setColor(QPalette::WindowText, currentUiTheme(parent).dangerColour().toQColor());
       label->setPalette(pal);

@@ -7,6 +7,7 @@
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/settings_rows.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -78,8 +79,8 @@ QLabel *sectionLine(const QString &text, const QString &key, const Colour &colou
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setFont(settingsFont(12));
-  label->setContentsMargins(12, 8, 0, 0);
+  setSettingsFont(*label, 12);
+  setScaledMargins(*label, 12, 8, 0, 0);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(pal);
@@ -170,8 +171,8 @@ ShortcutsSectionView::ShortcutsSectionView(ShortcutsSectionContext context, Shor
   column->setSpacing(0);
 
   auto *bar = new QHBoxLayout;
-  bar->setContentsMargins(0, 0, 0, 16);
-  bar->setSpacing(8);
+  setScaledMargins(*bar, 0, 0, 0, 16);
+  setScaledSpacing(*bar, 8);
   bar->addWidget(new GlyphIcon(iconSearch(), 14, t.textMuted.toQColor(), this));
   m_filter = new QLineEdit(this);
   m_filter->setObjectName(QStringLiteral("shortcut-filter"));
@@ -241,7 +242,7 @@ SettingsItem ShortcutsSectionView::actionItem(ShortcutAction action) {
     auto *box = new QWidget(parent);
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    setScaledSpacing(*line, 6);
     if (changed && !recording) {
       line->addWidget(new BackToDefaultButton(
           [self, action] {

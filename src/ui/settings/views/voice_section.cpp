@@ -12,6 +12,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/models/model_download_manager.h"
 #include "voice/noise/noise_removal_service.h"
 #include "voice/transcription/transcription_settings.h"
@@ -76,7 +77,7 @@ QString voiceOnOff(bool on) {
 class ModelProgressBar final : public QWidget {
 public:
   ModelProgressBar(double fraction, QWidget *parent) : QWidget(parent), m_fraction(std::clamp(fraction, 0.0, 1.0)) {
-    setFixedHeight(4);
+    setScaledFixedHeight(*this, 4);
     setObjectName(u"voice-local-model-progress-bar"_s);
   }
   [[nodiscard]] double fraction() const { return m_fraction; }
@@ -175,7 +176,7 @@ LocalModelRow::LocalModelRow(ModelDownloadManager *manager, std::optional<LocalM
   setObjectName(u"local-transcription-line"_s);
   const UiTheme &t = currentUiTheme(parent);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 0, 12, 8);
+  setScaledMargins(*column, 12, 0, 12, 8);
   column->setSpacing(0);
   if (!manager || !model) {
     column->addWidget(voiceSectionLabel(note.value_or(u"Not available on this device"_s), 12, t.textMuted, this));
@@ -185,7 +186,7 @@ LocalModelRow::LocalModelRow(ModelDownloadManager *manager, std::optional<LocalM
   const LocalModelLine line = localModelLine(*model, status);
   if (note) column->addWidget(voiceSectionLabel(*note, 12, t.textMuted, this));
   auto *first = new QHBoxLayout;
-  first->setSpacing(8);
+  setScaledSpacing(*first, 8);
   QLabel *label = voiceSectionLabel(line.label, 12, t.textMuted, this);
   label->setObjectName(u"voice-local-model-label"_s);
   first->addWidget(label, 1);
@@ -213,14 +214,14 @@ LocalModelRow::LocalModelRow(ModelDownloadManager *manager, std::optional<LocalM
   }
   column->addLayout(first);
   if (line.error) {
-    column->addSpacing(8);
+    addScaledSpacing(*column, 8);
     QLabel *error = voiceSectionLabel(*line.error, 11, t.dangerColour(), this);
     error->setObjectName(u"voice-local-model-error"_s);
     column->addWidget(error);
   } else if (line.showsProgress) {
-    column->addSpacing(8);
+    addScaledSpacing(*column, 8);
     column->addWidget(new ModelProgressBar(status.state == LocalModelStatus::verifying ? 1.0 : status.fraction(), this));
-    column->addSpacing(5);
+    addScaledSpacing(*column, 5);
     QLabel *progress = voiceSectionLabel(line.progressLine, 10.5, t.textMuted, this);
     progress->setObjectName(u"voice-local-model-progress-line"_s);
     column->addWidget(progress);
@@ -459,7 +460,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
       auto *line = new QWidget(parent);
       line->setObjectName(u"voice-consent-line"_s);
       auto *row = new QHBoxLayout(line);
-      row->setContentsMargins(12, 6, 12, 0);
+      setScaledMargins(*row, 12, 6, 12, 0);
       row->setSpacing(0);
       row->addWidget(
           voiceSectionLabel(u"You agreed to cloud transcription. "_s, 12, currentUiTheme(parent).textMuted, line));
@@ -479,7 +480,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
     transcribing.after.append([text](QWidget *parent) -> QWidget * {
       QLabel *label = voiceSectionLabel(text, 12, currentUiTheme(parent).dangerColour(), parent);
       label->setObjectName(u"voice-consent-error"_s);
-      label->setContentsMargins(12, 8, 12, 0);
+      setScaledMargins(*label, 12, 8, 12, 0);
       return label;
     });
   }
@@ -530,8 +531,8 @@ QList<SettingsItemGroup> VoiceSection::groups() {
       auto *box = new QWidget(parent);
       box->setObjectName(u"voice-model-licences"_s);
       auto *column = new QVBoxLayout(box);
-      column->setContentsMargins(12, 8, 12, 0);
-      column->setSpacing(2);
+      setScaledMargins(*column, 12, 8, 12, 0);
+      setScaledSpacing(*column, 2);
       for (const LocalModel &model : credited) {
         auto *row = new QHBoxLayout;
         row->setSpacing(0);

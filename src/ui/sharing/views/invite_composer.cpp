@@ -40,7 +40,7 @@ public:
   RoleSegment(const QString &label, QWidget *parent) : QAbstractButton(parent) {
     setText(label);
     setCheckable(true);
-    setFont(shareFont(13, 500));
+    setShareFont(*this, 13, 500);
     setCursor(Qt::PointingHandCursor);
   }
   [[nodiscard]] QSize sizeHint() const override {
@@ -148,7 +148,7 @@ ShareScopeOption::ShareScopeOption(const QString &label, bool selected, QWidget 
   setText(label);
   setCheckable(true);
   setChecked(selected);
-  setFont(shareFont(13));
+  setShareFont(*this, 13);
   setCursor(Qt::PointingHandCursor);
 }
 
@@ -244,7 +244,7 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   auto *line = new QHBoxLayout(this);
   line->setContentsMargins(interfaceScale().lengthPx(10), 0, interfaceScale().lengthPx(8), 0);
   line->setSpacing(interfaceScale().lengthPx(8));
-  auto *glyph = new GlyphIcon(iconMail(), interfaceScale().lengthPx(16), ui.textMuted.toQColor(), this);
+  auto *glyph = new GlyphIcon(iconMail(), 16, ui.textMuted.toQColor(), this);
   glyph->setObjectName(u"share-email-glyph"_s);
   line->addWidget(glyph, 0, Qt::AlignVCenter);
   m_edit = new QLineEdit(this);
@@ -253,7 +253,7 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   // A screen reader says nothing of a placeholder: the hint is the field's name too.
   m_edit->setAccessibleName(hint);
   m_edit->setFrame(false);
-  m_edit->setFont(shareFont(13));
+  setShareFont(*m_edit, 13);
   m_edit->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
   m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
   // The field draws the fill and the focus border; the window's field style would add its own.

@@ -46,7 +46,7 @@ QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &va
   row->setObjectName(key);
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
-  line->addWidget(new GlyphIcon(glyph, interfaceScale().lengthPx(16), colour.toQColor(), row), 0, Qt::AlignTop);
+  line->addWidget(new GlyphIcon(glyph, 16, colour.toQColor(), row), 0, Qt::AlignTop);
   QLabel *label = shareText(value, 13, colour, row);
   label->setObjectName(key.isEmpty() ? QString() : key + u"-text"_s);
   line->addWidget(label, 1);
@@ -264,7 +264,7 @@ void ShareDialog::build() {
     auto *card = new QWidget(m_above);
     card->setObjectName(u"share-hidden"_s);
     auto *lines = new QVBoxLayout(card);
-    lines->addWidget(new GlyphIcon(iconLock(), interfaceScale().lengthPx(20), ui.textSecondary.toQColor(), card));
+    lines->addWidget(new GlyphIcon(iconLock(), 20, ui.textSecondary.toQColor(), card));
     lines->addWidget(shareText(u"Hidden notes stay private"_s, 15, ui.text, card, 600));
     lines->addWidget(shareText(u"Hidden notes are never shared. To share this one, take it out of Hidden first."_s, 13,
                                ui.textMuted, card));

@@ -5,6 +5,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/text_style.h"
+#include "kit/theme/views/interface_font.h"
 #include "ui/sharing/share_pieces.h"
 
 #include <QFontMetrics>
@@ -32,11 +33,15 @@ QFont shareFont(int px, int weight) {
   return font;
 }
 
+void setShareFont(QWidget &view, int px, int weight) {
+  setInterfaceFont(view, shareFont(px, weight), px);
+}
+
 QLabel *shareText(const QString &value, int px, const Colour &colour, QWidget *parent, int weight) {
   auto *label = new QLabel(value, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setFont(shareFont(px, weight));
+  setShareFont(*label, px, weight);
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(p);

@@ -16,6 +16,8 @@ class QPushButton;
 namespace tuvo {
 
 [[nodiscard]] QFont shareFont(int px, int weight = 400);
+// Gives the view that text and keeps it at `px` when the zoom or the text size changes.
+void setShareFont(QWidget &view, int px, int weight = 400);
 // Plain text, wrapped, in the colour.
 QLabel *shareText(const QString &value, int px, const Colour &colour, QWidget *parent, int weight = 400);
 // The text as it fits `lines` lines of `width`, the last cut with an ellipsis when more is left.

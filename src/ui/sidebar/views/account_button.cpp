@@ -1,5 +1,7 @@
 #include "ui/sidebar/views/account_button.h"
 
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
 #include "kit/icon_set.h"
@@ -43,7 +45,7 @@ AccountButton::AccountButton(std::function<void()> onTap, QWidget *parent) : QAb
   setObjectName(QStringLiteral("rail-account"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setFixedSize(sizeHint());
+  setScaledFixedSize(*this, 40, 40);
   connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
@@ -70,12 +72,24 @@ void AccountButton::set(const std::optional<SessionUser> &user, std::optional<sy
 
 StatusDot *AccountButton::dot() const { return m_dot; }
 
+QSize AccountButton::sizeHint() const {
+  const int side = interfaceScale().lengthPx(40);
+  return {side, side};
+}
+
+// A new zoom sizes the button again: the dot stays on the avatar's corner.
+void AccountButton::resizeEvent(QResizeEvent *event) {
+  placeDot();
+  QAbstractButton::resizeEvent(event);
+}
+
 void AccountButton::placeDot() {
   if (!m_dot) return;
   // Over the avatar's bottom-right corner.
-  const double right = (width() + kDiameter) / 2.0;
-  const double bottom = (height() + kDiameter) / 2.0;
-  m_dot->move(int(right - kSyncDotDiameter + 1), int(bottom - kSyncDotDiameter + 1));
+  const double diameter = interfaceScale().length(kDiameter);
+  const double right = (width() + diameter) / 2.0;
+  const double bottom = (height() + diameter) / 2.0;
+  m_dot->move(int(right - m_dot->width() + 1), int(bottom - m_dot->height() + 1));
 }
 
 void AccountButton::changeEvent(QEvent *event) {
@@ -91,19 +105,21 @@ void AccountButton::paintEvent(QPaintEvent *) {
   const UiTheme &ui = currentUiTheme(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF circle((width() - kDiameter) / 2.0, (height() - kDiameter) / 2.0, kDiameter, kDiameter);
+  const double diameter = interfaceScale().length(kDiameter);
+  const QRectF circle((width() - diameter) / 2.0, (height() - diameter) / 2.0, diameter, diameter);
   if (m_signedIn) {
     AvatarLook look;
     look.name = m_label;
     look.picture = m_picture;
     // The initial keeps its size whatever the person's text scale.
-    look.fontSize = avatarInitialSize(kDiameter);
+    look.fontSize = avatarInitialSize(diameter);
     paintAvatarImage(p, circle, look, ui);
   } else {
     p.setPen(Qt::NoPen);
     p.setBrush(ui.badgeFill.toQColor());
     p.drawEllipse(circle);
-    paintGlyph(p, iconUserCircle(), circle.adjusted(5, 5, -5, -5), ui.textMuted.toQColor());
+    const double inset = interfaceScale().length(5);
+    paintGlyph(p, iconUserCircle(), circle.adjusted(inset, inset, -inset, -inset), ui.textMuted.toQColor());
   }
 }
 

@@ -31,12 +31,13 @@ public:
   [[nodiscard]] const AccountSyncLook &syncLook() const { return m_look; }
   // The dot, or null when the state needs none.
   [[nodiscard]] StatusDot *dot() const;
-  [[nodiscard]] QSize sizeHint() const override { return {40, 40}; }
+  [[nodiscard]] QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void placeDot();

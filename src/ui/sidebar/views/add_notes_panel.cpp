@@ -15,6 +15,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,12 +151,12 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   setAccessibleName(u"Add notes"_s);
   const UiTheme &ui = currentUiTheme(this);
   m_layout = new QVBoxLayout(this);
-  m_layout->setContentsMargins(0, kSheetPad, 0, kSheetPad);
-  m_layout->setSpacing(8);
+  setScaledMargins(*m_layout, 0, kSheetPad, 0, kSheetPad);
+  setScaledSpacing(*m_layout, 8);
 
   auto *header = new QWidget(this);
   auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(kSheetPad + 4, 0, kSheetPad, 0);
+  setScaledMargins(*headerRow, kSheetPad + 4, 0, kSheetPad, 0);
   m_title = new ElidedLabel({}, header);
   m_title->setObjectName(u"add-notes-title"_s);
   m_title->setFont(sheetFont(15, 600));
@@ -176,8 +177,8 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
 
   m_search = new QWidget(this);
   auto *searchRow = new QHBoxLayout(m_search);
-  searchRow->setContentsMargins(kSheetPad + 4, 0, kSheetPad, 0);
-  searchRow->setSpacing(6);
+  setScaledMargins(*searchRow, kSheetPad + 4, 0, kSheetPad, 0);
+  setScaledSpacing(*searchRow, 6);
   searchRow->addWidget(new GlyphIcon(iconSearch(), 14, ui.textMuted.toQColor(), m_search));
   m_field = new QLineEdit(m_search);
   m_field->setObjectName(u"add-notes-field"_s);
@@ -198,7 +199,7 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
 
   m_countRow = new QWidget(this);
   auto *countRow = new QHBoxLayout(m_countRow);
-  countRow->setContentsMargins(kSheetPad + 4, 0, kSheetPad, 0);
+  setScaledMargins(*countRow, kSheetPad + 4, 0, kSheetPad, 0);
   m_count = plainLabel({}, m_countRow);
   m_count->setObjectName(u"add-notes-count"_s);
   m_count->setFont(sheetFont(12));
@@ -237,7 +238,7 @@ AddNotesToFolderSheet::AddNotesToFolderSheet(AddNotesSheetInputs inputs, QWidget
   // Its Add button stays usable when a toast has no room beside the panel.
   addToastInsetAreaWhenShown(m_footer, ToastInsetArea::Kind::bottom);
   auto *footerRow = new QHBoxLayout(m_footer);
-  footerRow->setContentsMargins(kSheetPad, 0, kSheetPad, 0);
+  setScaledMargins(*footerRow, kSheetPad, 0, kSheetPad, 0);
   footerRow->addWidget(m_add);
   m_layout->addWidget(m_footer);
 

@@ -5,6 +5,7 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,8 +37,8 @@ QPointer<PopoverRoute> showDeleteConfirmation(QWidget *context, DeleteConfirmati
     auto *panel = new RoutePanel(weak);
     panel->setObjectName(named + u"-dialog"_s);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(10);
+    setScaledMargins(*column, 20, 18, 20, 16);
+    setScaledSpacing(*column, 10);
     QLabel *title = dialogText(config.title, 16, 600, panel);
     title->setObjectName(named + u"-title"_s);
     column->addWidget(title);

@@ -5,6 +5,7 @@
 #include "kit/views/palette_text.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "ui/sidebar/folder_actions.h"
 #include "ui/sidebar/views/delete_confirmation.h"
 #include "ui/sidebar/views/folder_name_field.h"
@@ -44,10 +45,10 @@ QPointer<PopoverRoute> showFolderNameField(QWidget *context, const MenuGeometry 
         [weak] {
           if (PopoverRoute *r = weak.data()) r->close();
         });
-    field->setMinimumWidth(kFolderPopoverWidth - 16);
+    setScaledMinimumWidth(*field, kFolderPopoverWidth - 16);
     auto *card = new PopoverCard(field, QMargins(8, 8, 8, 8), kFolderPopoverWidth, nullptr, kFolderPopoverWidth);
     card->setObjectName(u"folder-name-popover"_s);
-    card->setFixedWidth(kFolderPopoverWidth);
+    setScaledFixedWidth(*card, kFolderPopoverWidth);
     card->setFocusProxy(field);
     return card;
   };

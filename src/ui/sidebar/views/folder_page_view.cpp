@@ -15,6 +15,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -259,18 +260,18 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
   m_column = new QWidget;
   m_column->setAutoFillBackground(false);
   m_layout = new QVBoxLayout(m_column);
-  m_layout->setContentsMargins(kPageMargin, 24, kPageMargin, 40);
-  m_layout->setSpacing(8);
+  setScaledMargins(*m_layout, kPageMargin, 24, kPageMargin, 40);
+  setScaledSpacing(*m_layout, 8);
 
   m_header = new QWidget(m_column);
   auto *headerRow = new QHBoxLayout(m_header);
   headerRow->setContentsMargins(0, 0, 0, 0);
-  headerRow->setSpacing(10);
+  setScaledSpacing(*headerRow, 10);
   headerRow->addWidget(new GlyphIcon(iconFolder(), 22, ui.textSecondary.toQColor(), m_header));
   // Elided when drawn, against the width it has then.
   m_title = new ElidedLabel({}, m_header);
   m_title->setObjectName(u"folder-page-title"_s);
-  m_title->setFont(pageFont(22, 600));
+  setInterfaceFont(*m_title, makeTextStyle(currentUiTheme().text, std::nullopt, 22, 600));
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_title->setAccessibleDescription(u"heading"_s);
   headerRow->addWidget(m_title, 1);
@@ -296,7 +297,7 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
   m_empty = plainLabel(kFolderPageEmptyText, m_column);
   m_empty->setObjectName(u"folder-page-empty"_s);
   setInterfaceFont(*m_empty, makeTextStyle(ui.text, std::nullopt, 15, 500));
-  m_layout->addSpacing(12);
+  addScaledSpacing(*m_layout, 12);
   m_layout->addWidget(m_empty);
   m_hint = plainLabel({}, m_column);
   m_hint->setObjectName(u"folder-page-empty-hint"_s);
@@ -314,7 +315,7 @@ FolderPage::FolderPage(FolderPageConfig config, QWidget *parent)
   m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_list->setFrameShape(QFrame::NoFrame);
-  m_list->setMaximumWidth(kPageRowMaxWidth);
+  setScaledMaximumWidth(*m_list, kPageRowMaxWidth);
   m_layout->addWidget(m_list, 0, Qt::AlignLeft);
   m_layout->addStretch(1);
   m_scroll->setWidget(m_column);
@@ -386,7 +387,7 @@ void FolderPage::rebuild() {
       auto *frame = new FolderPagePanelFrame(this);
       frame->setObjectName(u"add-notes-panel"_s);
       auto *box = new QVBoxLayout(frame);
-      box->setContentsMargins(1, 0, 0, 0);
+      setScaledMargins(*box, 1, 0, 0, 0);
       sheet = new AddNotesToFolderSheet(std::move(in), frame);
       box->addWidget(sheet);
       m_sheet = sheet;

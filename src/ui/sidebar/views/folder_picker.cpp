@@ -8,6 +8,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -114,17 +115,17 @@ private:
 FolderPicker::FolderPicker(FolderPickerInputs inputs, QWidget *parent) : QWidget(parent) {
   setObjectName(u"folder-picker"_s);
   setAccessibleName(u"Folders"_s);
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   const bool moving = inputs.movingFolderId.has_value();
   m_controller = new FolderPickerController(std::move(inputs), this);
   const UiTheme &ui = currentUiTheme(this);
   m_layout = new QVBoxLayout(this);
-  m_layout->setContentsMargins(4, 8, 4, 8);
-  m_layout->setSpacing(4);
+  setScaledMargins(*m_layout, 4, 8, 4, 8);
+  setScaledSpacing(*m_layout, 4);
   auto *search = new QWidget(this);
   auto *searchRow = new QHBoxLayout(search);
-  searchRow->setContentsMargins(kFolderPickPad, 0, kFolderPickPad, 0);
-  searchRow->setSpacing(6);
+  setScaledMargins(*searchRow, kFolderPickPad, 0, kFolderPickPad, 0);
+  setScaledSpacing(*searchRow, 6);
   searchRow->addWidget(new GlyphIcon(iconSearch(), kFolderPickIcon, ui.textMuted.toQColor(), search));
   m_field = new QLineEdit(search);
   m_field->setObjectName(u"folder-picker-field"_s);
@@ -156,7 +157,7 @@ FolderPicker::FolderPicker(FolderPickerInputs inputs, QWidget *parent) : QWidget
   m_problem->setTextFormat(Qt::PlainText);
   m_problem->setWordWrap(true);
   m_problem->setFont(folderPickFont(12));
-  m_problem->setContentsMargins(kFolderPickPad, 2, kFolderPickPad, 2);
+  setScaledMargins(*m_problem, kFolderPickPad, 2, kFolderPickPad, 2);
   QPalette palette = m_problem->palette();
   palette.setColor(QPalette::WindowText, ui.dangerColour().toQColor());
   m_problem->setPalette(palette);

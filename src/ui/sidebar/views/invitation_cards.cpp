@@ -7,6 +7,7 @@
 #include "kit/views/toast_view.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QFontMetrics>
 #include <QFutureWatcher>
@@ -29,7 +30,7 @@ constexpr int kInviteAvatar = 28;
 class InvitationInitial final : public QWidget {
 public:
   InvitationInitial(QString initial, QWidget *parent) : QWidget(parent), m_initial(std::move(initial)) {
-    setFixedSize(kInviteAvatar, kInviteAvatar);
+    setScaledFixedSize(*this, kInviteAvatar, kInviteAvatar);
   }
 
 protected:
@@ -70,14 +71,14 @@ InvitationCard::InvitationCard(Inputs inputs, QWidget *parent) : QFrame(parent),
   m_initial = invitationInitial(invite);
 
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 10, 8, 10);
-  column->setSpacing(8);
+  setScaledMargins(*column, 12, 10, 8, 10);
+  setScaledSpacing(*column, 8);
   auto *top = new QHBoxLayout();
-  top->setSpacing(10);
+  setScaledSpacing(*top, 10);
   m_avatar = new InvitationInitial(m_initial, this);
   top->addWidget(m_avatar, 0, Qt::AlignTop);
   auto *texts = new QVBoxLayout();
-  texts->setSpacing(2);
+  setScaledSpacing(*texts, 2);
   // Inviter and space names are theirs: shown as typed, never as markup.
   m_headline = new QLabel(invitationHeadline(invite), this);
   m_headline->setTextFormat(Qt::PlainText);
@@ -87,7 +88,7 @@ InvitationCard::InvitationCard(Inputs inputs, QWidget *parent) : QFrame(parent),
   m_headline->setFont(strong);
   m_detail = new QLabel(this);
   m_detail->setTextFormat(Qt::PlainText);
-  m_detail->setMinimumWidth(1);
+  setScaledMinimumWidth(*m_detail, 1);
   m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_detail->setForegroundRole(QPalette::PlaceholderText);
   texts->addWidget(m_headline);
@@ -108,7 +109,7 @@ InvitationCard::InvitationCard(Inputs inputs, QWidget *parent) : QFrame(parent),
   column->addLayout(top);
 
   m_buttons = new QGridLayout();
-  m_buttons->setSpacing(6);
+  setScaledSpacing(*m_buttons, 6);
   m_buttons->setColumnStretch(0, 1);
   m_decline = invitationButton(QStringLiteral("Decline"), QStringLiteral("sidebar-invite-decline-") + invite.token,
                                false, this);
@@ -184,8 +185,8 @@ struct InvitationRun {
 SidebarInvitations::SidebarInvitations(SidebarInvitationsConfig config, QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("sidebar-invitations"));
   m_column = new QVBoxLayout(this);
-  m_column->setContentsMargins(8, 8, 8, 8);
-  m_column->setSpacing(8);
+  setScaledMargins(*m_column, 8, 8, 8, 8);
+  setScaledSpacing(*m_column, 8);
   setConfig(std::move(config));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/sidebar/views/rail_destination_button.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -29,7 +30,7 @@ const IconGlyph &glyphOf(const RailDestination &d) {
 // ---- StatusDot
 
 StatusDot::StatusDot(QColor colour, int diameter, QWidget *parent) : QWidget(parent), m_colour(std::move(colour)) {
-  setFixedSize(diameter, diameter);
+  setScaledFixedSize(*this, diameter, diameter);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -103,7 +104,7 @@ NavigationRail::NavigationRail(NavigationRailConfig config, QWidget *parent) : Q
   m_destinationColumn = new QWidget(scroll);
   m_destinationLayout = new QVBoxLayout(m_destinationColumn);
   m_destinationLayout->setContentsMargins(0, 0, 0, 0);
-  m_destinationLayout->setSpacing(4);
+  setScaledSpacing(*m_destinationLayout, 4);
   m_destinationLayout->addStretch(1);
   scroll->setWidget(m_destinationColumn);
   column->addWidget(scroll, 1);
@@ -136,7 +137,7 @@ void NavigationRail::applyScale() {
   column->setContentsMargins(0, k.lengthPx(10), 0, k.lengthPx(12));
   column->setSpacing(k.lengthPx(6));
   m_destinationLayout->setSpacing(k.lengthPx(4));
-  m_updateDot->move(m_settings->sizeHint().width() - kDotDiameter - 4, 4);
+  m_updateDot->move(m_settings->sizeHint().width() - m_updateDot->width() - k.lengthPx(4), k.lengthPx(4));
 }
 
 

@@ -7,6 +7,7 @@
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,7 +29,7 @@ QString withShortcut(const QString &text, const QString &shortcut) {
 NotesListHeader::NotesListHeader(NotesListHeaderConfig config, QWidget *parent)
     : QWidget(parent), m_config(std::move(config)) {
   setObjectName(u"sidebar-header"_s);
-  setFixedHeight(kHeight);
+  setScaledFixedHeight(*this, kHeight);
   rebuild();
 }
 
@@ -49,8 +50,8 @@ void NotesListHeader::rebuild() {
   m_back = m_ask = nullptr;
   const UiTheme &ui = currentUiTheme(this);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 0, 10, 0);
-  row->setSpacing(2);
+  setScaledMargins(*row, 14, 0, 10, 0);
+  setScaledSpacing(*row, 2);
   const auto button = [&](const IconGlyph &glyph, const QString &tooltip, const QString &key,
                           std::function<void()> onPressed) {
     AppIconButtonConfig c;
@@ -72,7 +73,7 @@ void NotesListHeader::rebuild() {
   m_block->setToolTip(listCountText(m_config.count, m_config.noun, m_config.qualifier));
   auto *block = new QHBoxLayout(m_block);
   block->setContentsMargins(0, 0, 0, 0);
-  block->setSpacing(8);
+  setScaledSpacing(*block, 8);
   // Elided when drawn, against the width it has then.
   m_title = new ElidedLabel({}, m_block);
   m_title->setObjectName(u"sidebar-space-title"_s);

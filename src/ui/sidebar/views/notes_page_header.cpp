@@ -10,6 +10,7 @@
 #include "ui/sidebar/views/update_button.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -140,7 +141,7 @@ NotesPageHeader::NotesPageHeader(NotesPageHeaderConfig config, QWidget *parent, 
   m_actions = new QWidget(this);
   auto *row = new QHBoxLayout(m_actions);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
+  setScaledSpacing(*row, 4);
   m_update = new UpdateButton(nullptr, m_actions);
   // The actions change size on their own (the save state, an update becoming ready).
   m_actions->installEventFilter(this);

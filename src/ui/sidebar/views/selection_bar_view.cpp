@@ -7,6 +7,7 @@
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ MenuGeometry buttonAnchor(const QPointer<QWidget> &button) {
 SelectionBarView::SelectionBarView(QWidget *parent) : QWidget(parent) {
   setObjectName(u"selection-bar"_s);
   m_row = new QHBoxLayout(this);
-  m_row->setContentsMargins(12, 2, 8, 6);
+  setScaledMargins(*m_row, 12, 2, 8, 6);
   m_row->setSpacing(0);
 }
 
@@ -102,7 +103,7 @@ void SelectionBarView::rebuild() {
   }
   for (const SelectionBarButton &b : m_plan.buttons) {
     if (b.kind == SelectionBarButton::Kind::done) {
-      m_row->addSpacing(12);
+      addScaledSpacing(*m_row, 12);
       auto *done = new QPushButton(b.label, this);
       done->setObjectName(b.key);
       done->setProperty("buttonKind", u"filled"_s);

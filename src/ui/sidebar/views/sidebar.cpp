@@ -10,6 +10,7 @@
 #include "ui/sidebar/views/sidebar_search_box.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QLabel>
@@ -53,7 +54,7 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
   column->addWidget(m_header);
   m_search = new SidebarSearchBox({}, this);
   auto *searchRow = new QVBoxLayout;
-  searchRow->setContentsMargins(10, 0, 10, 8);
+  setScaledMargins(*searchRow, 10, 0, 10, 8);
   searchRow->addWidget(m_search);
   column->addLayout(searchRow);
   m_newFolder = new NewFolderButton(
@@ -62,7 +63,7 @@ Sidebar::Sidebar(SidebarConfig config, QWidget *parent) : QWidget(parent) {
       },
       1.0, this);
   auto *newFolderRow = new QVBoxLayout;
-  newFolderRow->setContentsMargins(10, 0, 10, 8);
+  setScaledMargins(*newFolderRow, 10, 0, 10, 8);
   newFolderRow->addWidget(m_newFolder);
   m_newFolder->hide();
   column->addLayout(newFolderRow);
@@ -268,7 +269,7 @@ void Sidebar::applyFolderMode() {
     m_switch = new NotesFoldersSwitch(shown, m_config.folderMode->setShown, m_config.textScale, m_config.scheduler, this);
     m_column->addWidget(m_switch);
     m_column->setAlignment(m_switch, Qt::AlignBottom);
-    m_switch->setContentsMargins(10, 0, 10, 8);
+    setScaledMargins(*m_switch, 10, 0, 10, 8);
   }
   if (!shown) return;
   FolderTreeInputs tree = m_config.folderMode->tree;
@@ -441,8 +442,8 @@ void Sidebar::rebuildEmptyState() {
   const SidebarEmptyTexts texts = sidebarEmptyState(in);
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(m_empty);
-  column->setContentsMargins(24, 24, 24, 48);
-  column->setSpacing(8);
+  setScaledMargins(*column, 24, 24, 24, 48);
+  setScaledSpacing(*column, 8);
   column->addStretch(1);
   const TextStyle titleFont =
       texts.prominent ? ui.handwrittenStyle() : makeTextStyle(ui.textSecondary, std::nullopt, 13, 400);
@@ -472,7 +473,8 @@ void Sidebar::rebuildEmptyState() {
     button->setObjectName(texts.actionKey);
     button->setProperty("buttonKind", u"filled"_s);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumSize(30, 30);
+    setScaledMinimumWidth(*button, 30);
+    setScaledMinimumHeight(*button, 30);
     connect(button, &QPushButton::clicked, m_empty, [action] { action(); });
     column->addWidget(button, 0, Qt::AlignHCenter);
   }

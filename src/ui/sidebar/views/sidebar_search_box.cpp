@@ -5,6 +5,8 @@
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -20,7 +22,7 @@ namespace tuvo {
 namespace {
 
 QFont textFont(double size) {
-  return FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, size, 400));
+  return FontLibrary::fontFor(makeTextStyle(Colour::black(), std::nullopt, interfaceScale().textSize(size), 400));
 }
 
 // The box itself: a button for assistive technology, painted by its owner.
@@ -50,10 +52,10 @@ SidebarSearchBox::SidebarSearchBox(SidebarSearchBoxConfig config, QWidget *paren
     : QWidget(parent), m_style(style) {
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  setScaledSpacing(*row, 6);
   auto *field = new SearchField([this](QPainter &p) { paintBox(p); }, this);
   m_box = field;
-  m_box->setFixedHeight(m_style.height);
+  setScaledFixedHeight(*m_box, m_style.height);
   m_box->installEventFilter(this);
   connect(field, &QAbstractButton::clicked, this, [this] {
     if (m_config.onOpen) m_config.onOpen();
@@ -61,9 +63,9 @@ SidebarSearchBox::SidebarSearchBox(SidebarSearchBoxConfig config, QWidget *paren
   row->addWidget(m_box, 1);
 
   m_end = new QHBoxLayout(m_box);
-  m_end->setContentsMargins(0, 0, 6, 0);
+  setScaledMargins(*m_end, 0, 0, 6, 0);
   m_end->addStretch(1);
-  m_end->addSpacing(4);
+  addScaledSpacing(*m_end, 4);
   setConfig(std::move(config));
 }
 
@@ -106,7 +108,7 @@ void SidebarSearchBox::updateEndControl() {
   state.shortcutLabel = m_config.shortcut;
   state.label = m_config.hint;
   state.hovered = m_hovered;
-  const double room = m_box->width() - 2 * m_style.paddingX - 22;
+  const double room = m_box->width() - interfaceScale().length(2 * m_style.paddingX + 22);
   const SearchSuffix suffix = searchSuffixFor(state, room);
   const QString texts = m_config.hint + QChar(0) + m_config.shortcut;
   if (suffix == m_shownSuffix && texts == m_suffixTexts && (m_suffix || suffix.kind == SearchSuffixKind::none)) return;
@@ -139,16 +141,20 @@ void SidebarSearchBox::paintBox(QPainter &p) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(m_box->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
-  shape.addRoundedRect(r, m_style.radius, m_style.radius);
+  // Painted at the current zoom.
+  const InterfaceScale &k = interfaceScale();
+  const double radius = k.length(m_style.radius);
+  const double paddingX = k.length(m_style.paddingX);
+  const double glyphSize = k.length(m_style.glyphSize);
+  shape.addRoundedRect(r, radius, radius);
   const bool hovered = m_hovered || m_box->underMouse();
   p.fillPath(shape, (hovered ? ui.hoverFill(ui.inputFill) : ui.inputFill).toQColor());
   p.setPen(QPen(ui.borderSide().colour.toQColor(), 1));
   p.drawPath(shape);
-  const double glyphTop = (m_box->height() - m_style.glyphSize) / 2.0;
-  paintGlyph(p, iconSearch(), QRectF(m_style.paddingX, glyphTop, m_style.glyphSize, m_style.glyphSize),
-             ui.textMuted.toQColor());
-  const double left = m_style.paddingX + m_style.glyphSize + m_style.glyphGap;
-  double right = m_box->width() - m_style.paddingX;
+  const double glyphTop = (m_box->height() - glyphSize) / 2.0;
+  paintGlyph(p, iconSearch(), QRectF(paddingX, glyphTop, glyphSize, glyphSize), ui.textMuted.toQColor());
+  const double left = paddingX + glyphSize + k.length(m_style.glyphGap);
+  double right = m_box->width() - paddingX;
   if (const QWidget *part = m_suffix.data(); part && part->isVisible()) right = part->geometry().left() - 4;
   const QFont font = textFont(m_style.textSize);
   p.setFont(font);

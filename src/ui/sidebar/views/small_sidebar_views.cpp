@@ -9,6 +9,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -222,7 +223,7 @@ PinnedHeading::PinnedHeading(QWidget *leading, int height, QWidget *trailing, do
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  setScaledSpacing(*row, 6);
   if (leading) row->addWidget(leading, 0, Qt::AlignVCenter);
   m_label = new GroupLabel(u"Pinned"_s, textScale, this);
   m_label->setToolTip(u"Pinned"_s);
@@ -237,7 +238,7 @@ ViewMenuBackRow::ViewMenuBackRow(const QString &title, std::function<void()> onB
   column->setSpacing(0);
   column->addWidget(m_entry);
   auto *divider = new QFrame(this);
-  divider->setFixedHeight(1);
+  setScaledFixedHeight(*divider, 1);
   divider->setAutoFillBackground(true);
   QPalette pal = divider->palette();
   pal.setColor(QPalette::Window, currentUiTheme(parent ? parent : this).hairline.toQColor());

@@ -8,8 +8,10 @@
 #include "kit/views/popover_card.h"
 #include "ui/sidebar/tag_chips.h"
 #include "kit/theme/text_style.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -52,7 +54,7 @@ public:
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);  // the field keeps the keys
     setFixedHeight(TagPickerList::kRowHeight);
-    setFont(pickerFont(13));
+    setInterfaceFont(*this, makeTextStyle(currentUiTheme().text, std::nullopt, 13, 400));
   }
 
   [[nodiscard]] const Look &look() const { return m_look; }
@@ -111,8 +113,8 @@ QLabel *pickerLabel(const QString &key, const Colour &colour, QWidget *parent) {
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setFont(pickerFont(12));
-  label->setContentsMargins(kPickerPad, 4, kPickerPad, 4);
+  setInterfaceFont(*label, makeTextStyle(currentUiTheme().text, std::nullopt, 12, 400));
+  setScaledMargins(*label, kPickerPad, 4, kPickerPad, 4);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(palette);
@@ -135,19 +137,19 @@ TagPickerList::TagPickerList(TagPickerScope scope, QStringList noteIds, std::fun
     : QWidget(parent), m_onClose(std::move(onClose)) {
   setObjectName(u"tag-picker"_s);
   setAccessibleName(u"Tags"_s);
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   TagStore *store = scope.store;
   m_controller = new TagPickerController(std::move(scope), std::move(noteIds), this);
   const UiTheme &ui = currentUiTheme(this);
   m_layout = new QVBoxLayout(this);
   m_layout->setContentsMargins(0, 0, 0, 0);
-  m_layout->setSpacing(4);
+  setScaledSpacing(*m_layout, 4);
   m_info = pickerLabel(u"tag-picker-info"_s, ui.textMuted, this);
   m_layout->addWidget(m_info);
   auto *search = new QWidget(this);
   auto *searchRow = new QHBoxLayout(search);
-  searchRow->setContentsMargins(kPickerPad, 0, kPickerPad, 0);
-  searchRow->setSpacing(6);
+  setScaledMargins(*searchRow, kPickerPad, 0, kPickerPad, 0);
+  setScaledSpacing(*searchRow, 6);
   searchRow->addWidget(new GlyphIcon(iconSearch(), 14, ui.textMuted.toQColor(), search));
   m_field = new QLineEdit(search);
   m_field->setObjectName(u"tag-picker-field"_s);
@@ -223,7 +225,7 @@ void TagPickerList::rebuild() {
   auto *rows = new QWidget;
   rows->setAutoFillBackground(false);
   auto *column = new QVBoxLayout(rows);
-  column->setContentsMargins(4, 0, 4, 0);
+  setScaledMargins(*column, 4, 0, 4, 0);
   column->setSpacing(0);
   const QList<TagFilterEntry> entries = c.matchingEntries();
   const int highlight = std::clamp(c.highlightIndex(), 0, std::max(0, int(entries.size()) - 1));

@@ -4,6 +4,7 @@
 #include "ui/sidebar/tag_chips.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,7 +20,7 @@ QLabel *paletteTagLabel(const QString &key, const Colour &colour, QWidget *paren
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setContentsMargins(12, 4, 12, 4);
+  setScaledMargins(*label, 12, 4, 12, 4);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(palette);

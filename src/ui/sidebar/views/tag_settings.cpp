@@ -9,6 +9,7 @@
 #include "ui/sidebar/views/plain_label.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ class TagRowGlyph final : public QToolButton {
 public:
   TagRowGlyph(const IconGlyph &icon, QWidget *parent) : QToolButton(parent), m_icon(icon) {
     setAutoRaise(true);
-    setFixedSize(24, 24);
+    setScaledFixedSize(*this, 24, 24);
     setFocusPolicy(Qt::TabFocus);
   }
 
@@ -61,7 +62,7 @@ TagNameField::TagNameField(const QString &initialName, std::function<bool(const 
   setObjectName(QStringLiteral("tag-name"));
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  setScaledSpacing(*row, 8);
   m_field->setObjectName(QStringLiteral("tag-name-field"));
   m_field->setPlaceholderText(QStringLiteral("Tag name"));
   m_field->setFrame(false);
@@ -153,7 +154,7 @@ TagSettings::TagSettings(TagStore &store, std::function<QList<TagFilterEntry>()>
   setObjectName(QStringLiteral("settings-your-tags"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  setScaledSpacing(*column, 8);
   auto *head = new QHBoxLayout;
   auto *texts = new QVBoxLayout;
   QLabel *title = plainLabel(QStringLiteral("Your tags"), this);
@@ -179,7 +180,7 @@ TagSettings::TagSettings(TagStore &store, std::function<QList<TagFilterEntry>()>
   m_rowsBox = new QWidget(this);
   m_rows = new QVBoxLayout(m_rowsBox);
   m_rows->setContentsMargins(0, 0, 0, 0);
-  m_rows->setSpacing(2);
+  setScaledSpacing(*m_rows, 2);
   column->addWidget(m_rowsBox);
   // Counts, names, colours and order follow edits made anywhere.
   connect(&m_store, &Observable::changed, this, [this] {
@@ -232,8 +233,8 @@ void TagSettings::rebuild() {
     auto *newRow = new QWidget(m_rowsBox);
     newRow->setObjectName(QStringLiteral("settings-new-tag-row"));
     auto *line = new QHBoxLayout(newRow);
-    line->setContentsMargins(32, 4, 8, 4);
-    line->setSpacing(10);
+    setScaledMargins(*line, 32, 4, 8, 4);
+    setScaledSpacing(*line, 10);
     line->addWidget(new ColourDot(std::nullopt, kTagDotSize, newRow));
     auto *field = new TagNameField(
         QString(),
@@ -264,8 +265,8 @@ QWidget *TagSettings::makeRow(const TagFilterEntry &entry) {
   auto *row = new QWidget(m_rowsBox);
   row->setObjectName(QStringLiteral("settings-tag-") + tag.id);
   auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(4, 4, 4, 4);
-  line->setSpacing(10);
+  setScaledMargins(*line, 4, 4, 4, 4);
+  setScaledSpacing(*line, 10);
   auto *grip = new TagRowGlyph(iconGrip(), row);
   grip->setObjectName(QStringLiteral("settings-tag-grip-") + tag.id);
   grip->setCursor(Qt::OpenHandCursor);

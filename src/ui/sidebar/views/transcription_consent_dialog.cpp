@@ -1,4 +1,5 @@
 #include "ui/sidebar/views/transcription_consent_dialog.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -28,7 +29,7 @@ TranscriptionConsentDialog::TranscriptionConsentDialog(QWidget *parent) : QDialo
   setModal(true);
 
   auto *content = new QWidget();
-  content->setMaximumWidth(kMaxContentWidth);
+  setScaledMaximumWidth(*content, kMaxContentWidth);
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(consentText(u"To turn a recording into text, Tuvo Notes sends the audio to Tuvo cloud, where an AI "
@@ -60,7 +61,7 @@ TranscriptionConsentDialog::TranscriptionConsentDialog(QWidget *parent) : QDialo
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content);
-  scroll->setMaximumWidth(kMaxContentWidth + 24);
+  setScaledMaximumWidth(*scroll, kMaxContentWidth + 24);
 
   auto *buttons = new QDialogButtonBox(this);
   QPushButton *later = buttons->addButton(u"Not now"_s, QDialogButtonBox::RejectRole);

@@ -7,6 +7,7 @@
 #include "kit/views/small_icon_button.h"
 #include "kit/views/toast_view.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/noise/noise_removal_service.h"
 #include "voice/view/voice_page_model.h"
 
@@ -40,7 +41,7 @@ QFont noiseRowFont(const QWidget *w) {
 NoiseToggle::NoiseToggle(QWidget *parent) : QAbstractButton(parent) {
   setObjectName(QStringLiteral("voice-remove-noise"));
   setCursor(Qt::PointingHandCursor);
-  setFixedHeight(24);
+  setScaledFixedHeight(*this, 24);
 }
 
 QSize NoiseToggle::sizeHint() const {
@@ -95,13 +96,13 @@ NoiseRemovalRow::NoiseRemovalRow(QString hash, NoiseRemovalService &service, QWi
   layout->setSpacing(0);
   m_toggle = new NoiseToggle(this);
   m_divider = new QWidget(this);
-  m_divider->setFixedSize(1, 14);
+  setScaledFixedSize(*m_divider, 1, 14);
   m_divider->setAutoFillBackground(true);
   m_stop = new CompactIconButton(iconClose(), QStringLiteral("Stop"), [this] {
     if (NoiseRemovalService *s = m_service.data()) s->stop(m_hash);
   }, 12, this);
   m_stop->setObjectName(QStringLiteral("voice-remove-noise-stop"));
-  m_stop->setFixedSize(24, 24);
+  setScaledFixedSize(*m_stop, 24, 24);
   m_stop->setAccessibleName(QStringLiteral("Stop"));
   layout->addWidget(m_toggle);
   layout->addWidget(m_divider, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "attachments/voice_helpers.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QHBoxLayout>
@@ -66,8 +67,8 @@ SpeakerNamesRow::SpeakerNamesRow(const Transcript &transcript, std::function<voi
   setObjectName(QStringLiteral("voice-speakers-row"));
   const UiTheme &theme = currentUiTheme(this);
   auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(22, 8, 22, 8);
-  layout->setSpacing(8);
+  setScaledMargins(*layout, 22, 8, 22, 8);
+  setScaledSpacing(*layout, 8);
   const auto numbers = transcript.speakerNumbers();
   auto *count = new QLabel(QStringLiteral("%1 speakers").arg(numbers.size()), this);
   setVoicePageFont(*count, 12);

@@ -2,6 +2,7 @@
 
 #include "attachments/voice_helpers.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/speaker_chip.h"
 #include "voice/view/views/voice_page_style.h"
 #include "voice/view/voice_note_controller.h"
@@ -55,8 +56,8 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
   setObjectName(QStringLiteral("voice-paragraph-%1").arg(index));
   const TranscriptParagraph &p = page.paragraphs()[index];
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(8, 6, 8, 6);
-  column->setSpacing(3);
+  setScaledMargins(*column, 8, 6, 8, 6);
+  setScaledSpacing(*column, 3);
   if (p.showSpeaker && p.speaker && page.voice().transcript) {
     const qint64 speaker = *p.speaker;
     std::function<void()> rename;
@@ -69,7 +70,7 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
     m_chip = new SpeakerChip(speakerDisplayName(*page.voice().transcript, speaker), speakerChipColour(this, speaker),
                              false, rename, this);
     auto *chipLine = new QHBoxLayout;
-    chipLine->setContentsMargins(46, 0, 0, 0);
+    setScaledMargins(*chipLine, 46, 0, 0, 0);
     chipLine->addWidget(m_chip);
     chipLine->addStretch(1);
     column->addLayout(chipLine);
@@ -83,7 +84,7 @@ TranscriptRow::TranscriptRow(VoiceNoteController &page, int index, QWidget *pare
   setVoicePageFont(*m_time, 12, 400, true);
   fitTimeColumn(m_time, 46);
   m_time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_time->setContentsMargins(0, 2, 0, 0);
+  setScaledMargins(*m_time, 0, 2, 0, 0);
   m_text = new ParagraphText(this);
   m_text->setTextFormat(Qt::RichText);
   m_text->setWordWrap(true);
@@ -147,12 +148,12 @@ TranscriptList::TranscriptList(VoiceNoteController &page, QWidget *parent) : QSc
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_content = new QWidget;
   m_layout = new QVBoxLayout(m_content);
-  m_layout->setContentsMargins(14, 6, 14, 20);
+  setScaledMargins(*m_layout, 14, 6, 14, 20);
   m_layout->setSpacing(0);
   m_footer = new QLabel(m_content);
   m_footer->setObjectName(QStringLiteral("voice-transcript-footer"));
   setVoicePageFont(*m_footer, 12);
-  m_footer->setContentsMargins(8, 12, 8, 0);
+  setScaledMargins(*m_footer, 8, 12, 8, 0);
   setLabelColour(m_footer, currentUiTheme(this).textMuted.toQColor());
   setWidget(m_content);
   m_scroll = new QVariantAnimation(this);
@@ -178,7 +179,7 @@ void TranscriptList::rebuild() {
     auto *row = new TranscriptRow(*page, i, m_content);
     if (paragraphs[i].showSpeaker && i > 0) m_layout->addSpacing(4);
     m_layout->addWidget(row);
-    m_layout->addSpacing(4);
+    addScaledSpacing(*m_layout, 4);
     m_rows.append(row);
   }
   const auto &transcript = page->voice().transcript;

@@ -4,6 +4,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QHBoxLayout>
@@ -19,8 +20,8 @@ TranscriptSearchBar::TranscriptSearchBar(Actions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)) {
   setObjectName(QStringLiteral("voice-find-bar"));
   auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(22, 6, 14, 6);
-  layout->setSpacing(4);
+  setScaledMargins(*layout, 22, 6, 14, 6);
+  setScaledSpacing(*layout, 4);
   m_field = new QLineEdit(this);
   m_field->setObjectName(QStringLiteral("voice-find-field"));
   m_field->setPlaceholderText(QStringLiteral("Find in transcript"));
@@ -54,7 +55,7 @@ TranscriptSearchBar::TranscriptSearchBar(Actions actions, QWidget *parent)
     if (m_actions.close) m_actions.close();
   }, 18, this);
   layout->addWidget(m_field, 1);
-  layout->addSpacing(4);
+  addScaledSpacing(*layout, 4);
   layout->addWidget(m_counter);
   layout->addWidget(m_previous);
   layout->addWidget(m_next);

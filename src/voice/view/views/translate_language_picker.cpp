@@ -4,6 +4,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/popover.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,7 @@ public:
   LanguageRow(const Language &language, QWidget *parent) : QAbstractButton(parent), m_language(language) {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(languageRowText(language));
-    setMinimumHeight(32);
+    setScaledMinimumHeight(*this, 32);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   }
   [[nodiscard]] QSize sizeHint() const override { return {200, 32}; }
@@ -70,7 +71,7 @@ QLabel *pickerHeading(const QString &text, QWidget *parent) {
   auto *label = new QLabel(text, parent);
   setVoicePageFont(*label, 12);
   setLabelColour(label, currentUiTheme(parent).textMuted.toQColor());
-  label->setContentsMargins(10, 8, 0, 2);
+  setScaledMargins(*label, 10, 8, 0, 2);
   return label;
 }
 
@@ -81,8 +82,8 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   setObjectName(QStringLiteral("voice-translate-picker"));
   const UiTheme &theme = currentUiTheme(this);
   m_column = new QVBoxLayout(this);
-  m_column->setContentsMargins(16, 16, 16, 12);
-  m_column->setSpacing(10);
+  setScaledMargins(*m_column, 16, 16, 16, 12);
+  setScaledSpacing(*m_column, 10);
 
   auto *header = new QHBoxLayout;
   auto *title = new QLabel(QStringLiteral("Translate to…"), this);
@@ -90,7 +91,7 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   setLabelColour(title, theme.titleText.toQColor());
   header->addWidget(title, 1);
   auto *switcher = new QWidget(this);
-  switcher->setFixedWidth(176);
+  setScaledFixedWidth(*switcher, 176);
   auto *choices = new QHBoxLayout(switcher);
   choices->setContentsMargins(0, 0, 0, 0);
   choices->setSpacing(0);
@@ -112,13 +113,13 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
 
   auto *box = new QWidget(this);
   box->setObjectName(QStringLiteral("voice-translate-box"));
-  box->setMinimumHeight(34);
+  setScaledMinimumHeight(*box, 34);
   box->setAttribute(Qt::WA_StyledBackground, true);
   box->setStyleSheet(QStringLiteral("#voice-translate-box { background: %1; border: 1px solid %2; border-radius: 7px; }")
                          .arg(theme.fill.toQColor().name(), theme.border.toQColor().name()));
   auto *boxRow = new QHBoxLayout(box);
-  boxRow->setContentsMargins(10, 0, 8, 0);
-  boxRow->setSpacing(8);
+  setScaledMargins(*boxRow, 10, 0, 8, 0);
+  setScaledSpacing(*boxRow, 8);
   boxRow->addWidget(new GlyphIcon(iconSearch(), 15, theme.textMuted.toQColor(), box));
   m_search = new QLineEdit(box);
   m_search->setObjectName(QStringLiteral("voice-translate-search"));
@@ -175,7 +176,7 @@ void TranslateLanguagePicker::rebuildList() {
     none->setObjectName(QStringLiteral("voice-translate-none"));
     setVoicePageFont(*none, 13);
     setLabelColour(none, currentUiTheme(this).textMuted.toQColor());
-    none->setContentsMargins(10, 8, 0, 0);
+    setScaledMargins(*none, 10, 8, 0, 0);
     column->addWidget(none);
   }
   for (const Language *language : rows.all) addRow(language, QStringLiteral("voice-translate-all-"));
@@ -194,7 +195,7 @@ QCoro::Task<std::optional<TranslateChoice>> showLanguagePicker(QWidget *context,
   modal.routeName = QStringLiteral("voice-translate-picker");
   modal.builder = [config, choice](PopoverRoute &route) -> QWidget * {
     auto *picker = new TranslateLanguagePicker(config);
-    picker->setFixedSize(360, 480);
+    setScaledFixedSize(*picker, 360, 480);
     QPointer<PopoverRoute> handle(&route);
     QObject::connect(picker, &TranslateLanguagePicker::chosen, picker,
                      [handle, choice](const Language *language, TranslateScope scope) {

@@ -8,6 +8,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/voice_note_controller.h"
 #include "voice/view/views/translate_language_picker.h"
 #include "voice/view/views/voice_answer_block.h"
@@ -51,7 +52,7 @@ QLabel *panelLabel(const QString &text, double size, const QColor &colour, QWidg
 
 QWidget *thinDivider(QWidget *parent) {
   auto *line = new QWidget(parent);
-  line->setFixedSize(1, 18);
+  setScaledFixedSize(*line, 1, 18);
   line->setAutoFillBackground(true);
   QPalette pal = line->palette();
   pal.setColor(QPalette::Window, currentUiTheme(parent).divider.toQColor());
@@ -66,7 +67,7 @@ public:
     setObjectName(QStringLiteral("voice-ask-send"));
     setToolTip(QStringLiteral("Ask"));
     setAccessibleName(QStringLiteral("Ask"));
-    setFixedSize(32, 32);
+    setScaledFixedSize(*this, 32, 32);
     setCursor(Qt::PointingHandCursor);
   }
 
@@ -88,7 +89,7 @@ class VoiceStarterFade final : public QWidget {
 public:
   explicit VoiceStarterFade(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedWidth(kStarterFade);
+    setScaledFixedWidth(*this, kStarterFade);
   }
 
 protected:
@@ -158,8 +159,8 @@ public:
     setAccessibleName(item.title);
     const UiTheme &theme = currentUiTheme(parent);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 7, 10, 7);
-    row->setSpacing(10);
+    setScaledMargins(*row, 10, 7, 10, 7);
+    setScaledSpacing(*row, 10);
     const IconGlyph &glyph = !item.chatId      ? takeGlyph(item.post.kind)
                              : item.translation ? iconTranslate()
                                                 : iconQuestionBubble();
@@ -168,7 +169,7 @@ public:
                                          : QStringLiteral("voice-ask-earlier-icon"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    setScaledSpacing(*texts, 2);
     m_title = panelLabel(item.title, 13.5, theme.text.toQColor(), this, 500);
     texts->addWidget(m_title);
     if (!item.preview.isEmpty()) {
@@ -183,7 +184,7 @@ public:
     for (QLabel *label : findChildren<QLabel *>()) {
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
       label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      label->setMinimumWidth(20);
+      setScaledMinimumWidth(*label, 20);
     }
     when->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_titleText = item.title;
@@ -245,7 +246,7 @@ VoiceAskChip::VoiceAskChip(const IconGlyph *glyph, const QString &label, QWidget
   setAccessibleName(label);
   setVoicePageFont(*this, 13);
   setCursor(Qt::PointingHandCursor);
-  setFixedHeight(32);
+  setScaledFixedHeight(*this, 32);
 }
 
 QSize VoiceAskChip::sizeHint() const {
@@ -299,16 +300,16 @@ VoiceAiPanel::VoiceAiPanel(VoiceAiPanelModel &model, QWidget *mainContent, QWidg
   m_fade->hide();
   m_drawer = new VoiceDrawerCard(m_area);
   m_drawerColumn = new QVBoxLayout(m_drawer);
-  m_drawerColumn->setContentsMargins(4 + 14, 10, 4 + 10, 4 + 12);
-  m_drawerColumn->setSpacing(8);
+  setScaledMargins(*m_drawerColumn, 4 + 14, 10, 4 + 10, 4 + 12);
+  setScaledSpacing(*m_drawerColumn, 8);
   m_drawer->hide();
   column->addWidget(m_area, 1);
 
   m_askArea = new QWidget(this);
   m_askArea->setObjectName(QStringLiteral("voice-ask-area"));
   auto *ask = new QVBoxLayout(m_askArea);
-  ask->setContentsMargins(16, 8, 16, 12);
-  ask->setSpacing(8);
+  setScaledMargins(*ask, 16, 8, 16, 12);
+  setScaledSpacing(*ask, 8);
 
   m_starterScroll = new QScrollArea(m_askArea);
   m_starterScroll->setObjectName(QStringLiteral("voice-ask-starters"));
@@ -316,7 +317,7 @@ VoiceAiPanel::VoiceAiPanel(VoiceAiPanelModel &model, QWidget *mainContent, QWidg
   m_starterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_starterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_starterScroll->setWidgetResizable(true);
-  m_starterScroll->setFixedHeight(kStarterRowHeight);
+  setScaledFixedHeight(*m_starterScroll, kStarterRowHeight);
   scrollAcrossWithoutBar(*m_starterScroll);
   m_starterScroll->viewport()->setAutoFillBackground(false);
   m_starterFadeMask = new VoiceStarterFade(m_starterScroll);
@@ -325,13 +326,13 @@ VoiceAiPanel::VoiceAiPanel(VoiceAiPanelModel &model, QWidget *mainContent, QWidg
 
   m_fieldBox = new QWidget(m_askArea);
   m_fieldBox->setObjectName(QStringLiteral("voice-ask-box"));
-  m_fieldBox->setMinimumHeight(44);
+  setScaledMinimumHeight(*m_fieldBox, 44);
   m_fieldBox->setAttribute(Qt::WA_StyledBackground, true);
   m_fieldBox->setStyleSheet(QStringLiteral("#voice-ask-box { border: 1px solid %1; border-radius: 12px; background: %2; }")
                                 .arg(theme.border.toQColor().name(), theme.surface.toQColor().name()));
   auto *row = new QHBoxLayout(m_fieldBox);
-  row->setContentsMargins(12, 6, 6, 6);
-  row->setSpacing(8);
+  setScaledMargins(*row, 12, 6, 6, 6);
+  setScaledSpacing(*row, 8);
   row->addWidget(new GlyphIcon(iconSparkle(), 16, theme.textSecondary.toQColor(), m_fieldBox));
   m_field = new QLineEdit(m_fieldBox);
   m_field->setObjectName(QStringLiteral("voice-ask-field"));
@@ -409,8 +410,8 @@ void VoiceAiPanel::rebuildStarters() {
   const UiTheme &theme = currentUiTheme(this);
   auto *content = new QWidget;
   auto *row = new QHBoxLayout(content);
-  row->setContentsMargins(0, 1, kStarterFade, 1);
-  row->setSpacing(8);
+  setScaledMargins(*row, 0, 1, kStarterFade, 1);
+  setScaledSpacing(*row, 8);
   if (earlier) {
     auto *button = new VoiceAskChip(&iconHistory(), QStringLiteral("Earlier"), content);
     button->setObjectName(QStringLiteral("voice-ask-earlier"));
@@ -421,15 +422,15 @@ void VoiceAiPanel::rebuildStarters() {
   if (m_model.ownWords()) {
     auto *bar = new QWidget(content);
     bar->setObjectName(QStringLiteral("voice-ask-own-words"));
-    bar->setFixedHeight(32);
+    setScaledFixedHeight(*bar, 32);
     bar->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = theme.accent.toQColor();
     tint.setAlphaF(0.12);
     bar->setStyleSheet(QStringLiteral("#voice-ask-own-words { background: %1; border-radius: 16px; }")
                            .arg(tint.name(QColor::HexArgb)));
     auto *inner = new QHBoxLayout(bar);
-    inner->setContentsMargins(12, 0, 4, 0);
-    inner->setSpacing(6);
+    setScaledMargins(*inner, 12, 0, 4, 0);
+    setScaledSpacing(*inner, 6);
     inner->addWidget(new GlyphIcon(iconPen(), 14, theme.accentText.toQColor(), bar));
     inner->addWidget(panelLabel(QStringLiteral("Your own words"), 13, theme.accentText.toQColor(), bar));
     auto *close =
@@ -453,7 +454,7 @@ QWidget *VoiceAiPanel::buildStarterChip(const VoiceStarterChip &chip, QWidget *p
     split->setObjectName(QStringLiteral("voice-ask-translate-split"));
     auto *inner = new QHBoxLayout(split);
     inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(1);
+    setScaledSpacing(*inner, 1);
     auto *left = new VoiceAskChip(&iconTranslate(), chip.label, split);
     left->setObjectName(QStringLiteral("voice-ask-translate"));
     left->setOutlined(false);
@@ -466,7 +467,7 @@ QWidget *VoiceAiPanel::buildStarterChip(const VoiceStarterChip &chip, QWidget *p
     right->setOutlined(false);
     right->setToolTip(QStringLiteral("Other languages"));
     right->setAccessibleName(QStringLiteral("Other languages"));
-    right->setFixedWidth(30);
+    setScaledFixedWidth(*right, 30);
     right->setEnabled(chip.enabled);
     connect(right, &QAbstractButton::clicked, this, [this] { openLanguagePicker(); });
     inner->addWidget(left);
@@ -516,7 +517,7 @@ QWidget *VoiceAiPanel::buildHeader(const IconGlyph *glyph, const QString &title,
   auto *header = new QWidget;
   auto *row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
+  setScaledSpacing(*row, 8);
   if (glyph) row->addWidget(new GlyphIcon(*glyph, 15, theme.textSecondary.toQColor(), header), 0, Qt::AlignTop);
   auto *label = panelLabel(title, 14, theme.text.toQColor(), header, 500);
   label->setObjectName(QStringLiteral("voice-ask-drawer-title"));
@@ -563,7 +564,7 @@ QWidget *VoiceAiPanel::buildPostCard() {
   auto *card = new QWidget;
   auto *column = new QVBoxLayout(card);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  setScaledSpacing(*column, 10);
   if (const std::optional<WrittenPost> post = m_model.selectedPost()) {
     auto *text = panelLabel(post->text, 14, theme.text.toQColor(), card);
     text->setObjectName(QStringLiteral("voice-ask-post-text"));
@@ -571,7 +572,7 @@ QWidget *VoiceAiPanel::buildPostCard() {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(6);
+    setScaledSpacing(*actions, 6);
     const QString body = post->text;
     QPointer<VoiceNoteController> guard(&page);
     if (page.actions().insertText) {

@@ -10,6 +10,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/flow_layout.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/voice_note_controller.h"
 #include "voice/view/views/voice_page_style.h"
 
@@ -45,7 +46,7 @@ public:
     setAccessibleName(text());
     setVoicePageFont(*this, 11.5);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(26);
+    setScaledMinimumHeight(*this, 26);
   }
   [[nodiscard]] QSize sizeHint() const override {
     return {4 + 13 + 5 + fontMetrics().horizontalAdvance(text()) + 3 + 11 + 4, 26};
@@ -102,7 +103,7 @@ MomentChip::MomentChip(qint64 momentMs, std::function<void(qint64)> playFrom, QW
   setAccessibleName(toolTip());
   setVoicePageFont(*this, 12.5, 500, true);
   setCursor(Qt::PointingHandCursor);
-  setFixedHeight(26);
+  setScaledFixedHeight(*this, 26);
   connect(this, &QAbstractButton::clicked, this, [this, playFrom = std::move(playFrom)] {
     if (playFrom) playFrom(m_moment);
   });
@@ -142,7 +143,7 @@ TimestampedLinesView::TimestampedLinesView(const QString &text, std::function<vo
   const QColor ink = currentUiTheme(this).text.toQColor();
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  setScaledSpacing(*column, 4);
   for (const TimestampedLine &line : timestampedLines(text)) {
     auto *label = new QLabel(line.text, this);
     label->setTextFormat(Qt::PlainText);
@@ -155,7 +156,7 @@ TimestampedLinesView::TimestampedLinesView(const QString &text, std::function<vo
       continue;
     }
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    setScaledSpacing(*row, 8);
     row->addWidget(new MomentChip(*line.momentMs, playFrom, this), 0, Qt::AlignTop);
     row->addWidget(label, 1);
     column->addLayout(row);
@@ -184,7 +185,7 @@ VoiceAnswerBlock::VoiceAnswerBlock(VoiceAiPanelModel &model, const Chat &chat, c
     column->addWidget(new AnswerText(AnswerText::Config{m_text, material, answerBodyStyle(this)}, this));
     const QList<qint64> moments = model.answerMoments(answer);
     if (!moments.isEmpty()) {
-      column->addSpacing(10);
+      addScaledSpacing(*column, 10);
       auto *chips = new QWidget(this);
       chips->setObjectName(QStringLiteral("voice-ask-moments"));
       auto *flow = new FlowLayout(8, chips);
@@ -199,9 +200,9 @@ VoiceAnswerBlock::VoiceAnswerBlock(VoiceAiPanelModel &model, const Chat &chat, c
     }
   }
 
-  column->addSpacing(10);
+  addScaledSpacing(*column, 10);
   auto *actions = new QHBoxLayout;
-  actions->setSpacing(6);
+  setScaledSpacing(*actions, 6);
   QPointer<VoiceNoteController> guard(&page);
   const QString text = m_text;
   if (page.actions().insertText) {
@@ -230,7 +231,7 @@ VoiceAnswerBlock::VoiceAnswerBlock(VoiceAiPanelModel &model, const Chat &chat, c
   AppIconButton *copyButton = makeIconAction(copy, this);
   copyButton->setObjectName(QStringLiteral("voice-ask-copy"));
   actions->addWidget(copyButton);
-  actions->addSpacing(2);
+  addScaledSpacing(*actions, 2);
   actions->addStretch(1);
 
   AnswerMetaInput meta;
@@ -268,7 +269,7 @@ QWidget *translationProgressView(VoiceAiPanelModel &model, const Chat &chat, QWi
   auto *box = new QWidget(parent);
   auto *column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  setScaledSpacing(*column, 10);
   AssistantController *assistant = model.assistant();
   std::optional<TranslationProgress> progress;
   if (assistant) {

@@ -10,6 +10,7 @@
 #include "kit/views/small_icon_button.h"
 #include "kit/views/toast_view.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/speaker_chip.h"
 #include "voice/view/views/transcript_list.h"
 #include "voice/view/views/transcript_search_bar.h"
@@ -55,8 +56,8 @@ QDialog *voiceDialog(QWidget *owner, const QString &title) {
   dialog->setWindowTitle(title);
   dialog->setModal(true);
   auto *column = new QVBoxLayout(dialog);
-  column->setContentsMargins(20, 18, 20, 16);
-  column->setSpacing(10);
+  setScaledMargins(*column, 20, 18, 20, 16);
+  setScaledSpacing(*column, 10);
   auto *heading = new QLabel(title, dialog);
   setVoicePageFont(*heading, 15, 600);
   column->addWidget(heading);
@@ -65,7 +66,7 @@ QDialog *voiceDialog(QWidget *owner, const QString &title) {
 
 QHBoxLayout *dialogButtons(QDialog *dialog) {
   auto *row = new QHBoxLayout;
-  row->setSpacing(8);
+  setScaledSpacing(*row, 8);
   row->addStretch(1);
   static_cast<QVBoxLayout *>(dialog->layout())->addLayout(row);
   return row;
@@ -222,16 +223,16 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
   const UiTheme &theme = currentUiTheme(this);
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(22, 14, 22, 20);
-  column->setSpacing(10);
+  setScaledMargins(*column, 22, 14, 22, 20);
+  setScaledSpacing(*column, 10);
   QPointer<VoiceNoteController> guard(&page);
   const auto &points = page.voice().summary ? page.voice().summary->points : QStringList{};
   for (qsizetype i = 0; i < points.size(); ++i) {
     auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    setScaledSpacing(*row, 10);
     auto *bullet = new QLabel(QStringLiteral("•"), content);
     setVoicePageFont(*bullet, 13.5);
-    bullet->setFixedWidth(8);
+    setScaledFixedWidth(*bullet, 8);
     bullet->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setLabelColour(bullet, theme.textMuted.toQColor());
     auto *text = new QLabel(points[i], content);
@@ -251,7 +252,7 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
       link->setCursor(Qt::PointingHandCursor);
       link->setToolTip(QStringLiteral("Play from ") + time);
       setVoicePageFont(*link, 12, 400, true);
-      link->setFixedHeight(20);
+      setScaledFixedHeight(*link, 20);
       link->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 0 2px; border: none; border-radius: 4px; }")
                               .arg(theme.textMuted.toQColor().name()));
       const qint64 at = *moment;
@@ -304,14 +305,14 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   column->setSpacing(0);
 
   auto *header = new QHBoxLayout;
-  header->setContentsMargins(22, 18, 14, 2);
+  setScaledMargins(*header, 22, 18, 14, 2);
   header->setSpacing(0);
   auto *titles = new QVBoxLayout;
-  titles->setSpacing(3);
+  setScaledSpacing(*titles, 3);
   m_title = new QLabel(this);
   m_title->setObjectName(QStringLiteral("voice-title"));
   setVoicePageFont(*m_title, 18, 600);
-  m_title->setMinimumWidth(40);
+  setScaledMinimumWidth(*m_title, 40);
   m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setLabelColour(m_title, theme.titleText.toQColor());
   m_headerLine = new QLabel(this);
@@ -326,7 +327,7 @@ VoiceNoteView::VoiceNoteView(Attachment recording, VoiceChipState state, VoiceSe
   auto *close = new HeaderIconButton(iconClose(), QStringLiteral("Close"), [c] { c->close(); }, this);
   close->setObjectName(QStringLiteral("voice-close"));
   header->addWidget(m_more, 0, Qt::AlignTop);
-  header->addSpacing(2);
+  addScaledSpacing(*header, 2);
   header->addWidget(close, 0, Qt::AlignTop);
   column->addLayout(header);
 

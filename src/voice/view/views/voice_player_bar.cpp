@@ -4,6 +4,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/spinner_clock.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/noise_removal_row.h"
 #include "voice/view/views/waveform_scrubber.h"
 #include "voice/view/voice_page_model.h"
@@ -19,7 +20,7 @@
 namespace tuvo {
 
 PlayerBarButton::PlayerBarButton(QWidget *parent) : QAbstractButton(parent) {
-  setFixedSize(36, 36);
+  setScaledFixedSize(*this, 36, 36);
   setCursor(Qt::PointingHandCursor);
   m_spin = new SpinnerClock(this, std::chrono::milliseconds(900));
   setLook(Look::play);
@@ -65,7 +66,7 @@ void PlayerBarButton::paintEvent(QPaintEvent *) {
 PlaybackSpeedButton::PlaybackSpeedButton(QWidget *parent) : QAbstractButton(parent) {
   setToolTip(QStringLiteral("Playback speed"));
   setCursor(Qt::PointingHandCursor);
-  setFixedHeight(24);
+  setScaledFixedHeight(*this, 24);
   setText(playbackSpeedLabel(1.0));
 }
 
@@ -92,7 +93,7 @@ void PlaybackSpeedButton::paintEvent(QPaintEvent *) {
 VoicePlayerBar::VoicePlayerBar(Attachment recording, VoicePlayer &player, NoiseRemovalService *noise, QWidget *parent)
     : QWidget(parent), m_recording(std::move(recording)), m_player(&player) {
   auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(22, 8, 22, 8);
+  setScaledMargins(*layout, 22, 8, 22, 8);
   layout->setSpacing(0);
   m_play = new PlayerBarButton(this);
   m_play->setObjectName(QStringLiteral("voice-play"));
@@ -109,15 +110,15 @@ VoicePlayerBar::VoicePlayerBar(Attachment recording, VoicePlayer &player, NoiseR
     if (VoicePlayer *p = m_player.data()) p->setSpeed(nextPlaybackSpeed(p->speed()));
   });
   layout->addWidget(m_play);
-  layout->addSpacing(12);
+  addScaledSpacing(*layout, 12);
   layout->addWidget(m_scrubber, 1);
-  layout->addSpacing(12);
+  addScaledSpacing(*layout, 12);
   layout->addWidget(m_position);
-  layout->addSpacing(12);
+  addScaledSpacing(*layout, 12);
   if (noise) {
     m_noise = new NoiseRemovalRow(m_recording.hash(), *noise, this);
     layout->addWidget(m_noise);
-    layout->addSpacing(8);
+    addScaledSpacing(*layout, 8);
   }
   layout->addWidget(m_speed);
   connect(&player, &VoicePlayer::changed, this, &VoicePlayerBar::refresh);

@@ -4,6 +4,7 @@
 #include "kit/views/elided_label.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QButtonGroup>
@@ -14,8 +15,8 @@ namespace tuvo {
 
 VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
   auto *layout = new QHBoxLayout(this);
-  layout->setContentsMargins(22, 4, 14, 4);
-  layout->setSpacing(4);
+  setScaledMargins(*layout, 22, 4, 14, 4);
+  setScaledSpacing(*layout, 4);
   auto makeChoice = [this](const QString &label, const QString &key) {
     auto *b = new QPushButton(label, this);
     b->setObjectName(key);
@@ -47,7 +48,7 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
   m_insert->setFlat(true);
   // A chip, not a full button: the toolkit's button height would overflow the bar.
   m_insert->setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 0px 6px; }"));
-  m_insert->setFixedHeight(26);
+  setScaledFixedHeight(*m_insert, 26);
   setVoicePageFont(*m_insert, 12.5);
   m_insert->setIconSize(QSize(16, 16));
   connect(m_insert, &QPushButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "kit/views/popover_card.h"
 #include "kit/views/spinner_clock.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ namespace tuvo {
 
 SpinnerRing::SpinnerRing(QWidget *parent)
     : QWidget(parent), m_clock(new SpinnerClock(this, std::chrono::milliseconds(1600))) {
-  setFixedSize(14, 14);
+  setScaledFixedSize(*this, 14, 14);
 }
 
 bool SpinnerRing::running() const { return m_clock->running(); }
@@ -40,10 +41,10 @@ VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message
   setObjectName(QStringLiteral("voice-status"));
   const UiTheme &theme = currentUiTheme(this);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(22, 14, 22, 20);
+  setScaledMargins(*column, 22, 14, 22, 20);
   column->setSpacing(0);
   auto *line = new QHBoxLayout;
-  line->setSpacing(8);
+  setScaledSpacing(*line, 8);
   if (message.busy) {
     m_spinner = new SpinnerRing(this);
     line->addWidget(m_spinner, 0, Qt::AlignVCenter);
@@ -55,7 +56,7 @@ VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message
   line->addWidget(m_text, 1);
   column->addLayout(line);
   if (message.detail) {
-    column->addSpacing(4);
+    addScaledSpacing(*column, 4);
     auto *detail = new QLabel(*message.detail, this);
     detail->setObjectName(QStringLiteral("voice-status-detail"));
     setVoicePageFont(*detail, 12);
@@ -64,7 +65,7 @@ VoiceStatusMessageView::VoiceStatusMessageView(const VoiceStatusMessage &message
     column->addWidget(detail);
   }
   if (message.actionLabel && message.action) {
-    column->addSpacing(10);
+    addScaledSpacing(*column, 10);
     m_button = new QPushButton(*message.actionLabel, this);
     m_button->setObjectName(QStringLiteral("voice-status-action"));
     const auto action = message.action;

@@ -1,6 +1,7 @@
 #include "voice/view/views/waveform_scrubber.h"
 
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,7 +12,7 @@
 namespace tuvo {
 
 WaveformScrubber::WaveformScrubber(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions)) {
-  setFixedHeight(36);
+  setScaledFixedHeight(*this, 36);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAccessibleName(QStringLiteral("Position"));
   setCursor(Qt::PointingHandCursor);
