@@ -446,35 +446,39 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (to - from > 1 && !std::is_sorted(from, to, earlier)) std::stable_sort(from, to, earlier);
   }
 
-  m.items.reserve(qsizetype(order.size()));
-  for (const quint32 at : order) {
-    const Entry &e = entries[at];
+  // Each item made in the order of the entries, which read the notes and tasks one after
+  // another, straight into its sorted place.
+  std::vector<quint32> placeOf(entries.size());
+  for (size_t k = 0; k < order.size(); ++k) placeOf[order[k]] = quint32(k);
+  m.items.resize(qsizetype(entries.size()));
+  RecapItem *items = m.items.data();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry &e = entries[i];
     const Note &note = *e.note->note;
     const QDate day = period.first.addDays(e.day);
+    RecapItem &item = items[placeOf[i]];
     switch (e.kind) {
       case RecapItemKind::note:
-        m.items.emplaceBack(RecapItemKind::note,
-                            ContextNote{note->id, note.displayTitle(), e.note->facts->text, note->updatedAt},
-                            note->updatedAt, day, e.note->facts->key, RecapVoice(), QString());
+        item = {RecapItemKind::note, ContextNote{note->id, note.displayTitle(), e.note->facts->text, note->updatedAt},
+                note->updatedAt, day, e.note->facts->key, RecapVoice(), QString()};
         break;
       case RecapItemKind::voice: {
         const auto &piece = *static_cast<const RecapVoicePiece *>(e.source);
-        m.items.emplaceBack(RecapItemKind::voice, piece.context, note->updatedAt, day, piece.key, piece.attachment,
-                            QString());
+        item = {RecapItemKind::voice, piece.context, note->updatedAt, day, piece.key, piece.attachment, QString()};
         break;
       }
       case RecapItemKind::taskDone: {
         const auto &done = *static_cast<const RecapGathering::DoneTask *>(e.source);
         const RecapTask &task = *done.task;
-        m.items.emplaceBack(RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
-                            Instant::fromMillis(*task.doneAtMs), day, done.key.isEmpty() ? doneKey(task) : done.key,
-                            RecapVoice(), task.id);
+        item = {RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
+                Instant::fromMillis(*task.doneAtMs), day, done.key.isEmpty() ? doneKey(task) : done.key, RecapVoice(),
+                task.id};
         break;
       }
       case RecapItemKind::taskOpen: {
         const auto &task = *static_cast<const RecapTask *>(e.source);
-        m.items.emplaceBack(RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
-                            note->updatedAt, day, e.key->isEmpty() ? openKey(task) : *e.key, RecapVoice(), task.id);
+        item = {RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
+                note->updatedAt, day, e.key->isEmpty() ? openKey(task) : *e.key, RecapVoice(), task.id};
         break;
       }
     }
