@@ -88,7 +88,17 @@ public:
   template <typename Take>
   void forEachPlaced(const RecapPeriod &period, Take take) const {
     const qint64 first = epochDay(period.first), count = period.dayCount();
-    for (const Live &live : m_live) {
+    // The notes lie all over memory: each record is asked for a few notes ahead, and its id
+    // and body once the record is near, so that they arrive before they are read.
+    constexpr size_t kRecordAhead = 8, kTextAhead = 4;
+    for (size_t i = 0; i < m_live.size(); ++i) {
+      if (i + kRecordAhead < m_live.size()) __builtin_prefetch(&m_live[i + kRecordAhead].note->data());
+      if (i + kTextAhead < m_live.size()) {
+        const NoteData &near = m_live[i + kTextAhead].note->data();
+        __builtin_prefetch(near.id.constData());
+        __builtin_prefetch(near.body.constData());
+      }
+      const Live &live = m_live[i];
       if (!live.day.isValid()) continue;
       if (const qint64 index = epochDay(live.day) - first; index >= 0 && index < count) take(live, index);
     }
