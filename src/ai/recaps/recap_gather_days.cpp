@@ -16,7 +16,9 @@ qint64 floorDiv(qint64 a, qint64 b) {
   return (a % b < 0) ? q - 1 : q;
 }
 
-QDateTime utcAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()); }
+QDateTime utcAt(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
 
 }  // namespace
 

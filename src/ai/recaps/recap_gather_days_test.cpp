@@ -15,9 +15,13 @@ namespace {
 
 using namespace recap_test;
 
-qint64 utcMs(QDate day, QTime time) { return QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch(); }
+qint64 utcMs(QDate day, QTime time) {
+  return QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch();
+}
 
-QDate zoneDay(qint64 ms, const QTimeZone &zone) { return QDateTime::fromMSecsSinceEpoch(ms, zone).date(); }
+QDate zoneDay(qint64 ms, const QTimeZone &zone) {
+  return QDateTime::fromMSecsSinceEpoch(ms, zone).date();
+}
 
 TEST(RecapZoneDays, GivesTheDaysQDateTimeGives) {
   const QList<QTimeZone> zones{QTimeZone::utc(),
@@ -41,9 +45,8 @@ TEST(RecapZoneDays, GivesTheDaysQDateTimeGives) {
       ASSERT_EQ(days.dayOf(Instant::fromMillis(back)), zoneDay(back, zone)) << zone.id().toStdString() << " " << back;
     }
     // Right at each change and a millisecond either side.
-    for (const QTimeZone::OffsetData &change :
-         zone.transitions(QDateTime::fromMSecsSinceEpoch(from, QTimeZone::utc()),
-                          QDateTime::fromMSecsSinceEpoch(to, QTimeZone::utc()))) {
+    for (const QTimeZone::OffsetData &change : zone.transitions(QDateTime::fromMSecsSinceEpoch(from, QTimeZone::utc()),
+                                                                QDateTime::fromMSecsSinceEpoch(to, QTimeZone::utc()))) {
       const qint64 at = change.atUtc.toMSecsSinceEpoch();
       for (const qint64 ms : {at - 1, at, at + 1})
         ASSERT_EQ(days.dayOf(Instant::fromMillis(ms)), zoneDay(ms, zone)) << zone.id().toStdString() << " " << ms;
@@ -71,7 +74,7 @@ TEST(RecapZoneDays, PlacesTheEdgesOfAPeriodAsTheDayFunctionDoes) {
   };
   const Case cases[] = {
       {QDate(2026, 2, 28), QTime(22, 59, 59, 999), std::nullopt},  // 23:59:59.999 on 28 February
-      {QDate(2026, 2, 28), QTime(23, 0), QDate(2026, 3, 1)},          // midnight, the first day
+      {QDate(2026, 2, 28), QTime(23, 0), QDate(2026, 3, 1)},       // midnight, the first day
       {QDate(2026, 3, 28), QTime(22, 59, 59, 999), QDate(2026, 3, 28)},
       {QDate(2026, 3, 28), QTime(23, 0), QDate(2026, 3, 29)},
       {QDate(2026, 3, 29), QTime(0, 59, 59, 999), QDate(2026, 3, 29)},  // 01:59:59.999, before the change
@@ -118,8 +121,8 @@ TEST(RecapZoneDays, KeysKeepEveryDigitOfTheTimes) {
   QStringList keys;
   for (const RecapItem &item : RecapMaterial::gather(RecapPeriod{RecapKind::day, day}, in).items) keys.append(item.key);
   const QString ms = QString::number(at(day).toMillis());
-  EXPECT_EQ(keys, (QStringList{u"n:n:"_s + ms, u"d:done:"_s + ms, u"o:open:"_s + QString::number(smallest),
-                               u"o:plain:"_s}));
+  EXPECT_EQ(keys,
+            (QStringList{u"n:n:"_s + ms, u"d:done:"_s + ms, u"o:open:"_s + QString::number(smallest), u"o:plain:"_s}));
 }
 
 }  // namespace

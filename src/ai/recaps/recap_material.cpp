@@ -129,9 +129,9 @@ QString plainText(const QString &body) {
   return out;
 }
 
-// The kind letter, ':', each part followed by ':', then the milliseconds when there are any,
+// The kind letter, ':', each field followed by ':', then the milliseconds when there are any,
 // put together in one allocation: a year's material makes tens of thousands of keys.
-QString itemKey(char16_t kind, std::initializer_list<QStringView> parts, std::optional<qint64> ms) {
+QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
   char16_t digits[24];
   qsizetype count = 0;
   if (ms) {
@@ -144,14 +144,14 @@ QString itemKey(char16_t kind, std::initializer_list<QStringView> parts, std::op
     if (*ms < 0) digits[sizeof digits / sizeof *digits - 1 - count++] = u'-';
   }
   qsizetype size = 2 + count;
-  for (const QStringView part : parts) size += part.size() + 1;
+  for (const QStringView field : fields) size += field.size() + 1;
   QString key(size, Qt::Uninitialized);
   char16_t *to = reinterpret_cast<char16_t *>(key.data());
   *to++ = kind;
   *to++ = u':';
-  for (const QStringView part : parts) {
-    std::copy_n(part.utf16(), part.size(), to);
-    to += part.size();
+  for (const QStringView field : fields) {
+    std::copy_n(field.utf16(), field.size(), to);
+    to += field.size();
     *to++ = u':';
   }
   std::copy_n(digits + (sizeof digits / sizeof *digits - count), count, to);
@@ -393,7 +393,7 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   struct Entry {
     qint64 micros;  // of the context date
     const RecapGathering::Live *note;
-    const void *source;  // the voice piece, the done task or the open task
+    const void *source;  // the voice item's context, the done task or the open task
     const QString *key;  // an open task's kept key
     qint32 day;          // the index in the period
     RecapItemKind kind;
@@ -407,8 +407,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     const RecapNoteFacts &facts = g.withText(live);
     if (!facts.text.isEmpty())
       entries.push_back({note->updatedAt.micros(), &live, nullptr, nullptr, qint32(index), RecapItemKind::note});
-    for (const RecapVoicePiece &piece : facts.voices)
-      entries.push_back({piece.context.updatedAt.micros(), &live, &piece, nullptr, qint32(index), RecapItemKind::voice});
+    for (const RecapVoicePiece &spoken : facts.voices)
+      entries.push_back({spoken.context.updatedAt.micros(), &live, &spoken, nullptr, qint32(index), RecapItemKind::voice});
     if (in.tagsOf)
       for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(g.tagKey(tag.name.v), tag.colour.v);
   });
@@ -463,8 +463,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
                 note->updatedAt, day, e.note->facts->key, RecapVoice(), QString()};
         break;
       case RecapItemKind::voice: {
-        const auto &piece = *static_cast<const RecapVoicePiece *>(e.source);
-        item = {RecapItemKind::voice, piece.context, note->updatedAt, day, piece.key, piece.attachment, QString()};
+        const auto &spoken = *static_cast<const RecapVoicePiece *>(e.source);
+        item = {RecapItemKind::voice, spoken.context, note->updatedAt, day, spoken.key, spoken.attachment, QString()};
         break;
       }
       case RecapItemKind::taskDone: {
