@@ -27,7 +27,7 @@ void GolombFit2000(benchmark::State &state) {
 }
 BENCHMARK(GolombFit2000)->Unit(benchmark::kMillisecond);
 
-RecapInputs yearOfNotes() {
+RecapInputs yearOfNotes(const QTimeZone &zone = QTimeZone::utc()) {
   QRandomGenerator random(2026);
   RecapInputs in;
   const QDateTime start(QDate(2025, 6, 1), QTime(9, 0), QTimeZone::utc());
@@ -57,7 +57,10 @@ RecapInputs yearOfNotes() {
         i % 2 ? std::optional<qint64>(start.addSecs(qint64(random.bounded(500)) * 86400).toMSecsSinceEpoch()) : std::nullopt;
     (done ? in.doneTasks : in.openTasks).append({u"task-"_s + QString::number(i), noteId, u"Water the beds"_s, done});
   }
-  in.dayOf = [](Instant at) { return at.toDateTime(QTimeZone::utc()).date(); };
+  // As the recap store gives them.
+  in.dayOf = [zone](Instant at) { return at.toDateTime(zone).date(); };
+  in.zoneKey = QString::fromUtf8(zone.id());
+  in.zone = zone;
   return in;
 }
 
@@ -83,6 +86,17 @@ void GatherYearFresh(benchmark::State &state) {
   }
 }
 BENCHMARK(GatherYearFresh)->Unit(benchmark::kMillisecond);
+
+// The same in a zone with summer time, as most people's is.
+void GatherYearFreshInZone(benchmark::State &state) {
+  const RecapInputs in = yearOfNotes(QTimeZone("Europe/Berlin"));
+  const RecapPeriod year{RecapKind::year, QDate(2026, 1, 1)};
+  for (auto _ : state) {
+    RecapMaterial material = RecapMaterial::gather(year, in);
+    benchmark::DoNotOptimize(material);
+  }
+}
+BENCHMARK(GatherYearFreshInZone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

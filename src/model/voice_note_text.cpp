@@ -36,6 +36,17 @@ QString cleanContextLine(const QString &line) {
   return m.captured(1) + u" - "_s + m.captured(2);
 }
 
+// Whether the segments name two speakers or more, read only as far as the second.
+bool namesTwoSpeakers(const Transcript &t) {
+  std::optional<qint64> first;
+  for (const auto &s : t.segments) {
+    if (!s.sp) continue;
+    if (!first) first = s.sp;
+    else if (*s.sp != *first) return true;
+  }
+  return false;
+}
+
 // Gives the lines in order to `take` until it returns false: most of a long transcript lies
 // past the budget and is never put together.
 template <typename Take>
@@ -49,7 +60,7 @@ void forEachLine(const VoiceAttachment &voice, Take take) {
   }
   if (!voice.transcript) return;
   const Transcript &t = *voice.transcript;
-  const bool labelled = t.speakerNumbers().size() >= 2;
+  const bool labelled = namesTwoSpeakers(t);
   for (qsizetype start = 0; start < t.segments.size();) {
     const qsizetype end = transcriptParagraphEnd(t.segments, start);
     const std::span<const TranscriptSegment> paragraph(t.segments.constData() + start, size_t(end - start));
@@ -63,10 +74,15 @@ void forEachLine(const VoiceAttachment &voice, Take take) {
       label = (name.isEmpty() ? u"Speaker "_s + QString::number(n + 1) : name) + u": "_s;
     }
     const milliseconds at(first.s);
-    QString line = u"["_s + formatDuration(at) + u"] "_s + label;
-    qsizetype size = line.size() + qsizetype(paragraph.size());
+    const QString time = formatDuration(at);
+    qsizetype size = time.size() + 3 + label.size() + qsizetype(paragraph.size());
     for (const auto &s : paragraph) size += s.t.size();
+    QString line;
     line.reserve(size);
+    line += u'[';
+    line += time;
+    line += u"] ";
+    line += label;
     for (const auto &s : paragraph) {
       if (&s != &first) line += u' ';
       line += s.t;
@@ -87,7 +103,7 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
   QString buffer;
   qsizetype used = 0;
   forEachLine(*voice, [&](std::chrono::milliseconds at, const QString &line) {
-    const QString s = text::cutUnits(line, budget.partChars).toString();
+    const QStringView s = text::cutUnits(line, budget.partChars);
     if (!buffer.isEmpty() && buffer.size() + s.size() + 1 > budget.partChars) {
       parts.append(buffer);
       buffer.clear();

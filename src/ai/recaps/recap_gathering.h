@@ -3,6 +3,7 @@
 // One look at the inputs, shared by the material and the statistics: every live note placed
 // on its day once, and what each note and task gives worked out at most once while it stays
 // the same, through the inputs' cache when they carry one.
+#include "ai/recaps/recap_gather_days.h"
 #include "ai/recaps/recap_material.h"
 
 #include <QHash>
@@ -82,7 +83,26 @@ public:
   // The live note of that id (note ids are unique in a store); null for none.
   [[nodiscard]] const Live *live(const QString &noteId);
   // The facts of a live note with its text and voice pieces worked out.
-  [[nodiscard]] const RecapNoteFacts &withText(const Note &note);
+  [[nodiscard]] const RecapNoteFacts &withText(const Live &note);
+  // Each live note whose day lies in the period, with its day index, in store order.
+  template <typename Take>
+  void forEachPlaced(const RecapPeriod &period, Take take) const {
+    const qint64 first = epochDay(period.first), count = period.dayCount();
+    // The notes lie all over memory: each record is asked for a few notes ahead, and its id
+    // and body once the record is near, so that they arrive before they are read.
+    constexpr size_t kRecordAhead = 8, kTextAhead = 4;
+    for (size_t i = 0; i < m_live.size(); ++i) {
+      if (i + kRecordAhead < m_live.size()) __builtin_prefetch(&m_live[i + kRecordAhead].note->data());
+      if (i + kTextAhead < m_live.size()) {
+        const NoteData &near = m_live[i + kTextAhead].note->data();
+        __builtin_prefetch(near.id.constData());
+        __builtin_prefetch(near.body.constData());
+      }
+      const Live &live = m_live[i];
+      if (!live.day.isValid()) continue;
+      if (const qint64 index = epochDay(live.day) - first; index >= 0 && index < count) take(live, index);
+    }
+  }
   // Each done task with a done time whose note is live, with its day and key, in list order;
   // the key is empty without the inputs' cache (made by the caller for the tasks it takes).
   struct DoneTask {
@@ -102,6 +122,7 @@ public:
   [[nodiscard]] QString lower(const QString &name);
 
 private:
+  [[nodiscard]] QDate dayOf(Instant at) { return m_days ? m_days->dayOf(at) : m_in.dayOf(at); }
   RecapTaskFacts &factsOf(const RecapTask &task, qsizetype place, bool done);
   // Also kept in `facts`.
   const Live *noteOf(const RecapTask &task, RecapTaskFacts &facts);
@@ -109,6 +130,7 @@ private:
   const RecapInputs &m_in;
   RecapGatherCache m_own;
   RecapGatherCache::State &m_state;
+  std::optional<RecapZoneDays> m_days;
   std::vector<Live> m_live;
   std::vector<RecapNoteFacts> m_fresh;  // the live notes' facts, without the inputs' cache
   // Each note's place among the live notes, or -1, in input order.

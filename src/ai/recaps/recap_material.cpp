@@ -33,15 +33,20 @@ QStringView trimmedView(QStringView line) {
 
 // Whether no character next to a line break may be white space (anything up to U+0020 or
 // from U+0085 on counts) and there is no anchor, for the characters from 1 to n − 2; eight
-// at a time where the processor can.
-bool plainNearBreaks(const char16_t *p, qsizetype n) {
+// at a time where the processor can. With `to`, the n characters are copied there on the way:
+// the text is read from memory once.
+template <bool Copy>
+bool plainNearBreaks(const char16_t *p, qsizetype n, char16_t *to) {
   qsizetype i = 1;
+  bool plain = true;
+  if constexpr (Copy) to[0] = p[0];
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
   const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x84), zero = _mm_setzero_si128();
   __m128i found = zero;
   for (; i + 9 <= n; i += 8) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), c);
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
     const __m128i nearBreak = _mm_or_si128(_mm_cmpeq_epi16(before, lf), _mm_cmpeq_epi16(after, lf));
@@ -51,24 +56,30 @@ bool plainNearBreaks(const char16_t *p, qsizetype n) {
     const __m128i maySpace = _mm_or_si128(isLow, _mm_andnot_si128(notHigh, _mm_cmpeq_epi16(zero, zero)));
     found = _mm_or_si128(found, _mm_or_si128(_mm_and_si128(nearBreak, maySpace), _mm_cmpeq_epi16(c, anchor)));
   }
-  if (_mm_movemask_epi8(found)) return false;
+  plain = !_mm_movemask_epi8(found);
+  if (!Copy && !plain) return false;
 #endif
   for (; i + 1 < n; ++i) {
     const char16_t c = p[i];
-    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
+    if constexpr (Copy) to[i] = c;
+    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) plain = false;
   }
-  return true;
+  if constexpr (Copy)
+    if (n > 1) to[n - 1] = p[n - 1];
+  return plain;
 }
 
-// Whether the text (its one last line break taken off) is already what the cleaning gives: no
-// anchor, no blank line, no line that starts or ends with white space.
-bool alreadyClean(QStringView text) {
-  const qsizetype n = text.size();
-  if (n == 0 || text::isWhiteSpace(text.front().unicode()) || text::isWhiteSpace(text.back().unicode())) return false;
-  if (text.front() == kAnchor || text.back() == kAnchor) return false;
-  if (plainNearBreaks(text.utf16(), n)) return true;
-  // Text in other scripts, or space near a break: line by line.
+// Whether the ends of the text keep it from being clean: white space or an anchor.
+bool endsUnclean(QStringView text) {
+  return text.isEmpty() || text::isWhiteSpace(text.front().unicode()) || text::isWhiteSpace(text.back().unicode()) ||
+         text.front() == kAnchor || text.back() == kAnchor;
+}
+
+// Line by line, for text that the quick look could not pass: no anchor, no blank line, no line
+// that starts or ends with white space.
+bool cleanLines(QStringView text) {
   if (text.contains(kAnchor)) return false;
+  const qsizetype n = text.size();
   for (qsizetype start = 0; start < n;) {
     qsizetype end = text.indexOf(u'\n', start);
     if (end < 0) end = n;
@@ -81,10 +92,20 @@ bool alreadyClean(QStringView text) {
 
 // The body without attachment anchors and blank lines: every note of a year goes through here.
 QString plainText(const QString &body) {
-  // Most bodies lose nothing but a last line break: keep their text then.
+  // Most bodies lose nothing but a last line break: keep their text then, copied as it is read
+  // when the break has to go.
   const qsizetype kept = body.endsWith(u'\n') ? body.size() - 1 : body.size();
   if (kept == 0) return QString();
-  if (alreadyClean(QStringView(body).first(kept))) return kept == body.size() ? body : body.first(kept);
+  const QStringView text = QStringView(body).first(kept);
+  if (!endsUnclean(text)) {
+    if (kept == body.size()) {
+      if (plainNearBreaks<false>(text.utf16(), kept, nullptr) || cleanLines(text)) return body;
+    } else {
+      QString copy(kept, Qt::Uninitialized);
+      if (plainNearBreaks<true>(text.utf16(), kept, reinterpret_cast<char16_t *>(copy.data())) || cleanLines(text))
+        return copy;
+    }
+  }
 
   QString out;
   out.reserve(body.size());
@@ -108,12 +129,37 @@ QString plainText(const QString &body) {
   return out;
 }
 
-QString millis(Instant at) { return QString::number(at.toMillis()); }
-
-QString doneKey(const RecapTask &task) { return u"d:"_s + task.id + u':' + QString::number(*task.doneAtMs); }
-QString openKey(const RecapTask &task) {
-  return u"o:"_s + task.id + u':' + (task.doneAtMs ? QString::number(*task.doneAtMs) : QString());
+// The kind letter, ':', each field followed by ':', then the milliseconds when there are any,
+// put together in one allocation: a year's material makes tens of thousands of keys.
+QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  char16_t digits[24];
+  qsizetype count = 0;
+  if (ms) {
+    // Through the unsigned value, so that the smallest number has its digits too.
+    quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
+    do {
+      digits[sizeof digits / sizeof *digits - 1 - count++] = char16_t(u'0' + rest % 10);
+      rest /= 10;
+    } while (rest);
+    if (*ms < 0) digits[sizeof digits / sizeof *digits - 1 - count++] = u'-';
+  }
+  qsizetype size = 2 + count;
+  for (const QStringView field : fields) size += field.size() + 1;
+  QString key(size, Qt::Uninitialized);
+  char16_t *to = reinterpret_cast<char16_t *>(key.data());
+  *to++ = kind;
+  *to++ = u':';
+  for (const QStringView field : fields) {
+    std::copy_n(field.utf16(), field.size(), to);
+    to += field.size();
+    *to++ = u':';
+  }
+  std::copy_n(digits + (sizeof digits / sizeof *digits - count), count, to);
+  return key;
 }
+
+QString doneKey(const RecapTask &task) { return itemKey(u'd', {task.id}, *task.doneAtMs); }
+QString openKey(const RecapTask &task) { return itemKey(u'o', {task.id}, task.doneAtMs); }
 
 }  // namespace
 
@@ -132,6 +178,7 @@ RecapGathering::RecapGathering(const RecapInputs &in)
     ++m_state.sweeps;
     m_state.zoneKey = in.zoneKey;
   }
+  if (in.zone && RecapZoneDays::canRead(*in.zone)) m_days.emplace(*in.zone);
   const quint64 now = ++m_state.generation;
   m_live.reserve(size_t(in.notes.size()));
   m_liveOf.reserve(size_t(in.notes.size()));
@@ -140,14 +187,16 @@ RecapGathering::RecapGathering(const RecapInputs &in)
   for (const Note &note : in.notes) {
     m_liveOf.push_back(note.isLive() ? qsizetype(m_live.size()) : -1);
     if (!note.isLive()) continue;
+    const std::optional<QDate> placed = in.noteDay ? in.noteDay(note->id) : std::nullopt;
     RecapNoteFacts &facts = in.cache ? m_state.notes[&note.data()] : m_fresh.emplace_back();
-    if (!in.cache || !facts.note) {
-      if (in.cache) facts.note = note;
-      facts.changedDay = in.dayOf(note->updatedAt);
+    if (in.cache && !facts.note) {
+      facts.note = note;
+      facts.changedDay = dayOf(note->updatedAt);
+    } else if (!in.cache && !placed) {
+      facts.changedDay = dayOf(note->updatedAt);
     }
     facts.seen = now;
     facts.liveIndex = qsizetype(m_live.size());
-    const std::optional<QDate> placed = in.noteDay ? in.noteDay(note->id) : std::nullopt;
     m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts});
   }
 }
@@ -237,26 +286,20 @@ const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapT
   return found;
 }
 
-const RecapNoteFacts &RecapGathering::withText(const Note &note) {
-  RecapNoteFacts *fresh = nullptr;
-  if (!m_in.cache)
-    if (const Live *found = live(note->id); found && &found->note->data() == &note.data()) fresh = found->facts;
-  RecapNoteFacts &facts = fresh ? *fresh : m_state.notes[&note.data()];
-  if (!fresh && !facts.note) {
-    facts.note = note;
-    facts.changedDay = m_in.dayOf(note->updatedAt);
-  }
+const RecapNoteFacts &RecapGathering::withText(const Live &live) {
+  RecapNoteFacts &facts = *live.facts;
   if (facts.textDone) return facts;
   facts.textDone = true;
-  const QString updated = millis(note->updatedAt);
+  const Note &note = *live.note;
+  const qint64 updated = note->updatedAt.toMillis();
   facts.text = plainText(note->body);
-  facts.key = u"n:"_s + note->id + u':' + updated;
+  facts.key = itemKey(u'n', {note->id}, updated);
   for (const Attachment &attachment : note->attachments) {
     const VoiceAttachment *voice = attachment.voice();
     if (!voice || (!voice->transcript && !voice->summary)) continue;
-    const VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
+    VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
     if (text.documents.isEmpty()) continue;
-    facts.voices.append({text.documents.first(), attachment, u"v:"_s + note->id + u':' + attachment.hash() + u':' + updated});
+    facts.voices.append({std::move(text.documents.first()), attachment, itemKey(u'v', {note->id, attachment.hash()}, updated)});
   }
   return facts;
 }
@@ -271,7 +314,7 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
     RecapTaskFacts &facts = factsOf(task, place, true);
     if (facts.seen == 0 || facts.doneAtMs != task.doneAtMs) {
       facts.doneAtMs = task.doneAtMs;
-      facts.day = m_in.dayOf(Instant::fromMillis(*task.doneAtMs));
+      facts.day = dayOf(Instant::fromMillis(*task.doneAtMs));
       // Kept facts make every key once; without them only the tasks a period takes get one.
       facts.key = m_in.cache ? doneKey(task) : QString();
     }
@@ -340,59 +383,106 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   RecapGathering g(in);
   RecapMaterial m;
   m.period = period;
-  const QList<PlacedNote> placed = g.placed(period);
-  m.noteUpdates.reserve(placed.size());
-  m.items.reserve(placed.size() + in.doneTasks.size() + in.openTasks.size());
-  for (const PlacedNote &p : placed) {
-    const Note &note = p.note;
-    const QDate day = period.first.addDays(p.dayIndex);
+  const qint64 firstDay = epochDay(period.first), dayCount = period.dayCount();
+  const auto indexOf = [firstDay, dayCount](QDate day) -> qint64 {
+    const qint64 index = day.isValid() ? epochDay(day) - firstDay : -1;
+    return index < dayCount ? index : -1;
+  };
+  // Each item first as where it comes from and where it sorts: made in its place once the order
+  // is known, so that no item is moved.
+  struct Entry {
+    qint64 micros;  // of the context date
+    const RecapGathering::Live *note;
+    const void *source;  // the voice item's context, the done task or the open task
+    const QString *key;  // an open task's kept key
+    qint32 day;          // the index in the period
+    RecapItemKind kind;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(size_t(in.notes.size() + in.doneTasks.size() + in.openTasks.size()));
+  m.noteUpdates.reserve(in.notes.size());
+  g.forEachPlaced(period, [&](const RecapGathering::Live &live, qint64 index) {
+    const Note &note = *live.note;
     m.noteUpdates.insert(note->id, note->updatedAt);
-    const RecapNoteFacts &facts = g.withText(note);
+    const RecapNoteFacts &facts = g.withText(live);
     if (!facts.text.isEmpty())
-      m.items.append({RecapItemKind::note, ContextNote{note->id, note.displayTitle(), facts.text, note->updatedAt},
-                      note->updatedAt, day, facts.key, std::nullopt, QString()});
-    for (const RecapVoicePiece &piece : facts.voices)
-      m.items.append({RecapItemKind::voice, piece.context, note->updatedAt, day, piece.key, piece.attachment, QString()});
+      entries.push_back({note->updatedAt.micros(), &live, nullptr, nullptr, qint32(index), RecapItemKind::note});
+    for (const RecapVoicePiece &spoken : facts.voices)
+      entries.push_back({spoken.context.updatedAt.micros(), &live, &spoken, nullptr, qint32(index), RecapItemKind::voice});
     if (in.tagsOf)
       for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(g.tagKey(tag.name.v), tag.colour.v);
+  });
+  for (const RecapGathering::DoneTask &done : g.doneTasks())
+    if (const qint64 index = indexOf(done.day); index >= 0)
+      entries.push_back({(*done.note->note)->updatedAt.micros(), done.note, &done, nullptr, qint32(index),
+                         RecapItemKind::taskDone});
+  std::vector<RecapGathering::OpenTask> opens;
+  opens.reserve(size_t(in.openTasks.size()));
+  for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
+    RecapGathering::OpenTask open = g.openTask(in.openTasks[place], place);
+    if (!open.note) continue;
+    const qint64 index = indexOf(open.note->day);
+    if (index < 0) continue;
+    opens.push_back(std::move(open));
+    entries.push_back({(*opens.back().note->note)->updatedAt.micros(), opens.back().note, &in.openTasks[place],
+                       &opens.back().key, qint32(index), RecapItemKind::taskOpen});
   }
 
-  for (const RecapGathering::DoneTask &done : g.doneTasks()) {
-    if (!period.contains(done.day)) continue;
-    const RecapTask &task = *done.task;
-    m.items.append({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, (*done.note->note)->updatedAt},
-                    Instant::fromMillis(*task.doneAtMs), done.day, done.key.isEmpty() ? doneKey(task) : done.key,
-                    std::nullopt, task.id});
+  // By day and kind through counting, then by context date within each day and kind; the
+  // entries were made in the order the sort keeps for equal ones.
+  constexpr size_t kKinds = 4;
+  std::vector<quint32> bucketEnd(size_t(dayCount) * kKinds + 1, 0);
+  const auto bucketOf = [](const Entry &e) { return size_t(e.day) * kKinds + size_t(e.kind); };
+  for (const Entry &e : entries) ++bucketEnd[bucketOf(e) + 1];
+  for (size_t b = 1; b < bucketEnd.size(); ++b) bucketEnd[b] += bucketEnd[b - 1];
+  std::vector<quint32> order(entries.size());
+  {
+    std::vector<quint32> next(bucketEnd.begin(), bucketEnd.end() - 1);
+    for (size_t i = 0; i < entries.size(); ++i) order[next[bucketOf(entries[i])]++] = quint32(i);
   }
-  for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
-    const RecapTask &task = in.openTasks[place];
-    const RecapGathering::OpenTask open = g.openTask(task, place);
-    if (!open.note) continue;
-    const std::optional<qint64> index = period.dayIndex(open.note->day);
-    if (!index) continue;
-    const Instant updated = (*open.note->note)->updatedAt;
-    m.items.append({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
-                    period.first.addDays(*index), open.key.isEmpty() ? openKey(task) : open.key, std::nullopt,
-                    task.id});
+  const auto earlier = [&entries](quint32 a, quint32 b) { return entries[a].micros < entries[b].micros; };
+  for (size_t b = 0; b + 1 < bucketEnd.size(); ++b) {
+    const auto from = order.begin() + bucketEnd[b], to = order.begin() + bucketEnd[b + 1];
+    if (to - from > 1 && !std::is_sorted(from, to, earlier)) std::stable_sort(from, to, earlier);
   }
-  // Sorted through their keys, so each item moves once.
-  struct Place {
-    qint64 day;
-    int kind;
-    qint64 micros;
-    qsizetype index;
-  };
-  std::vector<Place> order;
-  order.reserve(size_t(m.items.size()));
-  for (qsizetype i = 0; i < m.items.size(); ++i)
-    order.push_back({epochDay(m.items[i].day), int(m.items[i].kind), m.items[i].note.updatedAt.micros(), i});
-  std::stable_sort(order.begin(), order.end(), [](const Place &a, const Place &b) {
-    return std::tie(a.day, a.kind, a.micros) < std::tie(b.day, b.kind, b.micros);
-  });
-  QList<RecapItem> sorted;
-  sorted.reserve(m.items.size());
-  for (const Place &place : order) sorted.append(std::move(m.items[place.index]));
-  m.items = std::move(sorted);
+
+  // Each item made in the order of the entries, which read the notes and tasks one after
+  // another, straight into its sorted place.
+  std::vector<quint32> placeOf(entries.size());
+  for (size_t k = 0; k < order.size(); ++k) placeOf[order[k]] = quint32(k);
+  m.items.resize(qsizetype(entries.size()));
+  RecapItem *items = m.items.data();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry &e = entries[i];
+    const Note &note = *e.note->note;
+    const QDate day = period.first.addDays(e.day);
+    RecapItem &item = items[placeOf[i]];
+    switch (e.kind) {
+      case RecapItemKind::note:
+        item = {RecapItemKind::note, ContextNote{note->id, note.displayTitle(), e.note->facts->text, note->updatedAt},
+                note->updatedAt, day, e.note->facts->key, RecapVoice(), QString()};
+        break;
+      case RecapItemKind::voice: {
+        const auto &spoken = *static_cast<const RecapVoicePiece *>(e.source);
+        item = {RecapItemKind::voice, spoken.context, note->updatedAt, day, spoken.key, spoken.attachment, QString()};
+        break;
+      }
+      case RecapItemKind::taskDone: {
+        const auto &done = *static_cast<const RecapGathering::DoneTask *>(e.source);
+        const RecapTask &task = *done.task;
+        item = {RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
+                Instant::fromMillis(*task.doneAtMs), day, done.key.isEmpty() ? doneKey(task) : done.key, RecapVoice(),
+                task.id};
+        break;
+      }
+      case RecapItemKind::taskOpen: {
+        const auto &task = *static_cast<const RecapTask *>(e.source);
+        item = {RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
+                note->updatedAt, day, e.key->isEmpty() ? openKey(task) : *e.key, RecapVoice(), task.id};
+        break;
+      }
+    }
+  }
 
   for (const Note &note : in.notes)
     if (note->hiddenAt) m.gone.append({*note->hiddenAt, note->id});

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -113,6 +114,9 @@ struct RecapInputs {
   // kept are dropped when it changes.
   std::shared_ptr<RecapGatherCache> cache = {};
   QString zoneKey = {};
+  // The zone `dayOf` reads in, when it is one: the days are then worked out from its offsets,
+  // the same days without a zone look-up for each note and task.
+  std::optional<QTimeZone> zone = {};
 };
 
 // The gatherings' memory: each note's day of last change, body text, voice pieces and keys,

@@ -244,6 +244,8 @@ protected:
     in.doneTasks = done;
     in.cache = cache;
     in.zoneKey = QString::fromUtf8(zone.id());
+    // As the recap store gives it: the days then come from the zone's offsets.
+    in.zone = zone;
     return in;
   }
 };

@@ -32,6 +32,7 @@ RecapInputs noteStoreRecapInputs(const NoteStore &notes, const QTimeZone &zone,
   in.dayOf = [zone](Instant at) { return at.toDateTime(zone).date(); };
   in.noteDay = std::move(noteDay);
   in.zoneKey = QString::fromUtf8(zone.id());
+  in.zone = zone;
   return in;
 }
 
