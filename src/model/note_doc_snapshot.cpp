@@ -61,29 +61,6 @@ bool appendUtf8Sequence(const char *&p, const char *end, QString &out) {
   return true;
 }
 
-// The first byte in [p, end) that is a control, a quote, a backslash or not ASCII.
-[[gnu::always_inline]] inline const char *skipPlainUtf8(const char *p, const char *end) {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Signed: bytes of 0x80 and above are below a space too.
-    const __m128i hit =
-        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    const auto mask = unsigned(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
-  }
-#endif
-  while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80 && *p != '"' &&
-         *p != '\\') {
-    ++p;
-  }
-  return p;
-}
-
 // As appendUtf8Sequence, into a buffer of units.
 bool writeUtf8Sequence(const char *&p, const char *end, char16_t *&dst) {
   QString one;
@@ -367,11 +344,11 @@ private:
     if constexpr (sizeof(Char) == 2) {
       return json::scan::skipPlain<0>(p, m_end);
     } else {
-      return skipPlainUtf8(p, m_end);
+      return json::scan::skipPlainBytes(p, m_end);
     }
   }
 
-  // Plain bytes (as skipPlainUtf8 finds them) written as units at dst. Whole blocks are
+  // Plain bytes (as skipPlainBytes finds them) written as units at dst. Whole blocks are
   // written: what lies past the plain ones is overwritten next, and there is room, since
   // every unit written so far took at least a byte.
   [[gnu::always_inline]] inline void widenPlain(char16_t *&dst) {
