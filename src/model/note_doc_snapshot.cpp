@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -59,6 +60,29 @@ bool appendUtf8Sequence(const char *&p, const char *end, QString &out) {
   }
   p += n;
   return true;
+}
+
+// The first byte in [p, end) that is a control, a quote, a backslash or not ASCII.
+[[gnu::always_inline]] inline const char *skipPlainUtf8(const char *p, const char *end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed: bytes of 0x80 and above are below a space too.
+    const __m128i hit =
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const auto mask = unsigned(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80 && *p != '"' &&
+         *p != '\\') {
+    ++p;
+  }
+  return p;
 }
 
 // As appendUtf8Sequence, into a buffer of units.
@@ -143,6 +167,13 @@ constexpr auto kShortEscapes = [] {
   return table;
 }();
 
+template <typename Word>
+[[gnu::always_inline]] inline Word loadWord(const char *p) {
+  Word w;
+  std::memcpy(&w, p, sizeof(Word));
+  return w;
+}
+
 template <typename Char>
 class SnapshotScanner {
 public:
@@ -176,8 +207,24 @@ public:
   [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
     if constexpr (sizeof(Char) == 1) {
-      // The literals are constants: a compare of their length becomes a few word compares.
-      if (__builtin_memcmp(m_p, s.data(), s.size()) != 0) return false;
+      // The literals are constants: two overlapping word loads each side, the literal's
+      // folded into immediates (memcmp stayed a call, a tenth of a load).
+      const size_t n = s.size();
+      if (n >= 4 && n <= 8) {
+        if ((loadWord<std::uint32_t>(m_p) ^ loadWord<std::uint32_t>(s.data())) |
+            (loadWord<std::uint32_t>(m_p + n - 4) ^ loadWord<std::uint32_t>(s.data() + n - 4))) {
+          return false;
+        }
+      } else if (n > 8 && n <= 16) {
+        if ((loadWord<std::uint64_t>(m_p) ^ loadWord<std::uint64_t>(s.data())) |
+            (loadWord<std::uint64_t>(m_p + n - 8) ^ loadWord<std::uint64_t>(s.data() + n - 8))) {
+          return false;
+        }
+      } else {
+        for (size_t i = 0; i < n; ++i) {
+          if (m_p[i] != s[i]) return false;
+        }
+      }
     } else {
       for (size_t i = 0; i < s.size(); ++i) {
         if (m_p[i] != Char(s[i])) return false;
@@ -344,11 +391,11 @@ private:
     if constexpr (sizeof(Char) == 2) {
       return json::scan::skipPlain<0>(p, m_end);
     } else {
-      return json::scan::skipPlainBytes(p, m_end);
+      return skipPlainUtf8(p, m_end);
     }
   }
 
-  // Plain bytes (as skipPlainBytes finds them) written as units at dst. Whole blocks are
+  // Plain bytes (as skipPlainUtf8 finds them) written as units at dst. Whole blocks are
   // written: what lies past the plain ones is overwritten next, and there is room, since
   // every unit written so far took at least a byte.
   [[gnu::always_inline]] inline void widenPlain(char16_t *&dst) {
@@ -430,43 +477,35 @@ Out NoteDoc::writeSnapshot() const {
   // doubles when a note was typed in many small runs. A larger start was held by every frozen
   // record, so thousands of small notes touched several times the memory their text needed.
   json::detail::Writer<Out> out(body().nodeCount() * 2 + 768);
-  const auto ascii = [&](std::string_view s) {
-    out.room(qsizetype(s.size()));
-    out.ascii(s.data(), qsizetype(s.size()));
-  };
-  const auto integer = [&](qint64 i) {
-    out.room(24);
-    out.integer(i);
-  };
-  ascii("{\"v\":1,\"nodes\":[");
+  out.appendAscii("{\"v\":1,\"nodes\":[");
   bool first = true;
   body().forEachRun([&](const FugueTree::RunView &run) {
-    ascii(first ? "[" : ",[");
+    out.appendAscii(first ? "[" : ",[");
     first = false;
     out.string(run.replica);
-    ascii(",");
-    integer(run.counter);
+    out.appendAscii(",");
+    out.appendInteger(run.counter);
     if (run.parentReplica) {
-      ascii(",");
+      out.appendAscii(",");
       out.string(*run.parentReplica);
-      ascii(",");
-      integer(run.parentCounter);
+      out.appendAscii(",");
+      out.appendInteger(run.parentCounter);
     } else {
-      ascii(",null,null");
+      out.appendAscii(",null,null");
     }
-    ascii(run.isLeft ? ",\"L\"," : ",\"R\",");
+    out.appendAscii(run.isLeft ? ",\"L\"," : ",\"R\",");
     out.string(run.text);
-    ascii(run.deleted ? ",1]" : ",0]");
+    out.appendAscii(run.deleted ? ",1]" : ",0]");
   });
-  ascii("],\"regs\":");
+  out.appendAscii("],\"regs\":");
   out.value(json::Value(registersJson()), 0);
-  ascii(",\"clock\":");
+  out.appendAscii(",\"clock\":");
   out.value(json::Value(clockJson()), 0);
   if (m_waitingOps > 0) {
-    ascii(",\"pending\":");
+    out.appendAscii(",\"pending\":");
     out.value(json::Value(pendingJson()), 0);
   }
-  ascii("}");
+  out.appendAscii("}");
   return out.take();
 }
 
@@ -593,7 +632,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
 }
 
 std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
-  OpBatch batch;
+  DocOpList batch;
   if (!readOps(bytes.data(), bytes.data() + bytes.size(), batch)) {
     // Any other text, ill-formed UTF-8 included, is json::parseUtf8's to judge.
     json::Value value;
@@ -605,26 +644,24 @@ std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
     if (!value.isArray()) return std::nullopt;
     return applyOps(value.toArray());
   }
-  m_changed = false;
-  applyBatch(batch);
-  flushPending();
-  return m_changed;
+  return applyOps(batch);
 }
 
 // Inserts and deletes as json::encodeUtf8 writes them are read here; any other operation
 // goes through the parser on its own, so what it means is decided where applyOps() decides
 // it. False for a text that is not one JSON array.
-bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
+bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
+  using Record = DocOpList::Record;
   using Scanner = SnapshotScanner<char>;
   Scanner in(begin, end);
   if (!in.next('[')) return false;
   if (in.next(']')) return in.atEnd();
   // No operation takes fewer bytes of text than it gives units.
-  QString &units = batch.units;
+  QString &units = batch.m_units;
   units.resize(end - begin);
   char16_t *unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
-  batch.ops.reserve(size_t(end - begin) / 24 + 1);
+  batch.m_records.reserve(size_t(end - begin) / 24 + 1);
   // A list names a replica or two again and again: their plain text is matched first.
   struct SeenName {
     Scanner::View raw;
@@ -641,26 +678,26 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
           return true;
         }
       }
-      index = batch.nameOf(QLatin1StringView(raw.data(), qsizetype(raw.size())));
+      index = batch.nameIndex(QLatin1StringView(raw.data(), qsizetype(raw.size())));
       if (seenCount < 4) seen[seenCount++] = {raw, index};
       return true;
     }
     QString decoded;
     if (!scan.string(decoded)) return false;
-    index = batch.nameOf(QStringView(decoded));
+    index = batch.nameIndex(QStringView(decoded));
     return true;
   };
   // One insert or delete in the written form, or false with nothing kept.
-  const auto fast = [&](OpRecord &op) {
-    op = OpRecord{};
-    op.parentReplica = FugueTree::kNoReplica;
+  const auto fast = [&](Record &op) {
+    op = Record{};
+    op.parentReplica = DocOpList::kNoReplica;
     if (in.literal("[\"d\",")) {
-      op.kind = OpRecord::Delete;
+      op.kind = Record::Delete;
       return name(in, op.replica) && in.next(',') && in.integer(op.counter) && in.next(',') && in.integer(op.other) &&
              in.next(']') && op.other >= 1 && op.counter + op.other - 1 <= kMaxDocInteger;
     }
     if (!in.literal("[\"i\",")) return false;
-    op.kind = OpRecord::Insert;
+    op.kind = Record::Insert;
     if (!name(in, op.replica) || !in.next(',') || !in.integer(op.counter) || !in.next(',')) return false;
     if (!in.literal("null,null")) {
       if (!name(in, op.parentReplica) || !in.next(',') || !in.integer(op.other)) return false;
@@ -670,7 +707,7 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
     } else if (!in.literal(",\"R\",")) {
       return false;
     }
-    if (op.isLeft && op.parentReplica == FugueTree::kNoReplica) return false;
+    if (op.isLeft && op.parentReplica == DocOpList::kNoReplica) return false;
     char16_t *text = unitsEnd;
     if (!in.stringInto(text)) return false;
     if (in.literal(",1]")) {
@@ -686,9 +723,9 @@ bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
   };
   do {
     const char *start = in.position();
-    OpRecord op;
+    Record op;
     if (fast(op)) {
-      batch.ops.push_back(op);
+      batch.m_records.push_back(op);
       continue;
     }
     in.rewind(start);

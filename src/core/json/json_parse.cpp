@@ -4,6 +4,7 @@
 
 #include <double-conversion/double-conversion.h>
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <array>
@@ -96,6 +97,37 @@ char32_t codePointAt(const char *p) {
   }
 }
 
+// The first byte in [p, end) that is a control, a quote or a backslash: in checked UTF-8 none
+// is part of a multi-byte sequence, so those pass whole. `ascii` is cleared when one passed.
+const char *skipStringBytes(const char *p, const char *end, bool &ascii) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i minusOne = _mm_set1_epi8(-1);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed bytes: a control is one from 0 to 0x1F; 0x80 and above are negative.
+    const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, minusOne), _mm_cmplt_epi8(v, space));
+    const __m128i hit = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const auto mask = unsigned(_mm_movemask_epi8(hit));
+    const auto high = unsigned(_mm_movemask_epi8(v));
+    if (mask != 0) {
+      if ((high & ((mask & (0u - mask)) - 1)) != 0) ascii = false;
+      return p + __builtin_ctz(mask);
+    }
+    if (high != 0) ascii = false;
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '\\') break;
+    if (c >= 0x80) ascii = false;
+  }
+  return p;
+}
+
 // The units of checked UTF-8 [p, end) added to out.
 void appendUnits(std::u16string &out, const char *p, const char *end) {
   const size_t at = out.size();
@@ -115,19 +147,22 @@ void appendUnits(std::u16string &out, const char *p, const char *end) {
       }
     }
 #endif
-    const auto lead = static_cast<unsigned char>(*p);
+    const auto b = [p](int i) { return char32_t(static_cast<unsigned char>(p[i])); };
+    const char32_t lead = b(0);
     if (lead < 0x80) {
-      *dst++ = lead;
+      *dst++ = char16_t(lead);
       ++p;
-      continue;
-    }
-    const char32_t cp = codePointAt(p);
-    p += sequenceLength(lead);
-    if (cp >= 0x10000) {
+    } else if (lead < 0xE0) {
+      *dst++ = char16_t(((lead & 0x1F) << 6) | (b(1) & 0x3F));
+      p += 2;
+    } else if (lead < 0xF0) {
+      *dst++ = char16_t(((lead & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F));
+      p += 3;
+    } else {
+      const char32_t cp = ((lead & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
       *dst++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
       *dst++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      *dst++ = char16_t(cp);
+      p += 4;
     }
   }
   out.resize(static_cast<size_t>(dst - out.data()));
@@ -183,26 +218,12 @@ private:
     }
   }
 
-  static const Char *skipPlain(const Char *p, const Char *end) {
+  static const Char *skipText(const Char *p, const Char *end, bool &ascii) {
     if constexpr (sizeof(Char) == 2) {
+      (void)ascii;
       return scan::skipPlain<0>(p, end);
     } else {
-      return scan::skipPlainBytes(p, end);
-    }
-  }
-
-  // Past plain text and, in UTF-8, whole multi-byte sequences; `ascii` is cleared on one.
-  static const Char *skipText(const Char *p, const Char *end, bool &ascii) {
-    for (;;) {
-      p = skipPlain(p, end);
-      if constexpr (sizeof(Char) == 1) {
-        if (p < end && static_cast<unsigned char>(*p) >= 0x80) {
-          ascii = false;
-          p += sequenceLength(static_cast<unsigned char>(*p));
-          continue;
-        }
-      }
-      return p;
+      return skipStringBytes(p, end, ascii);
     }
   }
 
@@ -582,14 +603,46 @@ QString ParseReport::describe() const {
 
 namespace {
 
-// Read straight from the bytes: a copy of the whole text in UTF-16 first would double what a
-// large file costs to read. A leading byte order mark is kept so that the parser refuses it, as
-// it refuses U+FEFF.
+// Whether at most one byte in 16 is part of a multi-byte sequence.
+bool mostlyAscii(QByteArrayView bytes) {
+  const char *p = bytes.data();
+  const char *const end = p + bytes.size();
+  qsizetype high = 0;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    high += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)))));
+  }
+#endif
+  for (; p < end; ++p) high += static_cast<unsigned char>(*p) >= 0x80;
+  return high * 16 <= bytes.size();
+}
+
+qsizetype utf8Length(QStringView units) {
+  qsizetype bytes = 0;
+  for (const QChar ch : units) {
+    const char16_t c = ch.unicode();
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c & 0xF800) == 0xD800 ? 2 : 3;
+  }
+  return bytes;
+}
+
+// Mostly ASCII text is read straight from the bytes: a copy of the whole text in UTF-16 first
+// would double what a large file costs to read. Text mostly in other scripts decodes faster
+// as a whole. A leading byte order mark is kept so that the parser refuses it, as it refuses
+// U+FEFF.
 Value parseCheckedUtf8(QByteArrayView bytes, const ParseOptions &options, ParseReport *report) {
   if (!bytes.isValidUtf8()) {
     throw ParseError(QStringLiteral("invalid UTF-8"), std::max<qsizetype>(0, firstInvalidUtf8(bytes)));
   }
-  return Parser<char>(bytes.data(), bytes.size(), options, report).run();
+  if (mostlyAscii(bytes)) return Parser<char>(bytes.data(), bytes.size(), options, report).run();
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  const QString text = decoder.decode(bytes);
+  try {
+    return Parser<char16_t>(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), options, report).run();
+  } catch (const ParseError &e) {
+    // Placed in bytes, as the caller sees the text.
+    throw ParseError(e.message(), utf8Length(QStringView(text).first(std::min(e.offset(), text.size()))));
+  }
 }
 
 }  // namespace

@@ -194,6 +194,9 @@ TEST(JsonParse, Utf8ReadsWhatTheSameTextReadsAsUnits) {
     ParseReport report;
     EXPECT_EQ(parseUtf8(text.toUtf8(), ParseOptions{true, true}, report), units);
     EXPECT_TRUE(report.clean());
+    // Padded to mostly ASCII, which is read from the bytes themselves rather than decoded first.
+    const QString padded = u"[\""_s + QString(text.toUtf8().size() * 16, u'p') + u"\","_s + text + u"]"_s;
+    EXPECT_EQ(parseUtf8(padded.toUtf8()), parse(padded));
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Block scans shared by the parsers and the encoder: almost all of a JSON text is plain string
-// content, so finding its end a block at a time is where the time goes.
+// Block scans over UTF-16 shared by the parser and the encoder: almost all of a JSON text is
+// plain string content, so finding its end eight units at a time is where the time goes.
 #include <cstddef>
 #include <cstdint>
 
@@ -41,8 +41,8 @@ template <unsigned stops>
       hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_and_si128(v, surrogateMask), surrogate));
     }
     if constexpr ((stops & kStopNonAscii) != 0) {
-      hit = _mm_or_si128(
-          hit, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, asciiMax), zero), _mm_cmpeq_epi16(zero, zero)));
+      hit = _mm_or_si128(hit, _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, asciiMax), zero),
+                                            _mm_cmpeq_epi16(zero, zero)));
     }
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask != 0) return p + __builtin_ctz(mask) / 2;
@@ -50,29 +50,6 @@ template <unsigned stops>
   }
 #endif
   while (p < end && !isStop(*p, stops)) ++p;
-  return p;
-}
-
-// The first byte in [p, end) that is a control, a quote, a backslash or not ASCII.
-[[gnu::always_inline]] inline const char *skipPlainBytes(const char *p, const char *end) noexcept {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Signed: bytes of 0x80 and above are below a space too.
-    const __m128i hit =
-        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-    const auto mask = unsigned(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
-  }
-#endif
-  while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80 && *p != '"' &&
-         *p != '\\') {
-    ++p;
-  }
   return p;
 }
 
