@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -167,13 +166,6 @@ constexpr auto kShortEscapes = [] {
   return table;
 }();
 
-template <typename Word>
-[[gnu::always_inline]] inline Word loadWord(const char *p) {
-  Word w;
-  std::memcpy(&w, p, sizeof(Word));
-  return w;
-}
-
 template <typename Char>
 class SnapshotScanner {
 public:
@@ -207,24 +199,8 @@ public:
   [[gnu::always_inline]] inline bool literal(std::string_view s) {
     if (size_t(m_end - m_p) < s.size()) return false;
     if constexpr (sizeof(Char) == 1) {
-      // The literals are constants: two overlapping word loads each side, the literal's
-      // folded into immediates (memcmp stayed a call, a tenth of a load).
-      const size_t n = s.size();
-      if (n >= 4 && n <= 8) {
-        if ((loadWord<std::uint32_t>(m_p) ^ loadWord<std::uint32_t>(s.data())) |
-            (loadWord<std::uint32_t>(m_p + n - 4) ^ loadWord<std::uint32_t>(s.data() + n - 4))) {
-          return false;
-        }
-      } else if (n > 8 && n <= 16) {
-        if ((loadWord<std::uint64_t>(m_p) ^ loadWord<std::uint64_t>(s.data())) |
-            (loadWord<std::uint64_t>(m_p + n - 8) ^ loadWord<std::uint64_t>(s.data() + n - 8))) {
-          return false;
-        }
-      } else {
-        for (size_t i = 0; i < n; ++i) {
-          if (m_p[i] != s[i]) return false;
-        }
-      }
+      // The literals are constants: a compare of their length becomes a few word compares.
+      if (__builtin_memcmp(m_p, s.data(), s.size()) != 0) return false;
     } else {
       for (size_t i = 0; i < s.size(); ++i) {
         if (m_p[i] != Char(s[i])) return false;
@@ -477,35 +453,43 @@ Out NoteDoc::writeSnapshot() const {
   // doubles when a note was typed in many small runs. A larger start was held by every frozen
   // record, so thousands of small notes touched several times the memory their text needed.
   json::detail::Writer<Out> out(body().nodeCount() * 2 + 768);
-  out.appendAscii("{\"v\":1,\"nodes\":[");
+  const auto ascii = [&](std::string_view s) {
+    out.room(qsizetype(s.size()));
+    out.ascii(s.data(), qsizetype(s.size()));
+  };
+  const auto integer = [&](qint64 i) {
+    out.room(24);
+    out.integer(i);
+  };
+  ascii("{\"v\":1,\"nodes\":[");
   bool first = true;
   body().forEachRun([&](const FugueTree::RunView &run) {
-    out.appendAscii(first ? "[" : ",[");
+    ascii(first ? "[" : ",[");
     first = false;
     out.string(run.replica);
-    out.appendAscii(",");
-    out.appendInteger(run.counter);
+    ascii(",");
+    integer(run.counter);
     if (run.parentReplica) {
-      out.appendAscii(",");
+      ascii(",");
       out.string(*run.parentReplica);
-      out.appendAscii(",");
-      out.appendInteger(run.parentCounter);
+      ascii(",");
+      integer(run.parentCounter);
     } else {
-      out.appendAscii(",null,null");
+      ascii(",null,null");
     }
-    out.appendAscii(run.isLeft ? ",\"L\"," : ",\"R\",");
+    ascii(run.isLeft ? ",\"L\"," : ",\"R\",");
     out.string(run.text);
-    out.appendAscii(run.deleted ? ",1]" : ",0]");
+    ascii(run.deleted ? ",1]" : ",0]");
   });
-  out.appendAscii("],\"regs\":");
+  ascii("],\"regs\":");
   out.value(json::Value(registersJson()), 0);
-  out.appendAscii(",\"clock\":");
+  ascii(",\"clock\":");
   out.value(json::Value(clockJson()), 0);
   if (m_waitingOps > 0) {
-    out.appendAscii(",\"pending\":");
+    ascii(",\"pending\":");
     out.value(json::Value(pendingJson()), 0);
   }
-  out.appendAscii("}");
+  ascii("}");
   return out.take();
 }
 
@@ -632,7 +616,7 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
 }
 
 std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
-  DocOpList batch;
+  OpBatch batch;
   if (!readOps(bytes.data(), bytes.data() + bytes.size(), batch)) {
     // Any other text, ill-formed UTF-8 included, is json::parseUtf8's to judge.
     json::Value value;
@@ -644,24 +628,26 @@ std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
     if (!value.isArray()) return std::nullopt;
     return applyOps(value.toArray());
   }
-  return applyOps(batch);
+  m_changed = false;
+  applyBatch(batch);
+  flushPending();
+  return m_changed;
 }
 
 // Inserts and deletes as json::encodeUtf8 writes them are read here; any other operation
 // goes through the parser on its own, so what it means is decided where applyOps() decides
 // it. False for a text that is not one JSON array.
-bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
-  using Record = DocOpList::Record;
+bool NoteDoc::readOps(const char *begin, const char *end, OpBatch &batch) {
   using Scanner = SnapshotScanner<char>;
   Scanner in(begin, end);
   if (!in.next('[')) return false;
   if (in.next(']')) return in.atEnd();
   // No operation takes fewer bytes of text than it gives units.
-  QString &units = batch.m_units;
+  QString &units = batch.units;
   units.resize(end - begin);
   char16_t *unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
-  batch.m_records.reserve(size_t(end - begin) / 24 + 1);
+  batch.ops.reserve(size_t(end - begin) / 24 + 1);
   // A list names a replica or two again and again: their plain text is matched first.
   struct SeenName {
     Scanner::View raw;
@@ -678,26 +664,26 @@ bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
           return true;
         }
       }
-      index = batch.nameIndex(QLatin1StringView(raw.data(), qsizetype(raw.size())));
+      index = batch.nameOf(QLatin1StringView(raw.data(), qsizetype(raw.size())));
       if (seenCount < 4) seen[seenCount++] = {raw, index};
       return true;
     }
     QString decoded;
     if (!scan.string(decoded)) return false;
-    index = batch.nameIndex(QStringView(decoded));
+    index = batch.nameOf(QStringView(decoded));
     return true;
   };
   // One insert or delete in the written form, or false with nothing kept.
-  const auto fast = [&](Record &op) {
-    op = Record{};
-    op.parentReplica = DocOpList::kNoReplica;
+  const auto fast = [&](OpRecord &op) {
+    op = OpRecord{};
+    op.parentReplica = FugueTree::kNoReplica;
     if (in.literal("[\"d\",")) {
-      op.kind = Record::Delete;
+      op.kind = OpRecord::Delete;
       return name(in, op.replica) && in.next(',') && in.integer(op.counter) && in.next(',') && in.integer(op.other) &&
              in.next(']') && op.other >= 1 && op.counter + op.other - 1 <= kMaxDocInteger;
     }
     if (!in.literal("[\"i\",")) return false;
-    op.kind = Record::Insert;
+    op.kind = OpRecord::Insert;
     if (!name(in, op.replica) || !in.next(',') || !in.integer(op.counter) || !in.next(',')) return false;
     if (!in.literal("null,null")) {
       if (!name(in, op.parentReplica) || !in.next(',') || !in.integer(op.other)) return false;
@@ -707,7 +693,7 @@ bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
     } else if (!in.literal(",\"R\",")) {
       return false;
     }
-    if (op.isLeft && op.parentReplica == DocOpList::kNoReplica) return false;
+    if (op.isLeft && op.parentReplica == FugueTree::kNoReplica) return false;
     char16_t *text = unitsEnd;
     if (!in.stringInto(text)) return false;
     if (in.literal(",1]")) {
@@ -723,9 +709,9 @@ bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
   };
   do {
     const char *start = in.position();
-    Record op;
+    OpRecord op;
     if (fast(op)) {
-      batch.m_records.push_back(op);
+      batch.ops.push_back(op);
       continue;
     }
     in.rewind(start);
