@@ -98,7 +98,7 @@ char32_t codePointAt(const char *p) {
 }
 
 // The first byte in [p, end) that is a control, a quote or a backslash: in checked UTF-8 none
-// is part of a multi-byte sequence, so those pass whole. `ascii` is cleared when one passed.
+// lies inside a multi-byte sequence, so those pass whole. `ascii` is cleared when one passed.
 const char *skipStringBytes(const char *p, const char *end, bool &ascii) {
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(0x20);
@@ -603,7 +603,7 @@ QString ParseReport::describe() const {
 
 namespace {
 
-// Whether at most one byte in 16 is part of a multi-byte sequence.
+// Whether at most one byte in 16 belongs to a multi-byte sequence.
 bool mostlyAscii(QByteArrayView bytes) {
   const char *p = bytes.data();
   const char *const end = p + bytes.size();
