@@ -156,8 +156,8 @@ TEST(JsonParse, RejectsMalformedTextClearly) {
 // (cached short ones, long ones, escaped, multi-byte, astral, lone surrogate escapes) must
 // come out as the UTF-16 reader makes it.
 TEST(JsonParse, Utf8ReadsWhatTheSameTextReadsAsUnits) {
-  // JSON text pieces: plain, two-, three- and four-byte characters, escapes of each kind.
-  const QString pieces[] = {u"a"_s,
+  // JSON text fragments: plain, two-, three- and four-byte characters, escapes of each kind.
+  const QString fragments[] = {u"a"_s,
                             u"plain words "_s,
                             u"\u00e9"_s,
                             u"\u07ff\u0800\uffff"_s,
@@ -179,11 +179,11 @@ TEST(JsonParse, Utf8ReadsWhatTheSameTextReadsAsUnits) {
     for (int m = 0; m < members; ++m) {
       QString value;
       // Short strings go through the shared cache, long ones past it.
-      const int parts = int(random.bounded(round % 2 ? 40 : 4));
-      for (int i = 0; i < parts; ++i) value += pieces[random.bounded(int(std::size(pieces)))];
+      const int length = int(random.bounded(round % 2 ? 40 : 4));
+      for (int i = 0; i < length; ++i) value += fragments[random.bounded(int(std::size(fragments)))];
       if (m) text += u","_s;
-      const QString &key = pieces[random.bounded(int(std::size(pieces)))];
-      const QString &shortValue = pieces[random.bounded(int(std::size(pieces)))];
+      const QString &key = fragments[random.bounded(int(std::size(fragments)))];
+      const QString &shortValue = fragments[random.bounded(int(std::size(fragments)))];
       text += u"\"k"_s + QString::number(m) + key + u"\":[\""_s + value + u"\",-1.5e3,true,null,\""_s + shortValue +
               u"\"]"_s;
     }
