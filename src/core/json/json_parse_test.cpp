@@ -158,20 +158,20 @@ TEST(JsonParse, RejectsMalformedTextClearly) {
 TEST(JsonParse, Utf8ReadsWhatTheSameTextReadsAsUnits) {
   // JSON text fragments: plain, two-, three- and four-byte characters, escapes of each kind.
   const QString fragments[] = {u"a"_s,
-                            u"plain words "_s,
-                            u"\u00e9"_s,
-                            u"\u07ff\u0800\uffff"_s,
-                            u"😀"_s,
-                            u"中文"_s,
-                            u"~"_s,
-                            uR"(\n)"_s,
-                            uR"(\t)"_s,
-                            uR"(\/)"_s,
-                            uR"(\")"_s,
-                            uR"(\u00e9)"_s,
-                            uR"(\ud800)"_s,
-                            uR"(\udc00x)"_s,
-                            uR"(\ud83d\ude00)"_s};
+                               u"plain words "_s,
+                               u"\u00e9"_s,
+                               u"\u07ff\u0800\uffff"_s,
+                               u"😀"_s,
+                               u"中文"_s,
+                               u"~"_s,
+                               uR"(\n)"_s,
+                               uR"(\t)"_s,
+                               uR"(\/)"_s,
+                               uR"(\")"_s,
+                               uR"(\u00e9)"_s,
+                               uR"(\ud800)"_s,
+                               uR"(\udc00x)"_s,
+                               uR"(\ud83d\ude00)"_s};
   QRandomGenerator random(102);
   for (int round = 0; round < 400; ++round) {
     QString text = u"{"_s;
