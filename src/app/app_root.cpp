@@ -133,10 +133,11 @@ void AppRoot::onStoresLoaded() {
   NoteStore &notes = m_view.notes;
   m_startNoteId = Onboarding(m_view.settingsFile).createWelcomeNote(notes);
   if (!m_options.capturedText.isEmpty()) m_startNoteId = notes.createNote(m_options.capturedText)->id;
-  QSet<QString> live;
-  for (const Note &note : notes.live()) live.insert(note->id);
   // Only to forget a default note that no longer exists.
-  (void)m_view.settings.noteToOpen(live);
+  (void)m_view.settings.noteToOpen([&notes](const QString &id) {
+    const std::optional<Note> note = notes.findNote(id);
+    return note && note->isLive() && !notes.isErased(id);
+  });
   m_view.rates.load();
   if (m_view.voiceSettings) m_view.voiceSettings->load();
   m_calcSettings = std::make_unique<SettingsCalcSource>(m_view.settings);

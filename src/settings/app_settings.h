@@ -152,6 +152,7 @@ public:
   [[nodiscard]] const QStringList &recentlyOpened() const { return m_recentlyOpened; }
   void forgetMissingNotes(const QSet<QString> &existing);
   [[nodiscard]] std::optional<QString> noteToOpen(const QSet<QString> &existing);
+  [[nodiscard]] std::optional<QString> noteToOpen(const std::function<bool(const QString &)> &exists);
   [[nodiscard]] const std::vector<std::pair<QString, CaretPosition>> &caretPositions() const { return m_carets; }
   void setCaret(const QString &noteId, qint64 offset);
   [[nodiscard]] const QStringList &openFolders() const { return m_openFolders; }

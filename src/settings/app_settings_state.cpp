@@ -145,11 +145,15 @@ void AppSettings::forgetMissingNotes(const QSet<QString> &existing) {
 }
 
 std::optional<QString> AppSettings::noteToOpen(const QSet<QString> &existing) {
+  return noteToOpen([&existing](const QString &id) { return existing.contains(id); });
+}
+
+std::optional<QString> AppSettings::noteToOpen(const std::function<bool(const QString &)> &exists) {
   if (m_defaultNote) {
-    if (existing.contains(*m_defaultNote)) return m_defaultNote;
+    if (exists(*m_defaultNote)) return m_defaultNote;
     setDefaultNote(std::nullopt);
   }
-  if (m_selectedNote && existing.contains(*m_selectedNote)) return m_selectedNote;
+  if (m_selectedNote && exists(*m_selectedNote)) return m_selectedNote;
   return std::nullopt;
 }
 

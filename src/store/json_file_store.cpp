@@ -12,7 +12,6 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,20 +48,30 @@ void prepare(Decoded &decoded, const Preparers &preparers) {
   }
 }
 
+// Whether the text says nothing; ASCII settles it at the first byte that is not white space.
+bool isBlankUtf8(QByteArrayView text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return text::isBlank(QString::fromUtf8(text));
+    if (!text::isWhiteSpace(char16_t(c))) return false;
+  }
+  return true;
+}
+
 Decoded decode(const QByteArray &bytes) {
   Decoded out;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(bytes);
-  if (utf8.hasError()) {
+  QByteArrayView text(bytes);
+  // A byte order mark is passed over, as a text reader would.
+  if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+  if (!text.isValidUtf8()) {
     out.kind = Decoded::Kind::failed;
     out.error = QStringLiteral("the file is not valid UTF-8");
     return out;
   }
-  if (text::isBlank(text)) return out;
+  if (isBlankUtf8(text)) return out;
   try {
     // One repeated key or one over-deep value must not cost every other note in the file.
     json::ParseReport report;
-    const json::Value value = json::parse(text, json::ParseOptions{true, true}, report);
+    const json::Value value = json::parseUtf8(text, json::ParseOptions{true, true}, report);
     if (value.isObject()) {
       out.kind = Decoded::Kind::object;
       out.object = value.toObject();
@@ -302,7 +311,9 @@ void JsonFileStore::keepInTheWayAside(InTheWay what) {
   }
 }
 
-bool JsonFileStore::tryMoveAside() { return tryKeepAside(true); }
+bool JsonFileStore::tryMoveAside() {
+  return tryKeepAside(true);
+}
 
 void JsonFileStore::keepOriginalAside(const QString &reason) {
   logFailure(QStringLiteral("repaired %1 while reading it: ").arg(m_name), reason);
@@ -438,7 +449,8 @@ QFuture<bool> JsonFileStore::flush() {
 void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   write->started = true;
   if (m_inTheWay != InTheWay::nothing && !tryMoveAside()) {
-    finishWrite(write, {false, QStringLiteral("the file in the way could not be kept aside, so it is not replaced"), -1});
+    finishWrite(write,
+                {false, QStringLiteral("the file in the way could not be kept aside, so it is not replaced"), -1});
     return;
   }
   if (m_copyPending && !tryKeepAside(false)) {

@@ -270,7 +270,9 @@ TEST_F(JsonFileStoreTest, UnreadableFileThatCannotBeMovedIsNotReplaced) {
 }
 
 TEST_F(JsonFileStoreTest, BlankOrMissingFileStartsEmptyWithoutALogLine) {
-  for (const QByteArray &bytes : {QByteArray(), QByteArray("  \n\t\r\n ")}) {
+  // A byte order mark is passed over; wide spaces are white space too.
+  for (const QByteArray &bytes : {QByteArray(), QByteArray("  \n\t\r\n "), QByteArray("\xEF\xBB\xBF"),
+                                  QByteArray("\xEF\xBB\xBF \n"), QByteArray(" \xC2\xA0\xE3\x80\x80\n")}) {
     LogCapture log;
     writeFile(bytes);
     auto store = makeStore();
@@ -283,6 +285,16 @@ TEST_F(JsonFileStoreTest, BlankOrMissingFileStartsEmptyWithoutALogLine) {
   store->putNow(QStringLiteral("a"), nullptr);
   EXPECT_TRUE(resultOf(store->flush()));
   EXPECT_EQ(readFile(), QByteArray(R"({"a":null})"));
+}
+
+TEST_F(JsonFileStoreTest, AFileThatStartsWithAByteOrderMarkIsReadWhole) {
+  writeFile("\xEF\xBB\xBF{\"a\":1,\"s\":\"\xC3\xA9\"}");
+  LogCapture log;
+  auto store = makeStore();
+  EXPECT_EQ(store->getInt(u"a"), std::optional<qint64>(1));
+  EXPECT_EQ(store->getString(u"s"), std::optional<QString>(QStringLiteral("\u00E9")));
+  EXPECT_TRUE(store->keptAsidePath().isEmpty());
+  EXPECT_EQ(log.total(), 0);
 }
 
 TEST_F(JsonFileStoreTest, ValuesSurviveWriteAndReloadByteForByte) {
@@ -557,10 +569,10 @@ TEST_F(JsonFileStoreTest, WorkPreparedAtLoadIsHandedOverOnlyForTheValueItWasMade
   const QString unsavedFolder = dir.filePath(QStringLiteral("unsaved"));
   struct Case {
     const char *label;
-    bool largeFile;     // decoded on a worker
-    bool throws;        // the preparer fails
-    bool putBefore;     // the key is put again before the reader takes the work
-    bool unsavedCopy;   // an unsaved copy of the last run replaces the key at load
+    bool largeFile;    // decoded on a worker
+    bool throws;       // the preparer fails
+    bool putBefore;    // the key is put again before the reader takes the work
+    bool unsavedCopy;  // an unsaved copy of the last run replaces the key at load
     bool handedOver;
   };
   const Case cases[] = {
@@ -606,9 +618,9 @@ TEST_F(JsonFileStoreTest, WorkPreparedAtLoadIsHandedOverOnlyForTheValueItWasMade
       EXPECT_EQ(std::any_cast<QString>(first), QStringLiteral("file read"));
     }
     EXPECT_FALSE(store.takePrepared(QStringLiteral("k")).has_value()) << "handed over once";
-    EXPECT_EQ(store.getString(u"k").value_or(QString()),
-              c.putBefore ? QStringLiteral("changed") : c.unsavedCopy ? QStringLiteral("typed before the last quit")
-                                                                     : QStringLiteral("file"));
+    EXPECT_EQ(store.getString(u"k").value_or(QString()), c.putBefore     ? QStringLiteral("changed")
+                                                         : c.unsavedCopy ? QStringLiteral("typed before the last quit")
+                                                                         : QStringLiteral("file"));
   }
 }
 

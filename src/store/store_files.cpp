@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -92,19 +93,24 @@ std::optional<QByteArray> PosixStoreFiles::read(const QString &path) {
   if (::fstat(fd.get(), &st) != 0) fail("could not stat", path, errno);
   if (!S_ISREG(st.st_mode)) throw StoreFileError((path + QStringLiteral(" is not a regular file")).toStdString());
   if (st.st_size > kMaxFileBytes) throw StoreFileError((path + QStringLiteral(" is too large")).toStdString());
-  QByteArray bytes;
-  bytes.reserve(qsizetype(st.st_size));
-  char buffer[65536];
+  // Read in place: a byte past the size it had shows the file still growing, which reads on.
+  QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+  qsizetype size = 0;
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (size == bytes.size()) {
+      if (size > kMaxFileBytes) throw StoreFileError((path + QStringLiteral(" is too large")).toStdString());
+      bytes.resize(std::min<qsizetype>(size * 2, kMaxFileBytes + 1));
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + size, size_t(bytes.size() - size));
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("could not read", path, errno);
     }
     if (n == 0) break;
-    if (bytes.size() + n > kMaxFileBytes) throw StoreFileError((path + QStringLiteral(" is too large")).toStdString());
-    bytes.append(buffer, n);
+    size += n;
   }
+  if (size > kMaxFileBytes) throw StoreFileError((path + QStringLiteral(" is too large")).toStdString());
+  bytes.resize(size);
   return bytes;
 }
 

@@ -9,6 +9,8 @@
 
 #include <libheif/heif.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <memory>
 
@@ -34,27 +36,84 @@ void boundReader(QImageReader &reader) {
   reader.setAutoTransform(false);
 }
 
+// Linked, the HEIF library brings its video codecs into every launch; few notes ever hold a
+// HEIC picture, so the library is opened the first time one needs decoding.
+struct HeifApi {
+  decltype(&heif_context_alloc) contextAlloc = nullptr;
+  decltype(&heif_context_free) contextFree = nullptr;
+  decltype(&heif_context_set_maximum_image_size_limit) setMaximumImageSize = nullptr;
+  decltype(&heif_context_read_from_memory_without_copy) readFromMemory = nullptr;
+  decltype(&heif_context_get_primary_image_handle) primaryImageHandle = nullptr;
+  decltype(&heif_image_handle_get_width) handleWidth = nullptr;
+  decltype(&heif_image_handle_get_height) handleHeight = nullptr;
+  decltype(&heif_image_handle_release) handleRelease = nullptr;
+  decltype(&heif_decode_image) decodeImage = nullptr;
+  decltype(&heif_image_get_width) imageWidth = nullptr;
+  decltype(&heif_image_get_height) imageHeight = nullptr;
+  decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+  decltype(&heif_image_release) imageRelease = nullptr;
+};
+
+template <typename F>
+bool bindHeif(void *library, F &slot, const char *name) {
+  slot = reinterpret_cast<F>(dlsym(library, name));
+  return slot != nullptr;
+}
+
+// Null when the library cannot be opened: such a picture then reads as one nothing decodes.
+const HeifApi *heifApi() {
+  static const std::optional<HeifApi> api = []() -> std::optional<HeifApi> {
+    void *library = dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char *error = dlerror();
+      logFailure(u"could not open the HEIF library: "_s, QString::fromLocal8Bit(error ? error : ""));
+      return std::nullopt;
+    }
+    HeifApi a;
+    const bool bound = bindHeif(library, a.contextAlloc, "heif_context_alloc") &&
+                       bindHeif(library, a.contextFree, "heif_context_free") &&
+                       bindHeif(library, a.setMaximumImageSize, "heif_context_set_maximum_image_size_limit") &&
+                       bindHeif(library, a.readFromMemory, "heif_context_read_from_memory_without_copy") &&
+                       bindHeif(library, a.primaryImageHandle, "heif_context_get_primary_image_handle") &&
+                       bindHeif(library, a.handleWidth, "heif_image_handle_get_width") &&
+                       bindHeif(library, a.handleHeight, "heif_image_handle_get_height") &&
+                       bindHeif(library, a.handleRelease, "heif_image_handle_release") &&
+                       bindHeif(library, a.decodeImage, "heif_decode_image") &&
+                       bindHeif(library, a.imageWidth, "heif_image_get_width") &&
+                       bindHeif(library, a.imageHeight, "heif_image_get_height") &&
+                       bindHeif(library, a.planeReadonly, "heif_image_get_plane_readonly") &&
+                       bindHeif(library, a.imageRelease, "heif_image_release");
+    if (!bound) {
+      logFailure(u"could not read the HEIF library: "_s, u"a function is missing"_s);
+      return std::nullopt;
+    }
+    return a;
+  }();
+  return api ? &*api : nullptr;
+}
+
 struct HeifContext {
-  heif_context *ctx = heif_context_alloc();
+  const HeifApi *api = heifApi();
+  heif_context *ctx = api ? api->contextAlloc() : nullptr;
   const heif_image_handle *handle = nullptr;
   const heif_image *image = nullptr;
   ~HeifContext() {
-    if (image) heif_image_release(image);
-    if (handle) heif_image_handle_release(handle);
-    if (ctx) heif_context_free(ctx);
+    if (image) api->imageRelease(image);
+    if (handle) api->handleRelease(handle);
+    if (ctx) api->contextFree(ctx);
   }
   bool open(const QByteArray &bytes) {
     if (!ctx || bytes.isEmpty()) return false;
-    heif_context_set_maximum_image_size_limit(ctx, 65535);
-    if (heif_context_read_from_memory_without_copy(ctx, bytes.constData(), size_t(bytes.size()), nullptr).code !=
-        heif_error_Ok) {
+    api->setMaximumImageSize(ctx, 65535);
+    if (api->readFromMemory(ctx, bytes.constData(), size_t(bytes.size()), nullptr).code != heif_error_Ok) {
       return false;
     }
     heif_image_handle *h = nullptr;
-    if (heif_context_get_primary_image_handle(ctx, &h).code != heif_error_Ok || !h) return false;
+    if (api->primaryImageHandle(ctx, &h).code != heif_error_Ok || !h) return false;
     handle = h;
     return true;
   }
+  [[nodiscard]] QSize declaredSize() const { return {api->handleWidth(handle), api->handleHeight(handle)}; }
 };
 
 }  // namespace
@@ -136,7 +195,7 @@ std::optional<QImage> decodeForDisplay(const QByteArray &bytes, std::optional<QS
 std::optional<QSize> platformImageSize(const QByteArray &bytes) {
   HeifContext heif;
   if (!heif.open(bytes)) return std::nullopt;
-  const QSize size(heif_image_handle_get_width(heif.handle), heif_image_handle_get_height(heif.handle));
+  const QSize size = heif.declaredSize();
   if (!pixelsWithinBounds(size)) return std::nullopt;
   return size;
 }
@@ -145,20 +204,20 @@ std::optional<PlatformPixels> platformDecode(const QByteArray &bytes) {
   try {
     HeifContext heif;
     if (!heif.open(bytes)) return std::nullopt;
-    const QSize declared(heif_image_handle_get_width(heif.handle), heif_image_handle_get_height(heif.handle));
+    const QSize declared = heif.declaredSize();
     if (!pixelsWithinBounds(declared)) return std::nullopt;
     heif_image *image = nullptr;
     const heif_error error =
-        heif_decode_image(heif.handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+        heif.api->decodeImage(heif.handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
     if (error.code != heif_error_Ok || !image) {
       logFailure(u"platform could not decode the image: "_s, QString::fromUtf8(error.message ? error.message : ""));
       return std::nullopt;
     }
     heif.image = image;
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    const int width = heif.api->imageWidth(image, heif_channel_interleaved);
+    const int height = heif.api->imageHeight(image, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const uint8_t *plane = heif.api->planeReadonly(image, heif_channel_interleaved, &stride);
     if (!plane || !pixelsWithinBounds(QSize(width, height)) || stride < width * 4) return std::nullopt;
     PlatformPixels out;
     out.width = width;

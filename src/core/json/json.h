@@ -67,7 +67,8 @@ struct ParseReport {
   [[nodiscard]] QString describe() const;
 };
 [[nodiscard]] Value parse(QStringView text, const ParseOptions &options, ParseReport &report);
-// Refuses ill-formed UTF-8 before parsing.
+// Refuses ill-formed UTF-8 before parsing; offsets count bytes.
 [[nodiscard]] Value parseUtf8(QByteArrayView bytes);
+[[nodiscard]] Value parseUtf8(QByteArrayView bytes, const ParseOptions &options, ParseReport &report);
 
 }  // namespace tuvo::json

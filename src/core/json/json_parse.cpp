@@ -11,6 +11,12 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tuvo::json {
 
@@ -30,27 +36,139 @@ const double_conversion::StringToDoubleConverter kToDouble(double_conversion::St
                                                            std::nan(""), nullptr, nullptr);
 
 // Keys and short values repeat across a document ("id", "body", "bold", ...): sharing one
-// QString for each saves an allocation and a copy each time.
+// QString for each saves an allocation and a copy each time. Keyed by the text's own units
+// (UTF-16, or UTF-8 bytes).
+template <typename Char>
 class ShortStringCache {
 public:
   static constexpr qsizetype kMaxLength = 24;
 
-  QString get(const char16_t *s, qsizetype n) {
+  // `ascii`: the bytes hold no multi-byte sequence (UTF-8 only).
+  QString get(const Char *s, qsizetype n, bool ascii) {
     size_t h = static_cast<size_t>(n) * 0x9E3779B9u;
-    for (qsizetype i = 0; i < n; ++i) h = (h ^ s[i]) * 0x100000001B3ull;
-    QString &slot = m_slots[(h >> 20) % m_slots.size()];
-    if (slot.size() != n || std::memcmp(slot.utf16(), s, static_cast<size_t>(n) * sizeof(char16_t)) != 0) {
-      slot = QString(reinterpret_cast<const QChar *>(s), n);
+    for (qsizetype i = 0; i < n; ++i) h = (h ^ static_cast<std::make_unsigned_t<Char>>(s[i])) * 0x100000001B3ull;
+    Slot &slot = m_slots[(h >> 20) % m_slots.size()];
+    if constexpr (sizeof(Char) == 2) {
+      if (slot.value.size() != n || std::memcmp(slot.value.utf16(), s, static_cast<size_t>(n) * sizeof(Char)) != 0) {
+        slot.value = QString(reinterpret_cast<const QChar *>(s), n);
+      }
+    } else {
+      if (slot.length != n || std::memcmp(slot.key.data(), s, static_cast<size_t>(n)) != 0) {
+        slot.value = ascii ? QString::fromLatin1(s, n) : QString::fromUtf8(s, n);
+        std::memcpy(slot.key.data(), s, static_cast<size_t>(n));
+        slot.length = n;
+      }
     }
-    return slot;
+    return slot.value;
   }
 
 private:
-  std::array<QString, 512> m_slots;
+  struct Slot {
+    QString value;
+    // UTF-8 only: the bytes `value` was made from (UTF-16 compares `value` itself).
+    std::array<char, kMaxLength> key{};
+    qsizetype length = -1;
+  };
+  std::array<Slot, 512> m_slots;
 };
 
 QString unitName(char16_t c) {
   return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+}
+
+// Bytes of the sequence a lead byte starts, in UTF-8 the parser was given checked.
+int sequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The code point of the checked sequence at p.
+char32_t codePointAt(const char *p) {
+  const auto b = [p](int i) { return static_cast<unsigned char>(p[i]); };
+  switch (sequenceLength(b(0))) {
+    case 1:
+      return b(0);
+    case 2:
+      return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) | (char32_t(b(2) & 0x3F) << 6) |
+             (b(3) & 0x3F);
+  }
+}
+
+// The first byte in [p, end) that is a control, a quote or a backslash: in checked UTF-8 none
+// lies inside a multi-byte sequence, so those pass whole. `ascii` is cleared when one passed.
+const char *skipStringBytes(const char *p, const char *end, bool &ascii) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i minusOne = _mm_set1_epi8(-1);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed bytes: a control is one from 0 to 0x1F; 0x80 and above are negative.
+    const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, minusOne), _mm_cmplt_epi8(v, space));
+    const __m128i hit = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    const auto mask = unsigned(_mm_movemask_epi8(hit));
+    const auto high = unsigned(_mm_movemask_epi8(v));
+    if (mask != 0) {
+      if ((high & ((mask & (0u - mask)) - 1)) != 0) ascii = false;
+      return p + __builtin_ctz(mask);
+    }
+    if (high != 0) ascii = false;
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == '"' || c == '\\') break;
+    if (c >= 0x80) ascii = false;
+  }
+  return p;
+}
+
+// The units of checked UTF-8 [p, end) added to out.
+void appendUnits(std::u16string &out, const char *p, const char *end) {
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(end - p));  // never more units than bytes
+  char16_t *dst = out.data() + at;
+  while (p < end) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      if (_mm_movemask_epi8(v) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(v, zero));
+        p += 16;
+        dst += 16;
+        continue;
+      }
+    }
+#endif
+    const auto b = [p](int i) { return char32_t(static_cast<unsigned char>(p[i])); };
+    const char32_t lead = b(0);
+    if (lead < 0x80) {
+      *dst++ = char16_t(lead);
+      ++p;
+    } else if (lead < 0xE0) {
+      *dst++ = char16_t(((lead & 0x1F) << 6) | (b(1) & 0x3F));
+      p += 2;
+    } else if (lead < 0xF0) {
+      *dst++ = char16_t(((lead & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F));
+      p += 3;
+    } else {
+      const char32_t cp = ((lead & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+      *dst++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      *dst++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      p += 4;
+    }
+  }
+  out.resize(static_cast<size_t>(dst - out.data()));
+}
+void appendUnits(std::u16string &out, const char16_t *p, const char16_t *end) {
+  out.append(p, end);
 }
 
 struct Frame {
@@ -59,11 +177,12 @@ struct Frame {
   size_t firstKey;
 };
 
+// Over UTF-16, or over UTF-8 already checked to be well-formed (offsets then count bytes).
+template <typename Char>
 class Parser {
 public:
-  explicit Parser(QStringView text, ParseOptions options = {}, ParseReport *report = nullptr)
-      : m_begin(text.utf16()), m_p(text.utf16()), m_end(text.utf16() + text.size()), m_options(options),
-        m_report(report) {}
+  Parser(const Char *text, qsizetype size, ParseOptions options = {}, ParseReport *report = nullptr)
+      : m_begin(text), m_p(text), m_end(text + size), m_options(options), m_report(report) {}
 
   Value run() {
     skipSpace();
@@ -80,15 +199,32 @@ public:
 
 private:
   [[noreturn]] void fail(const QString &message) const { throw ParseError(message, m_p - m_begin); }
-  [[noreturn]] void failAt(const char16_t *at, const QString &message) const {
-    throw ParseError(message, at - m_begin);
-  }
+  [[noreturn]] void failAt(const Char *at, const QString &message) const { throw ParseError(message, at - m_begin); }
 
   [[noreturn]] void unexpected(const char *expectation) const {
     if (m_p == m_end) fail(QStringLiteral("unexpected end of text, expected %1").arg(QLatin1String(expectation)));
-    const char16_t c = *m_p;
+    const char16_t c = unitAt(m_p);
     const QString shown = c >= 0x20 && c < 0x7F ? QStringLiteral("'%1'").arg(QChar(c)) : unitName(c);
     fail(QStringLiteral("unexpected character %1, expected %2").arg(shown, QLatin1String(expectation)));
+  }
+
+  // The (first) UTF-16 unit of the character at p, as messages name it.
+  static char16_t unitAt(const Char *p) {
+    if constexpr (sizeof(Char) == 2) {
+      return *p;
+    } else {
+      const char32_t cp = codePointAt(p);
+      return cp >= 0x10000 ? char16_t(0xD800 + ((cp - 0x10000) >> 10)) : char16_t(cp);
+    }
+  }
+
+  static const Char *skipText(const Char *p, const Char *end, bool &ascii) {
+    if constexpr (sizeof(Char) == 2) {
+      (void)ascii;
+      return scan::skipPlain<0>(p, end);
+    } else {
+      return skipStringBytes(p, end, ascii);
+    }
   }
 
   void skipSpace() {
@@ -127,15 +263,15 @@ private:
           return;
         }
         case u't':
-          literal(u"true", 4);
+          literal("true", 4);
           m_values.emplace_back(true);
           return;
         case u'f':
-          literal(u"false", 5);
+          literal("false", 5);
           m_values.emplace_back(false);
           return;
         case u'n':
-          literal(u"null", 4);
+          literal("null", 4);
           m_values.emplace_back();
           return;
         default:
@@ -199,10 +335,10 @@ private:
   // From an opening bracket to past the last of `closers` and its own, strings skipped whole;
   // a stack instead of recursion, so that any depth costs only memory bounded by the text.
   void skipPast(std::u16string closers) {
-    const char16_t *start = m_p;
+    const Char *start = m_p;
     for (;;) {
       if (m_p == m_end) failAt(start, QStringLiteral("unterminated value"));
-      const char16_t c = *m_p++;
+      const Char c = *m_p++;
       if (c == u'{' || c == u'[') {
         closers.push_back(c == u'{' ? u'}' : u']');
       } else if (c == u'}' || c == u']') {
@@ -250,27 +386,29 @@ private:
     }
   }
 
-  void literal(const char16_t *word, qsizetype n) {
-    if (m_end - m_p < n || std::memcmp(m_p, word, static_cast<size_t>(n) * sizeof(char16_t)) != 0) {
-      unexpected("a value");
+  void literal(const char *word, qsizetype n) {
+    if (m_end - m_p < n) unexpected("a value");
+    for (qsizetype i = 0; i < n; ++i) {
+      if (m_p[i] != Char(word[i])) unexpected("a value");
     }
     m_p += n;
   }
 
-  static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+  static bool isDigit(Char c) { return c >= Char('0') && c <= Char('9'); }
 
   void parseNumber() {
-    const char16_t *start = m_p;
+    const Char *start = m_p;
     const bool negative = *m_p == u'-';
     if (negative) ++m_p;
     if (m_p == m_end || !isDigit(*m_p)) unexpected("a digit");
-    const char16_t *digits = m_p;
+    const Char *digits = m_p;
     quint64 magnitude = 0;
     if (*m_p == u'0') {
       ++m_p;
       if (m_p < m_end && isDigit(*m_p)) failAt(start, QStringLiteral("leading zeros are not allowed in numbers"));
     } else {
-      while (m_p < m_end && isDigit(*m_p)) magnitude = magnitude * 10 + (*m_p++ - u'0');  // wraps harmlessly past 19 digits
+      while (m_p < m_end && isDigit(*m_p))
+        magnitude = magnitude * 10 + (*m_p++ - u'0');  // wraps harmlessly past 19 digits
     }
     const qsizetype intDigits = m_p - digits;
     bool integral = true;
@@ -301,13 +439,18 @@ private:
     // Fractions, exponents, "-0" (an int has no negative zero) and integers beyond int64.
     if (m_p - start > INT_MAX) failAt(start, QStringLiteral("number too long"));
     int processed = 0;
-    const double d = kToDouble.StringToDouble(reinterpret_cast<const uint16_t *>(start),
-                                              static_cast<int>(m_p - start), &processed);
+    double d;
+    if constexpr (sizeof(Char) == 2) {
+      d = kToDouble.StringToDouble(reinterpret_cast<const uint16_t *>(start), static_cast<int>(m_p - start),
+                                   &processed);
+    } else {
+      d = kToDouble.StringToDouble(start, static_cast<int>(m_p - start), &processed);
+    }
     if (!std::isfinite(d)) failAt(start, QStringLiteral("number out of range"));
     m_values.emplace_back(d);
   }
 
-  static int hexValue(char16_t c) {
+  static int hexValue(Char c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -316,30 +459,36 @@ private:
 
   // After the opening quote; leaves the cursor after the closing one.
   QString parseString() {
-    const char16_t *start = m_p;
-    m_p = scan::skipPlain<0>(m_p, m_end);
+    const Char *start = m_p;
+    bool ascii = true;
+    m_p = skipText(m_p, m_end, ascii);
     if (m_p < m_end && *m_p == u'"') {
       const qsizetype n = m_p - start;
       ++m_p;
-      if (n <= ShortStringCache::kMaxLength) return m_shortStrings.get(start, n);
-      return QString(reinterpret_cast<const QChar *>(start), n);
+      if (n <= ShortStringCache<Char>::kMaxLength) return m_shortStrings.get(start, n, ascii);
+      if constexpr (sizeof(Char) == 2) {
+        return QString(reinterpret_cast<const QChar *>(start), n);
+      } else {
+        return ascii ? QString::fromLatin1(start, n) : QString::fromUtf8(start, n);
+      }
     }
-    m_scratch.assign(start, m_p);
+    m_scratch.clear();
+    appendUnits(m_scratch, start, m_p);
     for (;;) {
       if (m_p == m_end) failAt(start - 1, QStringLiteral("unterminated string"));
-      const char16_t c = *m_p;
+      const auto c = static_cast<std::make_unsigned_t<Char>>(*m_p);
       if (c == u'"') {
         ++m_p;
         return QString(reinterpret_cast<const QChar *>(m_scratch.data()), static_cast<qsizetype>(m_scratch.size()));
       }
       if (c < 0x20) fail(QStringLiteral("control character %1 must be escaped in a string").arg(unitName(c)));
       if (c != u'\\') {
-        const char16_t *run = m_p;
-        m_p = scan::skipPlain<0>(m_p, m_end);
-        m_scratch.append(run, m_p);
+        const Char *run = m_p;
+        m_p = skipText(m_p, m_end, ascii);
+        appendUnits(m_scratch, run, m_p);
         continue;
       }
-      const char16_t *escape = m_p;
+      const Char *escape = m_p;
       if (++m_p == m_end) failAt(start - 1, QStringLiteral("unterminated string"));
       switch (*m_p++) {
         case u'"': m_scratch.push_back(u'"'); break;
@@ -362,21 +511,22 @@ private:
           m_scratch.push_back(static_cast<char16_t>(unit));
           break;
         }
-        default: failAt(escape, QStringLiteral("invalid escape sequence"));
+        default:
+          failAt(escape, QStringLiteral("invalid escape sequence"));
       }
     }
   }
 
-  const char16_t *const m_begin;
-  const char16_t *m_p;
-  const char16_t *const m_end;
+  const Char *const m_begin;
+  const Char *m_p;
+  const Char *const m_end;
   const ParseOptions m_options;
   ParseReport *const m_report;
   std::vector<Value> m_values;
   std::vector<QString> m_keys;
   std::vector<Frame> m_frames;
   std::u16string m_scratch;
-  ShortStringCache m_shortStrings;
+  ShortStringCache<Char> m_shortStrings;
 };
 
 // Offset of the first byte that is not part of well-formed UTF-8 (overlong forms,
@@ -423,15 +573,6 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes) {
   return -1;
 }
 
-qsizetype utf8Length(QStringView units) {
-  qsizetype bytes = 0;
-  for (const QChar ch : units) {
-    const char16_t c = ch.unicode();
-    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c & 0xF800) == 0xD800 ? 2 : 3;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 ParseError::ParseError(QString message, qsizetype offset)
@@ -439,10 +580,12 @@ ParseError::ParseError(QString message, qsizetype offset)
       m_offset(offset),
       m_what(QStringLiteral("json: %1 at offset %2").arg(m_message).arg(offset).toStdString()) {}
 
-Value parse(QStringView text) { return Parser(text).run(); }
+Value parse(QStringView text) {
+  return Parser<char16_t>(text.utf16(), text.size()).run();
+}
 
 Value parse(QStringView text, const ParseOptions &options, ParseReport &report) {
-  return Parser(text, options, &report).run();
+  return Parser<char16_t>(text.utf16(), text.size(), options, &report).run();
 }
 
 QString ParseReport::describe() const {
@@ -458,18 +601,58 @@ QString ParseReport::describe() const {
   return parts.join(QStringLiteral("; "));
 }
 
-Value parseUtf8(QByteArrayView bytes) {
-  // Qt's decoder flags the same ill-formed sequences; the slow scan only places the error.
-  // A leading byte order mark is kept so that the parser refuses it, as it refuses U+FEFF.
+namespace {
+
+// Whether at most one byte in 16 belongs to a multi-byte sequence.
+bool mostlyAscii(QByteArrayView bytes) {
+  const char *p = bytes.data();
+  const char *const end = p + bytes.size();
+  qsizetype high = 0;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    high += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)))));
+  }
+#endif
+  for (; p < end; ++p) high += static_cast<unsigned char>(*p) >= 0x80;
+  return high * 16 <= bytes.size();
+}
+
+qsizetype utf8Length(QStringView units) {
+  qsizetype bytes = 0;
+  for (const QChar ch : units) {
+    const char16_t c = ch.unicode();
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c & 0xF800) == 0xD800 ? 2 : 3;
+  }
+  return bytes;
+}
+
+// Mostly ASCII text is read straight from the bytes: a copy of the whole text in UTF-16 first
+// would double what a large file costs to read. Text mostly in other scripts decodes faster
+// as a whole. A leading byte order mark is kept so that the parser refuses it, as it refuses
+// U+FEFF.
+Value parseCheckedUtf8(QByteArrayView bytes, const ParseOptions &options, ParseReport *report) {
+  if (!bytes.isValidUtf8()) {
+    throw ParseError(QStringLiteral("invalid UTF-8"), std::max<qsizetype>(0, firstInvalidUtf8(bytes)));
+  }
+  if (mostlyAscii(bytes)) return Parser<char>(bytes.data(), bytes.size(), options, report).run();
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   const QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw ParseError(QStringLiteral("invalid UTF-8"), std::max<qsizetype>(0, firstInvalidUtf8(bytes)));
   try {
-    return parse(text);
+    return Parser<char16_t>(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), options, report).run();
   } catch (const ParseError &e) {
-    // Report the place in bytes, as the caller sees the text.
+    // Placed in bytes, as the caller sees the text.
     throw ParseError(e.message(), utf8Length(QStringView(text).first(std::min(e.offset(), text.size()))));
   }
+}
+
+}  // namespace
+
+Value parseUtf8(QByteArrayView bytes) {
+  return parseCheckedUtf8(bytes, {}, nullptr);
+}
+
+Value parseUtf8(QByteArrayView bytes, const ParseOptions &options, ParseReport &report) {
+  return parseCheckedUtf8(bytes, options, &report);
 }
 
 }  // namespace tuvo::json

@@ -1,5 +1,7 @@
 #include "core/json/json.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,6 +141,62 @@ TEST(JsonParse, RejectsMalformedTextClearly) {
       EXPECT_EQ(e.offset(), c.offset) << c.name << ": " << e.what();
       EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(u"json: "_s)) << e.what();
     }
+    // The bytes read straight fail the same way, placed in bytes.
+    try {
+      (void)parseUtf8(c.text.toUtf8());
+      ADD_FAILURE() << c.name << ": accepted as UTF-8";
+    } catch (const ParseError &e) {
+      EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << c.name << " as UTF-8: " << e.what();
+      EXPECT_EQ(e.offset(), c.text.first(c.offset).toUtf8().size()) << c.name << " as UTF-8: " << e.what();
+    }
+  }
+}
+
+// The bytes are read without a UTF-16 copy of the whole text first: every kind of string
+// (cached short ones, long ones, escaped, multi-byte, astral, lone surrogate escapes) must
+// come out as the UTF-16 reader makes it.
+TEST(JsonParse, Utf8ReadsWhatTheSameTextReadsAsUnits) {
+  // JSON text fragments: plain, two-, three- and four-byte characters, escapes of each kind.
+  const QString fragments[] = {u"a"_s,
+                               u"plain words "_s,
+                               u"\u00e9"_s,
+                               u"\u07ff\u0800\uffff"_s,
+                               u"😀"_s,
+                               u"中文"_s,
+                               u"~"_s,
+                               uR"(\n)"_s,
+                               uR"(\t)"_s,
+                               uR"(\/)"_s,
+                               uR"(\")"_s,
+                               uR"(\u00e9)"_s,
+                               uR"(\ud800)"_s,
+                               uR"(\udc00x)"_s,
+                               uR"(\ud83d\ude00)"_s};
+  QRandomGenerator random(102);
+  for (int round = 0; round < 400; ++round) {
+    QString text = u"{"_s;
+    const int members = 1 + int(random.bounded(6));
+    for (int m = 0; m < members; ++m) {
+      QString value;
+      // Short strings go through the shared cache, long ones past it.
+      const int length = int(random.bounded(round % 2 ? 40 : 4));
+      for (int i = 0; i < length; ++i) value += fragments[random.bounded(int(std::size(fragments)))];
+      if (m) text += u","_s;
+      const QString &key = fragments[random.bounded(int(std::size(fragments)))];
+      const QString &shortValue = fragments[random.bounded(int(std::size(fragments)))];
+      text += u"\"k"_s + QString::number(m) + key + u"\":[\""_s + value + u"\",-1.5e3,true,null,\""_s + shortValue +
+              u"\"]"_s;
+    }
+    text += u"}"_s;
+    SCOPED_TRACE(text.toStdString());
+    const Value units = parse(text);
+    EXPECT_EQ(parseUtf8(text.toUtf8()), units);
+    ParseReport report;
+    EXPECT_EQ(parseUtf8(text.toUtf8(), ParseOptions{true, true}, report), units);
+    EXPECT_TRUE(report.clean());
+    // Padded to mostly ASCII, which is read from the bytes themselves rather than decoded first.
+    const QString padded = u"[\""_s + QString(text.toUtf8().size() * 16, u'p') + u"\","_s + text + u"]"_s;
+    EXPECT_EQ(parseUtf8(padded.toUtf8()), parse(padded));
   }
 }
 
@@ -234,8 +292,9 @@ TEST(JsonParseLenient, RepeatedKeysKeepTheFirstAndDeepValuesAreLeftOut) {
       {"deep element of a list document", u"[1,"_s + brackets(kMaxDepth) + u",2]"_s, u"[1,2]"_s, 0, 1},
       {"two deep members", u"{\"a\":"_s + brackets(600) + u",\"b\":"_s + brackets(600) + u",\"c\":3}"_s,
        uR"({"c":3})"_s, 0, 2},
-      {"deep objects", u"{\"a\":"_s + QString(600, u'{').replace(u"{"_s, u"{\"k\":"_s) + u"0"_s +
-                           QString(600, u'}') + u",\"b\":true}"_s,
+      {"deep objects",
+       u"{\"a\":"_s + QString(600, u'{').replace(u"{"_s, u"{\"k\":"_s) + u"0"_s + QString(600, u'}') +
+           u",\"b\":true}"_s,
        uR"({"b":true})"_s, 0, 1},
   };
   for (const Case &c : cases) {
@@ -249,6 +308,10 @@ TEST(JsonParseLenient, RepeatedKeysKeepTheFirstAndDeepValuesAreLeftOut) {
     EXPECT_EQ(report.tooDeep, c.tooDeep);
     EXPECT_EQ(report.clean(), c.duplicates == 0 && c.tooDeep == 0);
     EXPECT_NO_THROW((void)encode(value));  // what was read can always be written back
+    ParseReport bytesReport;
+    EXPECT_EQ(parseUtf8(c.text.toUtf8(), ParseOptions{true, true}, bytesReport), value);
+    EXPECT_EQ(bytesReport.duplicateKeys, c.duplicates);
+    EXPECT_EQ(bytesReport.tooDeep, c.tooDeep);
   }
   ParseReport report;
   (void)parse(uR"({"notes.v2":1,"notes.v2":2})"_s, ParseOptions{true, false}, report);
@@ -257,15 +320,16 @@ TEST(JsonParseLenient, RepeatedKeysKeepTheFirstAndDeepValuesAreLeftOut) {
 
 TEST(JsonParseLenient, BrokenTextStillFails) {
   const QString cases[] = {
-      u"{\"a\":"_s + QString(600, u'['),                           // never closed
+      u"{\"a\":"_s + QString(600, u'['),                                // never closed
       u"{\"a\":"_s + QString(600, u'[') + QString(600, u'}') + u"}"_s,  // wrong closers
-      u"{\"a\":"_s + QString(600, u'[') + u"\"x"_s,                   // string never closed
-      u"{\"a\":"_s + QString(600, u'[') + u"\"\\"_s,                  // escape at the very end
+      u"{\"a\":"_s + QString(600, u'[') + u"\"x"_s,                     // string never closed
+      u"{\"a\":"_s + QString(600, u'[') + u"\"\\"_s,                    // escape at the very end
       uR"({"a":1,})"_s,
   };
   for (const QString &text : cases) {
     ParseReport report;
     EXPECT_THROW((void)parse(text, ParseOptions{true, true}, report), ParseError) << text.right(20).toStdString();
+    EXPECT_THROW((void)parseUtf8(text.toUtf8(), ParseOptions{true, true}, report), ParseError);
   }
 }
 

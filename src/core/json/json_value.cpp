@@ -21,6 +21,13 @@ constexpr qsizetype kIndexThreshold = 16;
 
 size_t hashKey(QStringView key) noexcept { return qHash(key, size_t(0)); }
 
+// Unit for unit, as QString's equality, with the sizes compared before any call: loading a
+// file looks up every field of every record.
+bool sameKey(const QString &a, QStringView b) noexcept {
+  return a.size() == b.size() &&
+         (a.constData() == b.data() || std::memcmp(a.constData(), b.data(), size_t(b.size()) * sizeof(QChar)) == 0);
+}
+
 }  // namespace
 
 // --- ObjectData
@@ -62,7 +69,7 @@ void ObjectData::grow(qsizetype capacity) {
 qsizetype ObjectData::indexOf(QStringView key) const noexcept {
   if (m_index.empty()) {
     for (qsizetype i = 0; i < m_size; ++i) {
-      if (m_entries[i].first == key) return i;
+      if (sameKey(m_entries[i].first, key)) return i;
     }
     return -1;
   }
@@ -70,7 +77,7 @@ qsizetype ObjectData::indexOf(QStringView key) const noexcept {
   for (size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
     const qint32 at = m_index[slot];
     if (at < 0) return -1;
-    if (m_entries[at].first == key) return at;
+    if (sameKey(m_entries[at].first, key)) return at;
   }
 }
 

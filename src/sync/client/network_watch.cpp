@@ -1,6 +1,7 @@
 #include "sync/client/network_watch.h"
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace tuvo::sync {
 namespace {
@@ -28,10 +29,16 @@ void NetworkWatch::setState(NetworkState state) {
 }
 
 SystemNetworkWatch::SystemNetworkWatch(QObject *parent) : NetworkWatch(parent) {
+  // Loading the backend opens a plugin that asks the system bus: a zero timer lets the events
+  // already posted (a starting window's first frame among them) go first.
+  QTimer::singleShot(0, this, [this] { follow(); });
+}
+
+void SystemNetworkWatch::follow() {
   if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
   QNetworkInformation *info = QNetworkInformation::instance();
   if (!info) return;
-  setState(stateOf(info->reachability()));
+  setFirstState(stateOf(info->reachability()));
   connect(info, &QNetworkInformation::reachabilityChanged, this,
           [this](QNetworkInformation::Reachability r) { setState(stateOf(r)); });
 }

@@ -22,16 +22,24 @@ public:
 signals:
   void returned();
 
+protected:
+  // The state when watching starts, which is no change.
+  void setFirstState(NetworkState state) { m_state = state; }
+
 private:
   NetworkState m_state = NetworkState::unknown;
 };
 
-// The system's network state, from Qt's network information (NetworkManager on Linux); a
-// system without a backend never reports, and the waits run as before.
+// The system's network state, from Qt's network information (NetworkManager on Linux), from
+// the event loop's next turn on; a system without a backend never reports, and the waits run
+// as before.
 class SystemNetworkWatch final : public NetworkWatch {
   Q_OBJECT
 public:
   explicit SystemNetworkWatch(QObject *parent = nullptr);
+
+private:
+  void follow();
 };
 
 }  // namespace tuvo::sync

@@ -112,6 +112,8 @@ public:
     const QStringList ids = liveIds();
     return QSet<QString>(ids.cbegin(), ids.cend());
   }
+  // Whether liveIdSet() holds `id`, without making the set.
+  [[nodiscard]] virtual bool isLiveId(const QString &id) const { return liveIdSet().contains(id); }
   [[nodiscard]] virtual QString firstLiveId() const {
     const QStringList ids = liveIds();
     return ids.isEmpty() ? QString() : ids.first();

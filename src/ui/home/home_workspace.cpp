@@ -123,7 +123,7 @@ void HomeWorkspace::reconcile() {
   QString fallback = rememberedNote();
   if (fallback.isEmpty()) fallback = first;
   const QString previous = m_activeNoteId;
-  m_workspace.closeNotes(m_ports.library->liveIdSet(), first, fallback);
+  m_workspace.closeNotes([this](const QString &id) { return m_ports.library->isLiveId(id); }, first, fallback);
   syncSelection(previous);
   if (!isLiveNote(m_collectionReturnNoteId)) {
     m_collectionReturnNoteId.clear();

@@ -164,13 +164,9 @@ const NoteStoreHomeLibrary::Entries &NoteStoreHomeLibrary::entries() const {
   }
   e = Entries{};
   e.notes.reserve(m_store.notes().size());
-  e.ids.reserve(m_store.notes().size());
-  e.live.reserve(m_store.live().size());
   for (const Note &n : m_store.notes()) {
     if (m_store.isErased(n->id)) continue;
     e.notes.append(homeNote(n, tasksNote));
-    e.ids.insert(n->id);
-    if (e.notes.last().isLive()) e.live.insert(n->id);
     if (e.notes.last().inSpace) ++e.inSpace;
   }
   e.valid = true;
@@ -203,10 +199,10 @@ bool NoteStoreHomeLibrary::patchReplaced(const QString &id) const {
   apartFromText.blank = entry.blank;
   if (apartFromText != entry || (front && at > 0)) e.stamp = ++m_stamps;
   e.inSpace += int(entry.inSpace) - int(e.notes[at].inSpace);
-  if (entry.isLive()) {
-    e.live.insert(id);
-  } else {
-    e.live.remove(id);
+  if (e.live && entry.isLive()) {
+    e.live->insert(id);
+  } else if (e.live) {
+    e.live->remove(id);
   }
   if (front && at > 0) {
     e.notes.removeAt(at);
@@ -237,9 +233,32 @@ QList<HomeNote> NoteStoreHomeLibrary::allNotes() const { return entries().notes;
 
 std::optional<quint64> NoteStoreHomeLibrary::notesStamp() const { return entries().stamp; }
 
-QSet<QString> NoteStoreHomeLibrary::allIds() const { return entries().ids; }
+QSet<QString> NoteStoreHomeLibrary::allIds() const {
+  const Entries &e = entries();
+  if (!e.ids) {
+    e.ids.emplace();
+    e.ids->reserve(e.notes.size());
+    for (const HomeNote &n : e.notes) e.ids->insert(n.id);
+  }
+  return *e.ids;
+}
 
-QSet<QString> NoteStoreHomeLibrary::liveIdSet() const { return entries().live; }
+QSet<QString> NoteStoreHomeLibrary::liveIdSet() const {
+  const Entries &e = entries();
+  if (!e.live) {
+    e.live.emplace();
+    e.live->reserve(m_store.live().size());
+    for (const HomeNote &n : e.notes) {
+      if (n.isLive()) e.live->insert(n.id);
+    }
+  }
+  return *e.live;
+}
+
+bool NoteStoreHomeLibrary::isLiveId(const QString &id) const {
+  const std::optional<HomeNote> found = note(id);
+  return found && found->isLive();
+}
 
 QString NoteStoreHomeLibrary::firstLiveId() const { return m_store.live().isEmpty() ? QString() : m_store.live().first()->id; }
 

@@ -4,6 +4,7 @@
 #include "ui/home/home_ports.h"
 
 #include <functional>
+#include <optional>
 
 namespace tuvo {
 
@@ -63,6 +64,7 @@ public:
   [[nodiscard]] std::optional<quint64> notesStamp() const override;
   [[nodiscard]] QSet<QString> allIds() const override;
   [[nodiscard]] QSet<QString> liveIdSet() const override;
+  [[nodiscard]] bool isLiveId(const QString &id) const override;
   [[nodiscard]] QString firstLiveId() const override;
   [[nodiscard]] QStringList searchArchive(const QString &query) const override;
   [[nodiscard]] QList<HomeTag> tags() const override;
@@ -100,8 +102,9 @@ private:
     quint64 othersChange = 0;
     QString tasksNote;
     QList<HomeNote> notes;
-    QSet<QString> ids;
-    QSet<QString> live;
+    // Made the first time they are asked for: a start with many notes asks neither.
+    mutable std::optional<QSet<QString>> ids;
+    mutable std::optional<QSet<QString>> live;
     qsizetype inSpace = 0;
     quint64 stamp = 0;
   };

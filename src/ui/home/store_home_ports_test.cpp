@@ -256,6 +256,10 @@ TEST_F(StoreHomeTest, KeptNoteEntriesMatchAFullRebuild) {
     EXPECT_EQ(kept.allIds(), fresh.allIds());
     EXPECT_EQ(kept.liveIdSet(), fresh.liveIdSet());
     EXPECT_EQ(QStringList(kept.liveIdSet().cbegin(), kept.liveIdSet().cend()).size(), kept.liveIds().size());
+    // One id asked about answers as the whole set does, for notes in every state.
+    QSet<QString> asked = fresh.allIds();
+    asked.unite(QSet<QString>{a, b, c, QString(), QStringLiteral("no such note")});
+    for (const QString &id : asked) EXPECT_EQ(kept.isLiveId(id), fresh.liveIdSet().contains(id)) << id.toStdString();
   }
 }
 

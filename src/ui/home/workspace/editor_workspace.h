@@ -93,6 +93,8 @@ public:
   bool closeNotes(const QStringList &existingIds, const QString &fallback = {});
   // The same with the ids as a set; `firstExisting` opens when the fallback is gone too.
   bool closeNotes(const QSet<QString> &existing, const QString &firstExisting, const QString &fallback);
+  bool closeNotes(const std::function<bool(const QString &)> &exists, const QString &firstExisting,
+                  const QString &fallback);
   bool dropMissingFolders(const std::function<bool(const QString &)> &exists);
   bool orderDayTabs(const QStringList &orderedIds);
   void rememberNonDayTabs();

@@ -12,7 +12,12 @@ bool EditorWorkspace::closeNotes(const QStringList &existingIds, const QString &
 }
 
 bool EditorWorkspace::closeNotes(const QSet<QString> &existing, const QString &firstExisting, const QString &fallback) {
-  auto missing = [&](const QString &id) { return !id.isEmpty() && !existing.contains(id); };
+  return closeNotes([&existing](const QString &id) { return existing.contains(id); }, firstExisting, fallback);
+}
+
+bool EditorWorkspace::closeNotes(const std::function<bool(const QString &)> &exists, const QString &firstExisting,
+                                 const QString &fallback) {
+  auto missing = [&](const QString &id) { return !id.isEmpty() && !exists(id); };
 
   QStringList gone;
   for (const WorkspaceTab &tab : m_tabs) {
