@@ -76,6 +76,7 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanUnless(const std::atomi
 std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &text, const LinkPlaces &links,
                                                                 const std::atomic_bool *stop) {
   m_linesScanned = 0;
+  m_reuse.reset();
   bool region = false;
   qsizetype start = 0;
   qsizetype newEnd = text.size();
@@ -110,9 +111,11 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   QHash<QString, int> oldNames = std::exchange(m_names, names);
 
   QList<HighlightSpan> out;
+  qsizetype keptBefore = 0;
   if (reuse)
-    for (const HighlightSpan &s : m_lastSpans)
+    for (const HighlightSpan &s : std::as_const(m_lastSpans))
       if (s.start < start) out.append(s);
+  keptBefore = out.size();
   qsizetype offset = from;
   // Addresses do not overlap: their ends come in the order of their starts.
   qsizetype linkIndex =
@@ -135,13 +138,24 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
       return std::nullopt;
     }
   }
+  const qsizetype fresh = out.size() - keptBefore;
   if (reuse)
-    for (HighlightSpan s : m_lastSpans)
+    for (HighlightSpan s : std::as_const(m_lastSpans))
       if (s.start >= oldEnd) {
         s.start += shift;
         s.end += shift;
         out.append(s);
       }
+  // The spans come by start, so those kept are a head and a tail of the last ones.
+  const QList<HighlightSpan> &last = m_lastSpans;
+  if (reuse && (keptBefore == 0 || last[keptBefore - 1].start < start) &&
+      (keptBefore == last.size() || last[keptBefore].start >= start)) {
+    const qsizetype keptAfter = out.size() - keptBefore - fresh;
+    const qsizetype keptFrom = last.size() - keptAfter;
+    if (keptFrom >= keptBefore && (keptFrom == last.size() || last[keptFrom].start >= oldEnd) &&
+        (keptFrom == keptBefore || last[keptFrom - 1].start < oldEnd))
+      m_reuse = Reuse{last.constData(), start, oldEnd, newEnd, keptBefore, keptFrom};
+  }
   m_lastText = text;
   m_lastSpans = out;
   return out;

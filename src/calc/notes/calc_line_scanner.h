@@ -53,6 +53,20 @@ public:
   // Lines scanned by the last call (for tests of the incremental path).
   [[nodiscard]] int linesScanned() const { return m_linesScanned; }
 
+  // What the last scan kept of the one before: its first `keptBefore` spans, those before
+  // `start`, and its spans from index `keptFrom` on, those from `oldEnd` on, moved by
+  // newEnd - oldEnd; the spans between are new. [start, oldEnd) and [start, newEnd) are
+  // whole lines of the two texts. None: the last scan read the whole text.
+  struct Reuse {
+    const void *before = nullptr;  // the storage of the spans the scan before gave
+    qsizetype start = 0;
+    qsizetype oldEnd = 0;
+    qsizetype newEnd = 0;
+    qsizetype keptBefore = 0;
+    qsizetype keptFrom = 0;
+  };
+  [[nodiscard]] const std::optional<Reuse> &lastReuse() const { return m_reuse; }
+
 private:
   [[nodiscard]] std::optional<QList<HighlightSpan>> scanOrStop(const QString &text, const LinkPlaces &links,
                                                                const std::atomic_bool *stop);
@@ -67,6 +81,7 @@ private:
   QList<HighlightSpan> m_lastSpans;
   QHash<QString, int> m_names;
   int m_linesScanned = 0;
+  std::optional<Reuse> m_reuse;
 };
 
 }  // namespace tuvo

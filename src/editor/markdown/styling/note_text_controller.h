@@ -271,7 +271,19 @@ private:
   // Its plain reading, kept per edit for the calculation scanner only.
   std::optional<QString> m_plain;
   QList<HighlightSpan> m_calculationTokens;
+  // What the scan that made m_calculationTokens kept of the tokens before.
+  std::optional<CalcLineScanner::Reuse> m_tokensReuse;
   std::optional<QSet<int>> m_calculationResultLines;
+  quint64 m_resultLinesGeneration = 0;
+  // The shown tokens last worked out, with the line of each token they came from.
+  struct ShownTokens {
+    QString text;
+    QList<HighlightSpan> tokens;
+    quint64 resultLines = 0;
+    QList<HighlightSpan> out;
+    QList<int> lines;
+  };
+  ShownTokens m_shownTokens;
   // Places, not strings: the last basis shares these lists, so an edit's splice copies them.
   LinkPlaceList m_links;
   // What the last refresh changed in m_links: the list it started from and the stretch.
