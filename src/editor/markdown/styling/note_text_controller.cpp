@@ -95,6 +95,9 @@ void NoteTextController::resetDerived() {
   m_plain.reset();
   m_calculationTokens.clear();
   m_tokensReuse.reset();
+  m_plainEdit.reset();
+  m_plainEditsSinceScan = 0;
+  m_scanSerial = 0;
   m_links.clear();
   m_linksChange.reset();
   m_detectedLinks.clear();
@@ -441,7 +444,16 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   const qsizetype oldTo = lineBreak < 0 ? -1 : to - edit.shift();
 
   const QString plain = plainTextIn(*parsed, from, to);
-  if (m_scanner && m_plain) m_plain->replace(from, (oldTo < 0 ? m_plain->size() : oldTo) - from, plain);
+  if (m_scanner && m_plain) {
+    const qsizetype oldEnd = oldTo < 0 ? m_plain->size() : oldTo;
+    QString replaced = m_plain->mid(from, oldEnd - from);
+    m_plain->replace(from, oldEnd - from, plain);
+    // The scanner is told the edit when it is the one edit since its last scan.
+    if (++m_plainEditsSinceScan == 1)
+      m_plainEdit = PlainEdit{{from, oldEnd, from + plain.size()}, std::move(replaced)};
+    else
+      m_plainEdit.reset();
+  }
   LinkList detected = detectLinks(plain);
   for (LinkMatch &l : detected) {
     l.start += from;
@@ -481,6 +493,8 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
     if (m_scanner) {
       m_detectedLinks = placesOf(parsed->text(), detected);
       m_plain = std::move(plain);
+      m_plainEdit.reset();
+      m_plainEditsSinceScan = 0;
     }
   }
   const bool first = !m_derivedParse;
@@ -492,11 +506,21 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
   } else if (first && m_plain->size() >= kBackgroundScanChars) {
     scanInBackground();
   } else if (!m_scanWorker) {
-    // The scanner finds the lines that changed itself.
-    m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
+    // Told the one edit since its last scan, the scanner reads only its lines; else it finds
+    // the lines that changed itself.
+    m_calculationTokens = m_plainEdit ? m_scanner->scanEdited(*m_plain, m_detectedLinks, m_scanSerial,
+                                                              m_plainEdit->change, m_plainEdit->replaced)
+                                      : m_scanner->scan(*m_plain, m_detectedLinks);
     m_tokensReuse = m_scanner->lastReuse();
+    scanned();
   }
   return m_links;
+}
+
+void NoteTextController::scanned() {
+  m_scanSerial = m_scanner->serial();
+  m_plainEdit.reset();
+  m_plainEditsSinceScan = 0;
 }
 
 QThreadPool &longNoteWorkers() {
@@ -508,6 +532,7 @@ QThreadPool &longNoteWorkers() {
 void NoteTextController::scanInBackground() {
   m_calculationTokens.clear();
   m_tokensReuse.reset();
+  m_scanSerial = 0;
   stopScan();
   // A scanner of this note's own, so that the shared one's memory of another text is not
   // touched off the UI thread; it keeps the given one, and with it the unit table, alive.
@@ -525,6 +550,7 @@ void NoteTextController::scanInBackground() {
     // Keys typed meanwhile: the scanner takes the lines they changed from its last text.
     m_calculationTokens = m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
     m_tokensReuse.reset();
+    scanned();
     m_basisMemo.reset();
     notifyChanged();
   });
@@ -601,6 +627,9 @@ void NoteTextController::deriveInWindows(const ParsedNotePtr &parsed) {
   m_detectedLinks.clear();
   m_calculationTokens.clear();
   m_tokensReuse.reset();
+  m_plainEdit.reset();
+  m_plainEditsSinceScan = 0;
+  m_scanSerial = 0;
   m_derivedParse = parsed;
   m_derivedText = text;
 }
@@ -739,11 +768,14 @@ void NoteTextController::adoptWholeParse(const std::shared_ptr<WholeParse> &whol
     if (m_scanner) {
       m_detectedLinks = placesOf(text, whole->detected);
       m_plain = whole->plain;
+      m_plainEdit.reset();
+      m_plainEditsSinceScan = 0;
       if (m_plain->size() >= kBackgroundScanChars) {
         scanInBackground();
       } else {
         m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
         m_tokensReuse.reset();
+        scanned();
       }
     }
   }
@@ -809,6 +841,7 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   ShownTokens next{text, tokens, m_resultLinesGeneration, {}, {}};
   next.lines.reserve(tokens.size());
   if (spliced) {
+    next.out.reserve(memo.out.size() + 64);
     const qsizetype keptAfter = memo.tokens.size() - reuse->keptFrom;
     const qsizetype freshEnd = tokens.size() - keptAfter;
     const auto shownBefore = std::partition_point(memo.out.cbegin(), memo.out.cend(), [&reuse](const HighlightSpan &t) {

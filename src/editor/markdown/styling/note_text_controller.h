@@ -197,6 +197,8 @@ private:
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
   void scanInBackground();
+  // m_calculationTokens were just made by m_scanner from m_plain.
+  void scanned();
   void stopScan();
   struct WholeParse;
   void parseInBackground(const QString &text);
@@ -273,6 +275,14 @@ private:
   QList<HighlightSpan> m_calculationTokens;
   // What the scan that made m_calculationTokens kept of the tokens before.
   std::optional<CalcLineScanner::Reuse> m_tokensReuse;
+  // The number of that scan, and the edit of m_plain since, while it is the only one.
+  quint64 m_scanSerial = 0;
+  struct PlainEdit {
+    ChangedRange change;
+    QString replaced;
+  };
+  std::optional<PlainEdit> m_plainEdit;
+  int m_plainEditsSinceScan = 0;
   std::optional<QSet<int>> m_calculationResultLines;
   quint64 m_resultLinesGeneration = 0;
   // The shown tokens last worked out, with the line of each token they came from.
