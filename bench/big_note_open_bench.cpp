@@ -21,6 +21,7 @@
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "paint_counter.h"
 #include "testing/calc/calc_harness.h"
 #include "testing/calc/calc_notes_testing.h"
 #include "testing/editor/note_editor_test_support.h"
@@ -213,16 +214,6 @@ void BM_KeyInMillionLineNote(benchmark::State &state) {
 }
 BENCHMARK(BM_KeyInMillionLineNote)->ArgName("calculations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// Counts the paint events of every widget while it lives.
-struct PaintCounter : QObject {
-  int paints = 0;
-  PaintCounter() { qApp->installEventFilter(this); }
-  ~PaintCounter() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 void spinFor(int ms) {
   QElapsedTimer quiet;
@@ -251,7 +242,7 @@ void BM_KeyToFrameInMillionLineNote(benchmark::State &state) {
   field.setFocus();
   field.setSelection(markdown::EditorSelection::caret(text.indexOf(u'\n', text.size() / 2)), SelectionCause::tap);
   spinFor(300);
-  const PaintCounter painted;
+  const tuvo::bench::PaintCounter painted;
   QList<double> samples;
   bool type = true;
   for (auto _ : state) {
