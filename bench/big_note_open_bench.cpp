@@ -7,16 +7,28 @@
 // goes through a 1 000 000-line calculation note (opening it and each slice after), and
 // BM_KeyInMillionLineNote what one key costs there once the note is calculated: the key's own
 // step and the longest step of the work it starts.
+// BM_KeyToFrameInMillionLineNote: the whole note editor offscreen, opened on a 1 000 000-line
+// note as the window opens it (first screen, then the whole-text work on the workers) and
+// left to finish that work; a key typed in its middle, then taken back, from the key press
+// to the painted frame; plain prose and one line in five a calculation; median and p95.
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calculator.h"
+#include "editor/field/views/editor_text_field.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_editor.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/styling/text_measurer.h"
 #include "kit/theme/theme_palettes.h"
+#include "kit/theme/toolkit_theme.h"
+#include "kit/theme/views/toolkit_style.h"
+#include "paint_counter.h"
 #include "testing/calc/calc_harness.h"
 #include "testing/calc/calc_notes_testing.h"
 #include "testing/editor/note_editor_test_support.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <QThreadPool>
@@ -202,6 +214,60 @@ void BM_KeyInMillionLineNote(benchmark::State &state) {
 }
 BENCHMARK(BM_KeyInMillionLineNote)->ArgName("calculations")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-}  // namespace
 
-BENCHMARK_MAIN();
+void spinFor(int ms) {
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void BM_KeyToFrameInMillionLineNote(benchmark::State &state) {
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  const QString text = millionLineNote(state.range(0) != 0);
+  NoteEditorContext context;
+  context.calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());
+  context.calcScanner = std::make_shared<CalcLineScanner>(context.calculator->catalogue());
+  NoteEditorPane pane;
+  pane.noteId = u"big"_qs;
+  pane.text = text;
+  auto editor = std::make_unique<NoteEditor>(std::move(pane), std::move(context));
+  editor->resize(720, 900);
+  editor->show();
+  QApplication::setActiveWindow(editor.get());
+  QElapsedTimer opening;
+  opening.start();
+  while ((!editor->controller().settled() || editor->core().calculatingInBackground()) && opening.elapsed() < 600'000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EditorTextField &field = editor->textField();
+  field.setFocus();
+  field.setSelection(markdown::EditorSelection::caret(text.indexOf(u'\n', text.size() / 2)), SelectionCause::tap);
+  spinFor(300);
+  const tuvo::bench::PaintCounter painted;
+  QList<double> samples;
+  bool type = true;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier, type ? u"7"_qs : QString());
+    QApplication::sendEvent(&field, &press);
+    const int before = painted.paints;
+    for (int i = 0; i < 1000 && painted.paints == before; ++i) QCoreApplication::processEvents();
+    samples.append(double(timer.nsecsElapsed()) / 1e6);
+    type = !type;
+    state.PauseTiming();
+    // The work a key leaves for later frames (results of the calculation) is not this key's frame.
+    spinFor(50);
+    state.ResumeTiming();
+  }
+  std::sort(samples.begin(), samples.end());
+  if (!samples.isEmpty()) {
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p95_ms"] = samples[std::min<qsizetype>(samples.size() - 1, samples.size() * 95 / 100)];
+  }
+  state.counters["open_s"] = double(opening.elapsed()) / 1000;
+  editor.reset();
+  longNoteWorkers().waitForDone();
+}
+BENCHMARK(BM_KeyToFrameInMillionLineNote)->ArgName("calculations")->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -30,6 +30,7 @@
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "paint_counter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -141,16 +142,7 @@ struct EditorBench {
     if (repaintAll) editor->repaint();
   }
 
-  // Counts the paint events of every widget while it lives.
-  struct PaintCounter : QObject {
-    int paints = 0;
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override {
-      if (event->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  };
+  using PaintCounter = tuvo::bench::PaintCounter;
 
   // One key, from the press until the frame its damage asks for is painted; the milliseconds.
   [[gnu::noinline]] double keyToFrame(bool type, const PaintCounter &painted) {

@@ -85,6 +85,26 @@ protected:
     });
     return {editor, timer.elapsed()};
   }
+
+  // Whether the editor's whole-text work ends within two minutes.
+  static bool settles(NoteEditor &editor) {
+    QElapsedTimer working;
+    working.start();
+    while (!editor.controller().settled() && working.elapsed() < 120'000) spinEvents(50);
+    return editor.controller().settled();
+  }
+
+  // Types "d" into the window: the milliseconds from its event to its frame painted.
+  qint64 typeToFrame() {
+    QWindow *window = app->homeView()->window()->windowHandle();
+    QElapsedTimer key;
+    key.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, u"d"_s);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendPostedEvents();
+    app->homeView()->window()->repaint();
+    return key.elapsed();
+  }
 };
 
 TEST_F(AppBigNoteTest, ItsFirstScreenComesPromptlyAndKeysTypedAsItOpensAllArrive) {
@@ -176,6 +196,32 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
   EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
 }
 
+// A key typed in the middle of a million plain lines, once their whole-text work is done:
+// it reaches the note, and the parse made for it is made anew from near the key, not from
+// the top of the one long paragraph the lines are.
+TEST_F(AppBigNoteTest, AKeyInTheMiddleOfAMillionPlainLinesIsParsedFromNearIt) {
+  const Note note = app->notes().createNote(plainNote(1'000'000));
+  NoteEditor *editor = openTyping(note->id, {}).first;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(settles(*editor));
+  const QString text = editor->core().value().text;
+  const qsizetype caret = text.indexOf(u'\n', text.size() / 2);
+  editor->core().setSelection(markdown::EditorSelection::caret(caret));
+  spinEvents(100);
+  const markdown::ParsedNotePtr before = editor->controller().parsedNote(text);
+
+  RecordProperty("key_to_frame_ms", int(typeToFrame()));
+
+  const QString now = editor->core().value().text;
+  ASSERT_EQ(now, QString(text).insert(caret, u'd'));
+  const markdown::ParsedNotePtr after = editor->controller().parsedNote(now);
+  const std::optional<ChangedRange> stretch = editor->controller().parseStretch(before, after);
+  ASSERT_TRUE(stretch.has_value());
+  const qsizetype linesAbove = QStringView(now).mid(stretch->start, caret - stretch->start).count(u'\n');
+  EXPECT_LE(linesAbove, 17) << "the key's parse began " << linesAbove << " lines above it";
+  EXPECT_LE(stretch->newEnd - caret, 40 * 20) << "the key's parse ran on to " << stretch->newEnd;
+}
+
 // The longest gap between 1 ms ticks of the interface thread while it watches.
 class StallWatch {
 public:
@@ -230,14 +276,7 @@ TEST_F(AppBigNoteTest, AMillionLineCalculationNoteNeverHoldsTheWindowWhileItIsEv
   EXPECT_LT(longest, 100) << "the window was held " << longest << " ms while the note was evaluated";
 
   // A key typed now, from its event to its frame painted.
-  QWindow *window = app->homeView()->window()->windowHandle();
-  QElapsedTimer key;
-  key.start();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, u"d"_s);
-  QCoreApplication::sendEvent(window, &press);
-  QCoreApplication::sendPostedEvents();
-  app->homeView()->window()->repaint();
-  const qint64 keyMs = key.elapsed();
+  const qint64 keyMs = typeToFrame();
   RecordProperty("key_to_frame_ms", int(keyMs));
   std::printf("a key after the evaluation: %lld ms to its frame\n", static_cast<long long>(keyMs));
   EXPECT_TRUE(editor->core().value().text.endsWith(u"d"_s));
@@ -255,10 +294,7 @@ TEST_F(AppBigNoteMemoryChild, OpensOnce) {
   const qint64 before = residentMiB();
   NoteEditor *editor = openTyping(note->id, {}).first;
   ASSERT_NE(editor, nullptr);
-  QElapsedTimer working;
-  working.start();
-  while (!editor->controller().settled() && working.elapsed() < 120'000) spinEvents(50);
-  ASSERT_TRUE(editor->controller().settled());
+  ASSERT_TRUE(settles(*editor));
   spinEvents(500);
   std::printf("opened %lld MiB\n", static_cast<long long>(residentMiB() - before));
   std::fflush(stdout);

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <atomic>
+
 namespace tuvo {
 namespace {
 
@@ -73,14 +75,44 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanUnless(const std::atomi
   return scanOrStop(text, links, &stop);
 }
 
+namespace {
+std::atomic<quint64> nextScanSerial{1};
+}  // namespace
+
+QList<HighlightSpan> CalcLineScanner::scanEdited(const QString &text, const LinkPlaces &links, quint64 after,
+                                                 const ChangedRange &change, const QString &replaced) {
+  const Edit edit{change, replaced};
+  // Only from the scan it follows, and only an edit that fits both texts; else compared or whole.
+  const bool fits = after != 0 && after == m_serial && change.start >= 0 && change.start <= change.oldEnd &&
+                    change.start <= change.newEnd && change.newEnd <= text.size() &&
+                    change.oldEnd - change.start == replaced.size() &&
+                    m_lastSize - change.oldEnd == text.size() - change.newEnd;
+  return *scanOrStop(text, links, nullptr, fits ? &edit : nullptr);
+}
+
 std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &text, const LinkPlaces &links,
-                                                                const std::atomic_bool *stop) {
+                                                                const std::atomic_bool *stop, const Edit *edit) {
   m_linesScanned = 0;
+  m_reuse.reset();
   bool region = false;
   qsizetype start = 0;
   qsizetype newEnd = text.size();
   qsizetype oldEnd = 0;
-  if (m_lastText) {
+  // The lines [start, oldEnd) of the last text, when it is not kept.
+  QString oldLines;
+  if (edit) {
+    const ChangedRange &c = edit->change;
+    const qsizetype q = m_lastSize - c.oldEnd;
+    start = c.start == 0 ? 0 : text.lastIndexOf(u'\n', c.start - 1) + 1;
+    const qsizetype nl = text.indexOf(u'\n', text.size() - q);
+    newEnd = nl < 0 ? text.size() : nl;
+    oldEnd = m_lastSize + newEnd - text.size();
+    // Before and after the edit the two texts agree.
+    oldLines = QStringView(text).mid(start, c.start - start).toString();
+    oldLines += edit->replaced;
+    oldLines += QStringView(text).mid(c.newEnd, newEnd - c.newEnd);
+    region = true;
+  } else if (m_lastText) {
     const QString &old = *m_lastText;
     // Compared a block at a time: a key in a long note would read both texts unit by unit.
     const ChangedRange diff = changedRange(old, text);
@@ -95,7 +127,7 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   QHash<QString, int> names;
   if (region) {
     names = m_names;
-    countDefinitions(QStringView(*m_lastText).mid(start, oldEnd - start), -1, names);
+    countDefinitions(edit ? QStringView(oldLines) : QStringView(*m_lastText).mid(start, oldEnd - start), -1, names);
     countDefinitions(QStringView(text).mid(start, newEnd - start), 1, names);
   } else if (!countDefinitions(text, 1, names, stop)) {
     return std::nullopt;
@@ -110,9 +142,13 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   QHash<QString, int> oldNames = std::exchange(m_names, names);
 
   QList<HighlightSpan> out;
+  // A long note keeps most of its spans: grown once, not doubled on the way.
+  if (reuse) out.reserve(m_lastSpans.size() + 64);
+  qsizetype keptBefore = 0;
   if (reuse)
-    for (const HighlightSpan &s : m_lastSpans)
+    for (const HighlightSpan &s : std::as_const(m_lastSpans))
       if (s.start < start) out.append(s);
+  keptBefore = out.size();
   qsizetype offset = from;
   // Addresses do not overlap: their ends come in the order of their starts.
   qsizetype linkIndex =
@@ -135,14 +171,31 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
       return std::nullopt;
     }
   }
+  const qsizetype fresh = out.size() - keptBefore;
   if (reuse)
-    for (HighlightSpan s : m_lastSpans)
+    for (HighlightSpan s : std::as_const(m_lastSpans))
       if (s.start >= oldEnd) {
         s.start += shift;
         s.end += shift;
         out.append(s);
       }
-  m_lastText = text;
+  // The spans come by start, so those kept are a head and a tail of the last ones.
+  const QList<HighlightSpan> &last = m_lastSpans;
+  if (reuse && (keptBefore == 0 || last[keptBefore - 1].start < start) &&
+      (keptBefore == last.size() || last[keptBefore].start >= start)) {
+    const qsizetype keptAfter = out.size() - keptBefore - fresh;
+    const qsizetype keptFrom = last.size() - keptAfter;
+    if (keptFrom >= keptBefore && (keptFrom == last.size() || last[keptFrom].start >= oldEnd) &&
+        (keptFrom == keptBefore || last[keptFrom - 1].start < oldEnd))
+      m_reuse = Reuse{last.constData(), start, oldEnd, newEnd, keptBefore, keptFrom};
+  }
+  // Told the edits, the scanner keeps no copy of the text: its owner changes it in place.
+  if (edit)
+    m_lastText.reset();
+  else
+    m_lastText = text;
+  m_lastSize = text.size();
+  m_serial = nextScanSerial.fetch_add(1, std::memory_order_relaxed);
   m_lastSpans = out;
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/text/calc_lexer.h"
+#include "core/text/changed_range.h"
 #include "core/text/link_detection.h"  // LinkMatch and LinkPlace only
 
 #include <QHash>
@@ -50,12 +51,39 @@ public:
   [[nodiscard]] std::optional<QList<HighlightSpan>> scanUnless(const std::atomic_bool &stop, const QString &text,
                                                                const LinkPlaces &links);
 
+  // The same for a text that `change` made from the one the scan numbered `after` read,
+  // `replaced` being what [change.start, change.oldEnd) of that one held; the scanner keeps
+  // no copy of the text then. Another scan came between, or the edit does not fit: the texts
+  // are compared, or the text read whole.
+  [[nodiscard]] QList<HighlightSpan> scanEdited(const QString &text, const LinkPlaces &links, quint64 after,
+                                                const ChangedRange &change, const QString &replaced);
+  // The number of the last scan, unique among all scanners; 0 before the first.
+  [[nodiscard]] quint64 serial() const { return m_serial; }
+
   // Lines scanned by the last call (for tests of the incremental path).
   [[nodiscard]] int linesScanned() const { return m_linesScanned; }
 
+  // What the last scan kept of the one before: its first `keptBefore` spans, those before
+  // `start`, and its spans from index `keptFrom` on, those from `oldEnd` on, moved by
+  // newEnd - oldEnd; the spans between are new. [start, oldEnd) and [start, newEnd) are
+  // whole lines of the two texts. None: the last scan read the whole text.
+  struct Reuse {
+    const void *before = nullptr;  // the storage of the spans the scan before gave
+    qsizetype start = 0;
+    qsizetype oldEnd = 0;
+    qsizetype newEnd = 0;
+    qsizetype keptBefore = 0;
+    qsizetype keptFrom = 0;
+  };
+  [[nodiscard]] const std::optional<Reuse> &lastReuse() const { return m_reuse; }
+
 private:
+  struct Edit {
+    ChangedRange change;
+    QString replaced;
+  };
   [[nodiscard]] std::optional<QList<HighlightSpan>> scanOrStop(const QString &text, const LinkPlaces &links,
-                                                               const std::atomic_bool *stop);
+                                                               const std::atomic_bool *stop, const Edit *edit = nullptr);
   void scanLine(const QString &line, const LinkPlaces &links, qsizetype offset, QList<HighlightSpan> &out);
   [[nodiscard]] qsizetype labelEnd(const QString &body) const;
   void classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const;
@@ -67,6 +95,9 @@ private:
   QList<HighlightSpan> m_lastSpans;
   QHash<QString, int> m_names;
   int m_linesScanned = 0;
+  std::optional<Reuse> m_reuse;
+  qsizetype m_lastSize = 0;
+  quint64 m_serial = 0;
 };
 
 }  // namespace tuvo

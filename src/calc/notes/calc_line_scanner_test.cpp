@@ -79,6 +79,45 @@ TEST_F(ScannerFixture, RescansOnlyChangedLinesUntilNamesChange) {
   EXPECT_FALSE(dump(defined, all).contains(u"total:aggregate"_qs));
 }
 
+// Told the edit since its last scan, the scanner reads only the edited lines and keeps no copy
+// of the text; an edit it cannot trust (after another scan, or not fitting the texts) is
+// compared or read whole instead. Each answer equals a fresh scanner's.
+TEST_F(ScannerFixture, ToldEditsReadOnlyTheirLinesAndUntrustedOnesAreNotTaken) {
+  const QString first = u"Note\nprice = 12\nprice * 2\ntotal\nplain words"_qs;
+  const qsizetype at = first.indexOf(u"12"_qs) + 2;
+  QString typed = first;
+  typed.insert(at, u'5');
+  const struct {
+    const char *name;
+    bool sameSerial;
+    ChangedRange change;
+    QString replaced;
+    int linesScanned;
+  } cases[] = {
+      {"told right", true, {at, at, at + 1}, {}, 1},
+      {"a whole line told", true, {5, 16, 17}, u"price = 12\n"_qs, 2},
+      {"after another scan", false, {at, at, at + 1}, {}, 1},
+      {"a length that does not fit", true, {at, at + 1, at + 1}, {}, 1},
+      {"replaced text of another length", true, {at, at, at + 1}, u"x"_qs, 1},
+  };
+  for (const auto &c : cases) {
+    CalcLineScanner scanner(table);
+    (void)scanner.scan(first);
+    const quint64 after = scanner.serial() + (c.sameSerial ? 0 : 1);
+    const QList<HighlightSpan> spans = scanner.scanEdited(typed, {}, after, c.change, c.replaced);
+    EXPECT_EQ(scanner.linesScanned(), c.linesScanned) << c.name;
+    CalcLineScanner fresh(table);
+    EXPECT_EQ(spans, fresh.scan(typed)) << c.name;
+    // A name defined by the edit: every line again, as when compared.
+    const QString defined = typed + u"\ntotal = 5"_qs;
+    const qsizetype n = typed.size();
+    EXPECT_EQ(scanner.scanEdited(defined, {}, scanner.serial(), {n, n, defined.size()}, {}),
+              CalcLineScanner(table).scan(defined))
+        << c.name;
+    EXPECT_EQ(scanner.linesScanned(), 6) << c.name;
+  }
+}
+
 TEST_F(ScannerFixture, TypographicNamesDefineNothing) {
   const QString text = u"ppi = 96\nem = 16\nppi"_qs;
   EXPECT_FALSE(dump(text, scanner.scan(text)).contains(u"variable"_qs));

@@ -97,10 +97,15 @@ Calculator::Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QS
       m_catalogue(buildUnitTable(rates)) {}
 
 Calculator::Calculator(SiblingOf of)
-    : m_grouping(of.source.m_grouping), m_clock(of.source.m_clock), m_ratesDate(of.source.m_ratesDate),
+    : m_grouping(of.source.m_grouping), m_clock(of.clock ? std::move(of.clock) : of.source.m_clock),
+      m_ratesDate(of.source.m_ratesDate),
       m_timeZone(of.source.m_timeZone), m_catalogue(of.source.m_catalogue), m_seed(of.source.m_seed) {}
 
-std::unique_ptr<Calculator> Calculator::sibling() const { return std::unique_ptr<Calculator>(new Calculator(SiblingOf{*this})); }
+std::unique_ptr<Calculator> Calculator::sibling() const { return std::unique_ptr<Calculator>(new Calculator(SiblingOf{*this, {}})); }
+
+std::unique_ptr<Calculator> Calculator::sibling(CalcClock clock) const {
+  return std::unique_ptr<Calculator>(new Calculator(SiblingOf{*this, std::move(clock)}));
+}
 
 const TimeZoneResolver &Calculator::resolver() {
   if (!m_resolver) m_resolver = std::make_unique<TimeZoneResolver>(m_clock, m_timeZone);

@@ -27,6 +27,10 @@ public:
   // A calculator of the same rates, grouping, clock and time zone with a cache of its own:
   // it can evaluate on another thread while this one serves its own callers.
   [[nodiscard]] std::unique_ptr<Calculator> sibling() const;
+  // The same with a clock of its own, for a sibling that may outlive the source's clock.
+  [[nodiscard]] std::unique_ptr<Calculator> sibling(CalcClock clock) const;
+  // The time the calculator's clock tells now.
+  [[nodiscard]] Instant now() const { return m_clock ? m_clock() : Instant(); }
 
   [[nodiscard]] CalcDocumentResult evaluate(const QString &text);
   // The same evaluation a slice of lines at a time: begin, advance until it answers true,
@@ -58,6 +62,7 @@ private:
   friend class CalcSalvage;
   struct SiblingOf {
     const Calculator &source;
+    CalcClock clock;
   };
   explicit Calculator(SiblingOf of);
 

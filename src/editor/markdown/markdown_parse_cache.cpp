@@ -143,7 +143,12 @@ constexpr int kMaxLinesBetweenRestarts = 16;
 // a table).
 class ChunkScanner {
 public:
-  ChunkScanner(QStringView text, qsizetype from) : m_text(text), m_lineStart(from) {}
+  // `atRestart`: `from` is a restart point inside a paragraph whose lines may all be cut
+  // (the scan from the paragraph's beginning found it there): the scan goes on from it as
+  // that scan would, without reading the paragraph again.
+  ChunkScanner(QStringView text, qsizetype from, bool atRestart = false)
+      : m_text(text), m_lineStart(from), m_first(!atRestart), m_resumed(atRestart), m_run(atRestart),
+        m_runSplits(atRestart) {}
 
   // The next chunk start, or -1 at the end of the text.
   qsizetype next() {
@@ -155,7 +160,13 @@ public:
       if (lineEnd < 0) lineEnd = m_text.size();
       const QStringView line = m_text.mid(lineStart, lineEnd - lineStart);
       qsizetype found = -1;
-      if (m_fence) {
+      if (m_resumed) {
+        // The restart point itself: its line is plain and opens nothing.
+        m_resumed = false;
+        m_linesSinceRestart = 0;
+        m_previousBlank = false;
+        m_previousEndsBlank = !line.isEmpty() && (line.back() == u' ' || line.back() == u'\t');
+      } else if (m_fence) {
         if (fenceCloses(line, *m_fence)) m_fence.reset();
         m_previousBlank = false;
         m_run = false;
@@ -220,6 +231,7 @@ private:
   QStringView m_text;
   qsizetype m_lineStart;
   bool m_first = true;
+  bool m_resumed = false;
   bool m_previousBlank = false;
   bool m_previousEndsBlank = false;
   bool m_done = false;
@@ -233,7 +245,9 @@ private:
 // The chunk starts from a known one on, scanned only as far as the parse asks.
 class LazyStarts {
 public:
-  LazyStarts(QStringView text, qsizetype from) : m_scanner(text, from) { m_starts.append(from); }
+  LazyStarts(QStringView text, qsizetype from, bool atRestart) : m_scanner(text, from, atRestart) {
+    m_starts.append(from);
+  }
   bool has(qsizetype k) {
     while (m_starts.size() <= k) {
       const qsizetype s = m_scanner.next();
@@ -262,6 +276,37 @@ bool startsInsideParagraph(QStringView text, qsizetype start) {
   qsizetype lineStart = start - 1;
   while (lineStart > 0 && text[lineStart - 1] != u'\n') --lineStart;
   return !isBlankLine(text.mid(lineStart, start - 1 - lineStart));
+}
+
+qsizetype lineEndAt(QStringView text, qsizetype at) {
+  const qsizetype end = text.indexOf(u'\n', at);
+  return end < 0 ? text.size() : end;
+}
+
+// Whether the restart points a paragraph had before an edit still hold in the edited text:
+// the edited lines neither restyle the lines above them nor make the paragraph run on into
+// lines the old one did not reach (a blank line among the old lines taken away).
+bool keepsParagraphCuts(QStringView old, QStringView text, const ChangedRange &edit) {
+  qsizetype at = edit.start;
+  while (at > 0 && text[at - 1] != u'\n') --at;
+  const qsizetype lineStart = at;
+  const qsizetype newEnd = lineEndAt(text, edit.newEnd);
+  for (;;) {
+    const qsizetype end = lineEndAt(text, at);
+    const QStringView line = text.mid(at, end - at);
+    // The paragraph ends before any restyling line.
+    if (isBlankLine(line)) return true;
+    if (mayRestyleLinesAbove(line)) return false;
+    if (end >= newEnd) break;
+    at = end + 1;
+  }
+  const qsizetype oldEnd = lineEndAt(old, edit.oldEnd);
+  for (at = lineStart;;) {
+    const qsizetype end = lineEndAt(old, at);
+    if (isBlankLine(old.mid(at, end - at))) return false;
+    if (end >= oldEnd) return true;
+    at = end + 1;
+  }
 }
 
 using ItemCounts = MarkdownParseCache::ItemCounts;
@@ -548,6 +593,7 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   const QString &old = m_pieceText;
   const qsizetype shift = text.size() - old.size();
   qsizetype head = 0;
+  bool atRestart = false;
   qsizetype syncFrom = text.size() + 1;  // where a chunk may be an old one moved by shift
   const std::optional<ChangedRange> known = knownChangeTo(text);
   m_noted.reset();
@@ -560,12 +606,21 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
                                 [&diff](const Piece &p) { return p.end + kLookahead <= diff.start; }) -
            m_pieces.cbegin();
     // A restart point inside a paragraph holds only while the whole paragraph allows it:
-    // the scan starts again at the paragraph's beginning; its unchanged chunks are reused.
-    while (head > 0 && head < m_pieces.size() && startsInsideParagraph(old, m_pieces[head].start)) --head;
+    // unless the edited lines keep that, the scan starts again at the paragraph's
+    // beginning, its unchanged chunks reused. Kept, it goes on from the last restart point
+    // whose line lies before the edit.
+    const bool keepsCuts = keepsParagraphCuts(old, text, diff);
+    while (head > 0 && head < m_pieces.size() && startsInsideParagraph(old, m_pieces[head].start)) {
+      if (keepsCuts && lineEndAt(old, m_pieces[head].start) < diff.start) {
+        atRestart = true;
+        break;
+      }
+      --head;
+    }
     syncFrom = diff.newEnd;
   }
   const qsizetype from = head > 0 ? m_pieces[head - 1].end : 0;
-  LazyStarts starts(text, from);
+  LazyStarts starts(text, from, atRestart);
   const auto endOf = [&](qsizetype k) { return starts.has(k + 1) ? starts.at(k + 1) : text.size(); };
   QList<MiddlePiece> middle;
   qsizetype tail = m_pieces.size();

@@ -435,6 +435,84 @@ TEST(MarkdownParseCache, LongPlainParagraphIsCutAtItsLines) {
   }
 }
 
+// A key in a long paragraph cut at its lines scans on from the last cut before the edit, not
+// from the paragraph's first line; where the edited lines may restyle the paragraph or make
+// it run on, the scan starts at its beginning again. Either way the parse equals a whole one.
+TEST(MarkdownParseCache, AnEditInALongParagraphScansFromTheCutBeforeIt) {
+  const QString paragraph = plainParagraph(3000, true);
+  const QString text = u"Budget\n"_s + paragraph + u"\n\nnext\nline\n===\n\nlast"_s;
+  const qsizetype lineEnd = text.indexOf(u'\n', text.size() / 2);
+  const qsizetype middle = lineEnd - 3;
+  const qsizetype blank = text.indexOf(u"\n\nnext"_s);
+  const struct {
+    const char *name;
+    qsizetype at;
+    qsizetype removed;
+    QString inserted;
+    bool nearTheEdit;  // whether the scan may start near the edit
+  } cases[] = {
+      {"a letter typed", middle, 0, u"a"_s, true},
+      {"a letter taken back", middle, 1, {}, true},
+      {"a word typed over a line break", middle, 4, u"word "_s, true},
+      {"a line broken in two", middle, 0, u"\n"_s, true},
+      {"a blank line typed", middle, 0, u"\n\n"_s, true},
+      {"an underline typed", lineEnd, 0, u"\n==="_s, false},
+      {"a delimiter row typed", lineEnd, 0, u"\n-|-"_s, false},
+      {"a line that is not one", middle, 0, u"\n==="_s, true},
+      {"the blank line before an underlined paragraph taken away", blank, 1, {}, false},
+      {"an opener typed", middle, 0, u"*"_s, true},
+  };
+  for (const bool noted : {false, true}) {
+    for (const auto &c : cases) {
+      MarkdownParseCache cache;
+      (void)cache.parse(text);
+      QString edited = text;
+      edited.replace(c.at, c.removed, c.inserted);
+      if (noted) cache.noteChange(text, edited, ChangedRange{c.at, c.at + c.removed, c.at + c.inserted.size()});
+      ASSERT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited))) << c.name;
+      MarkdownParseCache fresh;
+      (void)fresh.parse(edited);
+      EXPECT_EQ(cache.chunkCount(), fresh.chunkCount()) << c.name;
+      const qsizetype from = cache.lastReparse().stretch.start;
+      const qsizetype linesBefore = QStringView(edited).mid(from, c.at - from).count(u'\n');
+      if (c.nearTheEdit)
+        EXPECT_LE(linesBefore, 17) << c.name << (noted ? " noted" : "");
+      else
+        EXPECT_LE(from, 7) << c.name << (noted ? " noted" : "");
+    }
+  }
+}
+
+// Random keys in notes of long plain paragraphs, lines alike or not, with the edits noted as
+// the editor notes them or compared: after each the cached parse equals a whole one and has
+// the chunks a fresh parse has.
+TEST(MarkdownParseCache, KeysInLongParagraphsEqualWholeParseAfterRandomEdits) {
+  static const QStringList kKeys = {u"a"_s, u"7"_s, u" "_s, u"\n"_s, u"\n\n"_s, u"==="_s, u"\n---"_s, u"|"_s,
+                                    u"*"_s, u"  "_s, u"- "_s, u"# "_s, u"```"_s};
+  QRandomGenerator rng(2024);
+  for (int round = 0; round < 12; ++round) {
+    QStringList blocks;
+    const int count = 1 + rng.bounded(3);
+    for (int i = 0; i < count; ++i) blocks << plainParagraph(40 + rng.bounded(160), rng.bounded(2) == 0);
+    QString text = blocks.join(rng.bounded(2) == 0 ? u"\n\n"_s : u"\n"_s);
+    MarkdownParseCache cache;
+    (void)cache.parse(text);
+    for (int edit = 0; edit < 40; ++edit) {
+      const QString before = text;
+      const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+      const qsizetype removed = rng.bounded(4) == 0 ? std::min<qsizetype>(1 + rng.bounded(3), text.size() - at) : 0;
+      // Mostly one key; now and then another that may end, restyle or open something.
+      const QString inserted = removed > 0 ? QString() : rng.bounded(3) == 0 ? kKeys[rng.bounded(int(kKeys.size()))] : u"e"_s;
+      text.replace(at, removed, inserted);
+      if (rng.bounded(2) == 0) cache.noteChange(before, text, ChangedRange{at, at + removed, at + inserted.size()});
+      ASSERT_TRUE(cache.parse(text)->spans().sameLists(*parseMarkdownSpans(text))) << text.toStdString();
+      MarkdownParseCache fresh;
+      (void)fresh.parse(text);
+      ASSERT_EQ(cache.chunkCount(), fresh.chunkCount()) << text.toStdString();
+    }
+  }
+}
+
 // What may not be cut: the paragraph a later underline or delimiter row restyles, lines
 // after an inline opener, a line break with trailing blanks, lines that start a block.
 TEST(MarkdownParseCache, ParagraphsThatMayNotBeCutAreOneChunk) {

@@ -33,9 +33,14 @@ BackgroundCalculation::~BackgroundCalculation() { stop(); }
 void BackgroundCalculation::start(const std::shared_ptr<Calculator> &calculator, const QString &reading) {
   stop();
   if (!calculator) return;
+  // The run reads the time the shared calculator's clock tells as it starts: that clock
+  // belongs to the interface thread and to whoever made it, who may be gone at quit while
+  // a stopped run is still on its way.
+  if (!m_now) m_now = std::make_shared<std::atomic<std::int64_t>>(0);
+  m_now->store(calculator->now().micros(), std::memory_order_relaxed);
   if (calculator.get() != m_source || !m_own) {
     m_source = calculator.get();
-    m_own = calculator->sibling();
+    m_own = calculator->sibling([now = m_now] { return Instant::fromMicros(now->load(std::memory_order_relaxed)); });
     // A stopped run may still hold the old calculator: the new one gets its own lock.
     m_ownInUse = std::make_shared<std::mutex>();
   }

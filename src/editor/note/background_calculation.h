@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include <memory>
@@ -45,6 +47,8 @@ private:
   QThreadPool &m_workers;
   const Calculator *m_source = nullptr;
   std::shared_ptr<Calculator> m_own;
+  // The time m_own's runs read, set as each starts.
+  std::shared_ptr<std::atomic<std::int64_t>> m_now;
   // Held by the run using m_own: a new run waits on the worker for the stopped one to leave.
   std::shared_ptr<std::mutex> m_ownInUse;
   std::shared_ptr<Job> m_job;

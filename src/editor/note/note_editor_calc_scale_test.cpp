@@ -3,6 +3,7 @@
 // between, and in the end the results a whole evaluation gives.
 #include "testing/calc/calc_notes_testing.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/background_calculation.h"
 #include "testing/editor/note_editor_test_support.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,35 @@ void expectWholeEvaluation(const NoteEditorCore &editor) {
   EXPECT_EQ(shown.lines.last().display, whole.lines.last().display);
   ASSERT_TRUE(shown.total && whole.total);
   EXPECT_EQ(displayText(*shown.total, shown.grouping), displayText(*whole.total, whole.grouping));
+}
+
+// A run on a worker reads the time the shared calculator's clock told as the run started, and
+// never that clock itself: the clock belongs to the interface thread and to whoever made it,
+// who may be gone at quit while a stopped run is still on its way. The results are those of
+// an evaluation here.
+TEST(NoteEditorCalcScale, AWorkerRunNeverReadsTheSharedCalculatorsClock) {
+  const Qt::HANDLE here = QThread::currentThreadId();
+  auto elsewhere = std::make_shared<std::atomic<int>>(0);
+  auto calculator = std::make_shared<Calculator>(
+      DigitGrouping::international,
+      [elsewhere, here] {
+        if (QThread::currentThreadId() != here) ++*elsewhere;
+        return calctest::pinnedClock();
+      },
+      u"20 Dec 2025"_qs, calctest::pinnedRates(), u"UTC"_qs);
+  QString text = u"Dates"_qs;
+  for (int i = 0; i < 3 * BackgroundCalculation::kSliceLines; ++i)
+    text += i % 2 ? u"\ntoday + %1 days"_qs.arg(i) : u"\nnow + %1 hours"_qs.arg(i);
+  BackgroundCalculation run(markdown::longNoteWorkers());
+  run.start(calculator, text);
+  run.wait();
+  const std::optional<BackgroundCalculation::Outcome> outcome = run.take();
+  ASSERT_TRUE(outcome && outcome->result) << (outcome ? outcome->error.toStdString() : "no outcome");
+  EXPECT_EQ(*elsewhere, 0) << "the worker read the shared clock " << *elsewhere << " times";
+  const CalcDocumentResult evaluatedHere = calculator->evaluate(text);
+  ASSERT_EQ(outcome->result->lines.size(), evaluatedHere.lines.size());
+  for (const int line : {1, 2, 3 * BackgroundCalculation::kSliceLines})
+    EXPECT_EQ(outcome->result->lines.value(line).display, evaluatedHere.lines.value(line).display) << line;
 }
 
 // Under the length that goes to a worker: slices of lines between frames.

@@ -193,5 +193,45 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
   }
 }
 
+// The calculation tokens shown on the lines with results, worked out per key from the last
+// answer, equal those a fresh controller works out for the same text and result lines: keys
+// within a line, line breaks made and taken away, names defined, results changed between keys.
+TEST(DerivedLinks, ShownCalculationTokensAfterRandomKeysEqualAFreshController) {
+  const UnitTable table = buildUnitTable(calctest::pinnedRates());
+  static const QStringList kLines = {u"Coffee: 12.40"_s, u"5 km to miles"_s, u"Groceries for the week"_s,
+                                     u"rent = 1200"_s, u"rent * 2 // monthly"_s, u"3 + 4"_s};
+  static const QStringList kKeys = {u"7"_s, u"a"_s, u" "_s, u"+ 1"_s, u"\n"_s, u"x = 2\n"_s, u"//"_s};
+  for (const unsigned seed : {11u, 2027u}) {
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) lines << kLines[pick(kLines.size())];
+    QString text = lines.join(u'\n');
+    auto c = makeController(text, 0);
+    c->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
+    QSet<int> results;
+    for (int i = 0; i < 60; i += 1 + int(pick(3))) results.insert(i);
+    c->setCalculationResultLines(results);
+    (void)c->shownCalculationTokens(text);
+    for (int step = 0; step < 150; ++step) {
+      const qsizetype at = pick(text.size() + 1);
+      if (pick(4) == 0 && at < text.size())
+        text.remove(at, 1 + pick(std::min<qsizetype>(3, text.size() - at)));
+      else
+        text.insert(at, pick(3) == 0 ? kKeys[pick(kKeys.size())] : kKeys[0]);
+      if (pick(10) == 0) {
+        results.insert(int(pick(70)));
+        c->setCalculationResultLines(results);
+      }
+      c->setValue({text, {at, at}, {-1, -1}});
+      auto fresh = makeController(text, at);
+      fresh->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
+      fresh->setCalculationResultLines(results);
+      ASSERT_EQ(c->shownCalculationTokens(text), fresh->shownCalculationTokens(text))
+          << "seed " << seed << " step " << step << ":\n" << text.toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo::markdown

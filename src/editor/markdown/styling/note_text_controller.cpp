@@ -94,6 +94,10 @@ void NoteTextController::resetDerived() {
   m_derivedParse.reset();
   m_plain.reset();
   m_calculationTokens.clear();
+  m_tokensReuse.reset();
+  m_plainEdit.reset();
+  m_plainEditsSinceScan = 0;
+  m_scanSerial = 0;
   m_links.clear();
   m_linksChange.reset();
   m_detectedLinks.clear();
@@ -129,6 +133,7 @@ void NoteTextController::setCalculationScanner(std::shared_ptr<CalcLineScanner> 
 void NoteTextController::setCalculationResultLines(std::optional<QSet<int>> lines) {
   if (lines == m_calculationResultLines) return;
   m_calculationResultLines = std::move(lines);
+  ++m_resultLinesGeneration;
   m_basisMemo.reset();
 }
 
@@ -439,7 +444,16 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   const qsizetype oldTo = lineBreak < 0 ? -1 : to - edit.shift();
 
   const QString plain = plainTextIn(*parsed, from, to);
-  if (m_scanner && m_plain) m_plain->replace(from, (oldTo < 0 ? m_plain->size() : oldTo) - from, plain);
+  if (m_scanner && m_plain) {
+    const qsizetype oldEnd = oldTo < 0 ? m_plain->size() : oldTo;
+    QString replaced = m_plain->mid(from, oldEnd - from);
+    m_plain->replace(from, oldEnd - from, plain);
+    // The scanner is told the edit when it is the one edit since its last scan.
+    if (++m_plainEditsSinceScan == 1)
+      m_plainEdit = PlainEdit{{from, oldEnd, from + plain.size()}, std::move(replaced)};
+    else
+      m_plainEdit.reset();
+  }
   LinkList detected = detectLinks(plain);
   for (LinkMatch &l : detected) {
     l.start += from;
@@ -479,19 +493,34 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
     if (m_scanner) {
       m_detectedLinks = placesOf(parsed->text(), detected);
       m_plain = std::move(plain);
+      m_plainEdit.reset();
+      m_plainEditsSinceScan = 0;
     }
   }
   const bool first = !m_derivedParse;
   m_derivedParse = parsed;
   m_derivedText = text;
-  if (!m_scanner || !m_plain)
+  if (!m_scanner || !m_plain) {
     m_calculationTokens.clear();
-  else if (first && m_plain->size() >= kBackgroundScanChars)
+    m_tokensReuse.reset();
+  } else if (first && m_plain->size() >= kBackgroundScanChars) {
     scanInBackground();
-  else if (!m_scanWorker)
-    // The scanner finds the lines that changed itself.
-    m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
+  } else if (!m_scanWorker) {
+    // Told the one edit since its last scan, the scanner reads only its lines; else it finds
+    // the lines that changed itself.
+    m_calculationTokens = m_plainEdit ? m_scanner->scanEdited(*m_plain, m_detectedLinks, m_scanSerial,
+                                                              m_plainEdit->change, m_plainEdit->replaced)
+                                      : m_scanner->scan(*m_plain, m_detectedLinks);
+    m_tokensReuse = m_scanner->lastReuse();
+    scanned();
+  }
   return m_links;
+}
+
+void NoteTextController::scanned() {
+  m_scanSerial = m_scanner->serial();
+  m_plainEdit.reset();
+  m_plainEditsSinceScan = 0;
 }
 
 QThreadPool &longNoteWorkers() {
@@ -502,6 +531,8 @@ QThreadPool &longNoteWorkers() {
 
 void NoteTextController::scanInBackground() {
   m_calculationTokens.clear();
+  m_tokensReuse.reset();
+  m_scanSerial = 0;
   stopScan();
   // A scanner of this note's own, so that the shared one's memory of another text is not
   // touched off the UI thread; it keeps the given one, and with it the unit table, alive.
@@ -518,6 +549,8 @@ void NoteTextController::scanInBackground() {
     m_scanner = own;
     // Keys typed meanwhile: the scanner takes the lines they changed from its last text.
     m_calculationTokens = m_plain ? m_scanner->scan(*m_plain, m_detectedLinks) : QList<HighlightSpan>{};
+    m_tokensReuse.reset();
+    scanned();
     m_basisMemo.reset();
     notifyChanged();
   });
@@ -593,6 +626,10 @@ void NoteTextController::deriveInWindows(const ParsedNotePtr &parsed) {
   m_plain.reset();
   m_detectedLinks.clear();
   m_calculationTokens.clear();
+  m_tokensReuse.reset();
+  m_plainEdit.reset();
+  m_plainEditsSinceScan = 0;
+  m_scanSerial = 0;
   m_derivedParse = parsed;
   m_derivedText = text;
 }
@@ -731,10 +768,15 @@ void NoteTextController::adoptWholeParse(const std::shared_ptr<WholeParse> &whol
     if (m_scanner) {
       m_detectedLinks = placesOf(text, whole->detected);
       m_plain = whole->plain;
-      if (m_plain->size() >= kBackgroundScanChars)
+      m_plainEdit.reset();
+      m_plainEditsSinceScan = 0;
+      if (m_plain->size() >= kBackgroundScanChars) {
         scanInBackground();
-      else
+      } else {
         m_calculationTokens = m_scanner->scan(*m_plain, m_detectedLinks);
+        m_tokensReuse.reset();
+        scanned();
+      }
     }
   }
   notifyChanged();
@@ -781,16 +823,63 @@ const QList<HighlightSpan> &NoteTextController::calculationTokens(const QString 
 QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &text) {
   const QList<HighlightSpan> &tokens = calculationTokens(text);
   if (!m_calculationResultLines) return tokens;
-  QList<HighlightSpan> out;
-  int line = 0;
-  qsizetype counted = 0;
-  for (const HighlightSpan &t : tokens) {
-    const qsizetype upTo = std::clamp<qsizetype>(t.start, counted, text.size());
-    line += int(QStringView(text).mid(counted, upTo - counted).count(u'\n'));
-    counted = upTo;
-    if (t.kind == HighlightKind::comment || m_calculationResultLines->contains(line)) out.append(t);
+  ShownTokens &memo = m_shownTokens;
+  if (memo.resultLines == m_resultLinesGeneration && memo.text.isSharedWith(text) && memo.tokens.constData() == tokens.constData() &&
+      memo.tokens.size() == tokens.size())
+    return memo.out;
+  // A key in a long note changes the tokens of its own lines: when it breaks or joins no
+  // line, the tokens of every other line keep their line and the memo's answer for them.
+  const std::optional<CalcLineScanner::Reuse> &reuse = m_tokensReuse;
+  const bool spliced = memo.resultLines == m_resultLinesGeneration && reuse && reuse->before == memo.tokens.constData() &&
+                       memo.text.size() - reuse->oldEnd == text.size() - reuse->newEnd &&
+                       reuse->oldEnd <= memo.text.size() && reuse->keptFrom <= memo.tokens.size() &&
+                       QStringView(memo.text).mid(reuse->start, reuse->oldEnd - reuse->start).count(u'\n') ==
+                           QStringView(text).mid(reuse->start, reuse->newEnd - reuse->start).count(u'\n');
+  const auto shown = [this](const HighlightSpan &t, int line) {
+    return t.kind == HighlightKind::comment || m_calculationResultLines->contains(line);
+  };
+  ShownTokens next{text, tokens, m_resultLinesGeneration, {}, {}};
+  next.lines.reserve(tokens.size());
+  if (spliced) {
+    next.out.reserve(memo.out.size() + 64);
+    const qsizetype keptAfter = memo.tokens.size() - reuse->keptFrom;
+    const qsizetype freshEnd = tokens.size() - keptAfter;
+    const auto shownBefore = std::partition_point(memo.out.cbegin(), memo.out.cend(), [&reuse](const HighlightSpan &t) {
+      return t.start < reuse->start;
+    });
+    next.out.append(memo.out.cbegin(), shownBefore);
+    next.lines.append(memo.lines.cbegin(), memo.lines.cbegin() + reuse->keptBefore);
+    // The line of the first new token, counted from the last token kept before it.
+    qsizetype counted = reuse->keptBefore > 0 ? std::as_const(memo.tokens)[reuse->keptBefore - 1].start : 0;
+    int line = reuse->keptBefore > 0 ? std::as_const(memo.lines)[reuse->keptBefore - 1] : 0;
+    for (qsizetype k = reuse->keptBefore; k < freshEnd; ++k) {
+      const HighlightSpan &t = tokens[k];
+      const qsizetype upTo = std::clamp<qsizetype>(t.start, counted, text.size());
+      line += int(QStringView(text).mid(counted, upTo - counted).count(u'\n'));
+      counted = upTo;
+      next.lines.append(line);
+      if (shown(t, line)) next.out.append(t);
+    }
+    const qsizetype shift = reuse->newEnd - reuse->oldEnd;
+    const auto shownAfter = std::partition_point(memo.out.cbegin(), memo.out.cend(), [&reuse](const HighlightSpan &t) {
+      return t.start < reuse->oldEnd;
+    });
+    for (auto it = shownAfter; it != memo.out.cend(); ++it)
+      next.out.append({it->start + shift, it->end + shift, it->kind});
+    next.lines.append(memo.lines.cbegin() + reuse->keptFrom, memo.lines.cend());
+  } else {
+    int line = 0;
+    qsizetype counted = 0;
+    for (const HighlightSpan &t : tokens) {
+      const qsizetype upTo = std::clamp<qsizetype>(t.start, counted, text.size());
+      line += int(QStringView(text).mid(counted, upTo - counted).count(u'\n'));
+      counted = upTo;
+      next.lines.append(line);
+      if (shown(t, line)) next.out.append(t);
+    }
   }
-  return out;
+  memo = std::move(next);
+  return memo.out;
 }
 
 namespace {

@@ -197,6 +197,8 @@ private:
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
   void scanInBackground();
+  // m_calculationTokens were just made by m_scanner from m_plain.
+  void scanned();
   void stopScan();
   struct WholeParse;
   void parseInBackground(const QString &text);
@@ -271,7 +273,27 @@ private:
   // Its plain reading, kept per edit for the calculation scanner only.
   std::optional<QString> m_plain;
   QList<HighlightSpan> m_calculationTokens;
+  // What the scan that made m_calculationTokens kept of the tokens before.
+  std::optional<CalcLineScanner::Reuse> m_tokensReuse;
+  // The number of that scan, and the edit of m_plain since, while it is the only one.
+  quint64 m_scanSerial = 0;
+  struct PlainEdit {
+    ChangedRange change;
+    QString replaced;
+  };
+  std::optional<PlainEdit> m_plainEdit;
+  int m_plainEditsSinceScan = 0;
   std::optional<QSet<int>> m_calculationResultLines;
+  quint64 m_resultLinesGeneration = 0;
+  // The shown tokens last worked out, with the line of each token they came from.
+  struct ShownTokens {
+    QString text;
+    QList<HighlightSpan> tokens;
+    quint64 resultLines = 0;
+    QList<HighlightSpan> out;
+    QList<int> lines;
+  };
+  ShownTokens m_shownTokens;
   // Places, not strings: the last basis shares these lists, so an edit's splice copies them.
   LinkPlaceList m_links;
   // What the last refresh changed in m_links: the list it started from and the stretch.

@@ -300,6 +300,8 @@ struct NoteEditor::Private final : NoteEditorView {
   std::unique_ptr<NoteClipboardView> clipboard;
   std::unique_ptr<NoteOverlays> overlays;
   std::shared_ptr<const CalcDocumentResult> laidOutResults;
+  // The results whose lines the controller was last given.
+  std::weak_ptr<const CalcDocumentResult> pushedResults;
   bool laidOutShown = false;
   double laidOutColumn = -1;
   std::optional<QString> hoveredHelp;
@@ -538,9 +540,16 @@ struct NoteEditor::Private final : NoteEditorView {
     if (syncing || !core || !controller) return;
     syncing = true;
     controller->setFormatSpans(core->formatSpans());
-    QSet<int> resultLines;
-    for (auto it = core->calcResult().lines.cbegin(); it != core->calcResult().lines.cend(); ++it) resultLines.insert(it.key());
-    controller->setCalculationResultLines(std::move(resultLines));
+    // A long note has some hundred thousand results: their lines are read again only when
+    // the results are new, not on every key.
+    if (const std::shared_ptr<const CalcDocumentResult> &results = core->calcResultPtr();
+        pushedResults.lock() != results) {
+      QSet<int> resultLines;
+      resultLines.reserve(results->lines.size());
+      for (auto it = results->lines.keyBegin(); it != results->lines.keyEnd(); ++it) resultLines.insert(*it);
+      controller->setCalculationResultLines(std::move(resultLines));
+      pushedResults = results;
+    }
     const markdown::NoteTextValue want = toStylingValue(core->value());
     if (controller->value() != want) controller->setValue(want);
     syncing = false;
