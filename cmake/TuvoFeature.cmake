@@ -30,6 +30,13 @@ function(tuvo_use_pch target flavour)
   if(flavour MATCHES "^test_" AND CMAKE_BUILD_TYPE STREQUAL "Release")
     set(_extra -O0)
   endif()
+  # clang's precompiled headers differ byte for byte between clones and have no checksum to
+  # stand in for them (see _tuvo_pch_sum), so every file using one missed the compiler cache in
+  # each fresh clone: the fuzz build, a few libraries, compiles without them.
+  if(TUVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE ${_extra})
+    return()
+  endif()
   if(NOT TARGET ${_host})
     set(_src "${PROJECT_BINARY_DIR}/pch/${_host}.cpp")
     file(CONFIGURE OUTPUT "${_src}" CONTENT "// Compiles the shared precompiled header only.\n")

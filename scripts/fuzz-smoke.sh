@@ -33,6 +33,20 @@ for name in "${names[@]}"; do
 done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Each run is one process on one core: as many run at once as the build uses cores.
+declare -A running=()
+failed=()
+reap() {
+  local pid="" status=0
+  wait -n -p pid || status=$?
+  local name="${running[$pid]}"
+  unset "running[$pid]"
+  if ((status)); then
+    tail -n 60 "$work/$name.log"
+    echo "fuzz smoke: $name failed; the input is under $build/${name}-*" >&2
+    failed+=("$name")
+  fi
+}
 for name in "${names[@]}"; do
   # libFuzzer adds what it finds to the first folder: a scratch copy keeps the tree clean.
   mkdir -p "$work/$name"
@@ -41,12 +55,15 @@ for name in "${names[@]}"; do
   elif [[ -n "${corpus[$name]:-}" ]]; then
     echo "fuzz smoke: $name has no corpus at ${corpus[$name]}; it starts from none"
   fi
+  while ((${#running[@]} >= TUVO_JOBS)); do reap; done
   echo "fuzz smoke: $name for ${seconds}s"
   "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/${name}-" "$work/$name" 2>"$work/$name.log" || {
-    tail -n 60 "$work/$name.log"
-    echo "fuzz smoke: $name failed; the input is under $build/${name}-*" >&2
-    exit 1
-  }
+    -artifact_prefix="$build/${name}-" "$work/$name" 2>"$work/$name.log" &
+  running[$!]="$name"
 done
+while ((${#running[@]})); do reap; done
+if ((${#failed[@]})); then
+  echo "fuzz smoke: ${#failed[@]} of ${#names[@]} targets failed: ${failed[*]}" >&2
+  exit 1
+fi
 echo "fuzz smoke: ${#names[@]} targets, no failure"

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -45,14 +46,35 @@ protected:
     tool.waitForFinished(5000);
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed() + QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
   }
+  // The window's size as the X server has it; empty when unknown.
+  QSize serverSize() {
+    QProcess tool;
+    tool.start(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, QString::number(app->window()->winId())});
+    runEventsUntil([&tool] { return tool.state() == QProcess::NotRunning; }, 5000);
+    QHash<QString, int> said;
+    for (const QString &line : QString::fromLatin1(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+      said.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    return QSize(said.value(u"WIDTH"_s), said.value(u"HEIGHT"_s));
+  }
   // Opened and with the keyboard's focus in its text.
   NoteEditor *openFocused(const QString &body) {
     NoteEditor *editor = openNote(body);
+    // openNote's resize reaches the window manager, which applies it (and moves the window back
+    // onto the screen) in its own time: until then the window is narrower than its layout.
+    waitUntil([&] { return serverSize() == app->window()->size(); });
     if (editor) waitUntil([&] { return editor->textField().hasFocus(); });
     spinEvents(100);
     return editor;
   }
   static bool type(const QString &text) { return runXdotool({u"type"_s, u"--delay"_s, u"120"_s, text}); }
+  // Clicks at a point of the app's window (from mapTo(window)) as the X server places the window
+  // now. Qt learns of the window manager's moves later: openNote's resize makes it move the
+  // window back onto the screen, and a click at a mapToGlobal point could land where the window
+  // had been (beside the cell, or off the table).
+  bool clickInWindow(QPoint at) {
+    return runXdotool({u"mousemove"_s, u"--window"_s, QString::number(app->window()->winId()), u"--sync"_s,
+                       QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
+  }
 };
 
 // A cell clicked with the X pointer takes every key typed on the X keyboard.
@@ -66,7 +88,7 @@ TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
         editor->controller().parsedNote(editor->core().value().text)->spans().tables.value(0);
     const std::optional<QRectF> cell = editor->cellRect(table, 1, 1);
     if (!cell) return std::nullopt;
-    return editor->textField().viewport()->mapToGlobal(cell->center().toPoint());
+    return editor->textField().viewport()->mapTo(app->window(), cell->center().toPoint());
   };
   std::optional<QPoint> settled;
   waitUntil([&] {
@@ -78,8 +100,7 @@ TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
   });
   ASSERT_TRUE(settled);
   const QPoint at = *settled;
-  ASSERT_TRUE(runXdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
-                          u"1"_s}));
+  ASSERT_TRUE(clickInWindow(at));
   waitUntil([&] { return cellEditor(*editor) && cellEditor(*editor)->hasFocus(); });
   ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"800"_s, u"xyz"_s}));
   // The last key can still be on its way from the X server when xdotool ends; on a loaded machine
@@ -89,7 +110,10 @@ TEST_F(AppHourEditorOnXTest, EveryKeyTypedIntoAClickedCellReachesTheCell) {
   handled.start();
   while (!stored().startsWith(wanted) && handled.elapsed() < 5000) spinEvents(20);
   spinEvents(300);  // nothing more arrives after the three keys
-  EXPECT_TRUE(stored().startsWith(wanted)) << stored().toStdString();
+  const std::optional<QPoint> cellNow = cellCentre();
+  EXPECT_TRUE(stored().startsWith(wanted))
+      << stored().toStdString() << "\n  clicked at " << at.x() << "," << at.y() << " of the window; the cell's centre is now at "
+      << (cellNow ? QStringLiteral("%1,%2").arg(cellNow->x()).arg(cellNow->y()).toStdString() : std::string("none"));
 }
 
 // Another program's window takes the focus and gives it back; the next keys go on where the
@@ -146,10 +170,9 @@ TEST_F(AppHourEditorOnXTest, ClickingABoxTicksItWithoutScrolling) {
   field.jumpTo(field.caretRectFor({box})->top() - field.viewportHeight() / 2);
   spinEvents(200);
   const double before = field.scrollOffset();
-  const QPoint at = field.viewport()->mapToGlobal(
-      field.toViewport(field.caretRectFor({box})->center() + QPointF(4, 0)).toPoint());
-  ASSERT_TRUE(runXdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s,
-                          u"1"_s}));
+  const QPoint at = field.viewport()->mapTo(
+      app->window(), field.toViewport(field.caretRectFor({box})->center() + QPointF(4, 0)).toPoint());
+  ASSERT_TRUE(clickInWindow(at));
   spinEvents(400);
   EXPECT_TRUE(stored().contains(u"☑ buy milk"_s)) << "the box is ticked";
   EXPECT_NEAR(field.scrollOffset(), before, 1.0);

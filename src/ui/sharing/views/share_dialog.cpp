@@ -532,10 +532,12 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
 }
 
 void ShareDialog::openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
-  openShareMenu(anchor, entries, std::move(chosen));
+  // Presence and sync news rebuild the rows under an open menu; its choices act on the dialog.
+  openShareMenu(anchor, entries, std::move(chosen), this);
 }
 
-void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen) {
+void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen,
+                   QObject *owner) {
   if (!anchor) return;
   QList<MenuEntry> items;
   for (const ShareMenuEntry &e : entries) {
@@ -556,7 +558,7 @@ void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::f
   config.globalPosition = anchor->mapToGlobal(QPoint(0, anchor->height() + interfaceScale().lengthPx(4)));
   config.entries = items;
   config.pausesToasts = true;
-  QPointer<QWidget> still(anchor);
+  QPointer<QObject> still(owner ? owner : anchor);
   config.onResult = [still, chosen](std::optional<QString> value) {
     if (value && still) chosen(*value);
   };

@@ -62,8 +62,10 @@ private:
   std::function<void()> m_closeAction;
 };
 
-// The choices under `anchor`; `chosen` gets the value of the one taken, while the anchor lives.
-void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen);
+// The choices under `anchor`; `chosen` gets the value of the one taken, while `owner` (the anchor
+// when null) lives: a dialog that rebuilds its rows replaces the anchor under an open menu.
+void openShareMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen,
+                   QObject *owner = nullptr);
 // Opens the share dialog over the window of `context`, in its dialog form.
 QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports);
 // A sharing panel over the window as a route of its own; `content` is made with ports whose

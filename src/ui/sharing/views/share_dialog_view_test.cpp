@@ -331,6 +331,32 @@ TEST_F(ShareDialogViewTest, TheSectionHeadingIsLargerOnASharePage) {
   EXPECT_EQ(heading->textPx(), 12);
 }
 
+// Bo starts typing while Ann has his access menu open: the row is made again under the menu,
+// and the role Ann then picks still applies.
+TEST_F(ShareDialogViewTest, ARolePickedWhilePresenceRebuildsTheRowStillApplies) {
+  const SharedNote shared = shareWithBo(u"Plans"_s);
+  awaitTask((*ann)->refreshAll());
+  const QString boId = bo->account;
+  open(*ann, shared.annNote);
+  auto *chip = control<QPushButton>(u"member-menu-"_s + boId);
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  MenuView *menu = testing::shownMenuIn(*window);
+  ASSERT_NE(menu, nullptr);
+  present = {{boId, true}};
+  presenceEvents.announce();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(control<QPushButton>(u"member-menu-"_s + boId), chip) << "the row was not made again";
+  ASSERT_TRUE(testing::pressMenuEntry(*menu, u"member-menu-"_s + boId + u"-view"_s));
+  const auto boRole = [&]() -> std::optional<SpaceRole> {
+    if (const std::optional<sharing::Space> space = ann->spaces->find(shared.space.id))
+      for (const sharing::SpaceMember &m : space->members)
+        if (m.userId == boId) return m.role;
+    return std::nullopt;
+  };
+  waitUntil([&] { return boRole() == SpaceRole::viewer; });
+}
+
 // The member's More: the dots button and its one entry, which asks for the note's report.
 TEST_F(ShareDialogViewTest, MoreOffersTheNotesReport) {
   const SharedNote shared = shareWithBo(u"Plans"_s);
