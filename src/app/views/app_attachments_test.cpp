@@ -11,6 +11,7 @@
 #include "editor/note/views/media_tiles_layer.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/signed_in_home.h"
 #include "platform/rich_clipboard_channel.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -70,7 +71,7 @@ Attachment reportPdf(const QByteArray &bytes, std::optional<QString> id) {
 class AppAttachmentsTest : public sync::testing::SyncClientTest {
 protected:
   void startApp(bool signedIn) {
-    if (signedIn) keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
+    if (signedIn) tuvo::testing::leaveSignedInSession(keyring, userId, scripted->token);
     AppEntryOptions options = standInAppOptions(channels, keyring, server.baseUrl());
     options.openUrl = [this](const QUrl &url) {
       opened.append(url);
@@ -83,8 +84,6 @@ protected:
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     ASSERT_NE(app->transferParts(), nullptr);
-    // A sign-in on this device left its account in the sync state.
-    if (signedIn) app->syncState().switchAccount(userId);
   }
 
   // Another device of the account uploads the bytes; gives the blob's id.
