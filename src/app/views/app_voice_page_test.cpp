@@ -52,10 +52,13 @@ void settle() {
 class AppVoicePageTest : public sync::testing::SyncClientTest {
 protected:
   void startApp(bool signedIn) {
-    if (signedIn) tuvo::testing::leaveSignedInSession(keyring, userId, scripted->token);
+    if (signedIn) {
+      ASSERT_NO_FATAL_FAILURE(tuvo::testing::leaveSignedInSession(keyring, userId, scripted->token));
+    }
     AppEntryOptions options = standInAppOptions(channels, keyring, server.baseUrl());
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
+    tuvo::testing::waitForRestore(*app);
     if (signedIn) waitUntil([&] { return app->attachmentTransfer() != nullptr; });
   }
   void TearDown() override {

@@ -1,6 +1,10 @@
 #pragma once
 
-// What a sign-in on this device leaves for the next start of the application.
+// What a sign-in on this device leaves for the next start of the application, and the wait
+// for that start to have taken it up.
+#include "account/session/controller/session_controller.h"
+#include "app/app_account.h"
+#include "app/views/app_entry.h"
 #include "store/json_file_store.h"
 #include "sync/store/sync_state.h"
 #include "testing/account/memory_secure_storage.h"
@@ -10,14 +14,11 @@
 
 namespace tuvo::testing {
 
-// The account in the sync state of the settings file (in the app's data folder unless
-// `folder` is given) and the session token in the keyring, both there before the start: the
-// app restores a session only when the last run left one, so setting them after its start
-// would race that check.
-inline void leaveSignedInSession(MemorySecureStorage &keyring, const QString &userId, const QString &token,
-                                 QString folder = {}) {
+// The account in the sync state of the settings file, in the app's data folder unless
+// `folder` is given: there before the start, as the app decides at its start whether the
+// last run left a session (setting it after the start would race that check).
+inline void leaveAccount(const QString &userId, QString folder = {}) {
   if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  keyring.entries.insert(QStringLiteral("veverized.sessionToken"), token);
   JsonFileStoreOptions options;
   options.folder = folder;
   JsonFileStore file(QStringLiteral("tuvo-notes.json"), options);
@@ -28,7 +29,21 @@ inline void leaveSignedInSession(MemorySecureStorage &keyring, const QString &us
   state.switchAccount(userId);
   const QFuture<bool> written = file.flush();
   waitFor(written);
-  ASSERT_TRUE(written.result()) << "the settings file was not written";
+  ASSERT_TRUE(written.isFinished() && written.result()) << "the settings file was not written";
+}
+
+// The account as above and its session token in the keyring.
+inline void leaveSignedInSession(MemorySecureStorage &keyring, const QString &userId, const QString &token,
+                                 QString folder = {}) {
+  keyring.entries.insert(QStringLiteral("veverized.sessionToken"), token);
+  leaveAccount(userId, std::move(folder));
+}
+
+// Until the account session of the started app has finished its restore, whatever it found.
+inline void waitForRestore(AppEntry &app) {
+  ASSERT_TRUE(app.account());
+  const session::SessionController &controller = app.account()->controller();
+  waitUntil([&] { return controller.state() != session::AccountState::restoring; });
 }
 
 }  // namespace tuvo::testing
