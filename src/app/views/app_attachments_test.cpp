@@ -11,6 +11,7 @@
 #include "editor/note/views/media_tiles_layer.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/signed_in_home.h"
 #include "platform/rich_clipboard_channel.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -70,7 +71,17 @@ Attachment reportPdf(const QByteArray &bytes, std::optional<QString> id) {
 class AppAttachmentsTest : public sync::testing::SyncClientTest {
 protected:
   void startApp(bool signedIn) {
-    if (signedIn) keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
+    if (signedIn) {
+      ASSERT_NO_FATAL_FAILURE(tuvo::testing::leaveSignedInSession(keyring, userId, scripted->token));
+    }
+    launch();
+  }
+  // The account a sign-in left, its session ended since (the token gone): nobody is signed in.
+  void startAppAfterSessionEnded() {
+    ASSERT_NO_FATAL_FAILURE(tuvo::testing::leaveAccount(userId));
+    launch();
+  }
+  void launch() {
     AppEntryOptions options = standInAppOptions(channels, keyring, server.baseUrl());
     options.openUrl = [this](const QUrl &url) {
       opened.append(url);
@@ -83,8 +94,7 @@ protected:
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
     ASSERT_NE(app->transferParts(), nullptr);
-    // A sign-in on this device left its account in the sync state.
-    if (signedIn) app->syncState().switchAccount(userId);
+    tuvo::testing::waitForRestore(*app);
   }
 
   // Another device of the account uploads the bytes; gives the blob's id.
@@ -186,7 +196,7 @@ TEST_F(AppAttachmentsTest, TheRootDownloadsABlobOfAnotherDeviceWithTheStoredSess
   const QByteArray bytes = QByteArray("%PDF-1.7 a report of the other device ").repeated(400);
   const QString id = uploadFromAnotherDevice(bytes);
   ASSERT_FALSE(id.isEmpty());
-  startApp(true);
+  ASSERT_NO_FATAL_FAILURE(startApp(true));
   const Note note = app->notes().createNote();
   app->notes().updateContent(note->id, QString(QChar(0xFFFC)), {}, QList<Attachment>{reportPdf(bytes, id)},
                              std::nullopt, false);
@@ -221,7 +231,7 @@ TEST_F(AppAttachmentsTest, APictureOnlyOnTheServerIsDownloadedIntoItsTileWhileSi
   const QByteArray png = pngBytes(Qt::darkCyan);
   const QString id = uploadFromAnotherDevice(png, u".png"_s);
   ASSERT_FALSE(id.isEmpty());
-  startApp(true);
+  ASSERT_NO_FATAL_FAILURE(startApp(true));
   waitUntil([&] { return app->attachmentTransfer() != nullptr; });
   ImageBlock *block = openNoteWithImage(pictureOf(png, id));
   ASSERT_NE(block, nullptr);
@@ -260,9 +270,8 @@ TEST_F(AppAttachmentsTest, APictureOnlyOnTheServerIsNotOnThisDeviceWhileNobodyIs
 // application's own transfer, its badge showing that upload's progress until the service's id
 // is in the note, and no badge after that.
 TEST_F(AppAttachmentsTest, APictureAddedToANoteUploadsAtSignInAndItsBadgeFollowsTheUpload) {
-  startApp(true);
-  waitUntil([&] { return app->attachmentTransfer() != nullptr; });
-  setSignedIn(false);
+  ASSERT_NO_FATAL_FAILURE(startAppAfterSessionEnded());
+  ASSERT_EQ(app->attachmentTransfer(), nullptr);
   const Note note = app->notes().createNote();
   app->notes().updateContent(note->id, u"Photo\n"_s, {}, {}, std::nullopt, false);
   app->home()->openNoteById(note->id);
@@ -323,7 +332,7 @@ TEST_F(AppAttachmentsTest, APictureNotOnThisDeviceLoadsWhenSomeoneSignsIn) {
   const QByteArray png = pngBytes(Qt::darkGreen);
   const QString id = uploadFromAnotherDevice(png, u".png"_s);
   ASSERT_FALSE(id.isEmpty());
-  startApp(true);
+  ASSERT_NO_FATAL_FAILURE(startApp(true));
   waitUntil([&] { return app->attachmentTransfer() != nullptr; });
   setSignedIn(false);
   ImageBlock *block = openNoteWithImage(pictureOf(png, id));

@@ -7,6 +7,7 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/tile_click.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/signed_in_home.h"
 #include "app/views/app_voice_notes.h"
 #include "attachments/attachment_store.h"
 #include "attachments/voice_helpers.h"
@@ -25,7 +26,6 @@
 #include "settings/app_settings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -36,6 +36,7 @@
 #include "testing/app_data_home.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/sync/sync_client_fixture.h"
+#include "testing/run_events_until.h"
 #include "testing/voice/await_task.h"
 #include "testing/wait_for.h"
 
@@ -51,14 +52,14 @@ void settle() {
 class AppVoicePageTest : public sync::testing::SyncClientTest {
 protected:
   void startApp(bool signedIn) {
-    if (signedIn) keyring.entries.insert(u"veverized.sessionToken"_s, scripted->token);
+    if (signedIn) {
+      ASSERT_NO_FATAL_FAILURE(tuvo::testing::leaveSignedInSession(keyring, userId, scripted->token));
+    }
     AppEntryOptions options = standInAppOptions(channels, keyring, server.baseUrl());
     app = std::make_unique<AppEntry>(QStringList{}, options);
     waitFor(app->start());
-    if (signedIn) {
-      app->syncState().switchAccount(userId);
-      waitUntil([&] { return app->attachmentTransfer() != nullptr; });
-    }
+    tuvo::testing::waitForRestore(*app);
+    if (signedIn) waitUntil([&] { return app->attachmentTransfer() != nullptr; });
   }
   void TearDown() override {
     if (app) waitFor(app->saveBeforeQuit());
@@ -138,7 +139,7 @@ protected:
 };
 
 TEST_F(AppVoicePageTest, APostWrittenOverTheServiceIsKeptInTheNoteAndInsertedUnderTheRecording) {
-  startApp(true);
+  ASSERT_NO_FATAL_FAILURE(startApp(true));
   VoiceNoteView *page = openPageFromTile();
   ASSERT_TRUE(page);
   ASSERT_TRUE(page->aiPanel()) << "the application hands the page its summary service";
@@ -147,13 +148,16 @@ TEST_F(AppVoicePageTest, APostWrittenOverTheServiceIsKeptInTheNoteAndInsertedUnd
 
   click(u"voice-ask-create-x"_s);
   waitUntil([&] { return shown(u"voice-ask-post-text"_s) != nullptr; });
+  const QLabel *post = shown<QLabel>(u"voice-ask-post-text"_s);
+  ASSERT_TRUE(post) << "no post shown";
   const QString expected = postPrompt(VoiceTakeKind::x, std::nullopt) + u": We ship the beta on Friday."_s;
-  EXPECT_EQ(shown<QLabel>(u"voice-ask-post-text"_s)->text(), expected);
+  EXPECT_EQ(post->text(), expected);
   int rewrites = 0;
   for (const standin::LoggedRequest &request : service().requestLog())
     if (request.path.endsWith(u"speech/rewrite"_s)) ++rewrites;
   EXPECT_EQ(rewrites, 1);
   waitUntil([&] { return storedPosts().size() == 1; });
+  ASSERT_EQ(storedPosts().size(), 1);
   EXPECT_EQ(storedPosts().first().text, expected);
   EXPECT_EQ(storedPosts().first().engine, u"stand-in/speech"_s);
 
@@ -164,6 +168,7 @@ TEST_F(AppVoicePageTest, APostWrittenOverTheServiceIsKeptInTheNoteAndInsertedUnd
   QTest::keyClicks(page->aiPanel()->field(), u"Three words only"_s);
   QTest::keyClick(page->aiPanel()->field(), Qt::Key_Return);
   waitUntil([&] { return storedPosts().size() == 2; });
+  ASSERT_EQ(storedPosts().size(), 2);
   EXPECT_EQ(storedPosts().last().instruction, u"Three words only"_s);
   waitUntil([&] {
     auto *text = shown<QLabel>(u"voice-ask-post-text"_s);
@@ -179,12 +184,7 @@ TEST_F(AppVoicePageTest, APostWrittenOverTheServiceIsKeptInTheNoteAndInsertedUnd
 }
 
 // Runs the events until `done` holds, 20 s at most; tells whether it did.
-bool eventually(const std::function<bool()> &done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
+bool eventually(const std::function<bool()> &done) { return runEventsUntil(done, 20000); }
 
 void saveVoiceShot(QWidget *window, const QString &name) {
   const QString dir = QStringLiteral(TUVO_ARTEFACT_DIR);
@@ -196,7 +196,7 @@ void saveVoiceShot(QWidget *window, const QString &name) {
 // suggested question answered with moments, a translation in two parts, the chats listed
 // beside the posts after reopening, and the chat that was current before put back on close.
 TEST_F(AppVoicePageTest, AskingAboutARecordingAnswersTranslatesAndRestoresTheChatBefore) {
-  startApp(true);
+  ASSERT_NO_FATAL_FAILURE(startApp(true));
   app->settings().setAppearance(AppearanceMode::light);
   AssistantController *assistant = app->assistant();
   ASSERT_TRUE(assistant && assistant->isEnabled());
@@ -279,7 +279,7 @@ TEST_F(AppVoicePageTest, AskingAboutARecordingAnswersTranslatesAndRestoresTheCha
   // An X post still writes.
   click(u"voice-ask-fold"_s);
   click(u"voice-ask-create-x"_s);
-  EXPECT_TRUE(eventually([&] { return storedPosts().size() == 1; })) << "no post";
+  ASSERT_TRUE(eventually([&] { return storedPosts().size() == 1; })) << "no post";
   saveVoiceShot(page->window(), u"voice_ask_post_light.png"_s);
 
   // Closing puts the chat of before back.
@@ -321,7 +321,9 @@ TEST_F(AppVoicePageTest, SignedOutTheCardSaysWhyAndOffersTryAgain) {
   ASSERT_TRUE(page && page->aiPanel());
   click(u"voice-ask-create-linkedin"_s);
   waitUntil([&] { return shown(u"voice-ask-error"_s) != nullptr; });
-  EXPECT_EQ(shown<QLabel>(u"voice-ask-error"_s)->text(), u"Sign in to have summaries written for you."_s);
+  const QLabel *error = shown<QLabel>(u"voice-ask-error"_s);
+  ASSERT_TRUE(error) << "no error shown";
+  EXPECT_EQ(error->text(), u"Sign in to have summaries written for you."_s);
   EXPECT_TRUE(shown(u"voice-ask-retry"_s));
   EXPECT_TRUE(storedPosts().isEmpty());
 }
