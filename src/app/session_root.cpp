@@ -82,13 +82,14 @@ private:
 };
 
 SessionRoot::SessionRoot(session::SessionController &controller, SyncState &syncState,
-                         std::function<bool()> hasSessionToRestore)
+                         std::function<bool()> hasSessionToRestore, std::function<QFuture<void>()> loaded)
     : m_controller(controller),
       m_hasSessionToRestore(std::move(hasSessionToRestore)),
+      m_loaded(std::move(loaded)),
       m_engine(std::make_unique<Engine>(controller, syncState)),
       m_transfer(std::make_unique<Transfer>(controller)) {}
 
-SessionRoot::~SessionRoot() = default;
+SessionRoot::~SessionRoot() { *m_alive = false; }
 
 RootSyncEngine *SessionRoot::syncEngine() { return m_controller.engine() ? m_engine.get() : nullptr; }
 
@@ -97,11 +98,19 @@ RootAttachmentTransfer *SessionRoot::attachmentTransfer() {
 }
 
 void SessionRoot::restore() {
-  if (m_hasSessionToRestore && !m_hasSessionToRestore()) {
-    m_controller.changeState(session::AccountState::signedOut);
-    return;
-  }
-  m_controller.restore();
+  const auto decide = [this] {
+    if (m_hasSessionToRestore && !m_hasSessionToRestore()) {
+      m_controller.changeState(session::AccountState::signedOut);
+      return;
+    }
+    m_controller.restore();
+  };
+  if (!m_loaded) return decide();
+  // Asked before the sync state is read, the last run's account would look absent and a
+  // signed-in person would come up signed out.
+  m_loaded().then(&m_controller, [alive = std::weak_ptr<bool>(m_alive), decide] {
+    if (!alive.expired()) decide();
+  });
 }
 
 void SessionRoot::flushHeldRemovals() {

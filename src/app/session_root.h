@@ -4,6 +4,8 @@
 // transfer while they run, and the start-up restore.
 #include "app/root_ports.h"
 
+#include <QFuture>
+
 #include <functional>
 #include <memory>
 
@@ -19,8 +21,9 @@ class SessionRoot final : public RootSession {
 public:
   // `hasSessionToRestore` tells whether the last run left a session; without one the
   // restore leaves the keyring alone and the account is signed out. Empty: always restore.
+  // It is asked once `loaded` (when given) has finished: the answer reads stored state.
   SessionRoot(session::SessionController &controller, SyncState &syncState,
-              std::function<bool()> hasSessionToRestore = {});
+              std::function<bool()> hasSessionToRestore = {}, std::function<QFuture<void>()> loaded = {});
   ~SessionRoot() override;
 
   // Null while the account is not ready.
@@ -37,6 +40,8 @@ private:
   class Transfer;
   session::SessionController &m_controller;
   std::function<bool()> m_hasSessionToRestore;
+  std::function<QFuture<void>()> m_loaded;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   std::unique_ptr<Engine> m_engine;
   std::unique_ptr<Transfer> m_transfer;
 };

@@ -9,6 +9,7 @@
 #include "app/app_voice_services.h"
 #include "app/service_endpoints.h"
 #include "app/session_root.h"
+#include "tasks/task_tracker.h"
 #include "app/views/app_entry.h"
 #include "sharing/sharing_controller.h"
 #include "sync/client/network_watch.h"
@@ -125,8 +126,10 @@ void AccountWiring::beforeRoot() {
   // The root restores once the notes are loaded and the keyring probe answered; a device
   // nobody signed in on leaves the keyring alone.
   AppAccount *built = m_account.get();
-  m_sessionRoot = std::make_unique<SessionRoot>(m_account->controller(), c.syncState,
-                                                [built] { return built->hasSessionToRestore(); });
+  TaskTracker *tasks = &c.tasks;
+  m_sessionRoot = std::make_unique<SessionRoot>(
+      m_account->controller(), c.syncState, [built] { return built->hasSessionToRestore(); },
+      [tasks] { return tasks->ready(); });
   c.options.services.session = m_sessionRoot.get();
   session::SessionController *controller = &m_account->controller();
   c.sharing = [controller]() -> const NoteEditability * { return controller->sharing(); };
