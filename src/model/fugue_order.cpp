@@ -56,8 +56,10 @@ void FugueOrder::assign(std::span<const Entry> entries) {
   m_chunks.assign(pieces, {});
   m_sequence.resize(pieces);
   // Room for the edits that usually follow a load without moving the list.
-  m_where.reserve(entries.size() + entries.size() / 8 + 64);
-  m_where.assign(entries.empty() ? 0 : entries.size() + 1, {kNone, 0});
+  std::uint32_t top = 0;
+  for (const Entry &e : entries) top = std::max(top, e.node);
+  m_where.reserve(size_t(top) + entries.size() / 8 + 64);
+  m_where.assign(entries.empty() ? 0 : size_t(top) + 1, {kNone, 0});
   m_size = qsizetype(entries.size());
   m_visible = 0;
   for (size_t p = 0; p < pieces; ++p) {
@@ -66,12 +68,14 @@ void FugueOrder::assign(std::span<const Entry> entries) {
                      entries.begin() + qsizetype(entries.size() * (p + 1) / pieces));
     c.pos = std::uint32_t(p);
     m_sequence[p] = std::uint32_t(p);
-    for (std::uint32_t i = 0; i < c.entries.size(); ++i) {
-      const Entry &e = c.entries[i];
-      if (e.node >= m_where.size()) m_where.resize(e.node + 1, {kNone, 0});
-      m_where[e.node] = {std::uint32_t(p), i};
-      c.visible += e.deleted ? 0 : 1;
+    std::uint32_t visible = 0;
+    const auto count = std::uint32_t(c.entries.size());
+    const Entry *out = c.entries.data();
+    for (std::uint32_t i = 0; i < count; ++i) {
+      m_where[out[i].node] = {std::uint32_t(p), i};
+      visible += out[i].deleted ? 0 : 1;
     }
+    c.visible = visible;
     m_visible += c.visible;
   }
   m_totalBefore.assign(pieces + 1, 0);

@@ -411,14 +411,26 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
 // kid of the one before (the first one's parent is the caller's to set), and their entries
 // in the order when asked.
 FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
-                                         std::vector<FugueOrder::Entry> *entries) {
+                                         FugueOrder::Entry *entries) {
   const char16_t *text = units.utf16() + run.textAt;
-  for (qsizetype j = 0; j < run.textSize; ++j) {
-    const Node node = first + Node(j);
-    m_nodes[node] = {run.counter + j, replica, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
-    if (entries) entries->push_back({node, text[j], run.deleted});
+  const Node end = first + Node(run.textSize);
+  // A page at a time: the store's lookup per node cost as much as the writes.
+  for (Node from = first; from < end;) {
+    NodeData *page = &m_nodes[from];
+    const Node to = std::min<Node>(end, m_nodes.pageEnd(from));
+    const qint64 counter = run.counter + (from - first);
+    const char16_t *unit = text + (from - first);
+    for (Node j = 0; j < to - from; ++j) {
+      const Node node = from + j;
+      page[j] = {counter + j, replica, node - 1, 0, kInline | (node + 1), unit[j], false, run.deleted};
+    }
+    if (entries) {
+      FugueOrder::Entry *out = entries + (from - first);
+      for (Node j = 0; j < to - from; ++j) out[j] = {from + j, unit[j], run.deleted};
+    }
+    from = to;
   }
-  const Node last = first + Node(run.textSize) - 1;
+  const Node last = end - 1;
   m_nodes[first].isLeft = run.isLeft;
   m_nodes[last].rightKids = 0;
   return last;
@@ -443,8 +455,8 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   std::vector<Node> firsts(runs.size());
   // The order is the nodes as made: its entries are written with them, while they are at hand.
-  std::vector<FugueOrder::Entry> entries;
-  entries.reserve(total);
+  // Every entry is written below: none is set first.
+  const std::unique_ptr<FugueOrder::Entry[]> entries(new FugueOrder::Entry[total]);
   int visible = 0;
   Node free = 1;
   for (size_t i = 0; i < runs.size(); ++i) {
@@ -452,7 +464,7 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
     const Node first = free;
-    const Node last = writeRunNodes(run, r, first, units, &entries);
+    const Node last = writeRunNodes(run, r, first, units, entries.get() + (first - 1));
     visible += run.deleted ? 0 : int(run.textSize);
     firsts[i] = first;
     free = last + 1;
@@ -475,7 +487,7 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
     insertKid(kids, kidLowerBound(kids, first), first);
   }
-  m_order.assign(entries);
+  m_order.assign({entries.get(), total});
   m_textValid = visible == 0;
   return visible;
 }

@@ -159,7 +159,7 @@ private:
   };
 
   Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
-                     std::vector<FugueOrder::Entry> *entries);
+                     FugueOrder::Entry *entries);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
                                       QStringView units, const RunLinks &links);
@@ -210,6 +210,8 @@ private:
 
     NodeData &operator[](std::size_t i) { return m_pages[i >> kShift][i & (kPage - 1)]; }
     const NodeData &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
+    // The first index past the page holding i.
+    [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return (i | (kPage - 1)) + 1; }
     [[nodiscard]] std::size_t size() const { return m_size; }
     void push_back(const NodeData &node) {
       if (m_size == m_capacity) grow(m_size + 1);
