@@ -1,5 +1,7 @@
 #include "model/fugue_order.h"
 
+#include "model/fugue_blocks.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -15,11 +17,83 @@ void requireOrder(bool ok, const char *what) {
 
 }  // namespace
 
-FugueOrder::FugueOrder(int chunkSize) : m_chunkSize(static_cast<std::uint32_t>(std::max(chunkSize, 1))) {
+FugueOrder::FugueOrder(int chunkSize)
+    : m_chunkSize(static_cast<std::uint32_t>(std::max(chunkSize, 1))),
+      m_slabChunks(std::max<std::uint32_t>(1, std::uint32_t(fugue_blocks::kBytes / (m_chunkSize * sizeof(Entry))))) {
+  reserveChunks(1);
   m_chunks.push_back({});
   m_sequence.push_back(0);
   m_totalBefore.assign(2, 0);
   m_visibleBefore.assign(2, 0);
+}
+
+FugueOrder::FugueOrder(const FugueOrder &other) : m_chunkSize(other.m_chunkSize), m_slabChunks(other.m_slabChunks) {
+  *this = other;
+}
+
+FugueOrder &FugueOrder::operator=(const FugueOrder &other) {
+  if (this == &other) return *this;
+  m_chunkSize = other.m_chunkSize;
+  m_slabChunks = other.m_slabChunks;
+  m_slabs.clear();
+  m_chunkCapacity = 0;
+  reserveChunks(other.m_chunks.size());
+  m_chunks = other.m_chunks;
+  for (std::uint32_t c = 0; c < m_chunks.size(); ++c) std::copy_n(other.chunkData(c), m_chunks[c].size, chunkData(c));
+  m_sequence = other.m_sequence;
+  m_where = other.m_where;
+  m_totalBefore = other.m_totalBefore;
+  m_visibleBefore = other.m_visibleBefore;
+  m_prefixValid = other.m_prefixValid;
+  m_stamp = other.m_stamp;
+  m_hint = other.m_hint;
+  m_size = other.m_size;
+  m_visible = other.m_visible;
+  return *this;
+}
+
+void FugueOrder::SlabFree::operator()(Entry *slab) const noexcept {
+  if (block) {
+    fugue_blocks::give(slab);
+  } else {
+    delete[] slab;
+  }
+}
+
+void FugueOrder::reserveChunks(std::size_t count) {
+  if (count <= m_chunkCapacity) return;
+  if (m_chunkCapacity < m_slabChunks) {
+    std::size_t capacity = std::max<std::size_t>(1, m_chunkCapacity * 2);
+    while (capacity < count && capacity < m_slabChunks) capacity *= 2;
+    capacity = std::min<std::size_t>(capacity, m_slabChunks);
+    Slab first = capacity == m_slabChunks ? fullSlab() : Slab(new Entry[capacity * m_chunkSize]);
+    if (m_slabs.empty()) {
+      m_slabs.push_back(std::move(first));
+    } else {
+      for (std::uint32_t c = 0; c < m_chunks.size() && c < m_chunkCapacity; ++c) {
+        std::copy_n(chunkData(c), m_chunks[c].size, first.get() + std::size_t(c) * m_chunkSize);
+      }
+      m_slabs[0] = std::move(first);
+    }
+    m_chunkCapacity = capacity;
+  }
+  while (m_chunkCapacity < count) {
+    m_slabs.push_back(fullSlab());
+    m_chunkCapacity += m_slabChunks;
+  }
+}
+
+FugueOrder::Slab FugueOrder::fullSlab() {
+  static_assert(alignof(Entry) <= alignof(std::max_align_t));
+  const std::size_t size = std::size_t(m_slabChunks) * m_chunkSize;
+  if (size * sizeof(Entry) > fugue_blocks::kBytes) return Slab(new Entry[size]);
+  return Slab(static_cast<Entry *>(fugue_blocks::take()), SlabFree{true});
+}
+
+std::uint32_t FugueOrder::newChunk() {
+  reserveChunks(m_chunks.size() + 1);
+  m_chunks.push_back({});
+  return std::uint32_t(m_chunks.size() - 1);
 }
 
 void FugueOrder::invalidateAfter(std::uint32_t pos) {
@@ -30,14 +104,15 @@ void FugueOrder::invalidateAfter(std::uint32_t pos) {
 void FugueOrder::extendPrefix(std::uint32_t upToPos) {
   for (; m_prefixValid <= upToPos; ++m_prefixValid) {
     const Chunk &prev = m_chunks[m_sequence[m_prefixValid - 1]];
-    m_totalBefore[m_prefixValid] = m_totalBefore[m_prefixValid - 1] + qsizetype(prev.entries.size());
+    m_totalBefore[m_prefixValid] = m_totalBefore[m_prefixValid - 1] + qsizetype(prev.size);
     m_visibleBefore[m_prefixValid] = m_visibleBefore[m_prefixValid - 1] + qsizetype(prev.visible);
   }
 }
 
 void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
-  const auto &entries = m_chunks[chunk].entries;
-  for (std::uint32_t i = fromSlot; i < entries.size(); ++i) {
+  const Entry *entries = chunkData(chunk);
+  const std::uint32_t size = m_chunks[chunk].size;
+  for (std::uint32_t i = fromSlot; i < size; ++i) {
     const std::uint32_t node = entries[i].node;
     if (node >= m_where.size()) {
       // Room doubles, but only what is used is written: a loaded document's first edit
@@ -49,35 +124,55 @@ void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
   }
 }
 
-void FugueOrder::assign(std::span<const Entry> entries) {
+std::size_t FugueOrder::layOut(std::size_t count) {
   // Chunks three quarters full, so that the first edits after a load seldom split one.
   const size_t fill = std::max<size_t>(1, m_chunkSize * 3 / 4);
-  const size_t pieces = std::max<size_t>(1, (entries.size() + fill - 1) / fill);
-  m_chunks.assign(pieces, {});
+  const size_t pieces = std::max<size_t>(1, (count + fill - 1) / fill);
+  m_chunks.clear();
+  reserveChunks(pieces);
+  m_chunks.resize(pieces);
   m_sequence.resize(pieces);
-  // Room for the edits that usually follow a load without moving the list.
-  m_where.reserve(entries.size() + entries.size() / 8 + 64);
-  m_where.assign(entries.empty() ? 0 : entries.size() + 1, {kNone, 0});
-  m_size = qsizetype(entries.size());
-  m_visible = 0;
   for (size_t p = 0; p < pieces; ++p) {
-    Chunk &c = m_chunks[p];
-    c.entries.assign(entries.begin() + qsizetype(entries.size() * p / pieces),
-                     entries.begin() + qsizetype(entries.size() * (p + 1) / pieces));
-    c.pos = std::uint32_t(p);
+    m_chunks[p].pos = std::uint32_t(p);
     m_sequence[p] = std::uint32_t(p);
-    for (std::uint32_t i = 0; i < c.entries.size(); ++i) {
-      const Entry &e = c.entries[i];
-      if (e.node >= m_where.size()) m_where.resize(e.node + 1, {kNone, 0});
-      m_where[e.node] = {std::uint32_t(p), i};
-      c.visible += e.deleted ? 0 : 1;
-    }
-    m_visible += c.visible;
   }
+  // Room for the edits that usually follow a load without moving the list.
+  m_where.clear();
+  m_where.reserve(count + count / 8 + 64);
+  m_size = qsizetype(count);
+  m_visible = 0;
+  return pieces;
+}
+
+void FugueOrder::finishLayOut(std::size_t pieces) {
   m_totalBefore.assign(pieces + 1, 0);
   m_visibleBefore.assign(pieces + 1, 0);
   m_prefixValid = 1;
   ++m_stamp;
+}
+
+void FugueOrder::assign(std::span<const Entry> entries) {
+  const std::size_t pieces = layOut(entries.size());
+  std::uint32_t top = 0;
+  for (const Entry &e : entries) top = std::max(top, e.node);
+  if (top >= m_where.capacity()) m_where.reserve(size_t(top) + entries.size() / 8 + 64);
+  m_where.assign(entries.empty() ? 0 : size_t(top) + 1, {kNone, 0});
+  for (size_t p = 0; p < pieces; ++p) {
+    Chunk &c = m_chunks[p];
+    const size_t from = entries.size() * p / pieces;
+    const size_t to = entries.size() * (p + 1) / pieces;
+    Entry *out = chunkData(std::uint32_t(p));
+    std::copy(entries.begin() + qsizetype(from), entries.begin() + qsizetype(to), out);
+    c.size = std::uint32_t(to - from);
+    std::uint32_t visible = 0;
+    for (std::uint32_t i = 0; i < c.size; ++i) {
+      m_where[out[i].node] = {std::uint32_t(p), i};
+      visible += out[i].deleted ? 0 : 1;
+    }
+    c.visible = visible;
+    m_visible += visible;
+  }
+  finishLayOut(pieces);
 }
 
 void FugueOrder::insert(Place at, std::span<const Entry> entries) {
@@ -88,38 +183,39 @@ void FugueOrder::insert(Place at, std::span<const Entry> entries) {
   m_size += qsizetype(entries.size());
   m_visible += visible;
   invalidateAfter(chunk.pos);
-  if (chunk.entries.size() + entries.size() <= m_chunkSize) {
-    chunk.entries.insert(chunk.entries.begin() + at.slot, entries.begin(), entries.end());
+  Entry *slot = chunkData(at.chunk);
+  if (chunk.size + entries.size() <= m_chunkSize) {
+    std::copy_backward(slot + at.slot, slot + chunk.size, slot + chunk.size + entries.size());
+    std::copy(entries.begin(), entries.end(), slot + at.slot);
+    chunk.size += std::uint32_t(entries.size());
     chunk.visible += visible;
     locate(at.chunk, at.slot);
     return;
   }
-  std::vector<Entry> all;
-  all.reserve(chunk.entries.size() + entries.size());
-  all.insert(all.end(), chunk.entries.begin(), chunk.entries.begin() + at.slot);
+  std::vector<Entry> &all = m_scratch;
+  all.clear();
+  all.reserve(chunk.size + entries.size());
+  all.insert(all.end(), slot, slot + at.slot);
   all.insert(all.end(), entries.begin(), entries.end());
-  all.insert(all.end(), chunk.entries.begin() + at.slot, chunk.entries.end());
+  all.insert(all.end(), slot + at.slot, slot + chunk.size);
   // Typing goes on right after what was placed: cut there when both halves stay a quarter
   // full, so that the next units land at a chunk's end, where placing moves nothing.
   const size_t cut = at.slot + entries.size();
   const size_t quarter = std::max<size_t>(1, m_chunkSize / 4);
   if (cut >= quarter && all.size() - cut >= quarter && cut <= m_chunkSize && all.size() - cut <= m_chunkSize) {
-    splitInto(at.chunk, std::move(all), cut);
+    splitInto(at.chunk, all, cut);
   } else {
-    splitInto(at.chunk, std::move(all), 0);
+    splitInto(at.chunk, all, 0);
   }
 }
 
 // Spreads `all` over the chunk and as many new chunks after it as needed: in two at `cut`
 // when it is not 0, else evenly.
-void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all, size_t cut) {
+void FugueOrder::splitInto(std::uint32_t first, std::span<const Entry> all, size_t cut) {
   const size_t pieces = cut != 0 ? 2 : (all.size() + m_chunkSize - 1) / m_chunkSize;
   const std::uint32_t pos = m_chunks[first].pos;
   std::vector<std::uint32_t> ids{first};
-  for (size_t p = 1; p < pieces; ++p) {
-    ids.push_back(std::uint32_t(m_chunks.size()));
-    m_chunks.push_back({});
-  }
+  for (size_t p = 1; p < pieces; ++p) ids.push_back(newChunk());
   m_sequence.insert(m_sequence.begin() + pos + 1, ids.begin() + 1, ids.end());
   for (std::uint32_t i = pos; i < m_sequence.size(); ++i) m_chunks[m_sequence[i]].pos = i;
   m_totalBefore.resize(m_sequence.size() + 1);
@@ -128,9 +224,10 @@ void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all, size_t
   for (size_t p = 0; p < pieces; ++p) {
     const size_t to = cut != 0 && p == 0 ? cut : all.size() * (p + 1) / pieces;
     Chunk &c = m_chunks[ids[p]];
-    c.entries.assign(all.begin() + qsizetype(from), all.begin() + qsizetype(to));
+    std::copy(all.begin() + qsizetype(from), all.begin() + qsizetype(to), chunkData(ids[p]));
+    c.size = std::uint32_t(to - from);
     c.visible = 0;
-    for (const Entry &e : c.entries) c.visible += e.deleted ? 0 : 1;
+    for (size_t i = from; i < to; ++i) c.visible += all[i].deleted ? 0 : 1;
     locate(ids[p], 0);
     from = to;
   }
@@ -139,7 +236,7 @@ void FugueOrder::splitInto(std::uint32_t first, std::vector<Entry> &&all, size_t
 bool FugueOrder::setDeleted(std::uint32_t node) {
   const Place p = m_where[node];
   Chunk &chunk = m_chunks[p.chunk];
-  Entry &e = chunk.entries[p.slot];
+  Entry &e = chunkData(p.chunk)[p.slot];
   if (e.deleted) return false;
   e.deleted = true;
   --chunk.visible;
@@ -158,10 +255,11 @@ qsizetype FugueOrder::orderIndex(std::uint32_t node) {
 qsizetype FugueOrder::visibleIndex(std::uint32_t node) {
   const Place p = m_where[node];
   const Chunk &chunk = m_chunks[p.chunk];
-  if (chunk.entries[p.slot].deleted) return -1;
+  const Entry *entries = chunkData(p.chunk);
+  if (entries[p.slot].deleted) return -1;
   extendPrefix(chunk.pos);
   qsizetype index = m_visibleBefore[chunk.pos];
-  for (std::uint32_t i = 0; i < p.slot; ++i) index += chunk.entries[i].deleted ? 0 : 1;
+  for (std::uint32_t i = 0; i < p.slot; ++i) index += entries[i].deleted ? 0 : 1;
   return index;
 }
 
@@ -172,9 +270,8 @@ std::uint32_t FugueOrder::visibleAt(qsizetype k) {
   while (m_prefixValid <= count && m_visibleBefore[m_prefixValid - 1] <= k) extendPrefix(m_prefixValid);
   const auto valid = m_visibleBefore.begin() + m_prefixValid;
   const auto pos = std::uint32_t(std::upper_bound(m_visibleBefore.begin(), valid, k) - m_visibleBefore.begin() - 1);
-  const Chunk &chunk = m_chunks[m_sequence[pos]];
   qsizetype left = k - m_visibleBefore[pos];
-  for (const Entry &e : chunk.entries) {
+  for (const Entry &e : entriesOf(m_sequence[pos])) {
     if (!e.deleted && left-- == 0) {
       m_hint = {k, e.node, m_stamp};
       return e.node;
@@ -186,8 +283,8 @@ std::uint32_t FugueOrder::visibleAt(qsizetype k) {
 std::uint32_t FugueOrder::nodeAfter(std::uint32_t node) const {
   const Place p = m_where[node];
   const Chunk &chunk = m_chunks[p.chunk];
-  if (p.slot + 1 < chunk.entries.size()) return chunk.entries[p.slot + 1].node;
-  if (chunk.pos + 1 < m_sequence.size()) return m_chunks[m_sequence[chunk.pos + 1]].entries.front().node;
+  if (p.slot + 1 < chunk.size) return chunkData(p.chunk)[p.slot + 1].node;
+  if (chunk.pos + 1 < m_sequence.size()) return chunkData(m_sequence[chunk.pos + 1])[0].node;
   return kNone;
 }
 
@@ -198,8 +295,9 @@ std::uint32_t FugueOrder::nextVisible(std::uint32_t node) const {
   for (; pos < m_sequence.size(); ++pos, slot = 0) {
     const Chunk &chunk = m_chunks[m_sequence[pos]];
     if (chunk.visible == 0) continue;
-    for (; slot < chunk.entries.size(); ++slot) {
-      if (!chunk.entries[slot].deleted) return chunk.entries[slot].node;
+    const Entry *entries = chunkData(m_sequence[pos]);
+    for (; slot < chunk.size; ++slot) {
+      if (!entries[slot].deleted) return entries[slot].node;
     }
   }
   return kNone;
@@ -213,10 +311,10 @@ std::uint32_t FugueOrder::previousVisible(std::uint32_t node) const {
     if (slot < 0) {
       if (--pos < 0) return kNone;
       const Chunk &chunk = m_chunks[m_sequence[pos]];
-      slot = chunk.visible == 0 ? -1 : qsizetype(chunk.entries.size()) - 1;
+      slot = chunk.visible == 0 ? -1 : qsizetype(chunk.size) - 1;
       continue;
     }
-    const Entry &e = m_chunks[m_sequence[pos]].entries[slot];
+    const Entry &e = chunkData(m_sequence[pos])[slot];
     if (!e.deleted) return e.node;
     --slot;
   }
@@ -229,8 +327,8 @@ bool FugueOrder::gapHasNoNewline(std::uint32_t node) const {
   qsizetype slot = p.slot;
   while (pos >= 0) {
     const Chunk &chunk = m_chunks[m_sequence[pos]];
-    if (slot < 0) slot = qsizetype(chunk.entries.size()) - 1;
-    const Entry &e = chunk.entries[slot];
+    if (slot < 0) slot = qsizetype(chunk.size) - 1;
+    const Entry &e = chunkData(m_sequence[pos])[slot];
     if (!e.deleted) break;
     if (e.unit == u'\n') return false;
     if (--slot < 0) --pos;
@@ -239,12 +337,12 @@ bool FugueOrder::gapHasNoNewline(std::uint32_t node) const {
   slot = qsizetype(p.slot) + 1;
   while (pos < qsizetype(m_sequence.size())) {
     const Chunk &chunk = m_chunks[m_sequence[pos]];
-    if (slot >= qsizetype(chunk.entries.size())) {
+    if (slot >= qsizetype(chunk.size)) {
       ++pos;
       slot = 0;
       continue;
     }
-    const Entry &e = chunk.entries[slot];
+    const Entry &e = chunkData(m_sequence[pos])[slot];
     if (!e.deleted) break;
     if (e.unit == u'\n') return false;
     ++slot;
@@ -257,7 +355,7 @@ void FugueOrder::appendVisibleText(QString &out) const {
   for (std::uint32_t c : m_sequence) {
     const Chunk &chunk = m_chunks[c];
     if (chunk.visible == 0) continue;
-    for (const Entry &e : chunk.entries) {
+    for (const Entry &e : entriesOf(c)) {
       if (!e.deleted) out.append(QChar(e.unit));
     }
   }
@@ -271,20 +369,20 @@ void FugueOrder::checkInvariants() const {
   for (std::uint32_t pos = 0; pos < m_sequence.size(); ++pos) {
     const Chunk &chunk = m_chunks[m_sequence[pos]];
     requireOrder(chunk.pos == pos, "chunk position");
-    requireOrder(chunk.entries.size() <= m_chunkSize, "chunk too large");
-    requireOrder(!chunk.entries.empty() || m_size == 0, "empty chunk");
+    requireOrder(chunk.size <= m_chunkSize, "chunk too large");
+    requireOrder(chunk.size != 0 || m_size == 0, "empty chunk");
     if (pos < m_prefixValid) {
       requireOrder(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
     }
     std::uint32_t chunkVisible = 0;
-    for (std::uint32_t slot = 0; slot < chunk.entries.size(); ++slot) {
-      const Entry &e = chunk.entries[slot];
+    for (std::uint32_t slot = 0; slot < chunk.size; ++slot) {
+      const Entry &e = chunkData(m_sequence[pos])[slot];
       requireOrder(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
               "node location");
       chunkVisible += e.deleted ? 0 : 1;
     }
     requireOrder(chunkVisible == chunk.visible, "chunk visible count");
-    total += qsizetype(chunk.entries.size());
+    total += qsizetype(chunk.size);
     visible += chunkVisible;
   }
   requireOrder(total == m_size && visible == m_visible, "totals");
@@ -294,8 +392,8 @@ QString FugueOrder::debugDump() const {
   QString out;
   for (std::uint32_t c : m_sequence) {
     const Chunk &chunk = m_chunks[c];
-    out += QStringLiteral("chunk %1 (%2 entries, %3 visible):").arg(c).arg(chunk.entries.size()).arg(chunk.visible);
-    for (const Entry &e : chunk.entries) {
+    out += QStringLiteral("chunk %1 (%2 entries, %3 visible):").arg(c).arg(chunk.size).arg(chunk.visible);
+    for (const Entry &e : entriesOf(c)) {
       out += QStringLiteral(" %1%2").arg(e.node).arg(e.deleted ? QStringLiteral("x") : QString(QChar(e.unit)));
     }
     out += u'\n';

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   explicit FugueOrder(int chunkSize);
+  FugueOrder(const FugueOrder &other);
+  FugueOrder &operator=(const FugueOrder &other);
+  FugueOrder(FugueOrder &&) noexcept = default;
+  FugueOrder &operator=(FugueOrder &&) noexcept = default;
 
   [[nodiscard]] Place start() const { return {m_sequence.front(), 0}; }
   [[nodiscard]] Place before(std::uint32_t node) const { return m_where[node]; }
@@ -35,6 +40,10 @@ public:
   }
   // Replaces the whole list by the entries, in order.
   void assign(std::span<const Entry> entries);
+  // Replaces the whole list by the nodes 1 ... count, in that order: write(out, from, to)
+  // writes the entries of nodes from + 1 ... to to out[0 ... to - from).
+  template <typename Write>
+  void assignInOrder(std::size_t count, Write &&write);
   // Places the entries, in order, at `at`; their nodes must be new to the list.
   void insert(Place at, std::span<const Entry> entries);
   // Marks a placed node deleted; false when it already was.
@@ -66,7 +75,8 @@ public:
   template <typename Fn>
   void forEach(Fn &&fn) const {
     for (std::uint32_t c : m_sequence) {
-      for (const Entry &e : m_chunks[c].entries) fn(e);
+      const Entry *entries = chunkData(c);
+      for (std::uint32_t i = 0; i < m_chunks[c].size; ++i) fn(entries[i]);
     }
   }
 
@@ -74,19 +84,50 @@ public:
   [[nodiscard]] QString debugDump() const;
 
 private:
+  // A chunk's entries live in slots of m_chunkSize entries, many chunks to a slab: one
+  // allocation per slab, not one per chunk (a load made a thousand of them).
   struct Chunk {
-    std::vector<Entry> entries;
+    std::uint32_t size = 0;
     std::uint32_t visible = 0;
     std::uint32_t pos = 0;  // index in m_sequence
   };
 
+  // Full slabs are fugue_blocks when one holds them.
+  struct SlabFree {
+    bool block = false;
+    void operator()(Entry *slab) const noexcept;
+  };
+  using Slab = std::unique_ptr<Entry[], SlabFree>;
+
+  [[nodiscard]] Entry *chunkData(std::uint32_t chunk) {
+    return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
+  }
+  [[nodiscard]] const Entry *chunkData(std::uint32_t chunk) const {
+    return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
+  }
+  [[nodiscard]] std::span<Entry> entriesOf(std::uint32_t chunk) { return {chunkData(chunk), m_chunks[chunk].size}; }
+  [[nodiscard]] std::span<const Entry> entriesOf(std::uint32_t chunk) const {
+    return {chunkData(chunk), m_chunks[chunk].size};
+  }
+  // Lays out the chunks of a list of `count` entries; returns how many chunks.
+  std::size_t layOut(std::size_t count);
+  void finishLayOut(std::size_t pieces);
+  // Makes room for `count` chunks in all; the chunks kept keep their entries.
+  void reserveChunks(std::size_t count);
+  std::uint32_t newChunk();
+  Slab fullSlab();
   void invalidateAfter(std::uint32_t pos);
   void extendPrefix(std::uint32_t upToPos);
-  void splitInto(std::uint32_t chunk, std::vector<Entry> &&all, size_t cut);
+  void splitInto(std::uint32_t chunk, std::span<const Entry> all, size_t cut);
   void locate(std::uint32_t chunk, std::uint32_t fromSlot);
 
   std::uint32_t m_chunkSize;
+  std::uint32_t m_slabChunks;  // chunks in a full slab
+  // The first slab doubles up to a full one, so that a short note holds little.
+  std::vector<Slab> m_slabs;
+  std::size_t m_chunkCapacity = 0;
   std::vector<Chunk> m_chunks;
+  std::vector<Entry> m_scratch;  // a split's entries
   std::vector<std::uint32_t> m_sequence;
   std::vector<Place> m_where;  // by node handle; chunk kNone while unplaced
   // Entries at positions below m_prefixValid are current: counts of the chunks before.
@@ -103,5 +144,27 @@ private:
   qsizetype m_size = 0;
   qsizetype m_visible = 0;
 };
+
+template <typename Write>
+void FugueOrder::assignInOrder(std::size_t count, Write &&write) {
+  const std::size_t pieces = layOut(count);
+  m_where.assign(count == 0 ? 0 : count + 1, {kNone, 0});
+  for (std::size_t p = 0; p < pieces; ++p) {
+    const std::size_t from = count * p / pieces;
+    const std::size_t to = count * (p + 1) / pieces;
+    Entry *out = chunkData(std::uint32_t(p));
+    write(out, from, to);
+    Chunk &c = m_chunks[p];
+    c.size = std::uint32_t(to - from);
+    std::uint32_t visible = 0;
+    for (std::uint32_t i = 0; i < c.size; ++i) {
+      m_where[from + 1 + i] = {std::uint32_t(p), i};
+      visible += out[i].deleted ? 0 : 1;
+    }
+    c.visible = visible;
+    m_visible += visible;
+  }
+  finishLayOut(pieces);
+}
 
 }  // namespace tuvo

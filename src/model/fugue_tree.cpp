@@ -319,7 +319,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     const Node first = free;
     // A run's first units are placed among their parent's kids below, where the order of
     // kids is decided.
-    const Node last = writeRunNodes(run, r, first, units, nullptr);
+    const Node last = writeRunNodes(run, r, first, units);
     nodes[first].parent = kNone;
     free = last + 1;
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
@@ -357,19 +357,15 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     insertKid(kids, kidLowerBound(kids, first), first);
   }
   // The document order is the in-order walk; a node it misses sits on a cycle of parents.
+  if (inOrder) {
+    // The nodes were made in the runs' order, which is the walk's.
+    assignOrderAsMade();
+    m_textValid = m_order.visibleSize() == 0;
+    return int(m_order.visibleSize());
+  }
   std::vector<FugueOrder::Entry> entries;
   entries.reserve(total);
   int visible = 0;
-  if (inOrder) {
-    // The nodes were made in the runs' order, which is the walk's.
-    for (Node node = 1; node < m_nodes.size(); ++node) {
-      entries.push_back({node, m_nodes[node].unit, m_nodes[node].deleted});
-      visible += m_nodes[node].deleted ? 0 : 1;
-    }
-    m_order.assign(entries);
-    m_textValid = visible == 0;
-    return visible;
-  }
   struct Frame {
     Node node;
     std::uint32_t left;
@@ -408,17 +404,23 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
 }
 
 // Writes the nodes of a non-empty run at first ... (returned) last, each later unit the right
-// kid of the one before (the first one's parent is the caller's to set), and their entries
-// in the order when asked.
-FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
-                                         std::vector<FugueOrder::Entry> *entries) {
+// kid of the one before (the first one's parent is the caller's to set).
+FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units) {
   const char16_t *text = units.utf16() + run.textAt;
-  for (qsizetype j = 0; j < run.textSize; ++j) {
-    const Node node = first + Node(j);
-    m_nodes[node] = {run.counter + j, replica, node - 1, 0, kInline | (node + 1), text[j], false, run.deleted};
-    if (entries) entries->push_back({node, text[j], run.deleted});
+  const Node end = first + Node(run.textSize);
+  // A page at a time: the store's lookup per node cost as much as the writes.
+  for (Node from = first; from < end;) {
+    NodeData *page = &m_nodes[from];
+    const Node to = std::min<Node>(end, Node(m_nodes.pageEnd(from)));
+    const qint64 counter = run.counter + (from - first);
+    const char16_t *unit = text + (from - first);
+    for (Node j = 0; j < to - from; ++j) {
+      const Node node = from + j;
+      page[j] = {counter + j, replica, node - 1, 0, kInline | (node + 1), unit[j], false, run.deleted};
+    }
+    from = to;
   }
-  const Node last = first + Node(run.textSize) - 1;
+  const Node last = end - 1;
   m_nodes[first].isLeft = run.isLeft;
   m_nodes[last].rightKids = 0;
   return last;
@@ -442,9 +444,6 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   m_nodes.resize(1 + total);
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
   std::vector<Node> firsts(runs.size());
-  // The order is the nodes as made: its entries are written with them, while they are at hand.
-  std::vector<FugueOrder::Entry> entries;
-  entries.reserve(total);
   int visible = 0;
   Node free = 1;
   for (size_t i = 0; i < runs.size(); ++i) {
@@ -452,7 +451,7 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
     const Node first = free;
-    const Node last = writeRunNodes(run, r, first, units, &entries);
+    const Node last = writeRunNodes(run, r, first, units);
     visible += run.deleted ? 0 : int(run.textSize);
     firsts[i] = first;
     free = last + 1;
@@ -475,9 +474,20 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
     insertKid(kids, kidLowerBound(kids, first), first);
   }
-  m_order.assign(entries);
+  assignOrderAsMade();
   m_textValid = visible == 0;
   return visible;
+}
+
+// The document order is the nodes in the order they were made.
+void FugueTree::assignOrderAsMade() {
+  m_order.assignInOrder(m_nodes.size() - 1, [this](FugueOrder::Entry *out, std::size_t from, std::size_t to) {
+    for (std::size_t k = 0; k < to - from; ++k) {
+      const auto node = Node(from + 1 + k);
+      const NodeData &n = m_nodes[node];
+      out[k] = {node, n.unit, n.deleted};
+    }
+  });
 }
 
 // The in-order walk done on runs: a run is walked in segments between the nodes that have

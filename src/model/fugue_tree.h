@@ -2,6 +2,7 @@
 
 #include "model/doc_id.h"
 #include "model/doc_op.h"
+#include "model/fugue_blocks.h"
 #include "model/fugue_order.h"
 
 #include <QHash>
@@ -158,8 +159,8 @@ private:
     std::vector<Span> spans;
   };
 
-  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units,
-                     std::vector<FugueOrder::Entry> *entries);
+  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units);
+  void assignOrderAsMade();
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
                                       QStringView units, const RunLinks &links);
@@ -210,6 +211,8 @@ private:
 
     NodeData &operator[](std::size_t i) { return m_pages[i >> kShift][i & (kPage - 1)]; }
     const NodeData &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
+    // The first index past the page holding i.
+    [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return (i | (kPage - 1)) + 1; }
     [[nodiscard]] std::size_t size() const { return m_size; }
     void push_back(const NodeData &node) {
       if (m_size == m_capacity) grow(m_size + 1);
@@ -229,7 +232,7 @@ private:
         std::size_t capacity = std::max<std::size_t>(64, m_capacity * 2);
         while (capacity < size && capacity < kPage) capacity *= 2;
         capacity = std::min(capacity, kPage);
-        std::unique_ptr<NodeData[]> first(new NodeData[capacity]);
+        Page first = capacity == kPage ? fullPage() : Page(new NodeData[capacity]);
         if (!m_pages.empty()) std::copy_n(m_pages[0].get(), m_size, first.get());
         if (m_pages.empty()) {
           m_pages.push_back(std::move(first));
@@ -239,12 +242,27 @@ private:
         m_capacity = capacity;
       }
       while (m_capacity < size) {
-        m_pages.push_back(std::unique_ptr<NodeData[]>(new NodeData[kPage]));
+        m_pages.push_back(fullPage());
         m_capacity += kPage;
       }
     }
 
-    std::vector<std::unique_ptr<NodeData[]>> m_pages;
+    // Whole pages are fugue_blocks, smaller first pages their own.
+    struct PageFree {
+      bool block = false;
+      void operator()(NodeData *page) const noexcept {
+        if (block) {
+          fugue_blocks::give(page);
+        } else {
+          delete[] page;
+        }
+      }
+    };
+    using Page = std::unique_ptr<NodeData[], PageFree>;
+    static_assert(kPage * sizeof(NodeData) == fugue_blocks::kBytes);
+    static Page fullPage() { return Page(static_cast<NodeData *>(fugue_blocks::take()), PageFree{true}); }
+
+    std::vector<Page> m_pages;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
   };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 
 namespace tuvo {
@@ -177,6 +178,32 @@ TEST_P(FugueTreeTest, RandomLocalTypingMatchesAString) {
     ASSERT_EQ(tree.text(), expected) << step;
   }
   tree.checkInvariants();
+}
+
+// Long enough to fill more than one block of entries at chunk size 1 and several of nodes:
+// a copy owns what it holds, and blocks a dropped tree gave back serve the next one.
+TEST_P(FugueTreeTest, CopiesGoOnApartAndOutliveTheOriginal) {
+  QString expected;
+  for (qint64 counter = 0; counter < 12000; counter += 100) {
+    QString run;
+    for (int i = 0; i < 100; ++i) run += QChar(char16_t(u'a' + (counter / 100 + i) % 26));
+    const auto at = tree.insertPositionAt(expected.size());
+    tree.integrate(u"me", counter, false, at.isLeft, at.parent, run);
+    expected += run;
+  }
+  auto original = std::make_unique<FugueTree>(tree);
+  FugueTree copy = *original;
+  type(*original, u"me"_s, 12000, 6000, u"ORIGINAL"_s);
+  type(copy, u"you"_s, 0, 6000, u"copy"_s);
+  EXPECT_EQ(original->text(), QString(expected).insert(6000, u"ORIGINAL"));
+  original.reset();
+  FugueTree next{GetParam()};
+  type(next, u"me"_s, 0, 0, expected);
+  type(copy, u"you"_s, 4, 0, u"start"_s);
+  copy.checkInvariants();
+  EXPECT_EQ(copy.text(), u"start"_s + QString(expected).insert(6000, u"copy"));
+  EXPECT_EQ(next.text(), expected);
+  next.checkInvariants();
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, FugueTreeTest, ::testing::Values(1, 2, 3, 4, 256));
