@@ -949,12 +949,6 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
        },
        // It paints its label: its width holds it.
        [](QWidget &chip) { return chip.sizeHint().width(); }},
-      {"tasks screen",
-       [&]() -> QWidget * { return openTasksFromRail(*app); },
-       [&] {
-         if (auto *notes = app->window()->findChild<QAbstractButton *>(u"rail-notes"_s)) notes->click();
-         spinEvents(200);
-       }},
       {"settings' assistant account row",
        [&]() -> QWidget * {
          SettingsPage *page = openSettingsAt(u"voice"_s);

@@ -657,6 +657,8 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     const int lengthsBefore = testing::keptLengths(*before);
     app->settings().setZoom(1.25);
     settleEvents();
+    // A view built again at the new zoom shows its parts once laid out.
+    waitUntil([&] { return view.find() && testing::largestText(*view.find()) > 0; });
     QWidget *after = view.find();
     ASSERT_NE(after, nullptr);
     const int textAfter = testing::largestText(*after);

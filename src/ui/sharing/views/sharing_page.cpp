@@ -128,7 +128,8 @@ void addRow(QFrame &card, QHBoxLayout *line, const QString &key, std::function<v
 QFrame *sectionCard(QWidget *parent) {
   auto *card = new QFrame(parent);
   card->setFrameShape(QFrame::StyledPanel);
-  new QVBoxLayout(card);
+  // The style's own inset, at the window's zoom.
+  setScaledMargins(*new QVBoxLayout(card), 9, 9, 9, 9);
   return card;
 }
 
