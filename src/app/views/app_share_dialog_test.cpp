@@ -20,6 +20,7 @@
 #include "sync/client/network_watch.h"
 #include "testing/account/memory_secure_storage.h"
 #include "testing/kit/menu_probe.h"
+#include "testing/kit/zoom_measure.h"
 #include "testing/platform/fake_platform_channels.h"
 #include "testing/stand_in/scripted_client.h"
 #include "testing/stand_in/stand_in_server.h"
@@ -32,6 +33,7 @@
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
 #include "ui/sharing/views/sharing_dialogs.h"
+#include "ui/sharing/views/sharing_page.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QCheckBox>
@@ -595,6 +597,78 @@ TEST_F(AppShareDialogTest, SomeoneInTheNoteShowsAsHereNow) {
   socket.send({{u"t"_s, u"presence"_s}, {u"spaceId"_s, space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
   waitUntil([&] { return !present(); });
   EXPECT_FALSE(present()) << "gone when Bo leaves the note";
+}
+
+// The dialog and the Shared page, made at one zoom, follow a later one while they stay open:
+// their text and the lengths they are laid out with.
+TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) {
+  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
+  app->window()->resize(600, 720);
+  app->window()->show();
+  const auto shownPage = [this]() -> QWidget * {
+    for (SharingPage *p : app->window()->findChildren<SharingPage *>())
+      if (p->isVisible()) return p;
+    return nullptr;
+  };
+  struct OpenView {
+    const char *name;
+    std::function<void()> open;
+    // The view of the moment: one built again is found again.
+    std::function<QWidget *()> find;
+    std::function<void()> close;
+  };
+  const std::vector<OpenView> views{
+      {"share dialog",
+       [&] {
+         app->home()->openNoteById(noteId);
+         settleEvents();
+         QTest::mouseClick(app->homeView()->header()->moreButton(), Qt::LeftButton);
+         MenuView *menu = testing::shownMenuIn(*app->window());
+         ASSERT_NE(menu, nullptr);
+         ASSERT_TRUE(testing::pressMenuEntry(*menu, u"page-more-share"_s));
+         waitUntil([&] { return dialog() != nullptr; });
+       },
+       [&]() -> QWidget * { return dialog(); },
+       [&] {
+         QTest::keyClick(dialog()->emailField(), Qt::Key_Escape);
+         waitUntil([&] { return dialog() == nullptr; });
+       }},
+      {"shared page",
+       [&] {
+         app->openSettings(u"sharing"_s);
+         waitUntil([&] { return shownPage() != nullptr; });
+       },
+       shownPage,
+       [&] {
+         for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+           if (page->isVisible()) page->close();
+         settleEvents();
+       }},
+  };
+  for (const OpenView &view : views) {
+    SCOPED_TRACE(view.name);
+    app->settings().setZoom(1.0);
+    settleEvents();
+    view.open();
+    settleEvents();
+    QWidget *before = view.find();
+    ASSERT_NE(before, nullptr);
+    const int textBefore = testing::largestText(*before);
+    const int lengthsBefore = testing::keptLengths(*before);
+    app->settings().setZoom(1.25);
+    settleEvents();
+    // A view built again at the new zoom shows its parts once laid out.
+    waitUntil([&] { return view.find() && testing::largestText(*view.find()) > 0; });
+    QWidget *after = view.find();
+    ASSERT_NE(after, nullptr);
+    const int textAfter = testing::largestText(*after);
+    const int lengthsAfter = testing::keptLengths(*after);
+    EXPECT_GE(textAfter, textBefore * 1.15) << "text: " << textBefore << " px at 100 %, " << textAfter << " px at 125 %";
+    EXPECT_GE(lengthsAfter, lengthsBefore * 1.15)
+        << "lengths: " << lengthsBefore << " px at 100 %, " << lengthsAfter << " px at 125 %";
+    view.close();
+  }
+  app->settings().setZoom(1.0);
 }
 
 }  // namespace

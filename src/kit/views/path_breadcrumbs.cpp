@@ -4,6 +4,7 @@
 
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -194,12 +195,12 @@ void PathBreadcrumbs::rebuild() {
         const IconGlyph &glyph = item.folderIcon ? iconFolder() : m_config.title.icon;
         m_icon = new GlyphIcon(glyph, m_style.iconSize, ui.textSecondary.toQColor(), this);
         w = m_icon;
-        natural = kPathIconWidth;
+        natural = interfaceScale().length(kPathIconWidth);
         break;
       }
       case PathItem::Kind::separator:
         w = new GlyphIcon(iconChevronRight(), m_style.chevronSize, ui.textMuted.toQColor(), this);
-        natural = kPathSeparatorWidth;
+        natural = interfaceScale().length(kPathSeparatorWidth);
         break;
       case PathItem::Kind::fold: {
         m_fold = new PathFoldButton(m_style, partFont, this);
@@ -276,10 +277,11 @@ void PathBreadcrumbs::layoutRow() {
     int y = (height() - h) / 2;
     if (item == m_fold && m_config.form == PathForm::line) y += m_style.foldDrop;
     if (qobject_cast<GlyphIcon *>(item)) {
-      // Icons are centred in their slot: the page icon at the left, chevrons in the middle.
-      const int size = item == m_icon ? m_style.iconSize : m_style.chevronSize;
+      // Icons are centred in their slot: the page icon at the left, chevrons in the middle. An
+      // icon keeps its own size, which follows the zoom.
+      const int size = item->width();
       const double left = item == m_icon ? x : x + (w - size) / 2.0;
-      item->setGeometry(int(std::round(left)), (height() - size) / 2, size, size);
+      item->move(int(std::round(left)), (height() - size) / 2);
     } else {
       item->setGeometry(int(std::round(x)), y, int(std::max(0.0, w)), h);
     }

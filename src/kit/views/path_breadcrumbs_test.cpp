@@ -8,6 +8,7 @@
 #include "testing/test_environment.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -125,6 +126,27 @@ TEST_F(PathBreadcrumbsTest, NarrowRowsCutNamesAndShowNothingBelowTheFixedParts) 
   int right = 0;
   for (PathCrumb *crumb : view->crumbs()) right = std::max(right, crumb->geometry().right());
   EXPECT_LE(right, 300) << "levels shrink into the width they get";
+}
+
+// At a larger zoom the icons grow: each stays centred on the row and in its own slot, clear of
+// the names beside it.
+TEST_F(PathBreadcrumbsTest, IconsStayCentredInTheirSlotsAtALargerZoom) {
+  for (const double zoom : {1.0, 1.5}) {
+    SCOPED_TRACE(zoom);
+    setInterfaceScale({zoom, 1.0});
+    PathBreadcrumbs *view = make(kThree, PathForm::full);
+    view->setGeometry(0, 0, 800, int(28 * zoom));
+    QList<QRect> names;
+    for (PathCrumb *crumb : view->crumbs()) names.append(crumb->geometry());
+    const QList<GlyphIcon *> icons = view->findChildren<GlyphIcon *>();
+    ASSERT_GE(icons.size(), 3);
+    for (const GlyphIcon *icon : icons) {
+      EXPECT_NEAR(icon->geometry().center().y(), view->height() / 2, 1);
+      for (const QRect &name : names) EXPECT_FALSE(icon->geometry().intersects(name));
+    }
+    delete view;
+  }
+  setInterfaceScale({1.0, 1.0});
 }
 
 }  // namespace

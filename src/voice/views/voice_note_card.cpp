@@ -9,6 +9,7 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/views/voice_note_tile.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -204,7 +205,7 @@ int VoiceNoteCard::waveformWidth(int lineWidth) const {
   whole.durationMs = m_data.durationMs;
   const QString total = voiceNoteTimeText(whole);
   const double reserved = textWidth(total + u" / "_s + total + u" · "_s, metaFont(s));
-  const double w = lineWidth - s.waveformGap - reserved - (noiseOn() ? s.noiseSign + s.noiseSignGap : 0);
+  const double w = lineWidth - s.waveformGap - reserved - (noiseOn() ? m_noise->width() + s.noiseSignGap : 0);
   return int(std::clamp(std::floor(w), 0.0, double(s.waveformMaxWidth)));
 }
 
@@ -220,13 +221,22 @@ void VoiceNoteCard::layoutChildren() {
   m_waveform->setGeometry(column.left(), column.top() + s.titleHeight, waveW, s.waveformHeight);
   m_waveform->setVisible(waveW > 0);
   const int metaTop = column.top() + s.titleHeight + s.waveformTop;
-  m_noise->setGeometry(column.left() + waveW + s.waveformGap, metaTop + (s.metaLineHeight - s.noiseSign) / 2,
-                       s.noiseSign, s.noiseSign);
+  // The sign keeps its own size, which follows the zoom.
+  m_noise->move(column.left() + waveW + s.waveformGap, metaTop + (s.metaLineHeight - m_noise->height()) / 2);
   m_noise->setVisible(noiseOn());
 }
 
 void VoiceNoteCard::resizeEvent(QResizeEvent *) {
   layoutChildren();
+}
+
+bool VoiceNoteCard::event(QEvent *event) {
+  // A child that changed its own size (the noise sign at a new zoom) asks to be placed again.
+  if (event->type() == QEvent::LayoutRequest) {
+    layoutChildren();
+    update();
+  }
+  return QWidget::event(event);
 }
 
 void VoiceNoteCard::paintEvent(QPaintEvent *) {
@@ -251,7 +261,7 @@ void VoiceNoteCard::paintEvent(QPaintEvent *) {
              ui.textMuted.toQColor());
 
   int textLeft = column.left() + (m_waveform->isVisible() ? m_waveform->width() : 0) + s.waveformGap;
-  if (noiseOn()) textLeft += s.noiseSign + s.noiseSignGap;
+  if (noiseOn()) textLeft += m_noise->width() + s.noiseSignGap;
   const int metaTop = column.top() + s.titleHeight + s.waveformTop;
   const QColor metaColour = (voiceNoteMetaIsBusy(m_data) ? ui.accent : ui.textMuted).toQColor();
   layoutText(metaLine(), metaFont(s), std::max(0, column.right() + 1 - textLeft), 1, s.metaLineHeight)

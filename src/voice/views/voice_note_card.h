@@ -74,6 +74,7 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  bool event(QEvent *event) override;
 
 private:
   [[nodiscard]] QRect columnRect() const;

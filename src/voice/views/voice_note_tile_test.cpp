@@ -2,7 +2,9 @@
 
 #include "testing/kit/menu_probe.h"
 #include "testing/test_environment.h"
+#include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -210,6 +212,27 @@ TEST_F(VoiceNoteTileTest, NarrowCardDropsTheWaveformBeforeTheTime) {
   tile->setData(d);
   EXPECT_EQ(tile->card()->metaLine(), u"1:02 / 2:05 · Summarising…"_s);
   EXPECT_EQ(tile->accessibleName(), u"Voice note, 2:05, Summarising…"_s);
+}
+
+// The noise sign grows with a later zoom: it stays centred on the time line, clear of the
+// waveform, and the time starts after it.
+TEST_F(VoiceNoteTileTest, TheNoiseSignStaysInPlaceAfterAZoomChange) {
+  VoiceNoteTile *tile = make(false);
+  VoiceNoteTileData d = recording();
+  d.noise = VoiceTileNoise{VoiceTileNoise::Stage::on, 1};
+  tile->setData(d);
+  QApplication::processEvents();
+  setInterfaceScale({1.5, 1.0});
+  QApplication::processEvents();
+  const VoiceNoteTileStyle &s = tile->style();
+  const GlyphIcon *sign = tile->card()->noiseSign();
+  ASSERT_TRUE(sign->isVisible());
+  EXPECT_EQ(sign->width(), 18);
+  const int metaTop = s.columnTop + s.titleHeight + s.waveformTop;
+  EXPECT_NEAR(sign->geometry().center().y(), metaTop + s.metaLineHeight / 2, 1);
+  EXPECT_GE(sign->x(), tile->waveform()->geometry().right() + s.waveformGap);
+  EXPECT_LE(sign->geometry().right() + s.noiseSignGap, tile->card()->width() - s.paddingRight);
+  setInterfaceScale({1.0, 1.0});
 }
 
 TEST_F(VoiceNoteTileTest, ScreenshotArtefact) {

@@ -9,6 +9,7 @@
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/appearance_pickers.h"
 #include "ui/settings/views/settings_rows.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -300,6 +301,34 @@ TEST_F(SettingsPageTest, RowsAndControls) {
   on.resize(300, 40);
   QTest::mouseClick(&on, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(flipped);
+}
+
+// A choice made before a zoom change follows it: its segments sit at the track's inset, as tall
+// as the track leaves them, with room for their labels.
+TEST_F(SettingsPageTest, ASegmentedChoiceFollowsALaterZoom) {
+  for (const std::optional<int> width : {std::optional<int>(300), std::optional<int>()}) {
+    SCOPED_TRACE(width ? "equal shares" : "as wide as the labels");
+    SegmentedChoice choice({{"a", "Light", true, std::nullopt}, {"b", "Dark", true, std::nullopt}}, 0, {}, width,
+                           window.get());
+    choice.show();
+    QApplication::processEvents();
+    setInterfaceScale({1.5, 1.0});
+    QApplication::processEvents();
+    choice.adjustSize();
+    QApplication::processEvents();
+    EXPECT_EQ(choice.height(), 39);
+    if (width) {
+      EXPECT_EQ(choice.width(), 450);
+    }
+    for (int i = 0; i < 2; ++i) {
+      QAbstractButton *segment = choice.segment(i);
+      ASSERT_TRUE(segment);
+      EXPECT_EQ(segment->geometry(), QRect(segment->x(), 3, segment->width(), 33)) << i;
+      EXPECT_EQ(segment->sizeHint().width() - segment->fontMetrics().horizontalAdvance(segment->text()), 30);
+    }
+    EXPECT_EQ(choice.segment(0)->x(), 3);
+    setInterfaceScale({1.0, 1.0});
+  }
 }
 
 TEST_F(SettingsPageTest, AppearanceRowsWriteTheSettings) {

@@ -421,8 +421,10 @@ public:
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setProperty(kElidesTextProperty, true);
   }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 20, 22}; }
-  QSize minimumSizeHint() const override { return {0, 22}; }
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(text()) + interfaceScale().lengthPx(20), interfaceScale().lengthPx(22)};
+  }
+  QSize minimumSizeHint() const override { return {0, interfaceScale().lengthPx(22)}; }
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -477,7 +479,7 @@ SegmentedChoice::SegmentedChoice(QList<Option> options, int selected, std::funct
     m_shared = true;
     while (QLayoutItem *item = line->takeAt(0)) delete item;
     delete line;
-    setFixedWidth(*width);
+    setScaledFixedWidth(*this, *width);
   }
   setScaledFixedHeight(*this, 26);
 }
@@ -486,8 +488,11 @@ void SegmentedChoice::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
   if (!m_shared || m_segments.isEmpty()) return;
   const int n = static_cast<int>(m_segments.size());
-  const int each = std::max(0, (width() - 4 - 2 * (n - 1)) / n);
-  for (int i = 0; i < n; ++i) m_segments[i]->setGeometry(2 + i * (each + 2), 2, each, 22);
+  // The track's inset and the gaps follow the zoom, as the segments' own height does.
+  const int gap = interfaceScale().lengthPx(2);
+  const int each = std::max(0, (width() - 2 * gap - gap * (n - 1)) / n);
+  for (int i = 0; i < n; ++i)
+    m_segments[i]->setGeometry(gap + i * (each + gap), gap, each, m_segments[i]->maximumHeight());
 }
 
 void SegmentedChoice::paintEvent(QPaintEvent *) {
@@ -502,11 +507,13 @@ void SegmentedChoice::paintEvent(QPaintEvent *) {
 Keycap::Keycap(const QString &label, bool highlighted, QWidget *parent)
     : QWidget(parent), m_label(label), m_highlighted(highlighted) {
   setSettingsFont(*this, 12);
-  setFixedHeight(highlighted ? 26 : 24);
+  setScaledFixedHeight(*this, highlighted ? 26 : 24);
 }
 
 QSize Keycap::sizeHint() const {
-  return {std::max(28, fontMetrics().horizontalAdvance(m_label) + 14), m_highlighted ? 26 : 24};
+  const InterfaceScale &k = interfaceScale();
+  return {std::max(k.lengthPx(28), fontMetrics().horizontalAdvance(m_label) + k.lengthPx(14)),
+          k.lengthPx(m_highlighted ? 26 : 24)};
 }
 
 void Keycap::paintEvent(QPaintEvent *) {

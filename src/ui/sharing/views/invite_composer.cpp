@@ -5,6 +5,7 @@
 #include "kit/icon_set.h"
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/flow_layout.h"
@@ -87,8 +88,8 @@ public:
     setObjectName(u"share-chip-"_s + address);
     const UiTheme &ui = currentUiTheme(this);
     auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(interfaceScale().lengthPx(10), 0, interfaceScale().lengthPx(2), 0);
-    line->setSpacing(interfaceScale().lengthPx(2));
+    setScaledMargins(*line, 10, 0, 2, 0);
+    setScaledSpacing(*line, 2);
     QLabel *text = shareText(address, 12, ui.text, this);
     text->setWordWrap(false);
     line->addWidget(text);
@@ -97,11 +98,11 @@ public:
     remove->setAccessibleName(u"Remove "_s + address);
     remove->setFlat(true);
     remove->setFocusPolicy(Qt::NoFocus);
-    remove->setFixedSize(interfaceScale().lengthPx(22), interfaceScale().lengthPx(22));
+    setScaledFixedSize(*remove, 22, 22);
     remove->setEnabled(bool(onRemove));
     if (onRemove) QObject::connect(remove, &QPushButton::clicked, this, [onRemove, address] { onRemove(address); });
     line->addWidget(remove);
-    setFixedHeight(interfaceScale().lengthPx(26));
+    setScaledFixedHeight(*this, 26);
   }
 
 protected:
@@ -125,8 +126,7 @@ RolePicker::RolePicker(SpaceRole role, std::function<void(SpaceRole)> onChanged,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(track);
   auto *segments = new QHBoxLayout(track);
-  const int inset = interfaceScale().lengthPx(2);
-  segments->setContentsMargins(inset, inset, inset, inset);
+  setScaledMargins(*segments, 2, 2, 2, 2);
   segments->setSpacing(0);
   auto *group = new QButtonGroup(this);
   group->setExclusive(true);
@@ -141,7 +141,7 @@ RolePicker::RolePicker(SpaceRole role, std::function<void(SpaceRole)> onChanged,
     if (onChanged) connect(segment, &QAbstractButton::clicked, this, [onChanged, picked] { onChanged(picked); });
     segments->addWidget(segment);
   }
-  setFixedHeight(interfaceScale().lengthPx(kRolePickerHeight));
+  setScaledFixedHeight(*this, kRolePickerHeight);
 }
 
 ShareScopeOption::ShareScopeOption(const QString &label, bool selected, QWidget *parent) : QAbstractButton(parent) {
@@ -187,9 +187,8 @@ ContactSuggestionRow::ContactSuggestionRow(const sharing::KnownPerson &contact, 
   setAccessibleName(contact.name.isEmpty() ? contact.email : contact.name + u", "_s + contact.email);
   const UiTheme &ui = currentUiTheme(this);
   auto *line = new QHBoxLayout(this);
-  const int pad = interfaceScale().lengthPx(6);
-  line->setContentsMargins(pad, pad, pad, pad);
-  line->setSpacing(interfaceScale().lengthPx(10));
+  setScaledMargins(*line, 6, 6, 6, 6);
+  setScaledSpacing(*line, 10);
   AvatarLook look;
   look.name = contact.name.isEmpty() ? contact.email : contact.name;
   look.picture = contact.image;
@@ -242,8 +241,8 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   setObjectName(u"share-email-field"_s);
   const UiTheme &ui = currentUiTheme(this);
   auto *line = new QHBoxLayout(this);
-  line->setContentsMargins(interfaceScale().lengthPx(10), 0, interfaceScale().lengthPx(8), 0);
-  line->setSpacing(interfaceScale().lengthPx(8));
+  setScaledMargins(*line, 10, 0, 8, 0);
+  setScaledSpacing(*line, 8);
   auto *glyph = new GlyphIcon(iconMail(), 16, ui.textMuted.toQColor(), this);
   glyph->setObjectName(u"share-email-glyph"_s);
   line->addWidget(glyph, 0, Qt::AlignVCenter);
@@ -264,7 +263,7 @@ ShareEmailField::ShareEmailField(const QString &hint, QWidget *parent) : QWidget
   m_edit->setPalette(p);
   m_edit->installEventFilter(this);
   line->addWidget(m_edit, 1);
-  setMinimumHeight(interfaceScale().lengthPx(kEmailFieldHeight));
+  setScaledMinimumHeight(*this, kEmailFieldHeight);
   setFocusProxy(m_edit);
 }
 

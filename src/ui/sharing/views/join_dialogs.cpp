@@ -5,6 +5,7 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
@@ -72,13 +73,13 @@ JoinDialogFrame::JoinDialogFrame(const QString &key, const QString &title, JoinD
   setObjectName(key);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(interfaceScale().lengthPx(12));
+  setScaledSpacing(*column, 12);
   column->addWidget(shareText(title, 17, currentUiTheme(this).text, this, 600));
   m_content = new QWidget(this);
   m_buttons = new QWidget(this);
   column->addWidget(m_content);
   column->addWidget(m_buttons);
-  setFixedWidth(interfaceScale().lengthPx(kJoinColumnWidth));
+  setScaledFixedWidth(*this, kJoinColumnWidth);
 }
 
 void JoinDialogFrame::rebuild() {
@@ -86,7 +87,7 @@ void JoinDialogFrame::rebuild() {
   clearJoinDialog(m_buttons);
   auto *column = new QVBoxLayout(m_content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(interfaceScale().lengthPx(8));
+  setScaledSpacing(*column, 8);
   fillContent(*column);
   auto *row = new QHBoxLayout(m_buttons);
   row->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/compact_switch.h"
@@ -59,7 +60,7 @@ public:
   explicit PresenceDot(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("presence-dot"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(interfaceScale().lengthPx(kPresenceDot), interfaceScale().lengthPx(kPresenceDot));
+    setScaledFixedSize(*this, kPresenceDot, kPresenceDot);
   }
 
 protected:
@@ -77,7 +78,7 @@ QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent
   const UiTheme &ui = currentUiTheme(parent);
   auto *row = new QWidget(parent);
   row->setObjectName(data.key);
-  row->setMinimumHeight(interfaceScale().lengthPx(44));
+  setScaledMinimumHeight(*row, 44);
   auto *line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   PersonAvatar::Inputs face;
@@ -88,8 +89,7 @@ QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent
     face.person = PersonAvatar::Person{data.key, data.name, data.member->userId, data.picture};
   // The dot stands 2 px beyond the face's corner.
   auto *faceBox = new QWidget(row);
-  const int faceSize = interfaceScale().lengthPx(kAccessFace);
-  faceBox->setFixedSize(faceSize + interfaceScale().lengthPx(2), faceSize + interfaceScale().lengthPx(2));
+  setScaledFixedSize(*faceBox, kAccessFace + 2, kAccessFace + 2);
   auto *avatar = new PersonAvatar(face, faceBox);
   avatar->setObjectName(data.invitation ? u"invite-face"_s : QString());
   avatar->move(0, 0);
@@ -122,8 +122,7 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
   pal.setColor(QPalette::Window, ui.panelFill().toQColor());
   setPalette(pal);
   auto *column = new QVBoxLayout(this);
-  const int pad = interfaceScale().lengthPx(16);
-  column->setContentsMargins(pad, pad, pad, pad);
+  setScaledMargins(*column, 16, 16, 16, 16);
 
   auto *head = new QHBoxLayout;
   auto *texts = new QVBoxLayout;
@@ -155,7 +154,7 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_body = new QWidget;
   auto *body = new QVBoxLayout(m_body);
-  body->setContentsMargins(0, interfaceScale().lengthPx(10), 0, 0);
+  setScaledMargins(*body, 0, 10, 0, 0);
   m_above = new QWidget(m_body);
   m_emailField = new ShareEmailField(u"Add people by email"_s, m_body);
   m_email = m_emailField->lineEdit();
@@ -174,7 +173,7 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
 
   m_footer = new QWidget(this);
   auto *footer = new QHBoxLayout(m_footer);
-  footer->setContentsMargins(0, interfaceScale().lengthPx(8), 0, 0);
+  setScaledMargins(*footer, 0, 8, 0, 0);
   column->addWidget(m_footer);
 
   connect(m_model.get(), &Observable::changed, this, &ShareDialog::rebuild);
@@ -280,7 +279,7 @@ void ShareDialog::build() {
   delete m_footer->layout();
   for (QWidget *child : m_footer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) retire(child);
   auto *footer = new QHBoxLayout(m_footer);
-  footer->setContentsMargins(0, interfaceScale().lengthPx(8), 0, 0);
+  setScaledMargins(*footer, 0, 8, 0, 0);
   for (const ShareFooterAction &action : m.footer()) {
     QPushButton *b = shareButton(action.key, action.label, false, m_footer);
     b->setEnabled(m.canAct());
@@ -312,19 +311,19 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
     auto *intro = new SharingPrivacyCard(m_above);
     intro->setObjectName(u"share-first-use"_s);
     column->addWidget(intro);
-    column->addSpacing(interfaceScale().lengthPx(16));
+    addScaledSpacing(*column, 16);
   }
   if (m.offline()) {
     column->addWidget(glyphLine(u"share-offline"_s, iconWifiOff(),
                                 u"You’re offline. Sharing changes need a connection. Your note is safe."_s,
                                 ui.textSecondary, m_above));
-    column->addSpacing(interfaceScale().lengthPx(12));
+    addScaledSpacing(*column, 12);
   }
   if (!m.chosen().isEmpty()) {
     std::function<void(const QString &)> remove;
     if (canAct) remove = [this](const QString &address) { m_model->removeChip(address); };
     column->addWidget(new ShareEmailChips(m.chosen(), std::move(remove), m_above));
-    column->addSpacing(interfaceScale().lengthPx(8));
+    addScaledSpacing(*column, 8);
   }
   m_email->setEnabled(canAct);
   if (m_email->text() != m.emailText()) m_email->setText(m.emailText());
@@ -345,7 +344,7 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
     }
   }
   if (m.showsScopeChoice()) {
-    below->addSpacing(interfaceScale().lengthPx(14));
+    addScaledSpacing(*below, 14);
     auto *box = new QWidget(m_below);
     box->setObjectName(u"share-scope"_s);
     auto *lines = new QVBoxLayout(box);
@@ -365,10 +364,10 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
     below->addWidget(box);
   }
   if (m.composing()) {
-    below->addSpacing(interfaceScale().lengthPx(12));
+    addScaledSpacing(*below, 12);
     below->addWidget(shareText(u"They’ll get an email and see it in Shared"_s, 12, ui.textMuted, m_below));
   }
-  below->addSpacing(interfaceScale().lengthPx(10));
+  addScaledSpacing(*below, 10);
   auto *submitRow = new QHBoxLayout;
   std::function<void(SpaceRole)> pickRole;
   if (canAct) pickRole = [this](SpaceRole role) { m_model->setInviteRole(role); };
@@ -380,11 +379,11 @@ void ShareDialog::buildOwnerBody(QVBoxLayout *column) {
   submitRow->addWidget(submit);
   below->addLayout(submitRow);
   if (m.notice()) {
-    below->addSpacing(interfaceScale().lengthPx(12));
+    addScaledSpacing(*below, 12);
     below->addWidget(glyphLine(u"share-notice"_s, iconCheckCircle(), *m.notice(), ui.textSecondary, m_below));
   }
   if (m.error()) {
-    below->addSpacing(interfaceScale().lengthPx(12));
+    addScaledSpacing(*below, 12);
     below->addWidget(glyphLine(u"share-error"_s, iconAlertCircle(), *m.error(), ui.dangerColour(), m_below));
   }
 }
@@ -395,7 +394,7 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
   const UiTheme &ui = currentUiTheme(this);
   const std::optional<sharing::Space> space = m.space();
   if (space) {
-    column->addSpacing(interfaceScale().lengthPx(4));
+    addScaledSpacing(*column, 4);
     for (const SafetyNotice &notice : m.safetyNotices()) {
       auto *banner = new QWidget(m_below);
       banner->setObjectName(u"safety-notice"_s);
@@ -480,7 +479,7 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     auto *linkRow = new QWidget(m_below);
     linkRow->setObjectName(u"share-link"_s);
     auto *line = new QHBoxLayout(linkRow);
-    line->setContentsMargins(0, interfaceScale().lengthPx(10), 0, 0);
+    setScaledMargins(*line, 0, 10, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->addWidget(shareText(u"Invite link"_s, 13, ui.text, linkRow, 500));
     QLabel *detail = shareText(m.linkDetail(), 12, ui.textMuted, linkRow);
@@ -523,10 +522,10 @@ void ShareDialog::buildMemberBody(QVBoxLayout *column) {
   column->addWidget(new ShareSectionHeader(u"People with access"_s, m_above));
   for (const AccessRowData &row : m.memberViewRows())
     column->addWidget(accessRow(row, shareText(row.trailingText, 13, ui.textMuted, m_above), m_above));
-  column->addSpacing(interfaceScale().lengthPx(10));
+  addScaledSpacing(*column, 10);
   column->addWidget(shareText(m.memberViewFootnote(), 12, ui.textMuted, m_above));
   if (m.error()) {
-    column->addSpacing(interfaceScale().lengthPx(12));
+    addScaledSpacing(*column, 12);
     column->addWidget(glyphLine(u"share-error"_s, iconAlertCircle(), *m.error(), ui.dangerColour(), m_above));
   }
 }

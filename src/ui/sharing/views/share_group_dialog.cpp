@@ -7,6 +7,7 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/toast_center.h"
 #include "kit/views/menu_view.h"
@@ -133,9 +134,8 @@ void ShareGroupDialog::rebuild() {
   m_emailField = nullptr;
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(m_body);
-  const int pad = interfaceScale().lengthPx(16);
-  column->setContentsMargins(pad, pad, pad, pad);
-  column->setSpacing(interfaceScale().lengthPx(6));
+  setScaledMargins(*column, 16, 16, 16, 16);
+  setScaledSpacing(*column, 6);
   const std::optional<sharing::Space> here = space();
   const QString accountId = m_ports.sharing ? m_ports.sharing->accountId() : QString();
   QLabel *title = shareText(here ? here->title(accountId) : u"Shared notes"_s, 17, ui.text, m_body, 600);
@@ -338,7 +338,7 @@ void ShareGroupDialog::rebuild() {
       column->addLayout(row);
     }
     if (owner) {
-      column->addSpacing(interfaceScale().lengthPx(12));
+      addScaledSpacing(*column, 12);
       column->addWidget(shareText(u"Add someone by email"_s, 12, ui.textMuted, m_body));
       auto *composer = new QHBoxLayout;
       m_emailField = new QLineEdit(m_email, m_body);
@@ -371,7 +371,7 @@ void ShareGroupDialog::rebuild() {
       composer->addWidget(send);
       column->addLayout(composer);
       if (m_ports.poller) {
-        column->addSpacing(interfaceScale().lengthPx(18));
+        addScaledSpacing(*column, 18);
         QPointer<ShareGroupDialog> self(this);
         SpaceSectionPorts sections;
         sections.spaceId = m_spaceId;

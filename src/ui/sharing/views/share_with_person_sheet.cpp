@@ -5,6 +5,7 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/popover.h"
 #include "model/note_store.h"
@@ -168,7 +169,7 @@ void ShareWithPersonSheet::rebuild() {
     row->setAccessibleName(sharing::titleOrUntitled(note.displayTitle()));
     row->setText((chosen ? u"● "_s : u"○ "_s) + sharing::titleOrUntitled(note.displayTitle()) + u"\n"_s +
                  sharingLine(note, m_ports.sharing.data()));
-    row->setMinimumHeight(interfaceScale().lengthPx(44));
+    setScaledMinimumHeight(*row, 44);
     const QString id = note->id;
     connect(row, &QPushButton::clicked, this, [this, id] { toggle(id); });
     rows->addWidget(row);

@@ -5,6 +5,7 @@
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/open_external_url.h"
 #include "kit/views/popover.h"
@@ -50,12 +51,13 @@ public:
   }
   [[nodiscard]] QSize sizeHint() const override {
     const QWidget *body = widget();
-    const int width = std::min(body->sizeHint().width(), m_maxWidth);
+    const int width = std::min(body->sizeHint().width(), interfaceScale().lengthPx(m_maxWidth));
     const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
     return {width, height};
   }
   [[nodiscard]] QSize minimumSizeHint() const override {
-    return {std::min(widget()->minimumSizeHint().width(), m_maxWidth), interfaceScale().lengthPx(48)};
+    return {std::min(widget()->minimumSizeHint().width(), interfaceScale().lengthPx(m_maxWidth)),
+            interfaceScale().lengthPx(48)};
   }
 
 private:
@@ -74,12 +76,12 @@ DialogFrame makeDialogFrame(const QString &key, int maxWidth, int spacing) {
   dialog->setObjectName(key);
   auto *outer = new QVBoxLayout(dialog);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(interfaceScale().lengthPx(12));
+  setScaledSpacing(*outer, 12);
   auto *body = new QWidget;
   auto *column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(interfaceScale().lengthPx(spacing));
-  outer->addWidget(new DialogBodyScroll(body, interfaceScale().lengthPx(maxWidth), dialog), 1);
+  setScaledSpacing(*column, spacing);
+  outer->addWidget(new DialogBodyScroll(body, maxWidth, dialog), 1);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   outer->addLayout(buttons);
@@ -249,14 +251,14 @@ QCoro::Task<std::optional<bool>> askSharingConfirm(QPointer<QWidget> context, Sh
         const UiTheme &ui = currentUiTheme(dialog);
         column->addWidget(shareText(question.title, 16, ui.text, dialog, 600));
         QLabel *body = shareText(question.message, 13, ui.textMuted, dialog);
-        body->setMaximumWidth(interfaceScale().lengthPx(380));
+        setScaledMaximumWidth(*body, 380);
         column->addWidget(body);
         QCheckBox *option = nullptr;
         if (question.option) {
           option = new QCheckBox(*question.option, dialog);
           option->setObjectName(u"sharing-ask-option"_s);
           option->setChecked(true);
-          option->setMinimumHeight(interfaceScale().lengthPx(44));
+          setScaledMinimumHeight(*option, 44);
           column->addWidget(option);
         }
         QPushButton *cancel = shareButton(u"sharing-ask-cancel"_s, u"Cancel"_s, false, dialog);

@@ -9,8 +9,8 @@
 #include "ui/sharing/views/share_with_person_sheet.h"
 
 #include "kit/icon_set.h"
-#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/toast_center.h"
 #include "model/note_store.h"
@@ -128,7 +128,8 @@ void addRow(QFrame &card, QHBoxLayout *line, const QString &key, std::function<v
 QFrame *sectionCard(QWidget *parent) {
   auto *card = new QFrame(parent);
   card->setFrameShape(QFrame::StyledPanel);
-  new QVBoxLayout(card);
+  // The style's own inset, at the window's zoom.
+  setScaledMargins(*new QVBoxLayout(card), 9, 9, 9, 9);
   return card;
 }
 
@@ -183,7 +184,7 @@ void SharingPage::addSectionError(QVBoxLayout &column, const QString &section) {
   if (!error) return;
   QLabel *line = shareText(*error, 12, currentUiTheme(this).dangerColour(), m_body);
   line->setObjectName(u"sharing-error"_s);
-  line->setContentsMargins(interfaceScale().lengthPx(12), interfaceScale().lengthPx(8), interfaceScale().lengthPx(12), 0);
+  setScaledMargins(*line, 12, 8, 12, 0);
   column.addWidget(line);
 }
 
@@ -253,7 +254,7 @@ void SharingPage::rebuild() {
   sharing::SharingController *controller = m_in.ports.sharing.data();
   auto *column = new QVBoxLayout(m_body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(interfaceScale().lengthPx(8));
+  setScaledSpacing(*column, 8);
   if (!controller) return;
   const UiTheme &ui = currentUiTheme(this);
   const bool act = canAct();
@@ -261,7 +262,7 @@ void SharingPage::rebuild() {
     column->addWidget(
         pageNote(u"You're offline. What's here stays as it is, and changes wait until you're back."_s,
                  u"sharing-offline"_s, m_body));
-    column->addSpacing(interfaceScale().lengthPx(12));
+    addScaledSpacing(*column, 12);
   }
   // Everyone, worked out once: the overview lists them, a person's page shows one.
   QPointer<sharing::SharingController> held(controller);
@@ -471,7 +472,7 @@ void SharingPage::rebuild() {
   addSectionError(*column, u"join"_s);
   addSectionError(*column, u"more"_s);
 
-  column->addSpacing(interfaceScale().lengthPx(14));
+  addScaledSpacing(*column, 14);
   column->addWidget(pageNote(
       u"Only the people you share a note with can read it. Not even Tuvo can. Hidden notes are never shared."_s, {},
       m_body));

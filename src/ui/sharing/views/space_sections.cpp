@@ -5,6 +5,7 @@
 
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/compact_switch.h"
 #include "kit/views/menu_view.h"
@@ -83,8 +84,8 @@ void JoinRequestsSheet::rebuild() {
   if (requests.isEmpty()) return;
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(m_body);
-  column->setContentsMargins(0, interfaceScale().lengthPx(12), 0, 0);
-  column->setSpacing(interfaceScale().lengthPx(6));
+  setScaledMargins(*column, 0, 12, 0, 0);
+  setScaledSpacing(*column, 6);
   column->addWidget(sectionHeading(u"Waiting to join"_s, int(requests.size()), m_body));
   QFrame *card = outlinedCard(m_body);
   auto *rows = new QVBoxLayout(card);
@@ -193,8 +194,8 @@ void LinkAccessSheet::rebuild() {
       currentLink();
   const UiTheme &ui = currentUiTheme(this);
   auto *column = new QVBoxLayout(m_body);
-  column->setContentsMargins(0, interfaceScale().lengthPx(12), 0, 0);
-  column->setSpacing(interfaceScale().lengthPx(6));
+  setScaledMargins(*column, 0, 12, 0, 0);
+  setScaledSpacing(*column, 6);
   column->addWidget(sectionHeading(u"Share with a link"_s, std::nullopt, m_body));
   QFrame *card = outlinedCard(m_body);
   auto *inside = new QVBoxLayout(card);
@@ -229,7 +230,7 @@ void LinkAccessSheet::rebuild() {
     toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(toggle);
     inner->addWidget(shareText(u"Approve people before they join"_s, 13, m_enabled ? ui.text : ui.textMuted, approval), 1);
-    approval->setMinimumHeight(interfaceScale().lengthPx(36));
+    setScaledMinimumHeight(*approval, 36);
     const bool was = link->approval;
     connect(approval, &QPushButton::clicked, this, [this, was] {
       QPointer<sharing::JoinRequestPoller> poller = m_ports.poller;
