@@ -304,6 +304,10 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
   j.waitPixelsSettle();
   j.shot(QStringLiteral("note-after"));
   j.step(QStringLiteral("settings.closes"), closed, QStringLiteral("the page's close button left it open"));
+  // The switch's flag shows the list beside the page in a wide window; a narrow one keeps the
+  // list behind its overlay, so the journey looks in a wide one.
+  j.resizeWindow(QSize(1000, 700));
+  j.waitPixelsSettle();
   j.step(QStringLiteral("settings.notes-list-shown"),
          j.find(QStringLiteral("Notes list"), 3000, [](const AccessibleNode &n) { return n.role == 31; }).has_value(),
          QStringLiteral("the notes list its switch turned on is not shown"));
