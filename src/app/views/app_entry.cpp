@@ -76,11 +76,15 @@
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <qcoro/qcorofuture.h>
+
+#include <utility>
 
 namespace tuvo {
 
@@ -421,16 +425,58 @@ QFuture<void> AppEntry::placeShownWindow() {
   });
 }
 
+namespace {
+
+// Tells once a widget the test accepts (the main view or a part of it) has painted.
+class FirstPaintWatch final : public QObject {
+public:
+  FirstPaintWatch(std::function<bool(QWidget *)> counts, std::function<void()> painted, QObject *parent)
+      : QObject(parent), m_counts(std::move(counts)), m_painted(std::move(painted)) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint && m_painted && watched->isWidgetType() &&
+        m_counts(static_cast<QWidget *>(watched))) {
+      // Once the paint event is handled: the frame is done by then.
+      QTimer::singleShot(0, parent(), std::exchange(m_painted, {}));
+    }
+    return false;
+  }
+
+private:
+  std::function<bool(QWidget *)> m_counts;
+  std::function<void()> m_painted;
+};
+
+}  // namespace
+
 void AppEntry::afterFirstFrame(std::function<void()> action) {
-  // A zero timer, unlike a queued call, comes after the posted paint request. Not the
-  // scheduler: a test's manual clock would hold this back until it is advanced.
-  auto *timer = new QTimer(this);
-  timer->setSingleShot(true);
-  connect(timer, &QTimer::timeout, this, [timer, action = std::move(action)] {
-    timer->deleteLater();
-    action();
-  });
-  timer->start(0);
+  // Not the scheduler: a test's manual clock would hold this back until it is advanced.
+  if (m_framePainted || !m_window) {
+    QTimer::singleShot(0, this, std::move(action));
+    return;
+  }
+  m_afterFrame.push_back(std::move(action));
+  if (m_frameWatch) return;
+  // A zero timer alone is not enough: a loaded machine, or a window the desktop has not yet
+  // shown, paints after it.
+  // The main view's frame: what the window showed before it (while the notes loaded) does not count.
+  const auto mainView = [this](QWidget *painted) {
+    QWidget *home = homeView();
+    return home && home->isVisible() && (painted == home || home->isAncestorOf(painted));
+  };
+  m_frameWatch = new FirstPaintWatch(mainView, [this] { runAfterFrame(); }, this);
+  qApp->installEventFilter(m_frameWatch);
+  // A window that never paints (started hidden, or hidden while it is placed) holds nothing back.
+  QTimer::singleShot(1000, this, [this] { runAfterFrame(); });
+}
+
+void AppEntry::runAfterFrame() {
+  m_framePainted = true;
+  if (m_frameWatch) {
+    qApp->removeEventFilter(m_frameWatch);
+    m_frameWatch->deleteLater();
+    m_frameWatch = nullptr;
+  }
+  for (std::function<void()> &action : std::exchange(m_afterFrame, {})) action();
 }
 
 void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
@@ -494,6 +540,8 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
 void AppEntry::buildRoot() {
   AppRootOptions options;
   options.scheduler = m_options.scheduler;
+  // The root's deferred start (the session restore among it) waits for the same first frame.
+  options.afterFrame = [this](std::function<void()> step) { afterFirstFrame(std::move(step)); };
   options.channels = m_channels;
   options.testHarness = m_options.testHarness;
   // The main view takes the quick capture's place; what was typed there becomes a note.

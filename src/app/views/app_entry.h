@@ -226,9 +226,10 @@ private:
   // Places the shown window where it was saved (hidden meanwhile, so that the desktop places
   // it as a new window) and stores its bounds.
   QFuture<void> placeShownWindow();
-  // Runs `action` once the events already posted are handled, the window's first paint
-  // among them: start-up work that frame does not show waits for it.
+  // Runs `action` after the window's first paint (or, should no paint come, soon anyway):
+  // start-up work that frame does not show waits for it.
   void afterFirstFrame(std::function<void()> action);
+  void runAfterFrame();
   void buildVoiceServices();
   [[nodiscard]] QString supportFolder() const;
   // The features' wiring, in the order they are made and run; torn down in reverse.
@@ -274,6 +275,10 @@ private:
   std::size_t m_unitsBeforeRoot = 0;
   std::unique_ptr<AppRoot> m_root;
   std::unique_ptr<QWidget> m_window;
+  // Start-up work waiting for the window's first paint; the watch goes once it came.
+  std::vector<std::function<void()>> m_afterFrame;
+  QObject *m_frameWatch = nullptr;
+  bool m_framePainted = false;
   AppShellView *m_shellView = nullptr;
   std::unique_ptr<QtWindowManager> m_windowManager;
   std::unique_ptr<HomeAssembly> m_home;
