@@ -1,6 +1,8 @@
 #include "tasks/views/do_now_card.h"
 
 #include "tasks/views/task_card_texts.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
 
@@ -12,7 +14,7 @@ namespace tuvo {
 
 QWidget *taskGap(int width, QWidget *parent) {
   auto *gap = new QWidget(parent);
-  gap->setFixedSize(width, 1);
+  setScaledFixedSize(*gap, width, 1);
   return gap;
 }
 
@@ -24,8 +26,9 @@ KeyHint::KeyHint(const TaskViewEnv &env, QString label, QWidget *parent)
 }
 
 QSize KeyHint::sizeHint() const {
-  const int w = int(std::ceil(textWidth(m_label, m_font))) + 10;
-  return {std::max(20, w), 20};
+  const InterfaceScale &k = interfaceScale();
+  const int w = int(std::ceil(textWidth(m_label, m_font))) + k.lengthPx(10);
+  return {std::max(k.lengthPx(20), w), k.lengthPx(20)};
 }
 
 void KeyHint::paintEvent(QPaintEvent *) {
@@ -33,7 +36,8 @@ void KeyHint::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(m_env.palette.keyCapOutline.toQColor(), 1));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  const double radius = interfaceScale().length(4);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   p.setFont(m_font);
   p.setPen(m_env.palette.secondaryText.toQColor());
   p.drawText(rect(), Qt::AlignCenter, m_label);
@@ -48,14 +52,14 @@ TaskMetaLine::TaskMetaLine(const TaskViewEnv &env, const TaskItem &item, const s
   if (noteLabel) {
     m_square = new NoteTagSquare(env, item.note, 8, this);
     row->addWidget(m_square, 0, Qt::AlignVCenter);
-    row->addSpacing(6);
+    addScaledSpacing(*row, 6);
   }
   m_text = new TaskText(taskMetaText(noteLabel, addedLabel), taskTextStyle(env.palette.secondaryText, 12, 16),
                         env.s(), 2, this);
   m_text->setShrinks(true);
   row->addWidget(m_text, 1, Qt::AlignVCenter);
   if (item.entry.enteredAt != 0) {
-    row->addSpacing(6);
+    addScaledSpacing(*row, 6);
     auto *glyph = new GlyphIcon(taskGlyphRequeue(), 14, env.palette.mutedText.toQColor(), this);
     m_requeue = glyph;
     row->addWidget(glyph, 0, Qt::AlignVCenter);
@@ -66,18 +70,20 @@ DoNowCard::DoNowCard(const TaskViewEnv &env, DoNowCardInputs inputs, QWidget *pa
     : TaskCardFrame(env, parent), m_inputs(std::move(inputs)) {
   setObjectName(QStringLiteral("tasks-do-now"));
   auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(16, 14, 14, 14);
+  setScaledMargins(*outer, kLeftInset, 14, kRightInset, 14);
   build();
 }
 
 double DoNowCard::contentWidth() const {
-  return testAttribute(Qt::WA_Resized) ? width() - 16 - 14 : 600;
+  return testAttribute(Qt::WA_Resized) ? width() - interfaceScale().lengthPx(kLeftInset + kRightInset) : 600;
 }
 
 void DoNowCard::resizeEvent(QResizeEvent *event) {
   TaskCardFrame::resizeEvent(event);
   const bool wraps = m_done && !m_wide &&
-                     m_notFinished->sizeHint().width() + 6 + m_done->sizeHint().width() > contentWidth();
+                     m_notFinished->sizeHint().width() + interfaceScale().lengthPx(kAnswerGap) +
+                             m_done->sizeHint().width() >
+                         contentWidth();
   if (doNowCardIsWide(contentWidth(), m_env.s16()) != m_wide || wraps != m_wrapped) build();
 }
 
@@ -99,20 +105,20 @@ void DoNowCard::build() {
   auto *heading = new TaskText(QStringLiteral("Do now"), taskTextStyle(pal.accent, 12, 16), env.s(), 1, m_inner);
   heading->setAccessibleRole(QAccessible::Heading);
   content->addWidget(heading, 0, Qt::AlignLeft);
-  content->addSpacing(6);
+  addScaledSpacing(*content, 6);
   m_text = new TaskText(in.item.text, taskTextStyle(pal.primaryText, 15, 20), env.s(), 3, m_inner);
   m_text->setOnTap(in.onOpenDetails);
   m_text->setAccessibleRole(QAccessible::Button);
   m_text->setAccessibleDescription(QStringLiteral("Opens its details"));
   content->addWidget(m_text);
-  content->addSpacing(2);
+  addScaledSpacing(*content, 2);
   auto *noteLine = new QHBoxLayout;
   noteLine->setSpacing(0);
   m_square = nullptr;
   if (in.noteLabel) {
     m_square = new NoteTagSquare(env, in.item.note, 8, m_inner);
     noteLine->addWidget(m_square, 0, Qt::AlignVCenter);
-    noteLine->addSpacing(6);
+    addScaledSpacing(*noteLine, 6);
   }
   m_note = new TaskText(in.noteLabel.value_or(QString()), taskTextStyle(pal.mutedText, 12, 16), env.s(), 2, m_inner);
   noteLine->addWidget(m_note, 1, Qt::AlignVCenter);
@@ -120,12 +126,12 @@ void DoNowCard::build() {
   m_thumbnail = nullptr;
   m_preview = nullptr;
   if (in.item.details) {
-    content->addSpacing(10);
+    addScaledSpacing(*content, 10);
     auto *detailsRow = new QHBoxLayout;
     detailsRow->setSpacing(0);
     m_thumbnail = new TaskThumbnail(env, in.item, *in.item.details, 36, m_inner);
     detailsRow->addWidget(m_thumbnail, 0, Qt::AlignVCenter);
-    if (in.item.details->hasPictures) detailsRow->addSpacing(10);
+    if (in.item.details->hasPictures) addScaledSpacing(*detailsRow, 10);
     m_preview = new TaskText(in.item.details->previewText.trimmed(), taskTextStyle(pal.secondaryText, 12, 16), env.s(),
                              4, m_inner);
     detailsRow->addWidget(m_preview, 1, Qt::AlignVCenter);
@@ -142,7 +148,8 @@ void DoNowCard::build() {
   m_notFinished->setObjectName(QStringLiteral("tasks-not-finished"));
   m_done = nullptr;
   if (in.onDone) {
-    auto *hint = new TaskText(QStringLiteral("Ctrl+↵"), keyHintTextStyle(pal.keyHintText), 1.0, 1);
+    // The key's name stays at its size when the text grows; the zoom scales it.
+    auto *hint = new TaskText(QStringLiteral("Ctrl+↵"), keyHintTextStyle(pal.keyHintText), interfaceScale().zoom, 1);
     m_done = new TaskPillButton(env, QStringLiteral("Done"), in.onDone,
                                 {new GlyphIcon(iconTick(), 14, env.theme.accent.toQColor()), taskGap(6),
                                  new TaskText(QStringLiteral("Done"), taskTextStyle(pal.primaryText, 13, 18), env.s()),
@@ -156,23 +163,24 @@ void DoNowCard::build() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addLayout(content, 1);
-    row->addSpacing(16);
+    addScaledSpacing(*row, 16);
     row->addWidget(m_notFinished, 0, Qt::AlignBottom);
     if (m_done) {
-      row->addSpacing(6);
+      addScaledSpacing(*row, kAnswerGap);
       row->addWidget(m_done, 0, Qt::AlignBottom);
     }
   } else {
     auto *column = new QVBoxLayout(m_inner);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    setScaledSpacing(*column, 10);
     column->addLayout(content);
     // The answers wrap, each at the end edge, when one line cannot hold both.
-    const int oneLine = m_notFinished->sizeHint().width() + (m_done ? 6 + m_done->sizeHint().width() : 0);
+    const int oneLine = m_notFinished->sizeHint().width() +
+                        (m_done ? interfaceScale().lengthPx(kAnswerGap) + m_done->sizeHint().width() : 0);
     const bool wrap = m_done && oneLine > contentWidth();
     m_wrapped = wrap;
     QBoxLayout *run = wrap ? static_cast<QBoxLayout *>(new QVBoxLayout) : static_cast<QBoxLayout *>(new QHBoxLayout);
-    run->setSpacing(6);
+    setScaledSpacing(*run, kAnswerGap);
     if (!wrap) run->addStretch(1);
     run->addWidget(m_notFinished, 0, Qt::AlignRight);
     if (m_done) run->addWidget(m_done, 0, Qt::AlignRight);

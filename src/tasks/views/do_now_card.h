@@ -75,6 +75,11 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  // Before the window's zoom.
+  static constexpr int kLeftInset = 16;
+  static constexpr int kRightInset = 14;
+  static constexpr int kAnswerGap = 6;
+
   void build();
 
   DoNowCardInputs m_inputs;

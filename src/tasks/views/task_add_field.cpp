@@ -3,6 +3,8 @@
 #include "tasks/views/task_cards.h"
 #include "tasks/views/tasks_screen_rules.h"
 #include "kit/icon_set.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
 
@@ -33,18 +35,18 @@ TasksNoteChip::TasksNoteChip(const TaskViewEnv &env, LabelOf labelOf, OnPick onP
   setCursor(Qt::PointingHandCursor);
   setTabFocusable(true);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 0, 8, 0);
+  setScaledMargins(*row, 8, 0, 8, 0);
   row->setSpacing(0);
   m_square = new NoteTagSquare(env, std::nullopt, 8, this);
   row->addWidget(m_square, 0, Qt::AlignVCenter);
-  row->addSpacing(6);
+  addScaledSpacing(*row, 6);
   m_label = new TaskText(QStringLiteral("No note"), taskTextStyle(env.palette.secondaryText, 12, 16), env.s(), 1, this);
   m_label->setShrinks(true);
   row->addWidget(m_label, 1, Qt::AlignVCenter);
-  row->addSpacing(6);
+  addScaledSpacing(*row, 6);
   m_chevron = new GlyphIcon(iconChevronDown(), 12, env.palette.mutedText.toQColor(), this);
   row->addWidget(m_chevron, 0, Qt::AlignVCenter);
-  setMinimumHeight(28);
+  setScaledMinimumHeight(*this, 28);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setOnTap([this] { (void)openMenu(); });
 }
@@ -77,7 +79,7 @@ QPointer<MenuView> TasksNoteChip::openMenu() {
   for (qsizetype i = 0; i < m_candidates.size(); ++i)
     entries.append(entry(QString::number(i + 1), chipLabelFor(m_candidates[i], m_labelOf)));
   ContextMenuConfig config;
-  config.globalPosition = mapToGlobal(QPoint(0, height() + 4));
+  config.globalPosition = mapToGlobal(QPoint(0, height() + interfaceScale().lengthPx(4)));
   config.entries = std::move(entries);
   // The notes are those offered when the menu opened.
   config.onResult = [pick = m_onPick, notes = m_candidates](std::optional<QString> id) {
@@ -94,46 +96,50 @@ QPointer<MenuView> TasksNoteChip::openMenu() {
 void TasksNoteChip::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0, 2, 0, -2);
+  const InterfaceScale &k = interfaceScale();
+  const QRectF box = QRectF(rect()).adjusted(0, k.length(2), 0, -k.length(2));
   const Colour fill = isHovered() ? m_env.theme.hoverFill(m_env.palette.chipFill) : m_env.palette.chipFill;
+  const double radius = k.length(6);
   QPainterPath path;
-  path.addRoundedRect(box, 6, 6);
+  path.addRoundedRect(box, radius, radius);
   painter.fillPath(path, fill.toQColor());
-  if (hasFocus()) paintTaskFocusRing(painter, box, 6, m_env.palette.focusRing);
+  if (hasFocus()) paintTaskFocusRing(painter, box, radius, m_env.palette.focusRing);
 }
 
 TaskAddField::TaskAddField(const TaskViewEnv &env, TaskAddFieldActions actions, QWidget *parent)
     : QWidget(parent), m_env(env), m_actions(std::move(actions)) {
   setObjectName(QStringLiteral("tasks-add-row"));
-  setMinimumHeight(40);
+  setScaledMinimumHeight(*this, 40);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 8, 0);
+  setScaledMargins(*row, 12, 0, 8, 0);
   row->setSpacing(0);
   m_plus = new GlyphIcon(iconAdd(), 16, env.palette.mutedText.toQColor(), this);
   row->addWidget(m_plus, 0, Qt::AlignVCenter);
-  row->addSpacing(10);
+  addScaledSpacing(*row, 10);
   m_field = new QLineEdit(this);
   m_field->setObjectName(QStringLiteral("tasks-add-field"));
   m_field->setFrame(false);
   m_field->setPlaceholderText(QStringLiteral("Add a task…"));
   m_field->setFont(taskFont(taskTextStyle(env.palette.primaryText, 13, 18), env.s()));
-  m_field->setTextMargins(0, 11, 0, 11);
+  const int lineMargin = interfaceScale().lengthPx(11);
+  m_field->setTextMargins(0, lineMargin, 0, lineMargin);
   m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
   QPalette colours = m_field->palette();
   colours.setColor(QPalette::Base, Qt::transparent);
   colours.setColor(QPalette::Text, env.palette.primaryText.toQColor());
   colours.setColor(QPalette::PlaceholderText, env.palette.mutedText.toQColor());
   m_field->setPalette(colours);
-  m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  // Only the text margins above and below the line, as at every zoom.
+  m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
   m_field->installEventFilter(this);
   row->addWidget(m_field, 1);
-  row->addSpacing(8);
+  addScaledSpacing(*row, 8);
   m_chip = new TasksNoteChip(env, m_actions.labelOf, m_actions.onPickNote, this);
   row->addWidget(m_chip, 0, Qt::AlignVCenter);
-  row->addSpacing(10);
+  addScaledSpacing(*row, 10);
   m_hint = new TaskText(QString(), keyHintTextStyle(env.palette.mutedText), env.s(), 1, this);
   m_hint->setHiddenFromAccessibility(true);
-  m_hint->setContentsMargins(2, 0, 2, 0);
+  setScaledMargins(*m_hint, 2, 0, 2, 0);
   row->addWidget(m_hint, 0, Qt::AlignVCenter);
   connect(m_field, &QLineEdit::returnPressed, this, [this] {
     if (m_actions.onSubmit) m_actions.onSubmit();
@@ -160,7 +166,7 @@ bool TaskAddField::isFocused() const {
 void TaskAddField::restyle() {
   const bool focused = m_field->hasFocus();
   m_plus->setColour((focused ? m_env.palette.accent : m_env.palette.mutedText).toQColor());
-  m_chip->setInputs(m_note, m_candidates, !focused, taskAddChipMaxWidth(width()));
+  m_chip->setInputs(m_note, m_candidates, !focused, taskAddChipMaxWidth(width(), interfaceScale().zoom));
   m_hint->setText(focused ? QStringLiteral("↵") : m_keyHint.value_or(QString()));
   m_hint->setVisible(!m_hint->text().isEmpty());
 }
@@ -180,15 +186,16 @@ void TaskAddField::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box(rect());
+  const double radius = interfaceScale().length(7);
   QPainterPath path;
-  path.addRoundedRect(box, 7, 7);
+  path.addRoundedRect(box, radius, radius);
   painter.fillPath(path, m_env.palette.cardFill.toQColor());
-  paintHighContrastOutline(painter, box, 7, m_env);
+  paintHighContrastOutline(painter, box, radius, m_env);
 }
 
 void TaskAddField::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  m_chip->setInputs(m_note, m_candidates, !m_field->hasFocus(), taskAddChipMaxWidth(width()));
+  m_chip->setInputs(m_note, m_candidates, !m_field->hasFocus(), taskAddChipMaxWidth(width(), interfaceScale().zoom));
 }
 
 }  // namespace tuvo

@@ -65,7 +65,7 @@ QString waitingAccessibleLabel(int count, QDate firstDay) {
 
 bool doNowCardIsWide(double width, double s16) { return width >= 420 * s16; }
 bool doneRowLinkBelow(double bodyWidth, double s16) { return bodyWidth < 200 * s16; }
-double doneRowChipMaxWidth(double bodyWidth) { return std::min(0.4 * bodyWidth, 220.0); }
+double doneRowChipMaxWidth(double bodyWidth, double zoom) { return std::min(0.4 * bodyWidth, 220 * zoom); }
 
 QString taskMetaText(const std::optional<QString> &noteLabel, const std::optional<QString> &addedLabel) {
   QStringList parts;

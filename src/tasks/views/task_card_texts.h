@@ -30,7 +30,8 @@ namespace tuvo {
 
 [[nodiscard]] bool doNowCardIsWide(double width, double s16);
 [[nodiscard]] bool doneRowLinkBelow(double bodyWidth, double s16);
-[[nodiscard]] double doneRowChipMaxWidth(double bodyWidth);
+// At most 220 at the window's zoom.
+[[nodiscard]] double doneRowChipMaxWidth(double bodyWidth, double zoom = 1);
 // The note label and the added label that exist, joined by " · ".
 [[nodiscard]] QString taskMetaText(const std::optional<QString> &noteLabel, const std::optional<QString> &addedLabel);
 

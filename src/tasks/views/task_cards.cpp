@@ -2,6 +2,8 @@
 
 #include "core/text/formatters.h"
 #include "tasks/views/task_card_texts.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
 
 #include <QHBoxLayout>
@@ -14,10 +16,10 @@ void paintRankingCardDecoration(QPainter &painter, const QRectF &box, const Task
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  constexpr double radius = 14;
+  const double radius = interfaceScale().length(14);
   if (!env.theme.isDark()) {
     painter.setBrush(Colour::black().withAlpha8(10).toQColor());
-    painter.drawRoundedRect(box.translated(0, 1), radius, radius);
+    painter.drawRoundedRect(box.translated(0, interfaceScale().length(1)), radius, radius);
   }
   // The ring: the card edge as a shadow spread by half a pixel.
   painter.setBrush(env.palette.cardEdge.toQColor());
@@ -50,26 +52,26 @@ EndOfDayCard::EndOfDayCard(const TaskViewEnv &env, int finishedCount, QList<QWid
   setObjectName(QStringLiteral("tasks-evening"));
   const TaskPalette &pal = env.palette;
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 18, 16, 16);
+  setScaledMargins(*column, 16, 18, 16, 16);
   column->setSpacing(0);
   auto *header = new QHBoxLayout;
-  header->setSpacing(8);
+  setScaledSpacing(*header, 8);
   header->addWidget(new GlyphIcon(taskGlyphSunset(), 16, pal.secondaryText.toQColor(), this), 0, Qt::AlignVCenter);
   auto *title = new TaskText(QStringLiteral("Done for today."), taskTextStyle(pal.primaryText, 15, 22, 520), env.s(),
                              1, this);
   title->setAccessibleRole(QAccessible::Heading);
   header->addWidget(title, 1);
   column->addLayout(header);
-  column->addSpacing(4);
+  addScaledSpacing(*column, 4);
   m_body = new TaskText(endOfDayBodyText(finishedCount, int(rows.size())), taskTextStyle(pal.secondaryText, 13, 18),
                         env.s(), 4, this);
   column->addWidget(m_body);
-  column->addSpacing(10);
+  addScaledSpacing(*column, 10);
   for (QWidget *row : rows) {
     row->setParent(this);
     column->addWidget(row);
   }
-  column->addSpacing(14);
+  addScaledSpacing(*column, 14);
   auto *label = new TaskText(QStringLiteral("Keep going"), taskTextStyle(pal.primaryText, 13, 18, 460), env.s());
   m_keepGoing = new TaskPillButton(env, QStringLiteral("Keep going"), std::move(onKeepGoing), {label},
                                    pal.inlineCardFill, {32, 32, 6, 12}, this);
@@ -86,16 +88,16 @@ DoneTodayCard::DoneTodayCard(const TaskViewEnv &env, int count, std::function<vo
   setOnTap(std::move(onOpenDone));
   const TaskPalette &pal = env.palette;
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 0);
+  setScaledMargins(*row, 10, 0, 10, 0);
   row->setSpacing(0);
   row->addWidget(new GlyphIcon(iconTick(), 16, pal.mutedText.toQColor(), this), 0, Qt::AlignVCenter);
-  row->addSpacing(10);
+  addScaledSpacing(*row, 10);
   auto *text = new TaskText(m_label, taskTextStyle(pal.secondaryText, 13, 18, 460), env.s(), 1, this);
   text->setHiddenFromAccessibility(true);
   row->addWidget(text, 0, Qt::AlignVCenter);
   row->addStretch(1);
   row->addWidget(new GlyphIcon(iconChevronRight(), 14, pal.mutedText.toQColor(), this), 0, Qt::AlignVCenter);
-  setMinimumHeight(36);
+  setScaledMinimumHeight(*this, 36);
 }
 
 void DoneTodayCard::paintEvent(QPaintEvent *) {
@@ -104,7 +106,8 @@ void DoneTodayCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(m_env.palette.softFill.toQColor());
-  p.drawRoundedRect(QRectF(rect()), 6, 6);
+  const double radius = interfaceScale().length(6);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 TasksEmptyMessage::TasksEmptyMessage(const TaskViewEnv &env, const QString &message, QWidget *parent)
@@ -136,27 +139,28 @@ WaitingTasksRow::WaitingTasksRow(const TaskViewEnv &env, QList<TaskItem> items, 
   const TaskPalette &pal = env.palette;
   const QString count = waitingCountText(int(items.size()));
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 0);
+  setScaledMargins(*row, 10, 0, 10, 0);
   row->setSpacing(0);
   auto *lead = new QWidget(this);
-  lead->setFixedSize(30, 20);
-  auto *glyph = new GlyphIcon(iconCalendar(), 16, pal.mutedText.toQColor(), lead);
-  glyph->move(2, 2);
+  setScaledFixedSize(*lead, 30, 20);
+  auto *leadLayout = new QHBoxLayout(lead);
+  setScaledMargins(*leadLayout, 2, 2, 0, 2);
+  leadLayout->addWidget(new GlyphIcon(iconCalendar(), 16, pal.mutedText.toQColor(), lead), 0, Qt::AlignLeft);
   row->addWidget(lead, 0, Qt::AlignVCenter);
   m_count = new TaskText(count, taskTextStyle(pal.secondaryText, 13, 18), env.s(), 1, this);
   m_count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   row->addWidget(m_count, 1, Qt::AlignVCenter);
-  setMinimumHeight(36);
+  setScaledMinimumHeight(*this, 36);
   if (!m_first) {
     setAccessibleRole(QAccessible::StaticText);
     setAccessibleName(count);
     return;
   }
   const QDate day = *days[*m_first];
-  row->addSpacing(10);
+  addScaledSpacing(*row, 10);
   m_day = new TaskText(taskDayLabel(day), taskTextStyle(pal.mutedText, 12, 16), env.s(), 1, this);
   row->addWidget(m_day, 0, Qt::AlignVCenter);
-  row->addSpacing(16);
+  addScaledSpacing(*row, 16);
   row->addWidget(new GlyphIcon(iconChevronRight(), 12, pal.mutedText.toQColor(), this), 0, Qt::AlignVCenter);
   const TaskItem first = items[*m_first];
   setAccessibleRole(QAccessible::Button);
@@ -174,7 +178,8 @@ void WaitingTasksRow::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(m_env.palette.softFill.toQColor());
-  p.drawRoundedRect(QRectF(rect()), 6, 6);
+  const double radius = interfaceScale().length(6);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 DoneTaskRow::DoneTaskRow(const TaskViewEnv &env, TaskItem item, std::optional<QString> noteLabel,
@@ -186,11 +191,11 @@ DoneTaskRow::DoneTaskRow(const TaskViewEnv &env, TaskItem item, std::optional<QS
       m_onOpenNote(std::move(onOpenNote)) {
   setObjectName(m_item.id());
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 10, 0);
+  setScaledMargins(*row, 10, 0, 10, 0);
   row->setSpacing(0);
   m_check = new TaskCheckBox(env, std::move(onUntick), m_item.text, true, this);
   row->addWidget(m_check, 0, Qt::AlignVCenter);
-  row->addSpacing(12);
+  addScaledSpacing(*row, 12);
   m_body = new QWidget(this);
   m_body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(m_body, 1, Qt::AlignVCenter);
@@ -198,9 +203,9 @@ DoneTaskRow::DoneTaskRow(const TaskViewEnv &env, TaskItem item, std::optional<QS
   m_time = new TaskText(done ? formatClockTime(done->time()) : QString(),
                         taskTextStyle(env.theme.tertiaryText, 12.5, 16), env.s(), 1, this);
   m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_time->setMinimumWidth(44);
+  setScaledMinimumWidth(*m_time, 44);
   row->addWidget(m_time, 0, Qt::AlignVCenter);
-  setMinimumHeight(38);
+  setScaledMinimumHeight(*this, 38);
   buildBody();
 }
 
@@ -229,13 +234,13 @@ void DoneTaskRow::buildBody() {
   QBoxLayout *box = m_linkBelow || !m_noteLabel ? static_cast<QBoxLayout *>(new QVBoxLayout(m_body))
                                                 : static_cast<QBoxLayout *>(new QHBoxLayout(m_body));
   box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(m_linkBelow ? 0 : 12);
+  setScaledSpacing(*box, m_linkBelow ? 0 : 12);
   m_text = new TaskText(m_item.text, makeTextStyleForWeight(400, m_env.theme.tickedText, 16, 28), m_env.s(), 1, m_body);
   m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   box->addWidget(m_text, 1);
   if (m_noteLabel) {
     m_chip = new NoteLinkChip(m_env, m_item.note, *m_noteLabel, m_onOpenNote, m_body);
-    if (!m_linkBelow) m_chip->setMaximumWidth(int(doneRowChipMaxWidth(width)));
+    if (!m_linkBelow) m_chip->setMaximumWidth(int(doneRowChipMaxWidth(width, interfaceScale().zoom)));
     box->addWidget(m_chip, 0, Qt::AlignLeft | Qt::AlignVCenter);
   }
 }

@@ -1,6 +1,8 @@
 #include "tasks/views/task_controls.h"
 
 #include "kit/icon_glyph.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
 
 #include <QHBoxLayout>
@@ -29,14 +31,14 @@ TaskPillButton::TaskPillButton(const TaskViewEnv &env, const QString &label, std
   setOnTap(std::move(onPressed));
   setCursor(Qt::PointingHandCursor);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(style.sideInset, 2, style.sideInset, 2);
+  setScaledMargins(*row, style.sideInset, 2, style.sideInset, 2);
   row->setSpacing(0);
   for (QWidget *child : children) {
     child->setParent(this);
     if (auto *text = qobject_cast<TaskText *>(child)) text->setHiddenFromAccessibility(true);
     row->addWidget(child, 0, Qt::AlignVCenter);
   }
-  setMinimumHeight(std::max(style.hitHeight, style.pillHeight));
+  setScaledMinimumHeight(*this, std::max(style.hitHeight, style.pillHeight));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -52,7 +54,8 @@ void TaskPillButton::setPressInk(std::optional<Colour> ink) {
 }
 
 QRectF TaskPillButton::pillRect() const {
-  const double h = std::max<double>(m_style.pillHeight, std::min<double>(height(), sizeHint().height()));
+  const double h =
+      std::max<double>(interfaceScale().length(m_style.pillHeight), std::min<double>(height(), sizeHint().height()));
   return {0, (height() - h) / 2, double(width()), h};
 }
 
@@ -61,13 +64,14 @@ void TaskPillButton::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(currentFill().toQColor());
-  p.drawRoundedRect(pillRect(), m_style.cornerRadius, m_style.cornerRadius);
-  if (hasFocus()) paintTaskFocusRing(p, pillRect(), m_style.cornerRadius, m_theme.focusRing);
+  const double radius = interfaceScale().length(m_style.cornerRadius);
+  p.drawRoundedRect(pillRect(), radius, radius);
+  if (hasFocus()) paintTaskFocusRing(p, pillRect(), radius, m_theme.focusRing);
 }
 
 TaskTick::TaskTick(const TaskViewEnv &env, bool ticked, QWidget *parent)
     : QWidget(parent), m_theme(env.theme), m_ticked(ticked) {
-  setFixedSize(16, 16);
+  setScaledFixedSize(*this, kSize, kSize);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -80,7 +84,9 @@ void TaskTick::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(m_opacity);
-  const QRectF box(0, 0, 16, 16);
+  // Drawn on its 16 px grid, scaled to the size it has.
+  p.scale(width() / double(kSize), height() / double(kSize));
+  const QRectF box(0, 0, kSize, kSize);
   if (m_ticked) {
     p.setPen(Qt::NoPen);
     p.setBrush(m_theme.accentTint.toQColor());
@@ -96,8 +102,8 @@ void TaskTick::paintEvent(QPaintEvent *) {
 TaskCheckBox::TaskCheckBox(const TaskViewEnv &env, std::function<void()> onToggle, const QString &label, bool ticked,
                            QWidget *parent)
     : TaskSurface(parent), m_tick(new TaskTick(env, ticked, this)) {
-  setFixedSize(20, 28);
-  m_tick->move(2, 6);
+  setScaledFixedSize(*this, 20, 28);
+  placeTick();
   const bool enabled = bool(onToggle);
   m_tick->setOpacity(enabled ? 1.0 : 0.4);
   setOnTap(std::move(onToggle));
@@ -109,15 +115,27 @@ TaskCheckBox::TaskCheckBox(const TaskViewEnv &env, std::function<void()> onToggl
   setAccessibleEnabled(enabled);
 }
 
+void TaskCheckBox::placeTick() {
+  const InterfaceScale &k = interfaceScale();
+  m_tick->move(k.lengthPx(2), k.lengthPx(6));
+}
+
+// A new zoom sets the box's size again.
+void TaskCheckBox::resizeEvent(QResizeEvent *event) {
+  TaskSurface::resizeEvent(event);
+  placeTick();
+}
+
 void TaskCheckBox::paintEvent(QPaintEvent *) {
   if (!hasFocus()) return;
   QPainter p(this);
-  paintTaskFocusRing(p, QRectF(0, 4, 20, 20), 10, m_focusRing);
+  const InterfaceScale &k = interfaceScale();
+  paintTaskFocusRing(p, QRectF(0, k.length(4), k.length(20), k.length(20)), k.length(10), m_focusRing);
 }
 
 NoteTagSquare::NoteTagSquare(const TaskViewEnv &env, const std::optional<Note> &note, double size, QWidget *parent)
     : QWidget(parent), m_note(note), m_size(size) {
-  setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+  setScaledFixedSize(*this, int(std::ceil(size)), int(std::ceil(size)));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   resolve(env);
 }
@@ -147,8 +165,9 @@ void NoteTagSquare::setNote(const TaskViewEnv &env, const std::optional<Note> &n
 void NoteTagSquare::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(0, 0, m_size, m_size);
-  const double r = radius();
+  const double k = interfaceScale().zoom;
+  const QRectF box(0, 0, m_size * k, m_size * k);
+  const double r = radius() * k;
   if (!m_note) {
     p.setPen(QPen(m_outline.toQColor(), 1));
     p.setBrush(Qt::NoBrush);
@@ -169,25 +188,26 @@ NoteLinkChip::NoteLinkChip(const TaskViewEnv &env, const Note &note, const QStri
   setTabFocusable(bool(onOpen));
   setOnTap(std::move(onOpen));
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 2, 0);
-  row->setSpacing(6);
+  setScaledMargins(*row, 0, 0, 2, 0);
+  setScaledSpacing(*row, 6);
   row->addWidget(new NoteTagSquare(env, note, 8, this), 0, Qt::AlignVCenter);
   m_label = new TaskText(label, taskTextStyle(env.palette.secondaryText, 12, 16), env.s(), 2, this);
   m_label->setHiddenFromAccessibility(true);
   m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   row->addWidget(m_label, 1, Qt::AlignVCenter);
-  setMinimumHeight(24);
+  setScaledMinimumHeight(*this, 24);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }
 
 void NoteLinkChip::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  if (hasFocus()) paintTaskFocusRing(p, QRectF(rect()), 7, m_theme.focusRing);
+  const double radius = interfaceScale().length(7);
+  if (hasFocus()) paintTaskFocusRing(p, QRectF(rect()), radius, m_theme.focusRing);
   if (!isHovered()) return;
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(m_theme.hoverFill(Colour::transparent()).toQColor());
-  p.drawRoundedRect(QRectF(rect()), 7, 7);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 TaskDetailsBadge::TaskDetailsBadge(const TaskViewEnv &env, const TaskItem &item, QWidget *parent)
@@ -197,14 +217,14 @@ TaskDetailsBadge::TaskDetailsBadge(const TaskViewEnv &env, const TaskItem &item,
     return;
   }
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 0, 0, 0);
+  setScaledMargins(*row, 8, 0, 0, 0);
   row->setSpacing(0);
   auto *glyph = new GlyphIcon(m_info->picture ? iconImage() : taskGlyphTextLines(), 14,
                               env.theme.tertiaryText.toQColor(), this);
   glyph->setSemanticLabel(m_info->tooltip);
   row->addWidget(glyph);
   setToolTip(taskTooltip(m_info->tooltip));
-  setFixedSize(22, 14);
+  setScaledFixedSize(*this, 22, 14);
 }
 
 TaskThumbnail::TaskThumbnail(const TaskViewEnv &env, const TaskItem &item, const TaskLineDetails &details, int size,
@@ -214,10 +234,11 @@ TaskThumbnail::TaskThumbnail(const TaskViewEnv &env, const TaskItem &item, const
     setFixedSize(0, 0);
     return;
   }
-  setFixedSize(size, size);
+  setScaledFixedSize(*this, size, size);
   if (!m_plan.pictureHash || !env.images) return;
   QPointer<TaskThumbnail> self(this);
-  env.images->load(*m_plan.pictureHash, QSize(size, size), [self](std::optional<QImage> image) {
+  const int pixels = interfaceScale().lengthPx(size);
+  env.images->load(*m_plan.pictureHash, QSize(pixels, pixels), [self](std::optional<QImage> image) {
     TaskThumbnail *thumb = self.data();
     if (!thumb || !image || image->isNull()) return;
     thumb->m_image = *image;
@@ -230,6 +251,8 @@ void TaskThumbnail::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Drawn on its own grid, scaled to the size it has at the window's zoom.
+  p.scale(width() / double(m_size), height() / double(m_size));
   QPainterPath clip;
   const QRectF box(0, 0, m_size, m_size);
   clip.addRoundedRect(box, 7, 7);

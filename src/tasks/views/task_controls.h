@@ -23,6 +23,7 @@ struct IconGlyph;
 // A tooltip that shows its text as written, whatever it holds.
 [[nodiscard]] QString taskTooltip(const QString &text);
 
+// Lengths before the window's zoom.
 struct TaskPillStyle {
   int hitHeight = 24;
   int pillHeight = 24;
@@ -66,6 +67,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  static constexpr int kSize = 16;
+
   TaskThemeRoles m_theme;
   bool m_ticked;
   double m_opacity = 1;
@@ -81,9 +84,12 @@ public:
   [[nodiscard]] TaskTick *tick() const { return m_tick; }
 
 protected:
+  void resizeEvent(QResizeEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  void placeTick();
+
   TaskTick *m_tick;
   Colour m_focusRing;
 };
@@ -146,7 +152,7 @@ private:
   std::optional<TaskDetailsBadgeInfo> m_info;
 };
 
-// The first picture of a task's details, or a placeholder.
+// The first picture of a task's details, or a placeholder, `size` px square before the zoom.
 class TaskThumbnail final : public QWidget {
   Q_OBJECT
 

@@ -1,6 +1,8 @@
 #include "tasks/views/task_details_sheet.h"
 
 #include "tasks/task_list_controller.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,7 +28,7 @@ TaskDetailsSheet::TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskLi
     : QWidget(parent), m_env(env), m_item(std::move(item)), m_controller(controller),
       m_writer(std::make_unique<TaskDetailsWriter>(controller, m_item)) {
   setObjectName(QStringLiteral("tasks-details"));
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   const TaskThemeRoles &theme = env.theme;
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(1, 0, 0, 0);
@@ -36,7 +38,7 @@ TaskDetailsSheet::TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskLi
   header->setObjectName(QStringLiteral("tasks-details-header"));
   header->setFixedHeight(int(std::round(52 * env.s())));
   auto *headerRow = new QHBoxLayout(header);
-  headerRow->setContentsMargins(20, 0, 12, 0);
+  setScaledMargins(*headerRow, 20, 0, 12, 0);
   headerRow->addWidget(new TaskText(QStringLiteral("Details"), taskTextStyle(theme.primaryText, 13, 18), env.s(), 1, header));
   headerRow->addStretch(1);
   m_close = detailsTextButton(env, QStringLiteral("Close"), theme.secondaryText, 13, 18, std::move(onClose), 8, header);
@@ -57,11 +59,11 @@ TaskDetailsSheet::TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskLi
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto *body = new QWidget(scroll);
   auto *column = new QVBoxLayout(body);
-  column->setContentsMargins(20, 24, 20, 20);
+  setScaledMargins(*column, 20, 24, 20, 20);
   column->setSpacing(0);
   m_words = new TaskText(m_item.text, taskTextStyle(theme.primaryText, 15, 20), env.s(), 1000, body);
   column->addWidget(m_words);
-  column->addSpacing(8);
+  addScaledSpacing(*column, 8);
   m_thumbSlot = new QWidget(body);
   auto *thumbRow = new QHBoxLayout(m_thumbSlot);
   thumbRow->setContentsMargins(0, 0, 0, 0);
@@ -75,17 +77,17 @@ TaskDetailsSheet::TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskLi
   m_field->setFrameShape(QFrame::NoFrame);
   m_field->setFont(taskFont(taskTextStyle(theme.secondaryText, 13, 20), env.s()));
   m_field->document()->setDocumentMargin(0);
-  m_field->setMinimumHeight(80);
+  setScaledMinimumHeight(*m_field, 80);
   QPalette fieldColours = m_field->palette();
   fieldColours.setColor(QPalette::Base, Qt::transparent);
   fieldColours.setColor(QPalette::Text, theme.secondaryText.toQColor());
   m_field->setPalette(fieldColours);
   column->addWidget(m_field);
-  column->addSpacing(4);
+  addScaledSpacing(*column, 4);
   m_hint = new TaskText(QString(), taskTextStyle(theme.tertiaryText, 13, 18), env.s(), 4, body);
   m_hint->setObjectName(QStringLiteral("tasks-details-hint"));
   column->addWidget(m_hint);
-  column->addSpacing(8);
+  addScaledSpacing(*column, 8);
   m_openNote = detailsTextButton(env, QStringLiteral("Open in note"), theme.accentText, 13, 16, std::move(onOpenNote), 0, body);
   m_openNote->setObjectName(QStringLiteral("tasks-details-open-note"));
   column->addWidget(m_openNote, 0, Qt::AlignLeft);
@@ -162,7 +164,9 @@ void TaskDetailsSheet::rebuildThumbnail() {
     m_thumbnail = nullptr;
   }
   if (m_item.details) {
-    m_thumbnail = new TaskThumbnail(m_env, m_item, *m_item.details, int(std::round(72 * m_env.s())), m_thumbSlot);
+    // The thumbnail follows the zoom itself; the text size on top of it.
+    m_thumbnail = new TaskThumbnail(m_env, m_item, *m_item.details, int(std::round(72 * interfaceScale().text)),
+                                    m_thumbSlot);
     static_cast<QHBoxLayout *>(m_thumbSlot->layout())->insertWidget(0, m_thumbnail);
   }
   m_thumbSlot->setVisible(m_thumbnail && !m_thumbnail->isEmpty());

@@ -17,7 +17,7 @@ class TaskDetailsSheet final : public QWidget {
   Q_OBJECT
 
 public:
-  static constexpr int kWidth = 300;
+  static constexpr int kWidth = 300;  // before the window's zoom
 
   TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskListController &controller,
                    std::function<void()> onClose, std::function<void()> onOpenNote, QWidget *parent = nullptr);

@@ -1,6 +1,8 @@
 #include "tasks/views/task_ranking_flow.h"
 
 #include "core/text/formatters.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/done_progress_ring.h"
 #include "kit/views/glyph_icon.h"
 
@@ -21,24 +23,24 @@ PickCard::PickCard(const TaskViewEnv &env, const QString &caption, const TaskIte
   setCustomActions({{QStringLiteral("Pick"), onPick}});
   setOnTap(std::move(onPick));
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 12, 14, 12);
-  column->setSpacing(4);
+  setScaledMargins(*column, 14, 12, 14, 12);
+  setScaledSpacing(*column, 4);
   m_caption = new TaskText(caption, taskTextStyle(pal.keyHintText, 12, 16), env.s(), 1, this);
   m_caption->setHiddenFromAccessibility(true);
   column->addWidget(m_caption);
   auto *text = new TaskText(item.text, taskTextStyle(pal.primaryText, 14, 20), env.s(), 4, this);
   text->setHiddenFromAccessibility(true);
   column->addWidget(text);
-  column->addSpacing(2);
+  addScaledSpacing(*column, 2);
   auto *meta = new QHBoxLayout;
   meta->setSpacing(0);
   m_meta = new TaskMetaLine(env, item, noteLabel, addedLabel, this);
   meta->addWidget(m_meta, 1, Qt::AlignVCenter);
-  meta->addSpacing(8);
+  addScaledSpacing(*meta, 8);
   m_pick = new TaskText(QStringLiteral("Pick"), taskTextStyle(pal.secondaryText, 12, 16, 500), env.s(), 1, this);
   m_pick->setHiddenFromAccessibility(true);
   meta->addWidget(m_pick, 0, Qt::AlignVCenter);
-  meta->addSpacing(6);
+  addScaledSpacing(*meta, 6);
   meta->addWidget(new KeyHint(env, keyLabel, this), 0, Qt::AlignVCenter);
   column->addLayout(meta);
   column->addStretch(1);
@@ -63,7 +65,8 @@ void PickCard::paintEvent(QPaintEvent *) {
   const bool on = isHighlighted();
   p.setPen(QPen((on ? m_env.palette.focusRing : m_env.palette.border).toQColor(), 1));
   p.setBrush((on ? m_env.palette.selectedFill : m_env.palette.chipFill).toQColor());
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+  const double radius = interfaceScale().length(7);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 StopChoosingButton::StopChoosingButton(const TaskViewEnv &env, const QString &championText,
@@ -76,14 +79,14 @@ StopChoosingButton::StopChoosingButton(const TaskViewEnv &env, const QString &ch
   setOnTap(std::move(onStop));
   setActivatesWithKeys(true);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(6, 0, 6, 0);
-  row->setSpacing(8);
+  setScaledMargins(*row, kInset, 0, kInset, 0);
+  setScaledSpacing(*row, 8);
   m_text = new TaskText(QStringLiteral("Stop choosing"), taskTextStyle(env.palette.mutedText, 12, 16), env.s(), 1, this);
   m_text->setShrinks(true);
   m_text->setHiddenFromAccessibility(true);
   row->addWidget(m_text, 0, Qt::AlignVCenter);
   row->addWidget(new KeyHint(env, QStringLiteral("↵"), this), 0, Qt::AlignVCenter);
-  setMinimumHeight(28);
+  setScaledMinimumHeight(*this, 28);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -105,10 +108,12 @@ void StopChoosingButton::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(m_env.palette.focusRing.toQColor(), 1));
   p.setBrush(Qt::NoBrush);
-  const QRectF content = QRectF(rect()).adjusted(6, 0, -6, 0);
-  const double h = std::min<double>(height(), 16 * m_env.s() + 6);
-  const QRectF ring(content.left() - 6, (height() - h) / 2, content.width() + 12, h);
-  p.drawRoundedRect(ring.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  // The ring holds the 16 px line with 3 px above and below it, and runs to the sides.
+  const InterfaceScale &k = interfaceScale();
+  const double h = std::min<double>(height(), 16 * m_env.s() + k.length(6));
+  const QRectF ring(0, (height() - h) / 2, width(), h);
+  const double radius = k.length(6);
+  p.drawRoundedRect(ring.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
 TaskRankingFlow::TaskRankingFlow(const TaskViewEnv &env, TaskRankingInputs inputs, QWidget *parent)
@@ -117,8 +122,8 @@ TaskRankingFlow::TaskRankingFlow(const TaskViewEnv &env, TaskRankingInputs input
   const TaskPalette &pal = env.palette;
   const UpNextPair &pair = m_inputs.pair;
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 10);
-  column->setSpacing(12);
+  setScaledMargins(*column, kSideInset, 16, kSideInset, 10);
+  setScaledSpacing(*column, 12);
 
   if (m_inputs.justDone) {
     if (const std::optional<QDateTime> doneAt = m_inputs.justDone->doneDay()) {
@@ -126,7 +131,7 @@ TaskRankingFlow::TaskRankingFlow(const TaskViewEnv &env, TaskRankingInputs input
       justDone->setObjectName(QStringLiteral("tasks-just-done"));
       auto *row = new QHBoxLayout(justDone);
       row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(8);
+      setScaledSpacing(*row, 8);
       row->addWidget(new GlyphIcon(iconCheckCircle(), 16, pal.secondaryText.toQColor(), justDone), 0, Qt::AlignVCenter);
       auto *text = new TaskText(justDoneText(*m_inputs.justDone), taskTextStyle(pal.secondaryText, 13, 18), env.s(), 2,
                                 justDone);
@@ -139,18 +144,19 @@ TaskRankingFlow::TaskRankingFlow(const TaskViewEnv &env, TaskRankingInputs input
   }
 
   auto *top = new QVBoxLayout;
-  top->setSpacing(4);
+  setScaledSpacing(*top, 4);
   auto *header = new QHBoxLayout;
-  header->setSpacing(8);
+  setScaledSpacing(*header, 8);
   auto *title = new TaskText(QStringLiteral("Which is more important?"), taskTextStyle(pal.primaryText, 15, 22),
                              env.s(), 1, this);
   title->setAccessibleRole(QAccessible::Heading);
   header->addWidget(title, 1);
   auto *chip = new QHBoxLayout;
-  chip->setSpacing(6);
+  setScaledSpacing(*chip, 6);
   if (m_texts.showRing) {
     m_ring = new DoneProgressRing(pair.position, pair.total, {pal.mutedText.toQColor(), pal.cardFill.toQColor(), {}},
                                   14, this);
+    setScaledFixedSize(*m_ring, 14, 14);
     m_ring->setAccessibleName(QString());
     chip->addWidget(m_ring, 0, Qt::AlignVCenter);
   }
@@ -188,7 +194,7 @@ TaskRankingFlow::TaskRankingFlow(const TaskViewEnv &env, TaskRankingInputs input
   placeCards();
 
   auto *footer = new QVBoxLayout;
-  footer->setSpacing(4);
+  setScaledSpacing(*footer, 4);
   m_footer = new TaskText(m_texts.footer, taskTextStyle(pal.mutedText, 12, 16), env.s(), 3, this);
   footer->addWidget(m_footer);
   m_stop = new StopChoosingButton(env, pair.champion.text, m_inputs.onStop,
@@ -209,7 +215,7 @@ void TaskRankingFlow::resizeEvent(QResizeEvent *event) {
 }
 
 void TaskRankingFlow::placeCards() {
-  const double available = testAttribute(Qt::WA_Resized) ? width() - 32 : 600;
+  const double available = testAttribute(Qt::WA_Resized) ? width() - interfaceScale().lengthPx(2 * kSideInset) : 600;
   const bool stacked = pickCardsStacked(available, m_env.s16());
   if (m_placed && stacked == m_stacked) return;
   m_placed = true;
@@ -221,22 +227,23 @@ void TaskRankingFlow::placeCards() {
     m_cards->setColumnStretch(i, 0);
     m_cards->setColumnMinimumWidth(i, 0);
   }
+  const InterfaceScale &k = interfaceScale();
   if (stacked) {
     m_cards->setHorizontalSpacing(0);
-    m_cards->setVerticalSpacing(4);
+    m_cards->setVerticalSpacing(k.lengthPx(4));
     m_cards->addWidget(m_left, 0, 0);
     m_cards->addWidget(m_or, 1, 0);
     m_cards->addWidget(m_right, 2, 0);
   } else {
-    m_cards->setHorizontalSpacing(6);
+    m_cards->setHorizontalSpacing(k.lengthPx(6));
     m_cards->setVerticalSpacing(0);
     m_cards->addWidget(m_left, 0, 0);
     m_cards->addWidget(m_or, 0, 1);
     m_cards->addWidget(m_right, 0, 2);
     m_cards->setColumnStretch(0, 1);
     m_cards->setColumnStretch(2, 1);
-    m_cards->setColumnMinimumWidth(1, 20);
-    m_or->setFixedWidth(20);
+    m_cards->setColumnMinimumWidth(1, k.lengthPx(20));
+    m_or->setFixedWidth(k.lengthPx(20));
   }
   if (stacked) {
     m_or->setMinimumWidth(0);

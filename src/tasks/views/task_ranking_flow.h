@@ -51,6 +51,8 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  static constexpr int kInset = 6;  // before the window's zoom
+
   void changed();
 
   TaskViewEnv m_env;
@@ -94,6 +96,8 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  static constexpr int kSideInset = 16;  // before the window's zoom
+
   void placeCards();
   void setStopHighlighted(bool on);
 

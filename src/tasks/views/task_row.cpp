@@ -2,6 +2,8 @@
 
 #include "core/time/clock.h"
 #include "tasks/views/task_card_texts.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/menu_view.h"
 
@@ -54,7 +56,8 @@ void TaskRow::setInputs(TaskRowInputs inputs) {
   if (m_inputs.flash && !m_flashStarted) startFlash();
 }
 
-double TaskRow::bodyWidth() const { return std::max(0, width() - 18); }
+// The row's side margins.
+double TaskRow::bodyWidth() const { return std::max(0, width() - interfaceScale().lengthPx(8 + 10)); }
 
 std::optional<Colour> TaskRow::background() const {
   return taskRowBackground(m_flash, m_plan.hoverActive, m_env.theme.highlight, m_env.palette.softFill);
@@ -69,6 +72,7 @@ void TaskRow::replan(bool force) {
   in.width = testAttribute(Qt::WA_Resized) ? bodyWidth() : 600;
   in.s = m_env.s();
   in.s16 = m_env.s16();
+  in.zoom = interfaceScale().zoom;
   const TaskRowPlan plan = planTaskRow(m_inputs.item, m_inputs.now, in);
   const bool changed = plan.underReview != m_plan.underReview || plan.hoverActive != m_plan.hoverActive ||
                        plan.wide != m_plan.wide || plan.promptBelow != m_plan.promptBelow ||
@@ -100,19 +104,19 @@ void TaskRow::build() {
   const TaskRowInputs &in = m_inputs;
   m_content = new QWidget(this);
   auto *row = new QHBoxLayout(m_content);
-  row->setContentsMargins(8, 0, 10, 0);
+  setScaledMargins(*row, 8, 0, 10, 0);
   row->setSpacing(0);
-  m_content->setMinimumHeight(36);
+  setScaledMinimumHeight(*m_content, 36);
 
   m_checkBox = new TaskCheckBox(env, in.onToggle, in.item.text, in.done, m_content);
   row->addWidget(m_checkBox, 0, Qt::AlignVCenter);
-  row->addSpacing(8);
+  addScaledSpacing(*row, 8);
 
   const auto makePrompt = [&] {
     auto *prompt = new QWidget(m_content);
     auto *run = new QHBoxLayout(prompt);
     run->setContentsMargins(0, 0, 0, 0);
-    run->setSpacing(4);
+    setScaledSpacing(*run, 4);
     if (m_plan.stillWant) {
       m_stillWant = new TaskText(QStringLiteral("Still want this?"), taskTextStyle(pal.mutedText, 12, 16), env.s(), 1,
                                  prompt);
@@ -132,8 +136,8 @@ void TaskRow::build() {
   };
 
   auto *column = new QVBoxLayout;
-  column->setContentsMargins(0, 4, 0, 4);
-  column->setSpacing(2);
+  setScaledMargins(*column, 0, 4, 0, 4);
+  setScaledSpacing(*column, 2);
   m_text = new TaskText(taskRowText(in.item), taskTextStyle(m_plan.mutedText ? pal.mutedText : pal.primaryText, 13, 18),
                         env.s(), 1, m_content);
   m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -145,10 +149,10 @@ void TaskRow::build() {
   row->addLayout(column, 1);
 
   if (m_plan.promptInline) {
-    row->addSpacing(10);
+    addScaledSpacing(*row, 10);
     row->addWidget(makePrompt(), 0, Qt::AlignVCenter);
   } else if (m_plan.addedLabel) {
-    row->addSpacing(10);
+    addScaledSpacing(*row, 10);
     const QDate now = m_inputs.now.toDateTime(env.zone).date();
     const QDate added = Instant::fromMillis(in.item.entry.addedAt).toDateTime(env.zone).date();
     m_added = new TaskText(QStringLiteral("Added ") + taskShortDate(added, now), taskTextStyle(pal.mutedText, 12, 16),
@@ -156,7 +160,7 @@ void TaskRow::build() {
     row->addWidget(m_added, 0, Qt::AlignVCenter);
   }
   if (m_plan.moreButton) {
-    row->addSpacing(8);
+    addScaledSpacing(*row, 8);
     auto *glyph = new GlyphIcon(iconMoreVertical(), 14, pal.secondaryText.toQColor());
     m_more = new TaskPillButton(env, QStringLiteral("More"), [this] { openMenuFromMore(); }, {glyph}, pal.buttonFill,
                                 {24, 24, 4, 5}, m_content);
@@ -164,7 +168,7 @@ void TaskRow::build() {
     row->addWidget(m_more, 0, Qt::AlignVCenter);
   }
   if (m_plan.requeueGlyph) {
-    row->addSpacing(8);
+    addScaledSpacing(*row, 8);
     auto *glyph = new GlyphIcon(taskGlyphRequeue(), 14, pal.mutedText.toQColor(), m_content);
     glyph->setToolTip(QStringLiteral("Not finished, moved to the end"));
     glyph->setSemanticLabel(QStringLiteral("Not finished, moved to the end"));
@@ -175,7 +179,7 @@ void TaskRow::build() {
     m_badge = new TaskDetailsBadge(env, in.item, m_content);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
   }
-  row->addSpacing(16);
+  addScaledSpacing(*row, 16);
   if (!m_plan.linkBelow) {
     m_noteColumn = new QWidget(m_content);
     m_noteColumn->setFixedWidth(int(m_plan.noteColumnWidth));
@@ -200,7 +204,8 @@ void TaskRow::build() {
 void TaskRow::openMenuFromMore() {
   TaskPillButton *more = m_more;
   if (!more || !more->testAttribute(Qt::WA_Resized) || !more->isVisible()) return;
-  showTaskMenu(this, more->mapToGlobal(more->rect().bottomLeft() + QPoint(0, 1 + 4)), m_inputs.menuEntries);
+  showTaskMenu(this, more->mapToGlobal(more->rect().bottomLeft() + QPoint(0, interfaceScale().lengthPx(1 + 4))),
+               m_inputs.menuEntries);
 }
 
 void TaskRow::hoverChanged() { replan(false); }
@@ -228,7 +233,8 @@ void TaskRow::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(fill->toQColor());
-  p.drawRoundedRect(QRectF(rect()), 6, 6);
+  const double radius = interfaceScale().length(6);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 void TaskRow::startFlash() {

@@ -30,7 +30,7 @@ TaskRowPlan planTaskRow(const TaskItem &item, Instant now, const TaskRowInput &i
   p.promptBelow = in.width < 2 * p.reserve;
   p.rest = p.promptBelow ? in.width : in.width - p.reserve;
   p.linkBelow = in.hasNoteLabel && p.rest < 200 * in.s16;
-  p.noteColumnWidth = p.linkBelow ? 0 : std::min(0.4 * p.rest, 150.0);
+  p.noteColumnWidth = p.linkBelow ? 0 : std::min(0.4 * p.rest, 150.0 * in.zoom);
   p.promptInline = p.underReview && !p.promptBelow;
   p.promptBelow = p.promptBelow && p.underReview;
   p.stillWant = p.underReview && p.wide;

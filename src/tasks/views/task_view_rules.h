@@ -49,6 +49,7 @@ struct TaskRowInput {
   double width = 0;
   double s = 1;    // text scale of 12 px
   double s16 = 1;  // text scale of 16 px
+  double zoom = 1;  // the window's zoom, which every length follows
 };
 
 [[nodiscard]] TaskRowPlan planTaskRow(const TaskItem &item, Instant now, const TaskRowInput &input);

@@ -4,6 +4,7 @@
 #include "tasks/views/task_card_texts.h"
 #include "tasks/views/tasks_screen_rules.h"
 #include "kit/icon_set.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/done_progress_ring.h"
 #include "kit/views/glyph_icon.h"
 
@@ -16,7 +17,7 @@ TasksBandTitle::TasksBandTitle(const TaskViewEnv &env, QWidget *parent) : QWidge
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(9);
+  setScaledSpacing(*row, 9);
   m_title = new TaskText(QString(), taskTextStyle(env.theme.primaryText, 13, 18), env.s(), 2, this);
   m_title->setAccessibleRole(QAccessible::Heading);
   m_title->setShrinks(true);
@@ -36,7 +37,7 @@ TasksProgressHeader::TasksProgressHeader(const TaskViewEnv &env, TaskListControl
     : QWidget(parent), m_env(env), m_controller(&controller) {
   setObjectName(QStringLiteral("tasks-progress"));
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 8, 0);
+  setScaledMargins(*row, 0, 0, 8, 0);
   row->setSpacing(0);
   const TaskThemeRoles &theme = env.theme;
   DoneProgressRing::Colours colours;
@@ -44,8 +45,9 @@ TasksProgressHeader::TasksProgressHeader(const TaskViewEnv &env, TaskListControl
   colours.check = theme.onAccent.toQColor();
   if (!theme.isDark()) colours.ring = theme.secondaryText.toQColor();
   m_ring = new DoneProgressRing(0, 0, colours, 14, this);
+  setScaledFixedSize(*m_ring, 14, 14);
   row->addWidget(m_ring, 0, Qt::AlignVCenter);
-  row->addSpacing(6);
+  addScaledSpacing(*row, 6);
   TextStyle style = taskTextStyle(env.palette.mutedText, 12, 16);
   style.features = {FontFeature{QStringLiteral("tnum"), 1}};
   m_text = new TaskText(QString(), style, env.s(), 1, this);
@@ -53,11 +55,11 @@ TasksProgressHeader::TasksProgressHeader(const TaskViewEnv &env, TaskListControl
   m_text->setHiddenFromAccessibility(true);
   row->addWidget(m_text, 0, Qt::AlignVCenter);
   m_gap = new QWidget(this);
-  m_gap->setFixedWidth(14);
+  setScaledFixedWidth(*m_gap, 14);
   row->addWidget(m_gap);
   auto *glyph = new GlyphIcon(iconRefresh(), 14, theme.secondaryText.toQColor());
   auto *gap = new QWidget;
-  gap->setFixedWidth(6);
+  setScaledFixedWidth(*gap, 6);
   auto *label = new TaskText(QStringLiteral("Choose again"), taskTextStyle(theme.secondaryText, 13, 18), env.s());
   m_chooseAgain = new TaskPillButton(env, QStringLiteral("Choose again"), std::move(onChooseAgain),
                                      {glyph, gap, label}, std::nullopt, {28, 28, 6, 8}, this);

@@ -6,8 +6,8 @@
 
 namespace tuvo {
 
-TaskContentColumn taskContentColumn(double areaWidth) {
-  const double width = std::clamp(areaWidth - 48, 0.0, 680.0);
+TaskContentColumn taskContentColumn(double areaWidth, double zoom) {
+  const double width = std::clamp(areaWidth - 48 * zoom, 0.0, 680 * zoom);
   return {width, std::max(0.0, (areaWidth - width) / 2)};
 }
 
@@ -134,7 +134,9 @@ bool taskFilterRowSelected(const TaskFilterChoice &choice, const TaskFilter &act
   return active.noteId == choice.filter.noteId && active.done == choice.filter.done;
 }
 
-double taskAddChipMaxWidth(double rowWidth) { return std::min(0.4 * std::max(0.0, rowWidth), 200.0); }
+double taskAddChipMaxWidth(double rowWidth, double zoom) {
+  return std::min(0.4 * std::max(0.0, rowWidth), 200 * zoom);
+}
 
 RemoveTaskTexts removeTaskTexts(bool editable, const QString &noteLabel) {
   const QString quoted = QStringLiteral("“") + noteLabel + QStringLiteral("”");

@@ -17,12 +17,13 @@
 
 namespace tuvo {
 
-// The list's column: at most 680 wide, 24 from each side while there is room.
+// The list's column: at most 680 wide, 24 from each side while there is room, both lengths at
+// the window's zoom.
 struct TaskContentColumn {
   double width = 0;
   double inset = 0;
 };
-[[nodiscard]] TaskContentColumn taskContentColumn(double areaWidth);
+[[nodiscard]] TaskContentColumn taskContentColumn(double areaWidth, double zoom = 1);
 
 enum class TaskSection { upNext, rest, done };
 // A task ticked or unticked from a row keeps its place in its section while it is here.
@@ -67,8 +68,8 @@ struct DoneDayGroup {
 [[nodiscard]] QString taskFilterRowKey(const TaskFilterChoice &choice);
 [[nodiscard]] bool taskFilterRowSelected(const TaskFilterChoice &choice, const TaskFilter &active);
 
-// The add field's note chip: 40 % of the row, at most 200.
-[[nodiscard]] double taskAddChipMaxWidth(double rowWidth);
+// The add field's note chip: 40 % of the row, at most 200 at the window's zoom.
+[[nodiscard]] double taskAddChipMaxWidth(double rowWidth, double zoom = 1);
 
 struct RemoveTaskTexts {
   QString title;

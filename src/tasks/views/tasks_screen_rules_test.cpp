@@ -14,13 +14,15 @@ using taskviews::makeNote;
 
 TEST(TasksScreenRules, TheColumnIsAtMost680AndCentredWith24Aside) {
   struct Case {
-    double area, width, inset;
+    double area, width, inset, zoom = 1;
   };
   for (const Case &c : {Case{600, 552, 24}, Case{1000, 680, 160}, Case{728, 680, 24}, Case{47, 0, 23.5},
-                        Case{0, 0, 0}}) {
-    const TaskContentColumn column = taskContentColumn(c.area);
-    EXPECT_DOUBLE_EQ(column.width, c.width) << c.area;
-    EXPECT_DOUBLE_EQ(column.inset, c.inset) << c.area;
+                        Case{0, 0, 0},
+                        // Both lengths follow the window's zoom.
+                        Case{1000, 850, 75, 1.25}, Case{600, 540, 30, 1.25}}) {
+    const TaskContentColumn column = taskContentColumn(c.area, c.zoom);
+    EXPECT_DOUBLE_EQ(column.width, c.width) << c.area << " at " << c.zoom;
+    EXPECT_DOUBLE_EQ(column.inset, c.inset) << c.area << " at " << c.zoom;
   }
 }
 
@@ -106,6 +108,7 @@ TEST(TasksScreenRules, TextsAndKeysOfTheHeaderSidebarAndRemoval) {
   EXPECT_EQ(tasksDoneTodayText(3, 5), u"3 of 5 done today"_s);
   EXPECT_DOUBLE_EQ(taskAddChipMaxWidth(300), 120);
   EXPECT_DOUBLE_EQ(taskAddChipMaxWidth(800), 200);
+  EXPECT_DOUBLE_EQ(taskAddChipMaxWidth(800, 1.25), 250);
 
   TaskFilterChoice choice;
   EXPECT_EQ(taskFilterRowKey(choice), u"tasks-filter-all"_s);

@@ -2,6 +2,8 @@
 
 #include "tasks/views/tasks_screen_rules.h"
 #include "kit/icon_set.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
 
 #include <QEnterEvent>
@@ -26,12 +28,15 @@ constexpr const char *kHowTasksWorksLines[] = {
 // The small square before each line of the card.
 class HowBullet final : public QWidget {
 public:
-  HowBullet(const Colour &colour, QWidget *parent) : QWidget(parent), m_colour(colour) { setFixedSize(4, 11); }
+  HowBullet(const Colour &colour, QWidget *parent) : QWidget(parent), m_colour(colour) {
+    setScaledFixedSize(*this, 4, 11);
+  }
 
 protected:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(interfaceScale().zoom, interfaceScale().zoom);
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 7, 4, 4), 2, 2);
     painter.fillPath(path, m_colour.toQColor());
@@ -52,13 +57,13 @@ TaskFilterRow::TaskFilterRow(const TaskViewEnv &env, const TaskFilterChoice &cho
   setCheckState(selected);
   setOnTap(std::move(onTap));
   setTabFocusable(true);
-  setFixedHeight(32);
+  setScaledFixedHeight(*this, 32);
   const TaskThemeRoles &theme = env.theme;
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 0, 14, 0);
-  row->setSpacing(10);
+  setScaledMargins(*row, 10, 0, 14, 0);
+  setScaledSpacing(*row, 10);
   auto *slot = new QWidget(this);
-  slot->setFixedSize(16, 16);
+  setScaledFixedSize(*slot, 16, 16);
   auto *slotLayout = new QHBoxLayout(slot);
   slotLayout->setContentsMargins(0, 0, 0, 0);
   if (choice.isNoNote) {
@@ -85,37 +90,38 @@ TaskFilterRow::TaskFilterRow(const TaskViewEnv &env, const TaskFilterChoice &cho
 void TaskFilterRow::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  const double radius = interfaceScale().length(6);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 6, 6);
+  path.addRoundedRect(QRectF(rect()), radius, radius);
   if (m_selected) painter.fillPath(path, m_env.theme.selectedFill.toQColor());
   if (isHovered()) painter.fillPath(path, m_env.theme.hoverFill(Colour::transparent()).toQColor());
-  if (hasFocus()) paintTaskFocusRing(painter, QRectF(rect()), 6, m_env.palette.focusRing);
+  if (hasFocus()) paintTaskFocusRing(painter, QRectF(rect()), radius, m_env.palette.focusRing);
 }
 
 HowTasksWorksCard::HowTasksWorksCard(const TaskViewEnv &env, std::function<void()> onGotIt, bool popover,
                                      QWidget *parent)
     : QWidget(parent), m_env(env), m_popover(popover) {
   setObjectName(popover ? QStringLiteral("tasks-method-card") : QStringLiteral("tasks-how-it-works"));
-  if (popover) setFixedWidth(316);
+  if (popover) setScaledFixedWidth(*this, 316);
   const TaskThemeRoles &theme = env.theme;
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 14, 16, 14);
-  column->setSpacing(6);
+  setScaledMargins(*column, 16, 14, 16, 14);
+  setScaledSpacing(*column, 6);
   auto *title = new TaskText(QStringLiteral("How Tasks works"), taskTextStyle(theme.primaryText, 13, 18, 500), env.s(),
                              1, this);
   title->setAccessibleRole(QAccessible::Heading);
   column->addWidget(title);
-  column->addSpacing(2);
+  addScaledSpacing(*column, 2);
   for (const char *line : kHowTasksWorksLines) {
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    setScaledSpacing(*row, 8);
     row->addWidget(new HowBullet(theme.accent, this), 0, Qt::AlignTop);
     auto *text = new TaskText(QString::fromUtf8(line), taskTextStyle(theme.secondaryText, 12, 18), env.s(), 20, this);
     row->addWidget(text, 1);
     column->addLayout(row);
   }
   if (onGotIt) {
-    column->addSpacing(4);
+    addScaledSpacing(*column, 4);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     auto *label = new TaskText(QStringLiteral("Got it"), taskTextStyle(theme.primaryText, 12, 16, 460), env.s());
@@ -133,8 +139,9 @@ void HowTasksWorksCard::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = interfaceScale().length(12);
   QPainterPath path;
-  path.addRoundedRect(box, 12, 12);
+  path.addRoundedRect(box, radius, radius);
   painter.fillPath(path, m_env.palette.inlineCardFill.toQColor());
   painter.setPen(QPen(m_env.palette.border.toQColor(), 1));
   painter.drawPath(path);
@@ -154,10 +161,10 @@ TasksMethodFooter::TasksMethodFooter(const TaskViewEnv &env, Scheduler *schedule
     : QWidget(parent), m_env(env), m_scheduler(scheduler ? *scheduler : QtScheduler::instance()) {
   setObjectName(QStringLiteral("tasks-method-line"));
   setFocusPolicy(Qt::StrongFocus);
-  setFixedHeight(44 + 8);
+  setScaledFixedHeight(*this, 44 + 8);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(20, 0, 20, 8);
-  row->setSpacing(6);
+  setScaledMargins(*row, 20, 0, 20, 8);
+  setScaledSpacing(*row, 6);
   m_label = new TaskText(QStringLiteral("One list, two tasks at a time"),
                          taskTextStyle(env.theme.tertiaryText, 12, 16), env.s(), 1, this);
   row->addWidget(m_label, 0, Qt::AlignVCenter);
@@ -232,7 +239,8 @@ void TasksMethodFooter::showPopover() {
   }
   card->adjustSize();
   const QPoint lineTopLeft = mapTo(overlay, QPoint(0, 0));
-  card->move(lineTopLeft.x() - 12, lineTopLeft.y() - 4 - card->height());
+  const InterfaceScale &k = interfaceScale();
+  card->move(lineTopLeft.x() - k.lengthPx(12), lineTopLeft.y() - k.lengthPx(4) - card->height());
   card->show();
   card->raise();
   restyle();
@@ -248,7 +256,9 @@ void TasksMethodFooter::paintEvent(QPaintEvent *) {
   if (!hasFocus()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintTaskFocusRing(painter, QRectF(rect()).adjusted(12, 4, -12, -12), 6, m_env.palette.focusRing);
+  const InterfaceScale &k = interfaceScale();
+  paintTaskFocusRing(painter, QRectF(rect()).adjusted(k.length(12), k.length(4), -k.length(12), -k.length(12)),
+                     k.length(6), m_env.palette.focusRing);
 }
 
 TasksSidebar::TasksSidebar(const TaskViewEnv &env, QWidget *header, Scheduler *scheduler, QWidget *parent)
@@ -269,13 +279,13 @@ TasksSidebar::TasksSidebar(const TaskViewEnv &env, QWidget *header, Scheduler *s
   m_list = new QWidget(scroll);
   m_list->setObjectName(QStringLiteral("tasks-filters"));
   m_listLayout = new QVBoxLayout(m_list);
-  m_listLayout->setContentsMargins(8, 0, 8, 12);
+  setScaledMargins(*m_listLayout, 8, 0, 8, 12);
   m_listLayout->setSpacing(0);
   scroll->setWidget(m_list);
   column->addWidget(scroll, 1);
   m_cardSlot = new QWidget(this);
   auto *cardLayout = new QVBoxLayout(m_cardSlot);
-  cardLayout->setContentsMargins(12, 0, 12, 4);
+  setScaledMargins(*cardLayout, 12, 0, 12, 4);
   column->addWidget(m_cardSlot);
   m_footer = new TasksMethodFooter(env, scheduler, this);
   column->addWidget(m_footer);
@@ -298,10 +308,10 @@ void TasksSidebar::setInputs(TasksSidebarInputs inputs) {
     search->setAccessibleName(inputs.searchLabel);
     search->setOnTap(inputs.onSearch);
     search->setTabFocusable(true);
-    search->setFixedHeight(32);
+    setScaledFixedHeight(*search, 32);
     auto *row = new QHBoxLayout(search);
-    row->setContentsMargins(10, 0, 14, 0);
-    row->setSpacing(10);
+    setScaledMargins(*row, 10, 0, 14, 0);
+    setScaledSpacing(*row, 10);
     row->addWidget(new GlyphIcon(iconSearch(), 16, m_env.theme.tertiaryText.toQColor(), search));
     row->addWidget(new TaskText(inputs.searchLabel, taskTextStyle(m_env.theme.secondaryText, 13, 18), m_env.s(), 1,
                                 search),
@@ -310,7 +320,7 @@ void TasksSidebar::setInputs(TasksSidebarInputs inputs) {
       row->addWidget(new TaskText(inputs.searchShortcut, keyHintTextStyle(m_env.palette.mutedText), m_env.s(), 1,
                                   search));
     m_listLayout->addWidget(search);
-    m_listLayout->addSpacing(4);
+    addScaledSpacing(*m_listLayout, 4);
   }
   const QList<TaskFilterChoice> choices = inputs.taskList.filterChoices(inputs.labelOf, inputs.items);
   for (qsizetype i = 0; i < choices.size(); ++i) {
@@ -318,9 +328,9 @@ void TasksSidebar::setInputs(TasksSidebarInputs inputs) {
     if (i == 2) {
       auto *label = new QWidget(m_list);
       label->setObjectName(QStringLiteral("tasks-from-notes"));
-      label->setFixedHeight(36);
+      setScaledFixedHeight(*label, 36);
       auto *labelLayout = new QVBoxLayout(label);
-      labelLayout->setContentsMargins(10, 0, 0, 6);
+      setScaledMargins(*labelLayout, 10, 0, 0, 6);
       labelLayout->addStretch(1);
       labelLayout->addWidget(new TaskText(QStringLiteral("From notes"), taskTextStyle(m_env.theme.tertiaryText, 12, 16),
                                           m_env.s(), 1, label));
@@ -332,7 +342,7 @@ void TasksSidebar::setInputs(TasksSidebarInputs inputs) {
                                                 if (select) select(filter);
                                               },
                                               m_list));
-    m_listLayout->addSpacing(2);
+    addScaledSpacing(*m_listLayout, 2);
   }
   m_listLayout->addStretch(1);
   HowTasksWorksCard *card = m_card.data();

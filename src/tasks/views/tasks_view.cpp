@@ -5,6 +5,9 @@
 #include "tasks/views/task_add_field.h"
 #include "tasks/views/task_details_sheet.h"
 #include "tasks/views/task_ranking_flow.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/views/step_slide.h"
@@ -39,7 +42,7 @@ QDateTime localMidnightOf(qint64 millis) {
 QWidget *insetBox(QWidget *child, int left, int top, int right, int bottom) {
   auto *box = new QWidget;
   auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(left, top, right, bottom);
+  setScaledMargins(*layout, left, top, right, bottom);
   layout->setSpacing(0);
   child->setParent(box);
   layout->addWidget(child);
@@ -66,14 +69,13 @@ QWidget *removeTaskPanel(PopoverRoute &route, const RemoveTaskTexts &texts) {
   auto *content = new QWidget;
   auto *column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  setScaledSpacing(*column, 10);
   auto *title = new QLabel(texts.title, content);
   title->setObjectName(QStringLiteral("tasks-remove-title"));
   title->setTextFormat(Qt::PlainText);
   QFont titleFont = title->font();
-  titleFont.setPixelSize(16);
   titleFont.setWeight(QFont::DemiBold);
-  title->setFont(titleFont);
+  setInterfaceFont(*title, titleFont, 16);
   column->addWidget(title);
   auto *text = new QLabel(texts.text, content);
   text->setObjectName(QStringLiteral("tasks-remove-text"));
@@ -106,7 +108,7 @@ QWidget *removeTaskPanel(PopoverRoute &route, const RemoveTaskTexts &texts) {
 TaskSectionHeader::TaskSectionHeader(const TaskViewEnv &env, const QString &text, QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tasks-section-") + text.toLower().replace(u' ', u'-'));
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(10, 24, 0, 6);
+  setScaledMargins(*layout, 10, 24, 0, 6);
   m_text = new TaskText(text, taskTextStyle(env.palette.mutedText, 12, 16), env.s(), 1, this);
   m_text->setAccessibleRole(QAccessible::Heading);
   layout->addWidget(m_text);
@@ -120,8 +122,8 @@ DoneListView::DoneListView(const TaskViewEnv &env, Inputs inputs, QWidget *paren
   column->setSpacing(0);
   m_titleRow = new QWidget(this);
   auto *grid = new QGridLayout(m_titleRow);
-  grid->setContentsMargins(10, 0, 10, 0);
-  grid->setHorizontalSpacing(10);
+  setScaledMargins(*grid, 10, 0, 10, 0);
+  grid->setHorizontalSpacing(interfaceScale().lengthPx(10));
   grid->setVerticalSpacing(0);
   m_title = new TaskText(QStringLiteral("Done"), taskTextStyle(theme.primaryText, 32, 40, 600), env.s(), 1, m_titleRow);
   m_title->setAccessibleRole(QAccessible::Heading);
@@ -132,7 +134,7 @@ DoneListView::DoneListView(const TaskViewEnv &env, Inputs inputs, QWidget *paren
   grid->addWidget(m_count, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
   grid->setColumnStretch(2, 1);
   column->addWidget(m_titleRow);
-  column->addSpacing(6);
+  addScaledSpacing(*column, 6);
   auto *explain = new TaskText(QStringLiteral("Newest first, by the day each was finished. Unticking one puts it back at "
                                               "the end of the list."),
                                taskTextStyle(theme.secondaryText, 13, 18), env.s(), 10, this);
@@ -140,8 +142,8 @@ DoneListView::DoneListView(const TaskViewEnv &env, Inputs inputs, QWidget *paren
   for (const DoneDayGroup &group : doneDayGroups(inputs.list.done)) {
     auto *heading = new QWidget(this);
     auto *row = new QHBoxLayout(heading);
-    row->setContentsMargins(10, 18, 10, 4);
-    row->setSpacing(8);
+    setScaledMargins(*row, 10, 18, 10, 4);
+    setScaledSpacing(*row, 8);
     auto *label = new TaskText(doneDayLabel(group.day, inputs.today), taskTextStyle(theme.headingText, 15, 22, 600),
                                env.s(), 1, heading);
     label->setAccessibleRole(QAccessible::Heading);
@@ -178,7 +180,9 @@ void DoneListView::resizeEvent(QResizeEvent *event) {
 }
 
 void DoneListView::placeCount() {
-  const bool below = m_title->sizeHint().width() + 10 + m_count->sizeHint().width() > width() - 20;
+  const InterfaceScale &k = interfaceScale();
+  const bool below =
+      m_title->sizeHint().width() + k.lengthPx(10) + m_count->sizeHint().width() > width() - k.lengthPx(10 + 10);
   if (below == m_countBelow) return;
   m_countBelow = below;
   auto *grid = static_cast<QGridLayout *>(m_titleRow->layout());
@@ -242,7 +246,7 @@ TasksView::TasksView(const TaskViewEnv &env, TasksViewInputs inputs, TaskFilter 
   m_viewOnly = new TaskText(QStringLiteral("You can view this note, not change it."),
                             taskTextStyle(env.palette.mutedText, 13, 18), env.s(), 3, m_addSlot);
   m_viewOnly->setObjectName(QStringLiteral("tasks-add-view-only"));
-  m_viewOnly->setContentsMargins(10, 8, 10, 0);
+  setScaledMargins(*m_viewOnly, 10, 8, 10, 0);
   addLayout->addWidget(m_viewOnly);
   m_columnLayout->addWidget(m_addSlot);
   m_scroll->setWidget(m_area);
@@ -266,6 +270,7 @@ TasksView::TasksView(const TaskViewEnv &env, TasksViewInputs inputs, TaskFilter 
   row->addWidget(m_sheetSlot);
 
   connect(m_controller, &Observable::changed, this, [this] { scheduleRebuild(); });
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] { placeColumn(); });
   connect(m_controller, &TaskListController::revealRequested, this, [this] { consumeRevealRequest(); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) onApplicationHidden();
@@ -568,7 +573,7 @@ QWidget *TasksView::buildMainList(const TaskList &list, const UpNextView &view) 
   auto *column = new QVBoxLayout(host);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addSpacing(12);
+  addScaledSpacing(*column, 12);
   const QList<TaskItem> doneToday = tasksDoneToday(list, m_filter.noteId, m_today);
   const auto labelOf = [this](const TaskItem &item) { return noteLabelOf(item); };
   QPointer<TasksView> self(this);
@@ -616,7 +621,7 @@ QWidget *TasksView::buildMainList(const TaskList &list, const UpNextView &view) 
       if (TasksView *v = self.data()) v->m_controller->dismissEndOfDay();
     }));
     if (!doneToday.isEmpty()) {
-      column->addSpacing(8);
+      addScaledSpacing(*column, 8);
       column->addWidget(new DoneTodayCard(m_env, int(doneToday.size()), m_inputs.showDone));
     }
   }
@@ -641,9 +646,9 @@ QWidget *TasksView::buildMainList(const TaskList &list, const UpNextView &view) 
     group->setObjectName(QStringLiteral("tasks-rest"));
     if (!upNext.isEmpty()) {
       column->addWidget(hairline(m_env.theme.faintBorder));
-      column->addSpacing(8);
+      addScaledSpacing(*column, 8);
     } else {
-      column->addSpacing(12);
+      addScaledSpacing(*column, 12);
     }
     column->addWidget(group);
   }
@@ -759,6 +764,15 @@ void TasksView::rebuildNow() {
   emit rebuilt();
 }
 
+void TasksView::carryOver(const TasksView &old) {
+  m_selectedId = old.m_selectedId;
+  m_selectedIndex = old.m_selectedIndex;
+  m_chosenNoteId = old.m_chosenNoteId;
+  m_chosen = old.m_chosen;
+  m_pinned = old.m_pinned;
+  rebuildNow();
+}
+
 void TasksView::checkAddedRowInView() {
   if (!m_justAddedId) return;
   TaskRow *row = rowFor(*m_justAddedId);
@@ -773,9 +787,11 @@ void TasksView::checkAddedRowInView() {
 }
 
 void TasksView::placeColumn() {
-  const TaskContentColumn column = taskContentColumn(m_scroll->viewport()->width());
+  const InterfaceScale &k = interfaceScale();
+  const TaskContentColumn column = taskContentColumn(m_scroll->viewport()->width(), k.zoom);
   m_column->setFixedWidth(int(column.width));
-  m_area->layout()->setContentsMargins(std::max(0, int(column.inset) + m_entranceShift), 20, 0, 48);
+  m_area->layout()->setContentsMargins(std::max(0, int(column.inset) + m_entranceShift), k.lengthPx(20), 0,
+                                       k.lengthPx(48));
 }
 
 void TasksView::playEntrance(int direction) {

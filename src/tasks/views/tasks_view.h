@@ -70,6 +70,9 @@ public:
   void onApplicationHidden();
   // Builds now whatever a change asked for.
   void rebuildNow();
+  // Shows what `old` showed: the task whose details are open, the note picked for new tasks
+  // and the rows held in place. For a view built again in a new theme or at a new zoom.
+  void carryOver(const TasksView &old);
   // The page was switched to: the column slides in from the side of the navigation's
   // direction (+1 forward, from the right; -1 back) and fades up. At once with animations off.
   void playEntrance(int direction);

@@ -283,6 +283,7 @@ void HomeWorkspaceView::rethemeTasks() {
   m_tasksPage = nullptr;
   rebuildTasks();
   if (TasksPage *page = m_tasksPage.data()) {
+    page->view()->carryOver(*old->view());
     QLineEdit *field = page->view()->addField()->field();
     field->setText(typed);
     if (focused) field->setFocus(Qt::OtherFocusReason);

@@ -1,0 +1,177 @@
+// The Tasks screen opened before a zoom change follows it: its kept lengths and the heights of
+// the rows and cards it paints grow with the zoom, and the smallest window still holds it.
+#include "app/views/app_entry.h"
+#include "app/views/testdata/app_screens.h"
+#include "app/views/testdata/in_process_app.h"
+#include "settings/app_settings.h"
+#include "tasks/task_list_controller.h"
+#include "tasks/views/do_now_card.h"
+#include "tasks/views/task_add_field.h"
+#include "tasks/views/task_details_sheet.h"
+#include "tasks/views/task_ranking_flow.h"
+#include "tasks/views/task_row.h"
+#include "tasks/views/tasks_pane_header.h"
+#include "tasks/views/tasks_sidebar.h"
+#include "tasks/views/tasks_view.h"
+#include "testing/account/memory_secure_storage.h"
+#include "testing/kit/layout_check.h"
+#include "testing/kit/zoom_measure.h"
+#include "ui/home/home_workspace.h"
+#include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/tasks_page.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+using testing::keptLengths;
+
+class AppTasksZoomTest : public InProcessAppTest {
+protected:
+  MemorySecureStorage keyring;
+  void adjustOptions(AppEntryOptions &options) override { options.keyring = &keyring; }
+
+  TasksPage *page() const {
+    TasksPage *shown = app->homeView()->tasksPage();
+    return shown && shown->isVisible() ? shown : nullptr;
+  }
+  void addTask(const QString &text) {
+    QLineEdit *field = page()->view()->addField()->field();
+    field->setFocus();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    spinEvents(50);
+  }
+  void setZoom(double zoom) {
+    app->settings().setZoom(zoom);
+    spinEvents(300);
+  }
+};
+
+// The heights of what the screen paints itself, summed by kind over what shows.
+struct PaintedHeights {
+  int rows = 0;
+  int cards = 0;
+  int addField = 0;
+  int filters = 0;
+};
+
+template <typename View>
+int shownHeights(const QWidget &root) {
+  int sum = 0;
+  for (const View *view : root.findChildren<View *>())
+    if (view->isVisible()) sum += view->height();
+  return sum;
+}
+
+PaintedHeights paintedHeights(const TasksPage &page) {
+  PaintedHeights h;
+  h.rows = shownHeights<TaskRow>(page);
+  h.cards = shownHeights<PickCard>(page) + shownHeights<DoNowCard>(page);
+  h.addField = page.view()->addField()->height();
+  if (const TasksSidebar *sidebar = page.sidebar()) h.filters = shownHeights<TaskFilterRow>(*sidebar);
+  return h;
+}
+
+// The list's column, its header, the details sheet and the sidebar; not the space that centres
+// the column, which the window's width gives.
+int lengthsOf(const TasksPage &page) {
+  int sum = keptLengths(*page.view()->contentColumn()) + keptLengths(*page.bandTitle()->parentWidget());
+  if (const TaskDetailsSheet *sheet = page.view()->detailsSheet()) sum += keptLengths(*sheet);
+  if (const TasksSidebar *sidebar = page.sidebar(); sidebar && sidebar->isVisible()) sum += keptLengths(*sidebar);
+  return sum;
+}
+
+// One state of the Tasks screen, reached from the chooser with four tasks.
+struct TasksState {
+  const char *name;
+  std::function<void(TasksPage &)> enter;
+};
+
+TEST_F(AppTasksZoomTest, TheTasksScreenFollowsAZoomChange) {
+  // Wide enough for the sidebar, the details sheet and the do-now card on one line at both zooms.
+  app->window()->resize(1500, 720);
+  app->window()->show();
+  spinEvents();
+  ASSERT_TRUE(openTasksFromRail(*app));
+  app->home()->setNotesListOpen(true);
+  for (const QString &text : {u"Buy paint"_s, u"Call the plumber"_s, u"Water the plants"_s, u"Book the dentist"_s})
+    addTask(text);
+  page()->view()->addField()->field()->clearFocus();
+  spinEvents(200);
+
+  const std::vector<TasksState> states{
+      {"the chooser and the list", [](TasksPage &) {}},
+      {"the do-now card",
+       [](TasksPage &shown) {
+         for (StopChoosingButton *stop : shown.findChildren<StopChoosingButton *>())
+           if (stop->isVisible()) stop->tap();
+       }},
+      {"the details sheet",
+       [](TasksPage &shown) {
+         for (TaskRow *row : shown.findChildren<TaskRow *>())
+           if (row->isVisible()) {
+             row->rowText()->tap();
+             return;
+           }
+       }},
+  };
+  for (const TasksState &state : states) {
+    SCOPED_TRACE(state.name);
+    setZoom(1.0);
+    ASSERT_TRUE(page());
+    state.enter(*page());
+    spinEvents(300);
+    const PaintedHeights before = paintedHeights(*page());
+    const int lengthsBefore = lengthsOf(*page());
+    ASSERT_GT(before.rows, 0);
+    ASSERT_GT(before.filters, 0);
+    const bool detailsOpen = page()->view()->detailsSheet() != nullptr;
+    setZoom(1.25);
+    ASSERT_TRUE(page());
+    // The screen built again at the new zoom still shows what it showed.
+    ASSERT_EQ(page()->view()->detailsSheet() != nullptr, detailsOpen);
+    const PaintedHeights after = paintedHeights(*page());
+    const int lengthsAfter = lengthsOf(*page());
+    const auto grew = [](const char *what, int at100, int at125) {
+      EXPECT_GE(at125, at100 * 1.2) << what << ": " << at100 << " px at 100 %, " << at125 << " px at 125 %";
+      EXPECT_LE(at125, at100 * 1.3) << what << ": " << at100 << " px at 100 %, " << at125 << " px at 125 %";
+    };
+    grew("kept lengths", lengthsBefore, lengthsAfter);
+    grew("task rows", before.rows, after.rows);
+    grew("cards", before.cards, after.cards);
+    grew("add field", before.addField, after.addField);
+    grew("filter rows", before.filters, after.filters);
+  }
+
+  // The smallest window still holds the list at the larger zoom.
+  ASSERT_TRUE(page()->view()->detailsSheet());
+  auto *close = page()->view()->detailsSheet()->findChild<TaskPillButton *>(u"tasks-details-close"_s);
+  ASSERT_TRUE(close);
+  close->tap();
+  const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
+  app->window()->resize(smallest);
+  QStringList clipped;
+  for (int turn = 0; turn < 10; ++turn) {
+    spinEvents(200);
+    clipped = testing::clippedViews(*app->window());
+    for (const TaskText *text : page()->findChildren<TaskText *>())
+      if (text->isVisible() && text->height() < text->heightForWidth(text->width()))
+        clipped << text->text() + u": needs %1 px of height, has %2"_s.arg(text->heightForWidth(text->width()))
+                                      .arg(text->height());
+    if (clipped.isEmpty()) break;
+  }
+  EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+  setZoom(1.0);
+}
+
+}  // namespace
+}  // namespace tuvo
