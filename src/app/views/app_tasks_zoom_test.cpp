@@ -6,6 +6,7 @@
 #include "settings/app_settings.h"
 #include "tasks/task_list_controller.h"
 #include "tasks/views/do_now_card.h"
+#include "tasks/views/task_cards.h"
 #include "tasks/views/task_add_field.h"
 #include "tasks/views/task_details_sheet.h"
 #include "tasks/views/task_ranking_flow.h"
@@ -74,7 +75,7 @@ int shownHeights(const QWidget &root) {
 
 PaintedHeights paintedHeights(const TasksPage &page) {
   PaintedHeights h;
-  h.rows = shownHeights<TaskRow>(page);
+  h.rows = shownHeights<TaskRow>(page) + shownHeights<DoneTaskRow>(page);
   h.cards = shownHeights<PickCard>(page) + shownHeights<DoNowCard>(page);
   h.addField = page.view()->addField()->height();
   if (const TasksSidebar *sidebar = page.sidebar()) h.filters = shownHeights<TaskFilterRow>(*sidebar);
@@ -123,6 +124,16 @@ TEST_F(AppTasksZoomTest, TheTasksScreenFollowsAZoomChange) {
              return;
            }
        }},
+      {"the Done list",
+       [this](TasksPage &shown) {
+         for (TaskRow *row : shown.findChildren<TaskRow *>())
+           if (row->isVisible()) {
+             row->checkBox()->tap();
+             break;
+           }
+         spinEvents(300);
+         app->home()->showDoneTasks();
+       }},
   };
   for (const TasksState &state : states) {
     SCOPED_TRACE(state.name);
@@ -157,6 +168,7 @@ TEST_F(AppTasksZoomTest, TheTasksScreenFollowsAZoomChange) {
   auto *close = page()->view()->detailsSheet()->findChild<TaskPillButton *>(u"tasks-details-close"_s);
   ASSERT_TRUE(close);
   close->tap();
+  app->home()->selectTaskFilter({});
   const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
   app->window()->resize(smallest);
   QStringList clipped;
