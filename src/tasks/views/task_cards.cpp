@@ -43,7 +43,8 @@ TaskCardFrame::TaskCardFrame(const TaskViewEnv &env, QWidget *parent) : TaskSurf
 
 void TaskCardFrame::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  paintRankingCardDecoration(p, QRectF(rect()).adjusted(0, 0, 0, -1), m_env);
+  // Room below for the shadow.
+  paintRankingCardDecoration(p, QRectF(rect()).adjusted(0, 0, 0, -interfaceScale().length(1)), m_env);
 }
 
 EndOfDayCard::EndOfDayCard(const TaskViewEnv &env, int finishedCount, QList<QWidget *> rows,
