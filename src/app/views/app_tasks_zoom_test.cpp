@@ -4,10 +4,9 @@
 #include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
 #include "settings/app_settings.h"
-#include "tasks/task_list_controller.h"
 #include "tasks/views/do_now_card.h"
-#include "tasks/views/task_cards.h"
 #include "tasks/views/task_add_field.h"
+#include "tasks/views/task_cards.h"
 #include "tasks/views/task_details_sheet.h"
 #include "tasks/views/task_ranking_flow.h"
 #include "tasks/views/task_row.h"
@@ -37,6 +36,7 @@ using testing::keptLengths;
 
 class AppTasksZoomTest : public InProcessAppTest {
 protected:
+  // Never the desktop's keyring.
   MemorySecureStorage keyring;
   void adjustOptions(AppEntryOptions &options) override { options.keyring = &keyring; }
 
