@@ -3,6 +3,8 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/app_screens.h"
 #include "app/views/testdata/in_process_app.h"
+#include "kit/theme/ui_theme.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "settings/app_settings.h"
 #include "tasks/views/do_now_card.h"
 #include "tasks/views/task_add_field.h"
@@ -162,6 +164,17 @@ TEST_F(AppTasksZoomTest, TheTasksScreenFollowsAZoomChange) {
     grew("add field", before.addField, after.addField);
     grew("filter rows", before.filters, after.filters);
   }
+
+  // Dark mode builds the screen again at the zoom it has, and keeps the open details.
+  const int lengthsLight = lengthsOf(*page());
+  app->settings().setAppearance(AppearanceMode::dark);
+  spinEvents(300);
+  ASSERT_TRUE(page());
+  EXPECT_TRUE(currentUiTheme().isDark());
+  EXPECT_EQ(lengthsOf(*page()), lengthsLight);
+  app->settings().setAppearance(AppearanceMode::light);
+  spinEvents(300);
+  ASSERT_TRUE(page());
 
   // The smallest window still holds the list at the larger zoom.
   ASSERT_TRUE(page()->view()->detailsSheet());
