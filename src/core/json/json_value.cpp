@@ -209,14 +209,22 @@ void Value::destroy() noexcept {
   m_type = Type::Null;
 }
 
-const Array &Value::toArray() const noexcept {
+const Array &Value::toArray() const & noexcept {
   static const Array empty;
   return isArray() ? *reinterpret_cast<const Array *>(m_storage) : empty;
 }
 
-const Object &Value::toObject() const noexcept {
+const Object &Value::toObject() const & noexcept {
   static const Object empty;
   return isObject() ? *reinterpret_cast<const Object *>(m_storage) : empty;
+}
+
+Array Value::toArray() && noexcept {
+  return isArray() ? std::move(*reinterpret_cast<Array *>(m_storage)) : Array();
+}
+
+Object Value::toObject() && noexcept {
+  return isObject() ? std::move(*reinterpret_cast<Object *>(m_storage)) : Object();
 }
 
 Value Value::operator[](QStringView key) const { return toObject().value(key); }

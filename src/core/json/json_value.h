@@ -127,8 +127,12 @@ public:
   [[nodiscard]] QString toString(const QString &def = {}) const { return isString() ? str() : def; }
   // Views the string without copying; empty for other types.
   [[nodiscard]] QStringView stringView() const noexcept { return isString() ? QStringView(str()) : QStringView(); }
-  [[nodiscard]] const Array &toArray() const noexcept;
-  [[nodiscard]] const Object &toObject() const noexcept;
+  [[nodiscard]] const Array &toArray() const & noexcept;
+  [[nodiscard]] const Object &toObject() const & noexcept;
+  // A temporary hands its array or object over, so `for (x : v[key].toArray())` never reads a
+  // value destroyed before the loop starts.
+  [[nodiscard]] Array toArray() && noexcept;
+  [[nodiscard]] Object toObject() && noexcept;
   // Member of an object; null when missing or when this is not an object.
   [[nodiscard]] Value operator[](QStringView key) const;
 

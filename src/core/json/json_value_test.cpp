@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "testing/test_environment.h"
 
@@ -40,6 +42,23 @@ TEST(JsonValue, TypesAndAccessors) {
   EXPECT_TRUE(Value(1).toObject().isEmpty());
   EXPECT_TRUE(Value(1)[u"a"].isNull());
   EXPECT_EQ(Value(Object{{u"a"_s, 2}})[u"a"], Value(2));
+}
+
+// `v[key]` is a temporary: a loop over its array or object must own what it walks.
+TEST(JsonValue, ArraysAndObjectsOfATemporaryOutliveIt) {
+  static_assert(std::is_same_v<decltype(std::declval<Value>().toArray()), Array>);
+  static_assert(std::is_same_v<decltype(std::declval<Value>().toObject()), Object>);
+  static_assert(std::is_same_v<decltype(std::declval<const Value &>().toArray()), const Array &>);
+  const Value root = Object{{u"list"_s, Array{1, 2, 3}}, {u"map"_s, Object{{u"k"_s, u"v"_s}}}};
+  qint64 sum = 0;
+  for (const Value &v : root[u"list"].toArray()) sum += v.toInt();
+  EXPECT_EQ(sum, 6);
+  QStringList keys;
+  for (const auto &entry : root[u"map"].toObject()) keys << entry.first;
+  EXPECT_EQ(keys, QStringList{u"k"_s});
+  EXPECT_TRUE(root[u"missing"].toArray().isEmpty());
+  EXPECT_TRUE(root[u"list"].toObject().isEmpty());
+  EXPECT_EQ(root[u"list"].toArray().size(), 3);  // the source keeps its own copy
 }
 
 TEST(JsonValue, EqualityFollowsTheEncodedText) {
