@@ -325,9 +325,13 @@ function(tuvo_add_module name)
   target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS} tuvo_warnings)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${TUVO_MODULE_DIR}" AUTOMOC OFF
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  # Whole in itself: nothing is left for the application to provide, and a library it links
-  # but never calls is not loaded with it.
-  target_link_options(${name} PRIVATE "-Wl,--no-undefined" "-Wl,--as-needed")
+  # A library it links but never calls is not loaded with it; and it is whole in itself,
+  # nothing left for the application to provide (but for a sanitizer's run time, which clang
+  # leaves to the program).
+  target_link_options(${name} PRIVATE "-Wl,--as-needed")
+  if(NOT TUVO_SANITIZE AND NOT TUVO_FUZZ)
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
   if(NOT ARG_NO_INSTALL)
     install(TARGETS ${name} LIBRARY DESTINATION lib)
   endif()

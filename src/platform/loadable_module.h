@@ -13,8 +13,8 @@ namespace tuvo {
 
 // What a module's one exported function answers: its interface and that interface's version.
 struct ModuleEntry {
-  std::uint32_t version = 0;
-  const void *interface = nullptr;
+  std::uint32_t version;
+  const void *interface;
 };
 using ModuleEntryFunction = ModuleEntry (*)();
 
