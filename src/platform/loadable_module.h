@@ -1,6 +1,6 @@
 #pragma once
 
-// A rarely used part of the application built as a module of its own, so that the libraries it
+// A rarely used feature of the application built as a module of its own, so that the libraries it
 // needs load with its first use instead of with every launch.
 #include <QByteArray>
 #include <QString>

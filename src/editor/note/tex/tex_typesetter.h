@@ -31,7 +31,7 @@ public:
   TexEngine(const TexEngine &) = delete;
   TexEngine &operator=(const TexEngine &) = delete;
 
-  // Whether the engine's module opens and its script is part of this build.
+  // Whether the engine's module opens and this build has its script.
   [[nodiscard]] static bool available();
   [[nodiscard]] TexDrawing typeset(const QString &source, bool display);
   void setTimeLimit(int msPerFormula) { m_msPerFormula = msPerFormula; }

@@ -97,7 +97,7 @@ public:
   std::unique_ptr<TexScript> load(QString &why) const override {
     QFile file(kScriptFile);
     if (!file.open(QIODevice::ReadOnly)) {
-      why = QStringLiteral("the script is not part of this build");
+      why = QStringLiteral("this build has no script");
       return nullptr;
     }
     static std::once_flag quiet;

@@ -32,7 +32,7 @@ public:
   static constexpr char kEntry[] = "tuvo_tex_engine_module";
 
   virtual ~TexEngineModule() = default;
-  // Whether the script is part of this build.
+  // Whether this build has the script.
   [[nodiscard]] virtual bool hasScript() const = 0;
   // A script engine with the script loaded (about half a second), or null and why not.
   [[nodiscard]] virtual std::unique_ptr<TexScript> load(QString &why) const = 0;
