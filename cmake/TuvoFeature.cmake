@@ -303,3 +303,36 @@ function(tuvo_add_gtest_program name target)
            WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
+
+# A module the application opens on first use (src/platform/loadable_module.h), so that the
+# libraries only it needs stay out of every launch. Built into the build's lib/ folder, where
+# the application in bin/ finds it as an installed one finds <prefix>/lib, and installed there.
+#   tuvo_add_module(tuvo_camera SOURCES a.cpp LIBS Qt6::Multimedia)
+#       -> lib/libtuvo_camera.so; only its entry function is exported.
+# It links none of our libraries, only outside ones: their headers are its interface with the
+# application (inline code only; --no-undefined holds it to that), and linked, their code would
+# be copied into it whole, batch by batch.
+set(TUVO_MODULE_DIR "${PROJECT_BINARY_DIR}/lib")
+function(tuvo_add_module name)
+  cmake_parse_arguments(ARG "NO_INSTALL" "" "SOURCES;LIBS" ${ARGN})
+  foreach(_lib IN LISTS ARG_LIBS)
+    if(_lib MATCHES "^tuvo")
+      message(FATAL_ERROR "tuvo_add_module(${name}): ${_lib} is one of our libraries; a module uses their headers only")
+    endif()
+  endforeach()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LIBS} tuvo_warnings)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${TUVO_MODULE_DIR}" AUTOMOC OFF
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # A library it links but never calls is not loaded with it; and it is whole in itself,
+  # nothing left for the application to provide (but for a sanitizer's run time, which clang
+  # leaves to the program).
+  target_link_options(${name} PRIVATE "-Wl,--as-needed")
+  if(NOT TUVO_SANITIZE AND NOT TUVO_FUZZ)
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION lib)
+  endif()
+endfunction()

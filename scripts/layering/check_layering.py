@@ -5,7 +5,10 @@
 
 Fails (exit 1) on:
   - an #include "..." whose folder the including folder may not use (an upward or sideways edge);
-  - an #include of a library's header by a target that does not link that library;
+  - an #include of a library's header by a target that does not link that library (a module,
+    which the application opens at run time, uses the libraries below it through their headers
+    alone: linked, their code would be copied into it; it links with --no-undefined, so it
+    calls nothing of theirs that is not inline);
   - a cycle between libraries, through includes or through links;
   - a Qt Widgets header in a file outside views/ (with --qt-widgets, the folder of its headers);
     the composition root's wiring/ counts as its views/.
@@ -110,6 +113,7 @@ class Target:
     sources: list[Path] = field(default_factory=list)
     links: list[str] = field(default_factory=list)
     is_library: bool = False
+    is_module: bool = False
 
 
 def read_targets(path: Path, root: Path) -> dict[str, Target]:
@@ -120,7 +124,8 @@ def read_targets(path: Path, root: Path) -> dict[str, Target]:
         value = value.strip()
         if key == "target":
             name, _, kind = value.partition(" ")
-            current = Target(name=name, folder=Path(), is_library=kind.endswith("LIBRARY"))
+            current = Target(name=name, folder=Path(), is_library=kind.endswith("LIBRARY"),
+                             is_module=kind == "MODULE_LIBRARY")
             targets[name] = current
         elif current is None or not value:
             continue
@@ -282,6 +287,8 @@ def check(root: Path, layers: Layers, targets: dict[str, Target], widgets: set[s
             if library is None:
                 continue
             for user in including_targets:
+                if targets[user].is_module:
+                    continue
                 if user != library and library not in closure.get(user, set()):
                     problems.append(f"{where}: {user} includes \"{spelled}\" of {library} without linking it")
 

@@ -27,11 +27,14 @@ class LayeringCheckTest(unittest.TestCase):
             'src/kit/badge.cpp:2: kit may not use model ("model/record.h")',
             'src/kit/badge.cpp:4: logic in kit includes the widget header <QWidget>',
             'src/kit/badge.cpp:6: kit may not use ui/home ("ui/home/pane.h")',
+            'src/model/module/entry.cpp:2: model/module may not use ui/home ("ui/home/pane.h")',
             "include cycle between folders: core -> model",
             "link cycle between libraries: tuvo_core -> tuvo_model",
         ]
         for line in expected:
             self.assertIn(line, problems)
+        # A module uses the headers below it without linking their libraries.
+        self.assertFalse([p for p in problems if "tuvo_model_module" in p])
 
     def test_cycles_are_found_through_longer_loops(self):
         graph = {"a": {"b"}, "b": {"c"}, "c": {"a"}, "d": {"a"}}

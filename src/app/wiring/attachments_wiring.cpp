@@ -12,7 +12,7 @@
 #include "attachments/file_handoff.h"
 #include "attachments/views/camera/camera_screen.h"
 #include "attachments/views/camera/platform_camera_channel.h"
-#include "attachments/views/camera/qt_camera_backend.h"
+#include "attachments/views/camera/system_camera.h"
 #include "attachments/views/file_attachment_menu.h"
 #include "core/log.h"
 #include "core/time/clock.h"
@@ -146,7 +146,7 @@ void AttachmentsWiring::openCamera(QWidget *window, const CameraRequest &request
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("tuvo-camera"));
     QDir().mkpath(folder);
-    m_cameraBackend = std::make_unique<QtCameraBackend>(folder);
+    m_cameraBackend = systemCameraBackend(folder);
   }
   CameraSessionInputs inputs;
   inputs.maxVideoBytes = request.maxBytes;

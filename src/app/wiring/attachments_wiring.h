@@ -12,10 +12,10 @@ namespace tuvo {
 class AppImageUploads;
 struct AppTransferParts;
 class AppUploadProgress;
+class CameraBackend;
 struct CameraRequest;
 class FileAttachmentMenu;
 struct FileHandoff;
-class QtCameraBackend;
 class QtRichClipboardChannel;
 class RootAttachmentTransfer;
 
@@ -56,7 +56,7 @@ private:
   RootAttachmentTransfer *m_shownTransfer = nullptr;
   std::unique_ptr<FileAttachmentMenu> m_fileMenu;
   std::unique_ptr<QtRichClipboardChannel> m_clipboard;
-  std::unique_ptr<QtCameraBackend> m_cameraBackend;
+  std::unique_ptr<CameraBackend> m_cameraBackend;
 };
 
 }  // namespace tuvo

@@ -3,16 +3,16 @@
 #include "attachments/video/video_intake.h"
 #include "attachments/views/camera/camera_pieces.h"
 #include "attachments/views/camera/capture_review.h"
+#include "attachments/views/camera/multimedia/camera_module.h"
+#include "attachments/views/camera/system_camera.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaCaptureSession>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QVideoWidget>
 
 #include <cmath>
 
@@ -30,11 +30,8 @@ void CameraPicture::set(bool opening, bool ready, QObject *previewSource, bool w
     m_source = source;
     delete m_preview;
     m_preview = nullptr;
-    if (auto *capture = qobject_cast<QMediaCaptureSession *>(source)) {
-      auto *video = new QVideoWidget(this);
-      video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-      video->setAttribute(Qt::WA_TransparentForMouseEvents);
-      capture->setVideoOutput(video);
+    const CameraModule *module = source ? cameraModule() : nullptr;
+    if (QWidget *video = module ? module->preview(source, this) : nullptr) {
       video->setGeometry(rect());
       video->show();
       m_preview = video;

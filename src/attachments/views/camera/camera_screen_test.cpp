@@ -4,7 +4,7 @@
 #include "attachments/views/camera/capture_review.h"
 #include "attachments/views/camera/media_picker.h"
 #include "attachments/views/camera/platform_camera_channel.h"
-#include "attachments/views/camera/qt_camera_backend.h"
+#include "attachments/views/camera/system_camera.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -275,18 +275,26 @@ TEST_F(CameraScreenTest, AFailedPhotoShowsTheMessageBar) {
   EXPECT_TRUE(finished->at(0).at(0).toStringList().isEmpty());
 }
 
-TEST_F(CameraScreenTest, WithoutACameraHereTheQtBackendOpensIntoTheProblemView) {
-  QtCameraBackend qt(m_captures.path());
-  CameraScreen *screen = open(false, 1 << 20, &qt);
-  waitUntil([screen] { return !screen->session().state().opening; });
-  EXPECT_EQ(screen->session().state().problem, CameraProblem::noCamera);
-  auto *problem = screen->findChild<CameraProblemView *>();
-  ASSERT_TRUE(problem && problem->isVisible());
-  EXPECT_EQ(problem->body(), u"No camera was found on this device."_s);
-  EXPECT_TRUE(problem->title().isEmpty());
-  EXPECT_TRUE(shown(screen, u"camera-retry"_s));
-  EXPECT_TRUE(shown(screen, u"camera-choose-photos"_s));
-  save(screen, "camera_no_camera");
+// The system's backend comes from the camera module; without the module the screen says the
+// same as without a camera.
+TEST_F(CameraScreenTest, WithoutACameraHereTheSystemBackendOpensIntoTheProblemView) {
+  ASSERT_NE(cameraModule(), nullptr) << "the camera module is not where a program of the build looks";
+  for (const bool withModule : {true, false}) {
+    SCOPED_TRACE(withModule ? "the module's backend" : "no module");
+    const std::unique_ptr<CameraBackend> system =
+        systemCameraBackend(m_captures.path(), withModule ? cameraModule() : nullptr);
+    CameraScreen *screen = open(false, 1 << 20, system.get());
+    waitUntil([screen] { return !screen->session().state().opening; });
+    EXPECT_EQ(screen->session().state().problem, CameraProblem::noCamera);
+    auto *problem = screen->findChild<CameraProblemView *>();
+    ASSERT_TRUE(problem && problem->isVisible());
+    EXPECT_EQ(problem->body(), u"No camera was found on this device."_s);
+    EXPECT_TRUE(problem->title().isEmpty());
+    EXPECT_TRUE(shown(screen, u"camera-retry"_s));
+    EXPECT_TRUE(shown(screen, u"camera-choose-photos"_s));
+    if (withModule) save(screen, "camera_no_camera");
+    delete screen;
+  }
 }
 
 TEST(MediaPicker, AtMostTwentyFilesAreTaken) {

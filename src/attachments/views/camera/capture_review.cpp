@@ -2,12 +2,13 @@
 
 #include "attachments/images/image_decoding.h"
 #include "attachments/views/camera/camera_pieces.h"
+#include "attachments/views/camera/multimedia/camera_module.h"
+#include "attachments/views/camera/system_camera.h"
 #include "kit/views/glyph_icon.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -53,29 +54,22 @@ void PhotoReview::paintEvent(QPaintEvent *) {
 
 VideoReview::VideoReview(QString file, QWidget *parent) : QWidget(parent), m_file(std::move(file)) {
   setObjectName(u"camera-video-review"_s);
-  m_player = new QMediaPlayer(this);
-  connect(m_player, &QMediaPlayer::errorOccurred, this, [this] {
+  const auto failed = [this] {
     m_failed = true;
     update();
-  });
-  connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::InvalidMedia) m_failed = true;
-    update();
-  });
-  m_player->setSource(QUrl::fromLocalFile(m_file));
-  if (m_player->error() != QMediaPlayer::NoError) m_failed = true;
+  };
+  const CameraModule *module = cameraModule();
+  m_player = module ? module->player(m_file, this, failed) : nullptr;
+  if (!m_player) m_failed = true;
 }
 
 VideoReview::~VideoReview() {
   // Stop listening before the player goes.
-  if (m_player) {
-    m_player->disconnect(this);
-    m_player->stop();
-  }
+  if (m_player) m_player->disconnect(this);
 }
 
 void VideoReview::paintEvent(QPaintEvent *) {
-  if (!m_failed && m_player->error() == QMediaPlayer::NoError) return;
+  if (!m_failed) return;
   QPainter p(this);
   paintGlyph(p, iconVideo(), QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), QColor(255, 255, 255, 179));
 }

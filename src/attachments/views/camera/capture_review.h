@@ -10,7 +10,6 @@
 #include <optional>
 
 class QLabel;
-class QMediaPlayer;
 
 namespace tuvo {
 
@@ -47,7 +46,7 @@ protected:
 
 private:
   QString m_file;
-  QMediaPlayer *m_player = nullptr;
+  QObject *m_player = nullptr;  // from the camera module
   bool m_failed = false;
 };
 

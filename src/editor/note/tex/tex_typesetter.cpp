@@ -1,119 +1,53 @@
 #include "editor/note/tex/tex_typesetter.h"
 
-#include <QFile>
-#include <QJSEngine>
-#include <QLoggingCategory>
-#include <QRegularExpression>
+#include "editor/note/tex/engine/tex_engine_module.h"
+#include "platform/loadable_module.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <QRegularExpression>
 
 namespace tuvo {
 
-// Interrupts a formula that runs past its time from a thread of its own.
-struct TexEngine::Watchdog {
-  explicit Watchdog(QJSEngine *js) : js(js), thread([this] { run(); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex);
-      stop = true;
-    }
-    wake.notify_all();
-    thread.join();
-  }
-  void arm(int ms) {
-    {
-      std::lock_guard lock(mutex);
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-      armed = true;
-    }
-    wake.notify_all();
-  }
-  void disarm() {
-    std::lock_guard lock(mutex);
-    armed = false;
-  }
-  void run() {
-    std::unique_lock lock(mutex);
-    while (!stop) {
-      if (!armed) {
-        wake.wait(lock);
-        continue;
-      }
-      if (wake.wait_until(lock, deadline) == std::cv_status::timeout && armed && !stop) {
-        js->setInterrupted(true);
-        armed = false;
-      }
-    }
-  }
-  QJSEngine *js;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::chrono::steady_clock::time_point deadline;
-  bool armed = false;
-  bool stop = false;
-  std::thread thread;
-};
-
-TexEngine::TexEngine(int msPerFormula) : m_msPerFormula(msPerFormula) {}
-
-TexEngine::~TexEngine() {
-  m_watchdog.reset();
-  m_js.reset();
-}
-
 namespace {
-QLoggingCategory::CategoryFilter g_texPreviousFilter = nullptr;
-// The bundle is minified code that the script compiler lints loudly; its notes are not ours.
-void texQuietCompiler(QLoggingCategory *category) {
-  if (g_texPreviousFilter) g_texPreviousFilter(category);
-  if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0) category->setEnabled(QtWarningMsg, false);
+const TexEngineModule *texEngineModule() {
+  static LoadableModule module(QString::fromLatin1(TexEngineModule::kFileName), TexEngineModule::kEntry);
+  return module.open<TexEngineModule>();
 }
 }  // namespace
 
-bool TexEngine::available() { return QFile::exists(u":/tex/tex_engine.js"_qs); }
+TexEngine::TexEngine(int msPerFormula) : m_msPerFormula(msPerFormula) {}
+
+TexEngine::~TexEngine() = default;
+
+bool TexEngine::available() {
+  const TexEngineModule *module = texEngineModule();
+  return module && module->hasScript();
+}
 
 bool TexEngine::load() {
-  if (m_loaded || m_broken) return m_loaded;
-  QFile file(u":/tex/tex_engine.js"_qs);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (m_script || m_broken) return m_script != nullptr;
+  const TexEngineModule *module = texEngineModule();
+  if (!module) {
     m_broken = true;
     return false;
   }
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { g_texPreviousFilter = QLoggingCategory::installFilter(texQuietCompiler); });
-  m_js = std::make_unique<QJSEngine>();
-  // The script engine has no globalThis; the bundle hangs its entry point there.
-  m_js->evaluate(u"var globalThis = this;"_qs);
-  const QJSValue result = m_js->evaluate(QString::fromUtf8(file.readAll()), u"tex_engine.js"_qs);
-  if (result.isError() || !m_js->globalObject().property(u"tuvoTypeset"_qs).isCallable()) {
-    qWarning("formulas: the TeX engine did not load: %s", qPrintable(result.toString()));
-    m_js.reset();
+  QString why;
+  m_script = module->load(why);
+  if (!m_script) {
+    qWarning("formulas: the TeX engine did not load: %s", qPrintable(why));
     m_broken = true;
     return false;
   }
-  m_watchdog = std::make_unique<Watchdog>(m_js.get());
-  m_loaded = true;
   return true;
 }
 
 TexDrawing TexEngine::typeset(const QString &source, bool display) {
   if (!formulaWithinLimits(source)) return {{}, {}, u"Formula too long or too deeply nested"_qs};
   if (!load()) return {{}, {}, u"No TeX engine"_qs};
-  QJSValue fn = m_js->globalObject().property(u"tuvoTypeset"_qs);
-  m_watchdog->arm(m_msPerFormula);
-  const QJSValue out = fn.call({QJSValue(source), QJSValue(display)});
-  m_watchdog->disarm();
-  if (m_js->isInterrupted()) {
-    m_js->setInterrupted(false);
-    return {{}, {}, u"Formula took too long"_qs};
-  }
-  if (out.isError() || !out.isString()) return {{}, {}, out.toString()};
-  const QString text = out.toString();
-  if (text.startsWith(u"error:")) return {{}, {}, text.mid(6)};
-  return texDrawingFromSvg(text);
+  const TexScript::Answer out = m_script->typeset(source, display, m_msPerFormula);
+  if (out.outcome == TexScript::Outcome::interrupted) return {{}, {}, u"Formula took too long"_qs};
+  if (out.outcome == TexScript::Outcome::failed) return {{}, {}, out.text};
+  if (out.text.startsWith(u"error:")) return {{}, {}, out.text.mid(6)};
+  return texDrawingFromSvg(out.text);
 }
 
 TexDrawing texDrawingFromSvg(const QString &svg) {

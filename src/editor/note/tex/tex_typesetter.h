@@ -9,9 +9,9 @@
 
 #include <memory>
 
-class QJSEngine;
-
 namespace tuvo {
+
+class TexScript;
 
 // A typeset formula at a font size of one pixel: SVG text and its size in ems.
 struct TexDrawing {
@@ -21,8 +21,9 @@ struct TexDrawing {
   [[nodiscard]] bool ok() const { return error.isEmpty(); }
 };
 
-// The TeX engine in a script engine of its own. Not thread-safe: one thread uses it. Loading
-// takes about half a second, so it happens at the first formula.
+// The TeX engine in a script engine of its own, from the module that carries both (opened
+// with the first formula; without it every formula fails). Not thread-safe: one thread uses
+// it. Loading takes about half a second, so it happens at the first formula.
 class TexEngine {
 public:
   explicit TexEngine(int msPerFormula = 2000);
@@ -30,17 +31,14 @@ public:
   TexEngine(const TexEngine &) = delete;
   TexEngine &operator=(const TexEngine &) = delete;
 
-  // Whether the engine's script is part of this build.
+  // Whether the engine's module opens and this build has its script.
   [[nodiscard]] static bool available();
   [[nodiscard]] TexDrawing typeset(const QString &source, bool display);
   void setTimeLimit(int msPerFormula) { m_msPerFormula = msPerFormula; }
 
 private:
-  struct Watchdog;
   bool load();
-  std::unique_ptr<QJSEngine> m_js;
-  std::unique_ptr<Watchdog> m_watchdog;
-  bool m_loaded = false;
+  std::unique_ptr<TexScript> m_script;
   bool m_broken = false;
   int m_msPerFormula;
 };

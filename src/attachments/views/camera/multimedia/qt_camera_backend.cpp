@@ -1,4 +1,4 @@
-#include "attachments/views/camera/qt_camera_backend.h"
+#include "attachments/views/camera/multimedia/qt_camera_backend.h"
 
 #include <QCamera>
 #include <QCameraDevice>

@@ -1,0 +1,2 @@
+#include "core/value.h"
+#include "ui/home/pane.h"
