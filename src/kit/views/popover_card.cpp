@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <functional>
 
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
@@ -48,25 +50,49 @@ void placeChild(QWidget *child, QWidget *border, const QRect &area) {
 }  // namespace
 
 PopoverCard::PopoverCard(QWidget *child, QMargins padding, int minWidth, QWidget *parent, int maxWidth)
-    : QWidget(parent), m_child(child), m_padding(padding), m_minWidth(minWidth), m_maxWidth(std::max(minWidth, maxWidth)) {
+    : QWidget(parent), m_child(child), m_padding(padding), m_minWidth(minWidth),
+      m_maxWidth(std::max(minWidth, std::min(maxWidth, QWIDGETSIZE_MAX / 4))) {
   if (m_child) m_child->setParent(this);
   m_border = new CardBorder(this, [](QPainter &p, QRectF r) {
     const BorderSide side = currentUiTheme().borderSide();
     const double half = side.width / 2;
+    const double radius = interfaceScale().length(kRadius);
     p.setPen(QPen(side.colour.toQColor(), side.width));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(half, half, -half, -half), kRadius - half, kRadius - half);
+    p.drawRoundedRect(r.adjusted(half, half, -half, -half), radius - half, radius - half);
   });
-  setMinimumWidth(minWidth);
-  setMaximumWidth(m_maxWidth);
+  setScaledMinimumWidth(*this, minWidth);
+  setScaledMaximumWidth(*this, m_maxWidth);
+  // After the kept widths are set again: the card measures itself with them.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &PopoverCard::followScale);
   resize(sizeHint());
+}
+
+QMargins PopoverCard::padding() const {
+  const InterfaceScale &k = interfaceScale();
+  return {k.lengthPx(m_padding.left()), k.lengthPx(m_padding.top()), k.lengthPx(m_padding.right()),
+          k.lengthPx(m_padding.bottom())};
+}
+
+void PopoverCard::followScale() {
+  updateGeometry();
+  // A card that nothing lays out (a popover placed at its anchor) sizes itself.
+  const QWidget *holder = parentWidget();
+  if (!holder || !holder->layout() || holder->layout()->indexOf(this) < 0) {
+    const QSize hint = preferredSize(this);
+    resize(hint.width(), hasHeightForWidth() ? heightForWidth(hint.width()) : hint.height());
+  }
+  placeChild(m_child, m_border, rect().marginsRemoved(padding()));
+  update();
 }
 
 QSize PopoverCard::sizeHint() const {
   const QSize content = m_child ? preferredSize(m_child) : QSize(0, 0);
-  const int w = content.width() + m_padding.left() + m_padding.right();
-  return {std::clamp(w, m_minWidth, m_maxWidth),
-          content.height() + m_padding.top() + m_padding.bottom()};
+  const QMargins pad = padding();
+  const InterfaceScale &k = interfaceScale();
+  const int w = content.width() + pad.left() + pad.right();
+  return {std::clamp(w, k.lengthPx(m_minWidth), k.lengthPx(m_maxWidth)),
+          content.height() + pad.top() + pad.bottom()};
 }
 
 bool PopoverCard::hasHeightForWidth() const {
@@ -74,7 +100,7 @@ bool PopoverCard::hasHeightForWidth() const {
 }
 
 int PopoverCard::heightForWidth(int width) const {
-  return childHeightFor(m_child, width, m_padding);
+  return childHeightFor(m_child, width, padding());
 }
 
 QColor PopoverCard::hoverColour() {
@@ -87,7 +113,8 @@ void PopoverCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(currentUiTheme(this).card.toQColor());
-  p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+  const double radius = interfaceScale().length(kRadius);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 bool PopoverCard::event(QEvent *event) {
@@ -98,7 +125,7 @@ bool PopoverCard::event(QEvent *event) {
 }
 
 void PopoverCard::resizeEvent(QResizeEvent *) {
-  placeChild(m_child, m_border, rect().marginsRemoved(m_padding));
+  placeChild(m_child, m_border, rect().marginsRemoved(padding()));
 }
 
 OutlinedCard::OutlinedCard(QWidget *child, OutlinedCardStyle style, QWidget *parent)

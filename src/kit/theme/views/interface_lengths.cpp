@@ -115,9 +115,13 @@ void setScaledSpacing(QLayout &layout, int px) {
   layout.setSpacing(interfaceScale().lengthPx(px));
 }
 
-void addScaledSpacing(QBoxLayout &layout, int px) {
+void measuresAtInterfaceScale(QLayout &layout) {
   refit::followInterfaceScale();
   layout.setProperty(kHasGapsKey, true);
+}
+
+void addScaledSpacing(QBoxLayout &layout, int px) {
+  measuresAtInterfaceScale(layout);
   const bool across = layout.direction() == QBoxLayout::LeftToRight || layout.direction() == QBoxLayout::RightToLeft;
   layout.addItem(new ScaledGap(px, across));
 }
