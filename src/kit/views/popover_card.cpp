@@ -1,5 +1,6 @@
 #include "kit/views/popover_card.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <functional>
 
@@ -47,6 +48,17 @@ void placeChild(QWidget *child, QWidget *border, const QRect &area) {
   border->raise();
 }
 
+// Whether a layout of the card's holder places the card, at any depth.
+bool laidOutByHolder(const QWidget &card) {
+  const QWidget *holder = card.parentWidget();
+  QLayout *top = holder ? holder->layout() : nullptr;
+  if (!top) return false;
+  if (top->indexOf(&card) >= 0) return true;
+  for (const QLayout *inner : top->findChildren<QLayout *>())
+    if (inner->indexOf(&card) >= 0) return true;
+  return false;
+}
+
 }  // namespace
 
 PopoverCard::PopoverCard(QWidget *child, QMargins padding, int minWidth, QWidget *parent, int maxWidth)
@@ -77,8 +89,7 @@ QMargins PopoverCard::padding() const {
 void PopoverCard::followScale() {
   updateGeometry();
   // A card that nothing lays out (a popover placed at its anchor) sizes itself.
-  const QWidget *holder = parentWidget();
-  if (!holder || !holder->layout() || holder->layout()->indexOf(this) < 0) {
+  if (!laidOutByHolder(*this)) {
     const QSize hint = preferredSize(this);
     resize(hint.width(), hasHeightForWidth() ? heightForWidth(hint.width()) : hint.height());
   }
