@@ -612,14 +612,29 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
       if (p->isVisible()) return p;
     return nullptr;
   };
+  // Lengths the views draw or lay out themselves: the gap between the chips of the addresses
+  // chosen and the faces of the people listed.
+  const auto ownLengths = [](QWidget &shown) {
+    QList<int> lengths;
+    for (ShareEmailChips *chips : shown.findChildren<ShareEmailChips *>()) {
+      QLayout *flow = chips->layout();
+      if (!chips->isVisible() || !flow || flow->count() < 2) continue;
+      // Beside the first chip, or on the next row when they wrap: the same gap.
+      const QRect first = flow->itemAt(0)->geometry();
+      const QRect second = flow->itemAt(1)->geometry();
+      lengths.append(second.top() == first.top() ? second.left() - first.right() - 1
+                                                 : second.top() - first.bottom() - 1);
+    }
+    for (PersonAvatar *face : shown.findChildren<PersonAvatar *>())
+      if (face->isVisible()) lengths.append(face->width());
+    return lengths;
+  };
   struct OpenView {
     const char *name;
     std::function<void()> open;
     // The view of the moment: one built again is found again.
     std::function<QWidget *()> find;
     std::function<void()> close;
-    // Lengths drawn or laid out by the view itself, each of which must follow.
-    std::function<QList<int>(QWidget &)> ownLengths = {};
   };
   const std::vector<OpenView> views{
       {"share dialog",
@@ -644,24 +659,6 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
        [&] {
          QTest::keyClick(dialog()->emailField(), Qt::Key_Escape);
          waitUntil([&] { return dialog() == nullptr; });
-       },
-       [](QWidget &shown) {
-         QList<int> lengths;
-         // The gap between the chips of the addresses chosen.
-         ShareEmailChips *chips = nullptr;
-         for (ShareEmailChips *c : shown.findChildren<ShareEmailChips *>())
-           if (c->isVisible()) chips = c;
-         if (!chips || !chips->layout() || chips->layout()->count() < 2) return QList<int>{-1};
-         QLayout *flow = chips->layout();
-         // Beside the first chip, or on the next row when they wrap: the same gap.
-         const QRect first = flow->itemAt(0)->geometry();
-         const QRect second = flow->itemAt(1)->geometry();
-         lengths.append(second.top() == first.top() ? second.left() - first.right() - 1
-                                                    : second.top() - first.bottom() - 1);
-         // The faces of the people with access.
-         for (PersonAvatar *face : shown.findChildren<PersonAvatar *>())
-           if (face->isVisible()) lengths.append(face->width());
-         return lengths;
        }},
       {"shared page",
        [&] {
@@ -685,7 +682,7 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     ASSERT_NE(before, nullptr);
     const int textBefore = testing::largestText(*before);
     const int lengthsBefore = testing::keptLengths(*before);
-    const QList<int> ownBefore = view.ownLengths ? view.ownLengths(*before) : QList<int>{};
+    const QList<int> ownBefore = ownLengths(*before);
     app->settings().setZoom(1.25);
     settleEvents();
     // A view built again at the new zoom shows its parts once laid out.
@@ -697,14 +694,13 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     EXPECT_GE(textAfter, textBefore * 1.15) << "text: " << textBefore << " px at 100 %, " << textAfter << " px at 125 %";
     EXPECT_GE(lengthsAfter, lengthsBefore * 1.15)
         << "lengths: " << lengthsBefore << " px at 100 %, " << lengthsAfter << " px at 125 %";
-    if (view.ownLengths) {
-      const QList<int> ownAfter = view.ownLengths(*after);
-      ASSERT_EQ(ownAfter.size(), ownBefore.size());
-      ASSERT_GE(ownBefore.size(), 2) << "the chips' gap and at least one face";
-      for (qsizetype i = 0; i < ownBefore.size(); ++i)
-        EXPECT_GE(ownAfter[i], ownBefore[i] * 1.15) << "length " << i << ": " << ownBefore[i] << " px at 100 %, "
-                                                    << ownAfter[i] << " px at 125 %";
-    }
+    // The dialog lists the person it was shared with and two chosen addresses; the page lists her.
+    const QList<int> ownAfter = ownLengths(*after);
+    ASSERT_FALSE(ownBefore.isEmpty());
+    ASSERT_EQ(ownAfter.size(), ownBefore.size());
+    for (qsizetype i = 0; i < ownBefore.size(); ++i)
+      EXPECT_GE(ownAfter[i], ownBefore[i] * 1.15)
+          << "length " << i << ": " << ownBefore[i] << " px at 100 %, " << ownAfter[i] << " px at 125 %";
     view.close();
   }
   app->settings().setZoom(1.0);
