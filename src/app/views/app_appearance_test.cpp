@@ -980,8 +980,8 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          return page ? shownNamed(u"shortcut-filter"_s) : nullptr;
        },
        [&] { closeSettings(); },
-       // The style sheet's padding around its text.
-       [](QWidget &field) { return field.sizeHint().height(); }},
+       // The style sheet's padding around its text: its height beyond the line.
+       [](QWidget &field) { return field.sizeHint().height() - field.fontMetrics().height(); }},
   };
   app->window()->resize(600, 720);
   app->window()->show();
