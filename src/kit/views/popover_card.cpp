@@ -80,11 +80,7 @@ PopoverCard::PopoverCard(QWidget *child, QMargins padding, int minWidth, QWidget
   resize(sizeHint());
 }
 
-QMargins PopoverCard::padding() const {
-  const InterfaceScale &k = interfaceScale();
-  return {k.lengthPx(m_padding.left()), k.lengthPx(m_padding.top()), k.lengthPx(m_padding.right()),
-          k.lengthPx(m_padding.bottom())};
-}
+QMargins PopoverCard::padding() const { return interfaceScale().marginsPx(m_padding); }
 
 void PopoverCard::followScale() {
   updateGeometry();
@@ -145,14 +141,22 @@ OutlinedCard::OutlinedCard(QWidget *child, OutlinedCardStyle style, QWidget *par
   m_border = new CardBorder(this, [this](QPainter &p, QRectF r) {
     p.setPen(QPen(m_style.borderColour.value_or(currentUiTheme().divider.toQColor()), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m_style.radius - 0.5, m_style.radius - 0.5);
+    const double radius = interfaceScale().length(m_style.radius);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+  });
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    updateGeometry();
+    placeChild(m_child, m_border, rect().marginsRemoved(padding()));
+    update();
   });
   resize(sizeHint());
 }
 
+QMargins OutlinedCard::padding() const { return interfaceScale().marginsPx(m_style.padding); }
+
 QSize OutlinedCard::sizeHint() const {
   const QSize content = m_child ? preferredSize(m_child) : QSize(0, 0);
-  return content.grownBy(m_style.padding);
+  return content.grownBy(padding());
 }
 
 bool OutlinedCard::hasHeightForWidth() const {
@@ -160,7 +164,7 @@ bool OutlinedCard::hasHeightForWidth() const {
 }
 
 int OutlinedCard::heightForWidth(int width) const {
-  return childHeightFor(m_child, width, m_style.padding);
+  return childHeightFor(m_child, width, padding());
 }
 
 void OutlinedCard::paintEvent(QPaintEvent *) {
@@ -168,11 +172,12 @@ void OutlinedCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(m_style.fill.value_or(currentUiTheme(this).fill.toQColor()));
-  p.drawRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+  const double radius = interfaceScale().length(m_style.radius);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 void OutlinedCard::resizeEvent(QResizeEvent *) {
-  placeChild(m_child, m_border, rect().marginsRemoved(m_style.padding));
+  placeChild(m_child, m_border, rect().marginsRemoved(padding()));
 }
 
 PopoverCard *makeRoundedPanel(QWidget *child, QMargins padding, int maxWidth, QWidget *parent) {

@@ -46,6 +46,7 @@ private:
 // the caller's width limit.
 [[nodiscard]] PopoverCard *makeRoundedPanel(QWidget *child, QMargins padding, int maxWidth, QWidget *parent = nullptr);
 
+// Padding and radius before the window's zoom.
 struct OutlinedCardStyle {
   QMargins padding;  // all zero: the child touches the border
   double radius = 12;
@@ -70,6 +71,8 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  [[nodiscard]] QMargins padding() const;
+
   QWidget *m_child;
   QWidget *m_border;
   OutlinedCardStyle m_style;

@@ -1,4 +1,4 @@
-// Kit views made at one zoom follow a later one: the flow layout's gap and the popover card's
+// Kit views made at one zoom follow a later one: the flow layout's gap and the cards'
 // padding, widths and size.
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace tuvo {
@@ -102,23 +103,45 @@ TEST_F(ZoomedKitViewsTest, APopoverCardsPaddingAndWidthsFollowAZoomChange) {
   }
 }
 
-// A card in a dialog's layout is sized by the layout: it asks for its new size.
-TEST_F(ZoomedKitViewsTest, APopoverCardInALayoutAsksForItsNewSize) {
-  QWidget panel;
-  auto *column = new QVBoxLayout(&panel);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSizeConstraint(QLayout::SetFixedSize);
-  auto *child = new QWidget;
-  setScaledFixedSize(*child, 200, 40);
-  auto *card = new PopoverCard(child, QMargins(20, 20, 20, 20), 0);
-  column->addWidget(card);
-  panel.show();
-  settle();
-  EXPECT_EQ(panel.size(), QSize(240, 80));
-  setInterfaceScale({1.25, 1.0});
-  settle();
-  EXPECT_EQ(panel.size(), QSize(300, 100));
-  EXPECT_EQ(child->geometry(), QRect(25, 25, 250, 50));
+// A card in a layout (a dialog's, a sheet's) asks for its new size and pads its child anew.
+TEST_F(ZoomedKitViewsTest, ACardInALayoutAsksForItsNewSize) {
+  struct Case {
+    const char *name;
+    std::function<QWidget *(QWidget *child)> make;
+    QSize before;
+    QRect childAfter;
+  };
+  const std::vector<Case> cases{
+      {"popover card",
+       [](QWidget *child) { return new PopoverCard(child, QMargins(20, 20, 20, 20), 0); },
+       {240, 80},
+       {25, 25, 250, 50}},
+      {"outlined card",
+       [](QWidget *child) {
+         return new OutlinedCard(child, {QMargins(12, 10, 12, 10), 12, std::nullopt, std::nullopt});
+       },
+       {224, 60},
+       {15, 13, 250, 50}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    setInterfaceScale({1.0, 1.0});
+    QWidget panel;
+    auto *column = new QVBoxLayout(&panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto *child = new QWidget;
+    setScaledFixedSize(*child, 200, 40);
+    column->addWidget(c.make(child));
+    panel.show();
+    settle();
+    EXPECT_EQ(panel.size(), c.before);
+    setInterfaceScale({1.25, 1.0});
+    settle();
+    EXPECT_EQ(child->geometry(), c.childAfter);
+    const QRect inner = c.childAfter;
+    EXPECT_EQ(panel.size(), QSize(inner.right() + 1 + inner.left(), inner.bottom() + 1 + inner.top()));
+  }
 }
 
 }  // namespace
