@@ -962,10 +962,10 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
       {"folder name popover",
        [&]() -> QWidget * {
          app->homeView()->openFolder(folderId, false);
-         spinEvents(200);
+         waitUntil([&] { return app->home()->folderPage() == folderId; });
          const QRectF anchor(app->homeView()->mapToGlobal(QPoint(app->homeView()->width() - 40, 40)), QSizeF(1, 1));
          app->homeView()->header()->config().onMore(u"rename"_s, anchor);
-         spinEvents(300);
+         waitUntil([&] { return shownNamed(u"folder-name-popover"_s) != nullptr; });
          return shownNamed(u"folder-name-popover"_s);
        },
        escape,
@@ -974,10 +974,10 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          const QWidget *field = static_cast<PopoverCard &>(card).child();
          return field ? field->x() + field->y() : 0;
        }},
-      {"shortcut filter field",
+      {"settings' search field",
        [&]() -> QWidget * {
-         SettingsPage *page = openSettingsAt(u"shortcuts"_s);
-         return page ? shownNamed(u"shortcut-filter"_s) : nullptr;
+         SettingsPage *page = openSettingsAt(u"appearance"_s);
+         return page ? shownNamed(u"settings-search"_s) : nullptr;
        },
        [&] { closeSettings(); },
        // The style sheet's padding around its text: its height beyond the line.
