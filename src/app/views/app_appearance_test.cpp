@@ -29,6 +29,7 @@
 #include "testing/kit/layout_check.h"
 #include "testing/kit/zoom_measure.h"
 #include "testing/kit/menu_probe.h"
+#include "kit/views/popover_card.h"
 #include "kit/views/toast_view.h"
 #include "kit/toast_center.h"
 #include "ui/sidebar/views/folder_tree_view.h"
@@ -880,6 +881,9 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
 // being built again: its text and its lengths.
 TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
   const QString noteId = makeNote(u"Shopping list for the weekend\nmilk\n"_s);
+  const std::optional<FolderNode> folder = app->folders()->createFolder(u"Garden"_s, {});
+  ASSERT_TRUE(folder);
+  const QString folderId = folder->id;
   const auto escape = [] {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
                     Qt::Key_Escape);
@@ -955,6 +959,29 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          return page ? shownNamed(u"tuvo-account-codex"_s) : nullptr;
        },
        [&] { closeSettings(); }},
+      {"folder name popover",
+       [&]() -> QWidget * {
+         app->homeView()->openFolder(folderId, false);
+         waitUntil([&] { return app->home()->folderPage() == folderId; });
+         const QRectF anchor(app->homeView()->mapToGlobal(QPoint(app->homeView()->width() - 40, 40)), QSizeF(1, 1));
+         app->homeView()->header()->config().onMore(u"rename"_s, anchor);
+         waitUntil([&] { return shownNamed(u"folder-name-popover"_s) != nullptr; });
+         return shownNamed(u"folder-name-popover"_s);
+       },
+       escape,
+       // It pads its field: the field's inset holds the padding.
+       [](QWidget &card) {
+         const QWidget *field = static_cast<PopoverCard &>(card).child();
+         return field ? field->x() + field->y() : 0;
+       }},
+      {"settings' search field",
+       [&]() -> QWidget * {
+         SettingsPage *page = openSettingsAt(u"appearance"_s);
+         return page ? shownNamed(u"settings-search"_s) : nullptr;
+       },
+       [&] { closeSettings(); },
+       // The style sheet's padding around its text: its height beyond the line.
+       [](QWidget &field) { return field.sizeHint().height() - field.fontMetrics().height(); }},
   };
   app->window()->resize(600, 720);
   app->window()->show();

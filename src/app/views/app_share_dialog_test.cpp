@@ -30,10 +30,12 @@
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/settings/views/settings_page.h"
+#include "ui/sharing/views/invite_composer.h"
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
 #include "ui/sharing/views/sharing_dialogs.h"
 #include "ui/sharing/views/sharing_page.h"
+#include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QCheckBox>
@@ -610,6 +612,23 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
       if (p->isVisible()) return p;
     return nullptr;
   };
+  // Lengths the views draw or lay out themselves: the gap between the chips of the addresses
+  // chosen and the faces of the people listed.
+  const auto ownLengths = [](QWidget &shown) {
+    QList<int> lengths;
+    for (ShareEmailChips *chips : shown.findChildren<ShareEmailChips *>()) {
+      QLayout *flow = chips->layout();
+      if (!chips->isVisible() || !flow || flow->count() < 2) continue;
+      // Beside the first chip, or on the next row when they wrap: the same gap.
+      const QRect first = flow->itemAt(0)->geometry();
+      const QRect second = flow->itemAt(1)->geometry();
+      lengths.append(second.top() == first.top() ? second.left() - first.right() - 1
+                                                 : second.top() - first.bottom() - 1);
+    }
+    for (PersonAvatar *face : shown.findChildren<PersonAvatar *>())
+      if (face->isVisible()) lengths.append(face->width());
+    return lengths;
+  };
   struct OpenView {
     const char *name;
     std::function<void()> open;
@@ -627,6 +646,14 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
          ASSERT_NE(menu, nullptr);
          ASSERT_TRUE(testing::pressMenuEntry(*menu, u"page-more-share"_s));
          waitUntil([&] { return dialog() != nullptr; });
+         // Shared with one person, whose face is listed, and two more addresses chosen.
+         QLineEdit *field = dialog()->emailField();
+         field->setFocus();
+         QTest::keyClicks(field, u"bo@example.org"_s);
+         QTest::keyClick(field, Qt::Key_Return);
+         waitUntil([&] { return dialog()->model().notice().has_value(); });
+         dialog()->model().addSuggestion(u"cy@example.org"_s);
+         dialog()->model().addSuggestion(u"di@example.org"_s);
        },
        [&]() -> QWidget * { return dialog(); },
        [&] {
@@ -655,6 +682,7 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     ASSERT_NE(before, nullptr);
     const int textBefore = testing::largestText(*before);
     const int lengthsBefore = testing::keptLengths(*before);
+    const QList<int> ownBefore = ownLengths(*before);
     app->settings().setZoom(1.25);
     settleEvents();
     // A view built again at the new zoom shows its parts once laid out.
@@ -666,6 +694,13 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     EXPECT_GE(textAfter, textBefore * 1.15) << "text: " << textBefore << " px at 100 %, " << textAfter << " px at 125 %";
     EXPECT_GE(lengthsAfter, lengthsBefore * 1.15)
         << "lengths: " << lengthsBefore << " px at 100 %, " << lengthsAfter << " px at 125 %";
+    // The dialog lists the person it was shared with and two chosen addresses; the page lists her.
+    const QList<int> ownAfter = ownLengths(*after);
+    ASSERT_FALSE(ownBefore.isEmpty());
+    ASSERT_EQ(ownAfter.size(), ownBefore.size());
+    for (qsizetype i = 0; i < ownBefore.size(); ++i)
+      EXPECT_GE(ownAfter[i], ownBefore[i] * 1.15)
+          << "length " << i << ": " << ownBefore[i] << " px at 100 %, " << ownAfter[i] << " px at 125 %";
     view.close();
   }
   app->settings().setZoom(1.0);

@@ -72,7 +72,8 @@ void AppShellView::rebuild() {
   if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
     const InterfaceScale scale{m_settings.zoom(), textScaleFactor(m_settings.appTextSize().value(), 1.0)};
     m_textScale = scale.textFactor();
-    installToolkitTheme(*app, toToolkitTheme(m_shown));
+    // The style sheet's paddings and radii at the scale set below.
+    installToolkitTheme(*app, toToolkitTheme(m_shown), scale);
     if (m_textScale != 1.0) {
       QFont font = QApplication::font();
       font.setPointSizeF(font.pointSizeF() * m_textScale);

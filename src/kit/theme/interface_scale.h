@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 
 #include <cmath>
@@ -16,6 +17,9 @@ struct InterfaceScale {
 
   [[nodiscard]] double length(double px) const { return px * zoom; }
   [[nodiscard]] int lengthPx(double px) const { return int(std::lround(px * zoom)); }
+  [[nodiscard]] QMargins marginsPx(const QMargins &m) const {
+    return {lengthPx(m.left()), lengthPx(m.top()), lengthPx(m.right()), lengthPx(m.bottom())};
+  }
   [[nodiscard]] double textSize(double px) const { return px * zoom * text; }
   [[nodiscard]] double textFactor() const { return zoom * text; }
   // Each of a view's lengths at the window's zoom, in place.

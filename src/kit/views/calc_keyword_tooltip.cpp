@@ -50,7 +50,7 @@ CalcKeywordTooltip::CalcKeywordTooltip(const QString &title, const QString &desc
 
 QSize CalcKeywordTooltip::sizeHint() const {
   const QSize hint = m_panel->sizeHint();
-  const int w = std::min(hint.width(), kMaxWidth);
+  const int w = std::min(hint.width(), interfaceScale().lengthPx(kMaxWidth));
   return {w, std::max(hint.height(), m_panel->heightForWidth(w))};
 }
 

@@ -1,12 +1,18 @@
 #include "kit/views/flow_layout.h"
 
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
+
 #include <QWidget>
 
 namespace tuvo {
 
 FlowLayout::FlowLayout(int gap, QWidget *parent) : QLayout(parent), m_gap(gap) {
   setContentsMargins(0, 0, 0, 0);
+  measuresAtInterfaceScale(*this);
 }
+
+int FlowLayout::gap() const { return interfaceScale().lengthPx(m_gap); }
 
 FlowLayout::~FlowLayout() {
   while (QLayoutItem *item = takeAt(0)) delete item;
@@ -25,9 +31,10 @@ void FlowLayout::setGeometry(const QRect &rect) {
 }
 
 QSize FlowLayout::sizeHint() const {
+  const int spacing = gap();
   int width = 0;
   for (const QLayoutItem *item : m_items) {
-    if (!item->isEmpty()) width += item->sizeHint().width() + (width ? m_gap : 0);
+    if (!item->isEmpty()) width += item->sizeHint().width() + (width ? spacing : 0);
   }
   return {width, heightForWidth(width)};
 }
@@ -39,6 +46,7 @@ QSize FlowLayout::minimumSize() const {
 }
 
 int FlowLayout::arrange(const QRect &rect, bool place) const {
+  const int spacing = gap();
   int x = rect.x();
   int y = rect.y();
   int rowHeight = 0;
@@ -47,11 +55,11 @@ int FlowLayout::arrange(const QRect &rect, bool place) const {
     const QSize hint = item->sizeHint();
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {
       x = rect.x();
-      y += rowHeight + m_gap;
+      y += rowHeight + spacing;
       rowHeight = 0;
     }
     if (place) item->setGeometry(QRect(QPoint(x, y), hint));
-    x += hint.width() + m_gap;
+    x += hint.width() + spacing;
     rowHeight = std::max(rowHeight, hint.height());
   }
   return y + rowHeight - rect.y();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Lays its items out in rows that wrap at the available width, with the same gap between
-// items and between rows.
+// items and between rows. The gap is given before the window's zoom and measured at it.
 #include <QLayout>
 #include <QList>
 
@@ -25,6 +25,7 @@ public:
 
 private:
   int arrange(const QRect &rect, bool place) const;
+  [[nodiscard]] int gap() const;
 
   QList<QLayoutItem *> m_items;
   int m_gap;

@@ -1,9 +1,12 @@
 #include "kit/views/popover_card.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <functional>
 
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 namespace tuvo {
@@ -45,28 +48,58 @@ void placeChild(QWidget *child, QWidget *border, const QRect &area) {
   border->raise();
 }
 
+// Whether a layout of the card's holder places the card, at any depth.
+bool laidOutByHolder(const QWidget &card) {
+  const QWidget *holder = card.parentWidget();
+  QLayout *top = holder ? holder->layout() : nullptr;
+  if (!top) return false;
+  if (top->indexOf(&card) >= 0) return true;
+  for (const QLayout *inner : top->findChildren<QLayout *>())
+    if (inner->indexOf(&card) >= 0) return true;
+  return false;
+}
+
 }  // namespace
 
 PopoverCard::PopoverCard(QWidget *child, QMargins padding, int minWidth, QWidget *parent, int maxWidth)
-    : QWidget(parent), m_child(child), m_padding(padding), m_minWidth(minWidth), m_maxWidth(std::max(minWidth, maxWidth)) {
+    : QWidget(parent), m_child(child), m_padding(padding), m_minWidth(minWidth),
+      m_maxWidth(std::max(minWidth, std::min(maxWidth, QWIDGETSIZE_MAX / 4))) {
   if (m_child) m_child->setParent(this);
   m_border = new CardBorder(this, [](QPainter &p, QRectF r) {
     const BorderSide side = currentUiTheme().borderSide();
     const double half = side.width / 2;
+    const double radius = interfaceScale().length(kRadius);
     p.setPen(QPen(side.colour.toQColor(), side.width));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(half, half, -half, -half), kRadius - half, kRadius - half);
+    p.drawRoundedRect(r.adjusted(half, half, -half, -half), radius - half, radius - half);
   });
-  setMinimumWidth(minWidth);
-  setMaximumWidth(m_maxWidth);
+  setScaledMinimumWidth(*this, minWidth);
+  setScaledMaximumWidth(*this, m_maxWidth);
+  // After the kept widths are set again: the card measures itself with them.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &PopoverCard::followScale);
   resize(sizeHint());
+}
+
+QMargins PopoverCard::padding() const { return interfaceScale().marginsPx(m_padding); }
+
+void PopoverCard::followScale() {
+  updateGeometry();
+  // A card that nothing lays out (a popover placed at its anchor) sizes itself.
+  if (!laidOutByHolder(*this)) {
+    const QSize hint = preferredSize(this);
+    resize(hint.width(), hasHeightForWidth() ? heightForWidth(hint.width()) : hint.height());
+  }
+  placeChild(m_child, m_border, rect().marginsRemoved(padding()));
+  update();
 }
 
 QSize PopoverCard::sizeHint() const {
   const QSize content = m_child ? preferredSize(m_child) : QSize(0, 0);
-  const int w = content.width() + m_padding.left() + m_padding.right();
-  return {std::clamp(w, m_minWidth, m_maxWidth),
-          content.height() + m_padding.top() + m_padding.bottom()};
+  const QMargins pad = padding();
+  const InterfaceScale &k = interfaceScale();
+  const int w = content.width() + pad.left() + pad.right();
+  return {std::clamp(w, k.lengthPx(m_minWidth), k.lengthPx(m_maxWidth)),
+          content.height() + pad.top() + pad.bottom()};
 }
 
 bool PopoverCard::hasHeightForWidth() const {
@@ -74,7 +107,7 @@ bool PopoverCard::hasHeightForWidth() const {
 }
 
 int PopoverCard::heightForWidth(int width) const {
-  return childHeightFor(m_child, width, m_padding);
+  return childHeightFor(m_child, width, padding());
 }
 
 QColor PopoverCard::hoverColour() {
@@ -87,7 +120,8 @@ void PopoverCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(currentUiTheme(this).card.toQColor());
-  p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+  const double radius = interfaceScale().length(kRadius);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 bool PopoverCard::event(QEvent *event) {
@@ -98,7 +132,7 @@ bool PopoverCard::event(QEvent *event) {
 }
 
 void PopoverCard::resizeEvent(QResizeEvent *) {
-  placeChild(m_child, m_border, rect().marginsRemoved(m_padding));
+  placeChild(m_child, m_border, rect().marginsRemoved(padding()));
 }
 
 OutlinedCard::OutlinedCard(QWidget *child, OutlinedCardStyle style, QWidget *parent)
@@ -107,14 +141,22 @@ OutlinedCard::OutlinedCard(QWidget *child, OutlinedCardStyle style, QWidget *par
   m_border = new CardBorder(this, [this](QPainter &p, QRectF r) {
     p.setPen(QPen(m_style.borderColour.value_or(currentUiTheme().divider.toQColor()), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), m_style.radius - 0.5, m_style.radius - 0.5);
+    const double radius = interfaceScale().length(m_style.radius);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+  });
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    updateGeometry();
+    placeChild(m_child, m_border, rect().marginsRemoved(padding()));
+    update();
   });
   resize(sizeHint());
 }
 
+QMargins OutlinedCard::padding() const { return interfaceScale().marginsPx(m_style.padding); }
+
 QSize OutlinedCard::sizeHint() const {
   const QSize content = m_child ? preferredSize(m_child) : QSize(0, 0);
-  return content.grownBy(m_style.padding);
+  return content.grownBy(padding());
 }
 
 bool OutlinedCard::hasHeightForWidth() const {
@@ -122,7 +164,7 @@ bool OutlinedCard::hasHeightForWidth() const {
 }
 
 int OutlinedCard::heightForWidth(int width) const {
-  return childHeightFor(m_child, width, m_style.padding);
+  return childHeightFor(m_child, width, padding());
 }
 
 void OutlinedCard::paintEvent(QPaintEvent *) {
@@ -130,11 +172,12 @@ void OutlinedCard::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(m_style.fill.value_or(currentUiTheme(this).fill.toQColor()));
-  p.drawRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+  const double radius = interfaceScale().length(m_style.radius);
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 void OutlinedCard::resizeEvent(QResizeEvent *) {
-  placeChild(m_child, m_border, rect().marginsRemoved(m_style.padding));
+  placeChild(m_child, m_border, rect().marginsRemoved(padding()));
 }
 
 PopoverCard *makeRoundedPanel(QWidget *child, QMargins padding, int maxWidth, QWidget *parent) {

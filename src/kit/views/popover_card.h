@@ -8,7 +8,8 @@
 namespace tuvo {
 
 // The card that carries menus and popovers: card colour, radius 20, the theme's border
-// side drawn over the content, between minWidth and 320 wide.
+// side drawn over the content, between minWidth and 320 wide. Padding and widths are given
+// before the window's zoom; the card keeps them and measures them at it.
 class PopoverCard final : public QWidget {
   Q_OBJECT
 
@@ -31,6 +32,9 @@ protected:
   bool event(QEvent *event) override;
 
 private:
+  [[nodiscard]] QMargins padding() const;
+  void followScale();
+
   QWidget *m_child;
   QWidget *m_border;
   QMargins m_padding;
@@ -42,6 +46,7 @@ private:
 // the caller's width limit.
 [[nodiscard]] PopoverCard *makeRoundedPanel(QWidget *child, QMargins padding, int maxWidth, QWidget *parent = nullptr);
 
+// Padding and radius before the window's zoom.
 struct OutlinedCardStyle {
   QMargins padding;  // all zero: the child touches the border
   double radius = 12;
@@ -66,6 +71,8 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  [[nodiscard]] QMargins padding() const;
+
   QWidget *m_child;
   QWidget *m_border;
   OutlinedCardStyle m_style;

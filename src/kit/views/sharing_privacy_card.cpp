@@ -10,6 +10,7 @@
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
+#include "kit/theme/views/interface_font.h"
 #include "kit/theme/views/interface_lengths.h"
 
 namespace tuvo {
@@ -43,7 +44,7 @@ SharingPrivacyCard::SharingPrivacyCard(QWidget *parent) : QWidget(parent) {
   auto *rows = new QVBoxLayout(column);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
-  const QFont font = FontLibrary::fontFor(makeTextStyle(ui.textSecondary, 16.8, 12, 400));
+  const TextStyle sentenceStyle = makeTextStyle(ui.textSecondary, 16.8, 12, 400);
   for (const Row &r : kRows) {
     auto *row = new QWidget(column);
     auto *line = new QHBoxLayout(row);
@@ -56,7 +57,7 @@ SharingPrivacyCard::SharingPrivacyCard(QWidget *parent) : QWidget(parent) {
     icon->move(0, 1);  // sits on the first line's x-height
     auto *text = new QLabel(QString::fromUtf8(r.sentence), row);
     text->setWordWrap(true);
-    text->setFont(font);
+    setInterfaceFont(*text, sentenceStyle);
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, ui.textSecondary.toQColor());
     text->setPalette(palette);

@@ -110,7 +110,7 @@ QWidget *cardFor(QWidget *content, int width) {
   auto *panel = new QWidget;
   auto *layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  const int p = zoomed(kPinCardPadding);
+  const int p = kPinCardPadding;
   layout->addWidget(new PopoverCard(content, QMargins(p, p, p, p), width, nullptr, width));
   return panel;
 }
@@ -256,7 +256,7 @@ QFuture<std::optional<QString>> WindowHiddenLockView::askNewPin(bool change) {
       answer->set(std::move(pin));
       if (weak) weak->close();
     });
-    return cardFor(dialog, zoomed(kSetupWidth));
+    return cardFor(dialog, kSetupWidth);
   };
   modal.onClosed = [answer](std::optional<QVariant>) { answer->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
@@ -282,7 +282,7 @@ QFuture<bool> WindowHiddenLockView::askPin(HiddenNotesAttempts &attempts, std::f
       answer->set(right);
       if (weak) weak->close();
     });
-    return cardFor(dialog, zoomed(kUnlockWidth));
+    return cardFor(dialog, kUnlockWidth);
   };
   modal.onClosed = [answer](std::optional<QVariant>) { answer->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;
@@ -321,7 +321,7 @@ QFuture<void> WindowHiddenLockView::showLockMessage(const QString &message) {
     QObject::connect(ok, &QPushButton::clicked, content, [weak] {
       if (weak) weak->close();
     });
-    return cardFor(content, zoomed(kMessageWidth));
+    return cardFor(content, kMessageWidth);
   };
   modal.onClosed = [done](std::optional<QVariant>) { done->give(); };
   QPointer<PopoverRoute> route = m_window ? showAppModal(m_window, std::move(modal)) : nullptr;

@@ -43,10 +43,7 @@ void keep(QWidget &view, Length which, int px) {
   length.apply(view, interfaceScale().lengthPx(px));
 }
 
-QMargins scaled(const QMargins &m) {
-  const InterfaceScale &k = interfaceScale();
-  return {k.lengthPx(m.left()), k.lengthPx(m.top()), k.lengthPx(m.right()), k.lengthPx(m.bottom())};
-}
+QMargins scaled(const QMargins &m) { return interfaceScale().marginsPx(m); }
 
 void refitLayout(QLayout &layout) {
   const QVariant margins = layout.property(kMarginsKey);
@@ -115,9 +112,13 @@ void setScaledSpacing(QLayout &layout, int px) {
   layout.setSpacing(interfaceScale().lengthPx(px));
 }
 
-void addScaledSpacing(QBoxLayout &layout, int px) {
+void measuresAtInterfaceScale(QLayout &layout) {
   refit::followInterfaceScale();
   layout.setProperty(kHasGapsKey, true);
+}
+
+void addScaledSpacing(QBoxLayout &layout, int px) {
+  measuresAtInterfaceScale(layout);
   const bool across = layout.direction() == QBoxLayout::LeftToRight || layout.direction() == QBoxLayout::RightToLeft;
   layout.addItem(new ScaledGap(px, across));
 }

@@ -14,6 +14,8 @@ void setScaledMargins(QWidget &view, int left, int top, int right, int bottom);
 void setScaledSpacing(QLayout &layout, int px);
 // A fixed gap in a box layout that measures itself at the current zoom.
 void addScaledSpacing(QBoxLayout &layout, int px);
+// A layout that measures its own lengths at the current zoom: laid out again when it changes.
+void measuresAtInterfaceScale(QLayout &layout);
 void setScaledFixedSize(QWidget &view, int width, int height);
 void setScaledFixedWidth(QWidget &view, int px);
 void setScaledFixedHeight(QWidget &view, int px);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -44,6 +45,36 @@ TEST(ToolkitStyle, InstallingMakesTheThemeCurrentAndColoursQtControls) {
   installToolkitTheme(*app, dark);
   EXPECT_TRUE(currentUiTheme().isHighContrast);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), dark.ui->surface.toQColor());
+}
+
+// The sheet's paddings and heights are at the scale it is built for; with the text held, a
+// field and a button grow by their lengths alone.
+TEST(ToolkitStyle, TheStyleSheetsLengthsAreAtItsScale) {
+  const ToolkitTheme theme = toToolkitTheme(ThemePalettes::riverbankLight());
+  const auto heightAt = [&theme](QWidget &control, double zoom) {
+    QFont font = control.font();
+    font.setPixelSize(13);
+    control.setFont(font);
+    control.setStyleSheet(toolkitStyleSheet(theme, {zoom, 1.0}));
+    control.ensurePolished();
+    return control.sizeHint().height();
+  };
+  struct Case {
+    const char *name;
+    QWidget *control;
+    int growth;  // at 125 %, at least
+  };
+  QLineEdit field(QStringLiteral("Groceries"));
+  QPushButton button(QStringLiteral("Save"));
+  // Padding 9 above and below; the button's 36 px height.
+  const std::vector<Case> cases{{"field", &field, 4}, {"button", &button, 8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int plain = heightAt(*c.control, 1.0);
+    const int zoomed = heightAt(*c.control, 1.25);
+    EXPECT_GE(zoomed - plain, c.growth) << plain << " px at 100 %, " << zoomed << " px at 125 %";
+    EXPECT_EQ(heightAt(*c.control, 1.0), plain);
+  }
 }
 
 TEST(ThemeTransition, InterpolatesThenLandsOnTheTarget) {

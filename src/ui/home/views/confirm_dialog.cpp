@@ -105,10 +105,9 @@ QPointer<PopoverRoute> showConfirmDialog(QWidget *context, const HomeConfirm &qu
     auto *panel = new RoutePanel(weak);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    const int padding = interfaceScale().lengthPx(kCardPadding);
-    layout->addWidget(new PopoverCard(dialog, QMargins(padding, padding, padding, padding),
-                                      interfaceScale().lengthPx(kCardMinWidth), nullptr,
-                                      interfaceScale().lengthPx(ConfirmDialogStyle{}.maxBodyWidth) + 2 * padding));
+    const int padding = kCardPadding;
+    layout->addWidget(new PopoverCard(dialog, QMargins(padding, padding, padding, padding), kCardMinWidth, nullptr,
+                                      int(ConfirmDialogStyle{}.maxBodyWidth) + 2 * padding));
     QObject::connect(dialog, &ConfirmDialog::answered, dialog, [weak, dialog, ticked](bool confirmed) {
       *ticked = dialog->stopAsking();
       if (PopoverRoute *open = weak.data()) open->close(QVariant(confirmed));

@@ -264,8 +264,9 @@ QPointer<PopoverRoute> showImportDialog(QWidget *context, const HomeImportSource
     const int room = context->window()->height() - 4 * padding;
     scroll->setMinimumHeight(std::max(0, std::min(dialog->sizeHint().height(), room)));
     scroll->setMinimumWidth(std::min(dialog->sizeHint().width(), maxWidth));
-    layout->addWidget(new PopoverCard(scroll, QMargins(padding, padding, padding, padding), k.lengthPx(300), nullptr,
-                                      maxWidth + 2 * padding));
+    const int cardPadding = kImportCardPadding;
+    layout->addWidget(new PopoverCard(scroll, QMargins(cardPadding, cardPadding, cardPadding, cardPadding), 300,
+                                      nullptr, style.maxWidth + 2 * cardPadding));
     QObject::connect(dialog, &ImportDialog::answered, dialog, [weak, dialog, chosen](bool confirmed) {
       if (confirmed) *chosen = dialog->plan();
       if (PopoverRoute *open = weak.data()) open->close(QVariant(confirmed));

@@ -32,7 +32,8 @@ AppIconButtonConfig viewButtonConfig(std::function<void()> onPressed) {
 }
 
 PopoverCard *viewMenuCard(QWidget *content, QWidget *parent) {
-  auto *card = new PopoverCard(content, QMargins(2, 4, 2, 4), content->width() + 4, parent);
+  // The content has its own width; the card only wraps it.
+  auto *card = new PopoverCard(content, QMargins(2, 4, 2, 4), 0, parent);
   card->setFocusProxy(content);
   return card;
 }

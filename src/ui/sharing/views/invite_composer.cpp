@@ -174,7 +174,7 @@ ShareEmailChips::ShareEmailChips(const QStringList &addresses, std::function<voi
                                  QWidget *parent)
     : QWidget(parent) {
   setObjectName(u"share-chips"_s);
-  auto *flow = new FlowLayout(interfaceScale().lengthPx(6), this);
+  auto *flow = new FlowLayout(6, this);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const QString &address : addresses) flow->addWidget(new EmailChip(address, onRemove, this));
 }
@@ -192,7 +192,7 @@ ContactSuggestionRow::ContactSuggestionRow(const sharing::KnownPerson &contact, 
   AvatarLook look;
   look.name = contact.name.isEmpty() ? contact.email : contact.name;
   look.picture = contact.image;
-  auto *face = new AvatarImage(look, interfaceScale().length(kComposerFaceSize), this);
+  auto *face = new AvatarImage(look, kComposerFaceSize, this);
   face->setObjectName(u"suggest-face"_s);
   face->setAttribute(Qt::WA_TransparentForMouseEvents);
   line->addWidget(face, 0, Qt::AlignVCenter);

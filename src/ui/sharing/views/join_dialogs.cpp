@@ -52,8 +52,8 @@ QCoro::Task<void> showJoinDialog(QPointer<QWidget> context, std::function<JoinDi
     dialog->setCloseAction([weak] {
       if (weak) weak->close();
     });
-    const int padding = interfaceScale().lengthPx(kJoinPadding);
-    const int width = interfaceScale().lengthPx(kJoinColumnWidth);
+    const int padding = kJoinPadding;
+    const int width = kJoinColumnWidth;
     layout->addWidget(new PopoverCard(dialog, QMargins(padding, padding, padding, padding), width + 2 * padding,
                                       nullptr, width + 2 * padding));
     panel->setFocusPolicy(Qt::StrongFocus);

@@ -84,7 +84,7 @@ QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent
   PersonAvatar::Inputs face;
   face.name = data.name;
   face.invitationFace = data.invitation;
-  face.size = interfaceScale().length(kAccessFace);
+  face.size = kAccessFace;
   if (!data.invitation && data.member)
     face.person = PersonAvatar::Person{data.key, data.name, data.member->userId, data.picture};
   // The dot stands 2 px beyond the face's corner.

@@ -120,11 +120,10 @@ QFuture<std::optional<QVariant>> showDialogCard(QWidget *context, QString routeN
     auto *panel = new RoutePanel(QPointer<PopoverRoute>(&route));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    const int padding = interfaceScale().lengthPx(kPadding);
+    const int padding = kPadding;
     QWidget *inner = content(route);
-    layout->addWidget(new PopoverCard(inner, QMargins(padding, padding, padding, padding),
-                                      interfaceScale().lengthPx(280), nullptr,
-                                      interfaceScale().lengthPx(maxWidth) + 2 * padding));
+    layout->addWidget(new PopoverCard(inner, QMargins(padding, padding, padding, padding), 280, nullptr,
+                                      maxWidth + 2 * padding));
     panel->setFocusPolicy(Qt::StrongFocus);
     return panel;
   };

@@ -3,7 +3,9 @@
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/font_library.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QEvent>
@@ -29,6 +31,11 @@ QFont avatarFont(double size, int weight) {
   f.setPixelSize(std::max(1, int(std::lround(size))));
   return f;
 }
+
+// Faces are drawn at their size before the window's zoom, under the zoom.
+double zoom() { return interfaceScale().zoom; }
+
+int side(double size) { return int(std::ceil(size)); }
 
 }  // namespace
 
@@ -80,13 +87,14 @@ void paintOverflowCountCircle(QPainter &painter, const QRectF &box, const QStrin
 
 AvatarImage::AvatarImage(AvatarLook look, double size, QWidget *parent)
     : QWidget(parent), m_look(std::move(look)), m_size(size) {
-  setFixedSize(sizeHint());
+  setScaledFixedSize(*this, side(m_size), side(m_size));
 }
 
-QSize AvatarImage::sizeHint() const { return {int(std::ceil(m_size)), int(std::ceil(m_size))}; }
+QSize AvatarImage::sizeHint() const { return {side(m_size * zoom()), side(m_size * zoom())}; }
 
 void AvatarImage::paintEvent(QPaintEvent *) {
   QPainter painter(this);
+  painter.scale(zoom(), zoom());
   paintAvatarImage(painter, QRectF(0, 0, m_size, m_size), m_look, currentUiTheme(this));
 }
 
@@ -103,6 +111,10 @@ AvatarStack::AvatarStack(QList<MemberFace> faces, Options options, QWidget *pare
     : QWidget(parent), m_faces(std::move(faces)), m_options(std::move(options)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setMouseTracking(true);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
 void AvatarStack::setFaces(QList<MemberFace> faces) {
@@ -112,17 +124,21 @@ void AvatarStack::setFaces(QList<MemberFace> faces) {
 }
 
 AvatarStackLayout AvatarStack::layoutFor(int width) const {
+  // The faces are laid out before the zoom: the width is measured back to it.
   return avatarStackLayout(int(m_faces.size()), m_options.size, m_options.maxItems, m_options.fit,
-                           m_options.fit ? std::optional<double>(width) : std::nullopt, m_options.freeWidth);
+                           m_options.fit ? std::optional<double>(width / zoom()) : std::nullopt, m_options.freeWidth);
 }
 
 QSize AvatarStack::sizeHint() const {
   const AvatarStackLayout l =
       avatarStackLayout(int(m_faces.size()), m_options.size, m_options.maxItems, false, std::nullopt);
-  return {int(std::ceil(l.width + m_options.freeWidth)), l.width > 0 ? int(std::ceil(m_options.size)) : 0};
+  return {side((l.width + m_options.freeWidth) * zoom()), l.width > 0 ? side(m_options.size * zoom()) : 0};
 }
 
-QString AvatarStack::keyAt(QPoint pos) const {
+QSize AvatarStack::minimumSizeHint() const { return {0, side(m_options.size * zoom())}; }
+
+QString AvatarStack::keyAt(QPoint point) const {
+  const QPointF pos = QPointF(point) / zoom();
   const AvatarStackLayout l = layoutFor(width());
   // Earlier faces lie above later ones: the first hit from the left wins.
   for (int i = 0; i < l.avatars + (l.overflow ? 1 : 0); ++i) {
@@ -155,6 +171,7 @@ void AvatarStack::paintEvent(QPaintEvent *) {
   if (l.width <= 0) return;
   const UiTheme &theme = currentUiTheme(this);
   QPainter painter(this);
+  painter.scale(zoom(), zoom());
   painter.setClipRect(QRectF(0, 0, l.width, m_options.size));
   const double s = m_options.size;
   // Later items first, so earlier faces lie above them and every face above the chip.
@@ -193,8 +210,8 @@ MemberAvatars::MemberAvatars(const QList<sharing::SpaceMember> &members, const Q
   options.freeWidth = m_onTap ? 8 : 0;
   m_stack = new AvatarStack(std::move(faces), options, this);
   auto *row = new QHBoxLayout(this);
-  const int side = m_onTap ? 4 : 0;
-  row->setContentsMargins(side, 0, side, 0);
+  const int inset = m_onTap ? 4 : 0;
+  setScaledMargins(*row, inset, 0, inset, 0);
   row->addWidget(m_stack);
   setAccessibleName(m_model.accessibleLabel);
   if (m_onTap) {
@@ -229,12 +246,14 @@ void MemberAvatars::paintEvent(QPaintEvent *) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(currentUiTheme(this).hoverTint().toQColor());
-  painter.drawRoundedRect(QRectF(rect()), 6, 6);
+  const double radius = interfaceScale().length(6);
+  painter.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 PersonAvatar::PersonAvatar(Inputs in, QWidget *parent) : QWidget(parent), m_in(std::move(in)) {
   if (m_in.size <= 0) m_in.size = 28;
-  setFixedSize(sizeHint());
+  const double extra = m_in.hereNow ? 2 : 0;
+  setScaledFixedSize(*this, side(m_in.size + extra), side(m_in.size + extra));
   const AvatarLook l = look();
   setAccessibleName(showsEnvelope() ? m_in.email.value_or(l.name) : l.name);
 }
@@ -258,13 +277,14 @@ AvatarLook PersonAvatar::look() const {
 QSize PersonAvatar::sizeHint() const {
   // The here-now dot stands 2 px beyond the corner and is not cut off.
   const double extra = m_in.hereNow ? 2 : 0;
-  return {int(std::ceil(m_in.size + extra)), int(std::ceil(m_in.size + extra))};
+  return {side((m_in.size + extra) * zoom()), side((m_in.size + extra) * zoom())};
 }
 
 void PersonAvatar::paintEvent(QPaintEvent *) {
   const UiTheme &theme = currentUiTheme(this);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(zoom(), zoom());
   const QRectF box(0, 0, m_in.size, m_in.size);
   if (showsEnvelope()) {
     painter.setPen(Qt::NoPen);

@@ -32,6 +32,7 @@ void paintAvatarImage(QPainter &painter, const QRectF &box, const AvatarLook &lo
 void paintOverflowCountCircle(QPainter &painter, const QRectF &box, const QString &text, const QColor &border,
                               const QColor &fill, const QColor &textColour);
 
+// The avatar views take their sizes before the window's zoom and draw at it.
 class AvatarImage final : public QWidget {
   Q_OBJECT
 
@@ -79,7 +80,7 @@ public:
   void setFaces(QList<MemberFace> faces);
   [[nodiscard]] AvatarStackLayout layoutFor(int width) const;
   [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] QSize minimumSizeHint() const override { return {0, int(m_options.size)}; }
+  [[nodiscard]] QSize minimumSizeHint() const override;
   // The face or the count circle under a point: its key ("member-avatar-<id>", "…-more").
   [[nodiscard]] QString keyAt(QPoint pos) const;
 

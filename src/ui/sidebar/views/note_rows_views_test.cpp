@@ -11,6 +11,7 @@
 #include "ui/sidebar/views/tag_chip.h"
 
 #include "testing/model/record_store_fixture.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/ui_theme.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
@@ -424,6 +426,53 @@ TEST(PersonAvatarTest, InitialsEnvelopeAndHereNow) {
   image.fill(Qt::transparent);
   big.render(&image);
   EXPECT_NE(image.pixelColor(40, 40).alpha(), 0) << "the here-now dot is drawn";
+}
+
+// Faces made at 100 % follow a later zoom: their size, where they are drawn and where a
+// point finds them.
+TEST(AvatarViewTest, FacesMadeBeforeAZoomChangeFollowIt) {
+  using Person = PersonAvatar::Person;
+  installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
+  setInterfaceScale({1.0, 1.0});
+  AvatarLook ann;
+  ann.name = u"Ann"_s;
+  AvatarImage image(ann, 40);
+  PersonAvatar here({.person = Person{u"k"_s, u"Ann"_s, u"u1"_s, std::nullopt}, .hereNow = true, .size = 28});
+  QList<MemberFace> faces;
+  for (int i = 0; i < 3; ++i) faces << MemberFace{u"u%1"_s.arg(i), u"Person %1"_s.arg(i), std::nullopt, {}, {}, false};
+  AvatarStack stack(faces, {});
+  const int stackWidth = stack.sizeHint().width();
+  struct Case {
+    const char *name;
+    double zoom;
+    int image;  // the picture's side
+    int here;   // the face with its here-now dot
+    int stackHeight;
+  };
+  const std::vector<Case> cases{
+      {"125 %", 1.25, 50, 38, 28},
+      {"200 %", 2.0, 80, 60, 44},
+      {"back to 100 %", 1.0, 40, 30, 22},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    setInterfaceScale({c.zoom, 1.0});
+    QApplication::processEvents();
+    EXPECT_EQ(image.size(), QSize(c.image, c.image));
+    EXPECT_EQ(here.size(), QSize(c.here, c.here));
+    EXPECT_EQ(stack.sizeHint().height(), c.stackHeight);
+    EXPECT_NEAR(stack.sizeHint().width(), stackWidth * c.zoom, 1);
+    // The third face, drawn at the zoom, is found there.
+    stack.resize(stack.sizeHint());
+    const int third = stack.sizeHint().width() - c.stackHeight / 2;
+    EXPECT_EQ(stack.keyAt({third, c.stackHeight / 2}), u"member-avatar-u2"_s);
+    // The here-now dot is drawn in the zoomed corner.
+    QImage shot(here.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    here.render(&shot);
+    EXPECT_NE(shot.pixelColor(c.here - 4, c.here - 4).alpha(), 0);
+  }
+  setInterfaceScale({1.0, 1.0});
 }
 
 TEST(SmallSidebarViewsTest, PinnedHeadingBackRowAndPopoverPanel) {
