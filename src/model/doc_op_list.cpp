@@ -96,8 +96,20 @@ void DocOpList::append(const DocOpList &other) {
 
 void DocOpList::clear() {
   m_records.clear();
-  m_units.clear();
+  // QString::clear() would give the room back.
+  m_units.truncate(0);
   m_registers.clear();
+}
+
+void DocOpList::reset(std::size_t keptBytes) {
+  clear();
+  m_names.clear();
+  m_nameIndex.clear();
+  m_lastName = 0;
+  if (m_records.capacity() * sizeof(Record) + std::size_t(m_units.capacity()) * sizeof(QChar) > keptBytes) {
+    m_records = {};
+    m_units = QString();
+  }
 }
 
 json::Array DocOpList::toJson(const Record &r) const {

@@ -114,12 +114,7 @@ void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
   const std::uint32_t size = m_chunks[chunk].size;
   for (std::uint32_t i = fromSlot; i < size; ++i) {
     const std::uint32_t node = entries[i].node;
-    if (node >= m_where.size()) {
-      // Room doubles, but only what is used is written: a loaded document's first edit
-      // would otherwise touch twice its size.
-      if (node >= m_where.capacity()) m_where.reserve(std::max<size_t>(node + 1, m_where.capacity() * 2));
-      m_where.resize(node + 1, {kNone, 0});
-    }
+    if (node >= m_where.size()) m_where.resize(node + 1, {kNone, 0});
     m_where[node] = {chunk, i};
   }
 }
@@ -136,9 +131,7 @@ std::size_t FugueOrder::layOut(std::size_t count) {
     m_chunks[p].pos = std::uint32_t(p);
     m_sequence[p] = std::uint32_t(p);
   }
-  // Room for the edits that usually follow a load without moving the list.
   m_where.clear();
-  m_where.reserve(count + count / 8 + 64);
   m_size = qsizetype(count);
   m_visible = 0;
   return pieces;
@@ -155,8 +148,7 @@ void FugueOrder::assign(std::span<const Entry> entries) {
   const std::size_t pieces = layOut(entries.size());
   std::uint32_t top = 0;
   for (const Entry &e : entries) top = std::max(top, e.node);
-  if (top >= m_where.capacity()) m_where.reserve(size_t(top) + entries.size() / 8 + 64);
-  m_where.assign(entries.empty() ? 0 : size_t(top) + 1, {kNone, 0});
+  m_where.resize(entries.empty() ? 0 : size_t(top) + 1, {kNone, 0});
   for (size_t p = 0; p < pieces; ++p) {
     Chunk &c = m_chunks[p];
     const size_t from = entries.size() * p / pieces;

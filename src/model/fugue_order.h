@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/fugue_blocks.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -129,7 +131,7 @@ private:
   std::vector<Chunk> m_chunks;
   std::vector<Entry> m_scratch;  // a split's entries
   std::vector<std::uint32_t> m_sequence;
-  std::vector<Place> m_where;  // by node handle; chunk kNone while unplaced
+  fugue_blocks::BlockArray<Place> m_where;  // by node handle; chunk kNone while unplaced
   // Entries at positions below m_prefixValid are current: counts of the chunks before.
   std::vector<qsizetype> m_totalBefore;
   std::vector<qsizetype> m_visibleBefore;
@@ -148,7 +150,9 @@ private:
 template <typename Write>
 void FugueOrder::assignInOrder(std::size_t count, Write &&write) {
   const std::size_t pieces = layOut(count);
-  m_where.assign(count == 0 ? 0 : count + 1, {kNone, 0});
+  // Every node but the first handle (the tree's root) is written below.
+  m_where.resize(count == 0 ? 0 : count + 1);
+  if (count != 0) m_where[0] = {kNone, 0};
   for (std::size_t p = 0; p < pieces; ++p) {
     const std::size_t from = count * p / pieces;
     const std::size_t to = count * (p + 1) / pieces;

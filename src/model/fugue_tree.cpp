@@ -359,7 +359,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   // The document order is the in-order walk; a node it misses sits on a cycle of parents.
   if (inOrder) {
     // The nodes were made in the runs' order, which is the walk's.
-    assignOrderAsMade();
+    assignOrderAsMade(runs, units);
     m_textValid = m_order.visibleSize() == 0;
     return int(m_order.visibleSize());
   }
@@ -474,18 +474,30 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
     insertKid(kids, kidLowerBound(kids, first), first);
   }
-  assignOrderAsMade();
+  assignOrderAsMade(runs, units);
   m_textValid = visible == 0;
   return visible;
 }
 
-// The document order is the nodes in the order they were made.
-void FugueTree::assignOrderAsMade() {
-  m_order.assignInOrder(m_nodes.size() - 1, [this](FugueOrder::Entry *out, std::size_t from, std::size_t to) {
-    for (std::size_t k = 0; k < to - from; ++k) {
-      const auto node = Node(from + 1 + k);
-      const NodeData &n = m_nodes[node];
-      out[k] = {node, n.unit, n.deleted};
+// The document order is the nodes in the order they were made, run after run (empty runs
+// made none): the entries are read from the runs, not from the nodes just written.
+void FugueTree::assignOrderAsMade(std::span<const RunRecord> runs, QStringView units) {
+  std::size_t run = 0;
+  qsizetype offset = 0;
+  const char16_t *text = units.utf16();
+  m_order.assignInOrder(m_nodes.size() - 1, [&](FugueOrder::Entry *out, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to;) {
+      while (offset == runs[run].textSize) {
+        ++run;
+        offset = 0;
+      }
+      const RunRecord &r = runs[run];
+      const std::size_t n = std::min(to - k, std::size_t(r.textSize - offset));
+      const char16_t *unit = text + r.textAt + offset;
+      FugueOrder::Entry *at = out + (k - from);
+      for (std::size_t j = 0; j < n; ++j) at[j] = {Node(k + 1 + j), unit[j], r.deleted};
+      k += n;
+      offset += qsizetype(n);
     }
   });
 }
