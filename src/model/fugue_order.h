@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -161,9 +162,13 @@ void FugueOrder::assignInOrder(std::size_t count, Write &&write) {
     Chunk &c = m_chunks[p];
     c.size = std::uint32_t(to - from);
     std::uint32_t visible = 0;
-    for (std::uint32_t i = 0; i < c.size; ++i) {
-      m_where[from + 1 + i] = {std::uint32_t(p), i};
-      visible += out[i].deleted ? 0 : 1;
+    for (std::uint32_t i = 0; i < c.size; ++i) visible += out[i].deleted ? 0 : 1;
+    // Nodes from + 1 ... to, a page of places at a time.
+    for (std::size_t at = from + 1; at <= to;) {
+      Place *where = &m_where[at];
+      const std::size_t end = std::min(to + 1, m_where.pageEnd(at));
+      for (std::size_t k = at; k < end; ++k) where[k - at] = {std::uint32_t(p), std::uint32_t(k - from - 1)};
+      at = end;
     }
     c.visible = visible;
     m_visible += visible;

@@ -456,7 +456,12 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     firsts[i] = first;
     free = last + 1;
   }
-  for (const std::uint32_t i : links.byId) {
+  // Both loops below reach for records and nodes all over the document: asked for a few runs
+  // ahead, they are at hand when their turn comes (a third of the build waited on them).
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < links.byId.size(); ++k) {
+    if (k + kAhead < links.byId.size()) __builtin_prefetch(&runs[links.byId[k + kAhead]]);
+    const std::uint32_t i = links.byId[k];
     const RunRecord &run = runs[i];
     std::vector<Span> &spans = m_replicas[local[run.replica]].spans;
     if (!spans.empty() && spans.back().counter + spans.back().length == run.counter &&
@@ -466,9 +471,13 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
       spans.push_back({run.counter, firsts[i], std::uint32_t(run.textSize)});
     }
   }
+  const auto parentOf = [&](size_t i) {
+    const RunLinks::Parent p = links.parents[i];
+    return p.at == runs.size() ? kRoot : firsts[p.at] + Node(p.offset);
+  };
   for (size_t i = 0; i < runs.size(); ++i) {
-    const auto [at, offset] = links.parents[i];
-    const Node parent = at == runs.size() ? kRoot : firsts[at] + Node(offset);
+    if (i + kAhead < runs.size()) __builtin_prefetch(&m_nodes[parentOf(i + kAhead)]);
+    const Node parent = parentOf(i);
     const Node first = firsts[i];
     m_nodes[first].parent = parent;
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
