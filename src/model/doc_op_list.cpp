@@ -102,11 +102,14 @@ void DocOpList::clear() {
 }
 
 void DocOpList::reset(std::size_t keptBytes) {
+  // What was written, not the room: a batch read from the wire reserves for the worst case
+  // and touches a part of it.
+  const bool keep = m_records.size() * sizeof(Record) + std::size_t(m_units.size()) * sizeof(QChar) <= keptBytes;
   clear();
   m_names.clear();
   m_nameIndex.clear();
   m_lastName = 0;
-  if (m_records.capacity() * sizeof(Record) + std::size_t(m_units.capacity()) * sizeof(QChar) > keptBytes) {
+  if (!keep) {
     m_records = {};
     m_units = QString();
   }

@@ -44,7 +44,7 @@ public:
   // Empties the list and keeps its room, for a caller that sends and reuses it.
   void clear();
   // Empties the list, its names too, for the next batch of any document; keeps the room of its
-  // records and units unless they hold more than `keptBytes`.
+  // records and units unless more than `keptBytes` of them were written.
   void reset(std::size_t keptBytes);
 
   [[nodiscard]] qsizetype size() const { return qsizetype(m_records.size()); }
