@@ -37,9 +37,10 @@ public:
   FugueOrder &operator=(FugueOrder &&) noexcept = default;
 
   [[nodiscard]] Place start() const { return {m_sequence.front(), 0}; }
-  [[nodiscard]] Place before(std::uint32_t node) const { return m_where[node]; }
+  [[nodiscard]] Place before(std::uint32_t node) const { return where(node); }
   [[nodiscard]] Place after(std::uint32_t node) const {
-    return {m_where[node].chunk, m_where[node].slot + 1};
+    const Place p = where(node);
+    return {p.chunk, p.slot + 1};
   }
   // Replaces the whole list by the entries, in order.
   void assign(std::span<const Entry> entries);
@@ -47,6 +48,17 @@ public:
   // writes the entries of nodes from + 1 ... to to out[0 ... to - from).
   template <typename Write>
   void assignInOrder(std::size_t count, Write &&write);
+  // Marks of a loaded list: the nodes before `end`, from the previous mark's end on, are all
+  // deleted or all not.
+  struct Mark {
+    std::uint32_t end;
+    bool deleted;
+  };
+  // Replaces the whole list by the nodes 1 ... units.size(), in that order, node k showing
+  // units[k - 1] and deleted as the marks (ascending, the last ending at units.size()) say. A
+  // chunk's entries are written when something first reaches into it: the first edit after a
+  // load writes a chunk or two, not the whole list (a fifth of that edit).
+  void assignLazily(QString units, std::vector<Mark> marks);
   // Places the entries, in order, at `at`; their nodes must be new to the list.
   void insert(Place at, std::span<const Entry> entries);
   // Marks a placed node deleted; false when it already was.
@@ -56,7 +68,7 @@ public:
   [[nodiscard]] qsizetype size() const { return m_size; }
   [[nodiscard]] qsizetype visibleSize() const { return m_visible; }
   [[nodiscard]] bool contains(std::uint32_t node) const {
-    return node < m_where.size() && m_where[node].chunk != kNone;
+    return node < m_where.size() && where(node).chunk != kNone;
   }
   [[nodiscard]] qsizetype orderIndex(std::uint32_t node);
   // -1 for a deleted node.
@@ -77,8 +89,9 @@ public:
   // Calls fn(const Entry &) for every entry in document order.
   template <typename Fn>
   void forEach(Fn &&fn) const {
+    std::vector<Entry> unwritten;
     for (std::uint32_t c : m_sequence) {
-      const Entry *entries = chunkData(c);
+      const Entry *entries = peek(c, unwritten);
       for (std::uint32_t i = 0; i < m_chunks[c].size; ++i) fn(entries[i]);
     }
   }
@@ -102,12 +115,38 @@ private:
   };
   using Slab = std::unique_ptr<Entry[], SlabFree>;
 
-  [[nodiscard]] Entry *chunkData(std::uint32_t chunk) {
+  // A chunk's slot, written or not.
+  [[nodiscard]] Entry *slotOf(std::uint32_t chunk) const {
     return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
+  }
+  [[nodiscard]] bool unwritten(std::uint32_t chunk) const {
+    return chunk < m_lazy.pieces && m_lazy.written[chunk] == 0;
+  }
+  // A chunk's entries, written first if a load left them to be.
+  [[nodiscard]] Entry *chunkData(std::uint32_t chunk) {
+    if (unwritten(chunk)) write(chunk);
+    return slotOf(chunk);
   }
   [[nodiscard]] const Entry *chunkData(std::uint32_t chunk) const {
-    return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
+    if (unwritten(chunk)) write(chunk);
+    return slotOf(chunk);
   }
+  // A chunk's entries to read: those of an unwritten chunk made in `scratch`, which leaves
+  // the chunk as it was.
+  [[nodiscard]] const Entry *peek(std::uint32_t chunk, std::vector<Entry> &scratch) const;
+  // Where a node is: for a node of an unwritten chunk, where it was laid out.
+  [[nodiscard]] Place where(std::uint32_t node) const {
+    if (std::size_t(node) - 1 < m_lazy.count) {
+      const std::uint32_t piece = lazyPieceOf(node);
+      if (m_lazy.written[piece] == 0) return {piece, std::uint32_t(node - 1 - lazyFrom(piece))};
+    }
+    return m_where[node];
+  }
+  [[nodiscard]] std::size_t lazyFrom(std::size_t piece) const { return m_lazy.count * piece / m_lazy.pieces; }
+  [[nodiscard]] std::uint32_t lazyPieceOf(std::uint32_t node) const;
+  // The entries of nodes from + 1 ... to of the lazy list, written at out.
+  void lazyEntries(std::size_t from, std::size_t to, Entry *out) const;
+  void write(std::uint32_t chunk) const;
   [[nodiscard]] std::span<Entry> entriesOf(std::uint32_t chunk) { return {chunkData(chunk), m_chunks[chunk].size}; }
   [[nodiscard]] std::span<const Entry> entriesOf(std::uint32_t chunk) const {
     return {chunkData(chunk), m_chunks[chunk].size};
@@ -132,7 +171,19 @@ private:
   std::vector<Chunk> m_chunks;
   std::vector<Entry> m_scratch;  // a split's entries
   std::vector<std::uint32_t> m_sequence;
-  fugue_blocks::BlockArray<Place> m_where;  // by node handle; chunk kNone while unplaced
+  // By node handle; chunk kNone while unplaced. Written by the chunk writer for a lazy list.
+  mutable fugue_blocks::BlockArray<Place> m_where;
+  // What assignLazily() laid out and not yet written; counts and sizes of its chunks are
+  // current from the start.
+  struct Lazy {
+    std::size_t count = 0;  // nodes 1 ... count, in chunks 0 ... pieces - 1
+    std::size_t pieces = 0;
+    QString units;
+    std::vector<Mark> marks;
+    std::vector<std::uint8_t> written;  // by chunk
+    std::size_t left = 0;               // chunks not written
+  };
+  mutable Lazy m_lazy;
   // Entries at positions below m_prefixValid are current: counts of the chunks before.
   std::vector<qsizetype> m_totalBefore;
   std::vector<qsizetype> m_visibleBefore;

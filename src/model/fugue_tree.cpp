@@ -284,7 +284,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                         QStringView units, bool inOrder, const RunLinks *links) {
+                                         const QString &units, bool inOrder, const RunLinks *links) {
   if (inOrder && links && links->byId.size() == runs.size() && links->parents.size() == runs.size()) {
     return assignLinkedRuns(names, runs, units, *links);
   }
@@ -429,7 +429,7 @@ FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t rep
 // Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
 // ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
 std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                               QStringView units, const RunLinks &links) {
+                                               const QString &units, const RunLinks &links) {
   if (m_nodes.size() != 1) return std::nullopt;
   size_t total = 0;
   for (const RunRecord &run : runs) {
@@ -446,6 +446,9 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   std::vector<Node> firsts(runs.size());
   int visible = 0;
   Node free = 1;
+  // Runs whose texts lie end to end in `units` give the order its units as they are.
+  std::vector<FugueOrder::Mark> marks;
+  qsizetype unitsAt = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     const RunRecord &run = runs[i];
     std::uint32_t &r = local[run.replica];
@@ -455,6 +458,16 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     visible += run.deleted ? 0 : int(run.textSize);
     firsts[i] = first;
     free = last + 1;
+    if (run.textAt == unitsAt) {
+      unitsAt += run.textSize;
+      if (!marks.empty() && marks.back().deleted == run.deleted) {
+        marks.back().end = std::uint32_t(unitsAt);
+      } else {
+        marks.push_back({std::uint32_t(unitsAt), run.deleted});
+      }
+    } else {
+      unitsAt = -1;
+    }
   }
   // Both loops below reach for records and nodes all over the document: asked for a few runs
   // ahead, they are at hand when their turn comes (a third of the build waited on them).
@@ -483,7 +496,11 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
     insertKid(kids, kidLowerBound(kids, first), first);
   }
-  assignOrderAsMade(runs, units);
+  if (unitsAt == units.size()) {
+    m_order.assignLazily(units, std::move(marks));
+  } else {
+    assignOrderAsMade(runs, units);
+  }
   m_textValid = visible == 0;
   return visible;
 }

@@ -95,7 +95,7 @@ public:
   // `inOrder`: runsAreInOrder said yes to these runs, so the walk that finds the order is
   // left out (the order is the runs'); with its `links`, the parents and the id index are
   // taken from them instead of being searched and sorted again.
-  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units,
+  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, const QString &units,
                                 bool inOrder = false, const RunLinks *links = nullptr);
   // Whether assignRuns would take these runs and its document order would be the runs in the
   // order given, unit for unit; decided on runs alone, without making a node. False also for
@@ -163,7 +163,7 @@ private:
   void assignOrderAsMade(std::span<const RunRecord> runs, QStringView units);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                      QStringView units, const RunLinks &links);
+                                      const QString &units, const RunLinks &links);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
   std::uint32_t internReplica(QStringView name);
   [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;
