@@ -310,7 +310,6 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   firsts.reserve(runs.size());
   // Written in place: a push per unit costs more than the rest of the build.
   m_nodes.resize(1 + total);
-  NodeStore &nodes = m_nodes;
   Node free = 1;
   for (const RunRecord &run : runs) {
     if (run.textSize == 0) continue;
@@ -319,8 +318,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     const Node first = free;
     // A run's first units are placed among their parent's kids below, where the order of
     // kids is decided.
-    const Node last = writeRunNodes(run, r, first, units);
-    nodes[first].parent = kNone;
+    const Node last = writeRunNodes(run, r, first, kNone, units);
     free = last + 1;
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
     firsts.push_back(first);
@@ -403,11 +401,14 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
-// Writes the nodes of a non-empty run at first ... (returned) last, each later unit the right
-// kid of the one before (the first one's parent is the caller's to set).
-FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units) {
+// Writes the nodes of a non-empty run at first ... (returned) last, the first a kid of
+// `parent` (entered into its kids by the caller), each later unit the right kid of the one
+// before.
+FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, Node parent,
+                                         QStringView units) {
   const char16_t *text = units.utf16() + run.textAt;
   const Node end = first + Node(run.textSize);
+  const Node last = end - 1;
   // A page at a time: the store's lookup per node cost as much as the writes.
   for (Node from = first; from < end;) {
     NodeData *page = &m_nodes[from];
@@ -418,11 +419,13 @@ FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t rep
       const Node node = from + j;
       page[j] = {counter + j, replica, node - 1, 0, kInline | (node + 1), unit[j], false, run.deleted};
     }
+    if (from == first) {
+      page[0].parent = parent;
+      page[0].isLeft = run.isLeft;
+    }
+    if (to == end) page[to - from - 1].rightKids = 0;
     from = to;
   }
-  const Node last = end - 1;
-  m_nodes[first].isLeft = run.isLeft;
-  m_nodes[last].rightKids = 0;
   return last;
 }
 
@@ -443,9 +446,19 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   if (total >= kMaxNodes) return std::nullopt;
   m_nodes.resize(1 + total);
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
+  // Each run's units are consecutive nodes, the runs in order: the first nodes are known
+  // before any is written, and so is every run's parent.
   std::vector<Node> firsts(runs.size());
-  int visible = 0;
   Node free = 1;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    firsts[i] = free;
+    free += Node(runs[i].textSize);
+  }
+  const auto parentOf = [&](size_t i) {
+    const RunLinks::Parent p = links.parents[i];
+    return p.at == runs.size() ? kRoot : firsts[p.at] + Node(p.offset);
+  };
+  int visible = 0;
   // Runs whose texts lie end to end in `units` give the order its units as they are.
   std::vector<FugueOrder::Mark> marks;
   qsizetype unitsAt = 0;
@@ -453,11 +466,8 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     const RunRecord &run = runs[i];
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
-    const Node first = free;
-    const Node last = writeRunNodes(run, r, first, units);
+    writeRunNodes(run, r, firsts[i], parentOf(i), units);
     visible += run.deleted ? 0 : int(run.textSize);
-    firsts[i] = first;
-    free = last + 1;
     if (run.textAt == unitsAt) {
       unitsAt += run.textSize;
       if (!marks.empty() && marks.back().deleted == run.deleted) {
@@ -484,15 +494,10 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
       spans.push_back({run.counter, firsts[i], std::uint32_t(run.textSize)});
     }
   }
-  const auto parentOf = [&](size_t i) {
-    const RunLinks::Parent p = links.parents[i];
-    return p.at == runs.size() ? kRoot : firsts[p.at] + Node(p.offset);
-  };
   for (size_t i = 0; i < runs.size(); ++i) {
     if (i + kAhead < runs.size()) __builtin_prefetch(&m_nodes[parentOf(i + kAhead)]);
     const Node parent = parentOf(i);
     const Node first = firsts[i];
-    m_nodes[first].parent = parent;
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
     insertKid(kids, kidLowerBound(kids, first), first);
   }

@@ -159,7 +159,7 @@ private:
     std::vector<Span> spans;
   };
 
-  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units);
+  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, Node parent, QStringView units);
   void assignOrderAsMade(std::span<const RunRecord> runs, QStringView units);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
