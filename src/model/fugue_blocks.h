@@ -54,6 +54,8 @@ public:
 
   T &operator[](std::size_t i) { return m_pages[i >> kShift][i & (kPage - 1)]; }
   const T &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
+  // The page holding index i (i < size()), valid until the array next grows.
+  [[nodiscard]] T *pageOf(std::size_t i) { return m_pages[i >> kShift].get(); }
   // The first index past the page holding i.
   [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return (i | (kPage - 1)) + 1; }
   [[nodiscard]] std::size_t size() const { return m_size; }

@@ -114,10 +114,21 @@ void FugueOrder::extendPrefix(std::uint32_t upToPos) {
 void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
   const Entry *entries = chunkData(chunk);
   const std::uint32_t size = m_chunks[chunk].size;
+  // Typing places nodes made one after another: a page of places serves them all.
+  Place *page = nullptr;
+  std::size_t pageStart = SIZE_MAX;
+  constexpr std::size_t kMask = decltype(m_where)::kPage - 1;
   for (std::uint32_t i = fromSlot; i < size; ++i) {
     const std::uint32_t node = entries[i].node;
-    if (node >= m_where.size()) m_where.resize(node + 1, {kNone, 0});
-    m_where[node] = {chunk, i};
+    if (node >= m_where.size()) {
+      m_where.resize(node + 1, {kNone, 0});
+      pageStart = SIZE_MAX;
+    }
+    if ((node & ~kMask) != pageStart) {
+      pageStart = node & ~kMask;
+      page = m_where.pageOf(node);
+    }
+    page[node & kMask] = {chunk, i};
   }
 }
 
