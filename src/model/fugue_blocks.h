@@ -18,6 +18,8 @@ inline constexpr std::size_t kBytes = std::size_t(64) << 10;
 
 [[nodiscard]] void *take();
 void give(void *block) noexcept;
+// Bytes of the blocks kept for the next document: held by the heap, used by none.
+[[nodiscard]] std::size_t keptBytes();
 
 // An array in pages of one block each: growing never moves what it holds (a long note's
 // whole list was copied at each doubling, a millisecond on a keystroke now and then), and
