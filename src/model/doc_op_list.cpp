@@ -103,7 +103,7 @@ void DocOpList::clear() {
 
 void DocOpList::reset(std::size_t keptBytes) {
   // What was written, not the room: a batch read from the wire reserves for the worst case
-  // and touches a part of it.
+  // and touches some of it.
   const bool keep = m_records.size() * sizeof(Record) + std::size_t(m_units.size()) * sizeof(QChar) <= keptBytes;
   clear();
   m_names.clear();

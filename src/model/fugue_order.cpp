@@ -183,14 +183,14 @@ void FugueOrder::assign(std::span<const Entry> entries) {
 
 void FugueOrder::assignLazily(QString units, std::vector<Mark> marks) {
   const auto count = std::size_t(units.size());
-  const std::size_t pieces = layOut(count);
+  const std::size_t laidOut = layOut(count);
   // Written with each chunk (where() answers until then); the root's stays unplaced.
   m_where.resize(count == 0 ? 0 : count + 1);
   if (count != 0) m_where[0] = {kNone, 0};
   std::size_t m = 0;
-  for (std::size_t p = 0; p < pieces; ++p) {
-    const std::size_t from = count * p / pieces;
-    const std::size_t to = count * (p + 1) / pieces;
+  for (std::size_t p = 0; p < laidOut; ++p) {
+    const std::size_t from = count * p / laidOut;
+    const std::size_t to = count * (p + 1) / laidOut;
     std::uint32_t visible = 0;
     for (std::size_t at = from; at < to;) {
       while (marks[m].end <= at) ++m;
@@ -202,22 +202,22 @@ void FugueOrder::assignLazily(QString units, std::vector<Mark> marks) {
     m_chunks[p].visible = visible;
     m_visible += visible;
   }
-  finishLayOut(pieces);
+  finishLayOut(laidOut);
   if (count == 0) return;
   m_lazy.count = count;
-  m_lazy.pieces = pieces;
+  m_lazy.chunks = laidOut;
   m_lazy.units = std::move(units);
   m_lazy.marks = std::move(marks);
-  m_lazy.written.assign(pieces, 0);
-  m_lazy.left = pieces;
+  m_lazy.written.assign(laidOut, 0);
+  m_lazy.left = laidOut;
 }
 
-std::uint32_t FugueOrder::lazyPieceOf(std::uint32_t node) const {
+std::uint32_t FugueOrder::lazyChunkOf(std::uint32_t node) const {
   const std::size_t k = node - 1;
-  auto piece = std::size_t(std::uint64_t(k) * m_lazy.pieces / m_lazy.count);
-  while (piece + 1 < m_lazy.pieces && lazyFrom(piece + 1) <= k) ++piece;
-  while (piece > 0 && lazyFrom(piece) > k) --piece;
-  return std::uint32_t(piece);
+  auto at = std::size_t(std::uint64_t(k) * m_lazy.chunks / m_lazy.count);
+  while (at + 1 < m_lazy.chunks && lazyFrom(at + 1) <= k) ++at;
+  while (at > 0 && lazyFrom(at) > k) --at;
+  return std::uint32_t(at);
 }
 
 void FugueOrder::lazyEntries(std::size_t from, std::size_t to, Entry *out) const {

@@ -120,7 +120,7 @@ private:
     return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
   }
   [[nodiscard]] bool unwritten(std::uint32_t chunk) const {
-    return chunk < m_lazy.pieces && m_lazy.written[chunk] == 0;
+    return chunk < m_lazy.chunks && m_lazy.written[chunk] == 0;
   }
   // A chunk's entries, written first if a load left them to be.
   [[nodiscard]] Entry *chunkData(std::uint32_t chunk) {
@@ -137,13 +137,13 @@ private:
   // Where a node is: for a node of an unwritten chunk, where it was laid out.
   [[nodiscard]] Place where(std::uint32_t node) const {
     if (std::size_t(node) - 1 < m_lazy.count) {
-      const std::uint32_t piece = lazyPieceOf(node);
-      if (m_lazy.written[piece] == 0) return {piece, std::uint32_t(node - 1 - lazyFrom(piece))};
+      const std::uint32_t chunk = lazyChunkOf(node);
+      if (m_lazy.written[chunk] == 0) return {chunk, std::uint32_t(node - 1 - lazyFrom(chunk))};
     }
     return m_where[node];
   }
-  [[nodiscard]] std::size_t lazyFrom(std::size_t piece) const { return m_lazy.count * piece / m_lazy.pieces; }
-  [[nodiscard]] std::uint32_t lazyPieceOf(std::uint32_t node) const;
+  [[nodiscard]] std::size_t lazyFrom(std::size_t chunk) const { return m_lazy.count * chunk / m_lazy.chunks; }
+  [[nodiscard]] std::uint32_t lazyChunkOf(std::uint32_t node) const;
   // The entries of nodes from + 1 ... to of the lazy list, written at out.
   void lazyEntries(std::size_t from, std::size_t to, Entry *out) const;
   void write(std::uint32_t chunk) const;
@@ -176,8 +176,8 @@ private:
   // What assignLazily() laid out and not yet written; counts and sizes of its chunks are
   // current from the start.
   struct Lazy {
-    std::size_t count = 0;  // nodes 1 ... count, in chunks 0 ... pieces - 1
-    std::size_t pieces = 0;
+    std::size_t count = 0;  // nodes 1 ... count, in chunks 0 ... chunks - 1
+    std::size_t chunks = 0;
     QString units;
     std::vector<Mark> marks;
     std::vector<std::uint8_t> written;  // by chunk
