@@ -31,6 +31,7 @@
 //   note_doc_bench [--warmup=N] [--repeats=N] [trace.json.gz ...] [--benchmark_* flags]
 // Without traces it takes every trace in bench/data/editing-traces/.
 #include "core/json/json.h"
+#include "model/fugue_blocks.h"
 #include "model/note_doc.h"
 #include "testing/traces/editing_trace.h"
 
@@ -141,9 +142,10 @@ Sample runConcurrent(const Trace &t) {
 Sample runTrace(const Trace &t) { return t.concurrent ? runConcurrent(t) : runSequential(t); }
 
 // Bytes the heap holds for one document built by the trace's local edits (sequential) or for
-// the first replica after the merge (concurrent), the operations made on the way dropped.
+// the first replica after the merge (concurrent), the operations made on the way dropped. Blocks
+// a document takes from those kept for the next one count too.
 double documentBytes(const Trace &t) {
-  const auto inUse = [] { return double(mallinfo2().uordblks); };
+  const auto inUse = [] { return double(mallinfo2().uordblks) - double(fugue_blocks::keptBytes()); };
   const double before = inUse();
   std::optional<NoteDoc> doc;
   if (t.concurrent) {

@@ -96,8 +96,23 @@ void DocOpList::append(const DocOpList &other) {
 
 void DocOpList::clear() {
   m_records.clear();
-  m_units.clear();
+  // QString::clear() would give the room back.
+  m_units.truncate(0);
   m_registers.clear();
+}
+
+void DocOpList::reset(std::size_t keptBytes) {
+  // What was written, not the room: a batch read from the wire reserves for the worst case
+  // and touches some of it.
+  const bool keep = m_records.size() * sizeof(Record) + std::size_t(m_units.size()) * sizeof(QChar) <= keptBytes;
+  clear();
+  m_names.clear();
+  m_nameIndex.clear();
+  m_lastName = 0;
+  if (!keep) {
+    m_records = {};
+    m_units = QString();
+  }
 }
 
 json::Array DocOpList::toJson(const Record &r) const {

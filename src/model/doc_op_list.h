@@ -43,6 +43,9 @@ public:
   void append(const DocOpList &other);
   // Empties the list and keeps its room, for a caller that sends and reuses it.
   void clear();
+  // Empties the list, its names too, for the next batch of any document; keeps the room of its
+  // records and units unless more than `keptBytes` of them were written.
+  void reset(std::size_t keptBytes);
 
   [[nodiscard]] qsizetype size() const { return qsizetype(m_records.size()); }
   [[nodiscard]] bool isEmpty() const { return m_records.empty(); }

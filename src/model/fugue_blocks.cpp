@@ -53,4 +53,10 @@ void give(void *block) noexcept {
   ::operator delete(block);
 }
 
+std::size_t keptBytes() {
+  Pool &p = pool();
+  const std::lock_guard guard(p.lock);
+  return p.free.size() * kBytes;
+}
+
 }  // namespace tuvo::fugue_blocks

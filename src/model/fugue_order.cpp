@@ -39,7 +39,9 @@ FugueOrder &FugueOrder::operator=(const FugueOrder &other) {
   m_chunkCapacity = 0;
   reserveChunks(other.m_chunks.size());
   m_chunks = other.m_chunks;
-  for (std::uint32_t c = 0; c < m_chunks.size(); ++c) std::copy_n(other.chunkData(c), m_chunks[c].size, chunkData(c));
+  // Unwritten chunks stay so, with what writes them.
+  for (std::uint32_t c = 0; c < m_chunks.size(); ++c) std::copy_n(other.slotOf(c), m_chunks[c].size, slotOf(c));
+  m_lazy = other.m_lazy;
   m_sequence = other.m_sequence;
   m_where = other.m_where;
   m_totalBefore = other.m_totalBefore;
@@ -71,7 +73,7 @@ void FugueOrder::reserveChunks(std::size_t count) {
       m_slabs.push_back(std::move(first));
     } else {
       for (std::uint32_t c = 0; c < m_chunks.size() && c < m_chunkCapacity; ++c) {
-        std::copy_n(chunkData(c), m_chunks[c].size, first.get() + std::size_t(c) * m_chunkSize);
+        std::copy_n(slotOf(c), m_chunks[c].size, first.get() + std::size_t(c) * m_chunkSize);
       }
       m_slabs[0] = std::move(first);
     }
@@ -112,15 +114,21 @@ void FugueOrder::extendPrefix(std::uint32_t upToPos) {
 void FugueOrder::locate(std::uint32_t chunk, std::uint32_t fromSlot) {
   const Entry *entries = chunkData(chunk);
   const std::uint32_t size = m_chunks[chunk].size;
+  // Typing places nodes made one after another: a page of places serves them all.
+  Place *page = nullptr;
+  std::size_t pageStart = SIZE_MAX;
+  constexpr std::size_t kMask = decltype(m_where)::kPage - 1;
   for (std::uint32_t i = fromSlot; i < size; ++i) {
     const std::uint32_t node = entries[i].node;
     if (node >= m_where.size()) {
-      // Room doubles, but only what is used is written: a loaded document's first edit
-      // would otherwise touch twice its size.
-      if (node >= m_where.capacity()) m_where.reserve(std::max<size_t>(node + 1, m_where.capacity() * 2));
       m_where.resize(node + 1, {kNone, 0});
+      pageStart = SIZE_MAX;
     }
-    m_where[node] = {chunk, i};
+    if ((node & ~kMask) != pageStart) {
+      pageStart = node & ~kMask;
+      page = m_where.pageOf(node);
+    }
+    page[node & kMask] = {chunk, i};
   }
 }
 
@@ -128,6 +136,7 @@ std::size_t FugueOrder::layOut(std::size_t count) {
   // Chunks three quarters full, so that the first edits after a load seldom split one.
   const size_t fill = std::max<size_t>(1, m_chunkSize * 3 / 4);
   const size_t pieces = std::max<size_t>(1, (count + fill - 1) / fill);
+  m_lazy = {};
   m_chunks.clear();
   reserveChunks(pieces);
   m_chunks.resize(pieces);
@@ -136,9 +145,7 @@ std::size_t FugueOrder::layOut(std::size_t count) {
     m_chunks[p].pos = std::uint32_t(p);
     m_sequence[p] = std::uint32_t(p);
   }
-  // Room for the edits that usually follow a load without moving the list.
   m_where.clear();
-  m_where.reserve(count + count / 8 + 64);
   m_size = qsizetype(count);
   m_visible = 0;
   return pieces;
@@ -155,8 +162,7 @@ void FugueOrder::assign(std::span<const Entry> entries) {
   const std::size_t pieces = layOut(entries.size());
   std::uint32_t top = 0;
   for (const Entry &e : entries) top = std::max(top, e.node);
-  if (top >= m_where.capacity()) m_where.reserve(size_t(top) + entries.size() / 8 + 64);
-  m_where.assign(entries.empty() ? 0 : size_t(top) + 1, {kNone, 0});
+  m_where.resize(entries.empty() ? 0 : size_t(top) + 1, {kNone, 0});
   for (size_t p = 0; p < pieces; ++p) {
     Chunk &c = m_chunks[p];
     const size_t from = entries.size() * p / pieces;
@@ -173,6 +179,79 @@ void FugueOrder::assign(std::span<const Entry> entries) {
     m_visible += visible;
   }
   finishLayOut(pieces);
+}
+
+void FugueOrder::assignLazily(QString units, std::vector<Mark> marks) {
+  const auto count = std::size_t(units.size());
+  const std::size_t laidOut = layOut(count);
+  // Written with each chunk (where() answers until then); the root's stays unplaced.
+  m_where.resize(count == 0 ? 0 : count + 1);
+  if (count != 0) m_where[0] = {kNone, 0};
+  std::size_t m = 0;
+  for (std::size_t p = 0; p < laidOut; ++p) {
+    const std::size_t from = count * p / laidOut;
+    const std::size_t to = count * (p + 1) / laidOut;
+    std::uint32_t visible = 0;
+    for (std::size_t at = from; at < to;) {
+      while (marks[m].end <= at) ++m;
+      const std::size_t end = std::min<std::size_t>(to, marks[m].end);
+      if (!marks[m].deleted) visible += std::uint32_t(end - at);
+      at = end;
+    }
+    m_chunks[p].size = std::uint32_t(to - from);
+    m_chunks[p].visible = visible;
+    m_visible += visible;
+  }
+  finishLayOut(laidOut);
+  if (count == 0) return;
+  m_lazy.count = count;
+  m_lazy.chunks = laidOut;
+  m_lazy.units = std::move(units);
+  m_lazy.marks = std::move(marks);
+  m_lazy.written.assign(laidOut, 0);
+  m_lazy.left = laidOut;
+}
+
+std::uint32_t FugueOrder::lazyChunkOf(std::uint32_t node) const {
+  const std::size_t k = node - 1;
+  auto at = std::size_t(std::uint64_t(k) * m_lazy.chunks / m_lazy.count);
+  while (at + 1 < m_lazy.chunks && lazyFrom(at + 1) <= k) ++at;
+  while (at > 0 && lazyFrom(at) > k) --at;
+  return std::uint32_t(at);
+}
+
+void FugueOrder::lazyEntries(std::size_t from, std::size_t to, Entry *out) const {
+  const std::vector<Mark> &marks = m_lazy.marks;
+  auto m = std::upper_bound(marks.begin(), marks.end(), from,
+                            [](std::size_t at, const Mark &mark) { return at < mark.end; });
+  const auto *units = reinterpret_cast<const char16_t *>(m_lazy.units.constData());
+  for (std::size_t k = from; k < to;) {
+    const std::size_t end = std::min<std::size_t>(to, m->end);
+    for (; k < end; ++k) *out++ = {std::uint32_t(k + 1), units[k], m->deleted};
+    ++m;
+  }
+}
+
+void FugueOrder::write(std::uint32_t chunk) const {
+  const std::size_t from = lazyFrom(chunk);
+  const std::size_t to = lazyFrom(chunk + 1);
+  lazyEntries(from, to, slotOf(chunk));
+  for (std::size_t at = from + 1; at <= to;) {
+    Place *places = &m_where[at];
+    const std::size_t end = std::min(to + 1, m_where.pageEnd(at));
+    for (std::size_t k = at; k < end; ++k) places[k - at] = {chunk, std::uint32_t(k - from - 1)};
+    at = end;
+  }
+  m_lazy.written[chunk] = 1;
+  // All written: what wrote them goes.
+  if (--m_lazy.left == 0) m_lazy = {};
+}
+
+const FugueOrder::Entry *FugueOrder::peek(std::uint32_t chunk, std::vector<Entry> &scratch) const {
+  if (!unwritten(chunk)) return slotOf(chunk);
+  scratch.resize(m_chunks[chunk].size);
+  lazyEntries(lazyFrom(chunk), lazyFrom(chunk + 1), scratch.data());
+  return scratch.data();
 }
 
 void FugueOrder::insert(Place at, std::span<const Entry> entries) {
@@ -234,7 +313,7 @@ void FugueOrder::splitInto(std::uint32_t first, std::span<const Entry> all, size
 }
 
 bool FugueOrder::setDeleted(std::uint32_t node) {
-  const Place p = m_where[node];
+  const Place p = where(node);
   Chunk &chunk = m_chunks[p.chunk];
   Entry &e = chunkData(p.chunk)[p.slot];
   if (e.deleted) return false;
@@ -246,14 +325,14 @@ bool FugueOrder::setDeleted(std::uint32_t node) {
 }
 
 qsizetype FugueOrder::orderIndex(std::uint32_t node) {
-  const Place p = m_where[node];
+  const Place p = where(node);
   const std::uint32_t pos = m_chunks[p.chunk].pos;
   extendPrefix(pos);
   return m_totalBefore[pos] + p.slot;
 }
 
 qsizetype FugueOrder::visibleIndex(std::uint32_t node) {
-  const Place p = m_where[node];
+  const Place p = where(node);
   const Chunk &chunk = m_chunks[p.chunk];
   const Entry *entries = chunkData(p.chunk);
   if (entries[p.slot].deleted) return -1;
@@ -281,7 +360,7 @@ std::uint32_t FugueOrder::visibleAt(qsizetype k) {
 }
 
 std::uint32_t FugueOrder::nodeAfter(std::uint32_t node) const {
-  const Place p = m_where[node];
+  const Place p = where(node);
   const Chunk &chunk = m_chunks[p.chunk];
   if (p.slot + 1 < chunk.size) return chunkData(p.chunk)[p.slot + 1].node;
   if (chunk.pos + 1 < m_sequence.size()) return chunkData(m_sequence[chunk.pos + 1])[0].node;
@@ -289,7 +368,7 @@ std::uint32_t FugueOrder::nodeAfter(std::uint32_t node) const {
 }
 
 std::uint32_t FugueOrder::nextVisible(std::uint32_t node) const {
-  const Place p = m_where[node];
+  const Place p = where(node);
   std::uint32_t pos = m_chunks[p.chunk].pos;
   std::uint32_t slot = p.slot + 1;
   for (; pos < m_sequence.size(); ++pos, slot = 0) {
@@ -304,7 +383,7 @@ std::uint32_t FugueOrder::nextVisible(std::uint32_t node) const {
 }
 
 std::uint32_t FugueOrder::previousVisible(std::uint32_t node) const {
-  const Place p = m_where[node];
+  const Place p = where(node);
   qsizetype pos = m_chunks[p.chunk].pos;
   qsizetype slot = qsizetype(p.slot) - 1;
   for (;;) {
@@ -321,7 +400,7 @@ std::uint32_t FugueOrder::previousVisible(std::uint32_t node) const {
 }
 
 bool FugueOrder::gapHasNoNewline(std::uint32_t node) const {
-  const Place p = m_where[node];
+  const Place p = where(node);
   // Backwards from the node itself, then forwards from the next one, over deleted entries.
   qsizetype pos = m_chunks[p.chunk].pos;
   qsizetype slot = p.slot;
@@ -352,11 +431,13 @@ bool FugueOrder::gapHasNoNewline(std::uint32_t node) const {
 
 void FugueOrder::appendVisibleText(QString &out) const {
   out.reserve(out.size() + m_visible);
+  std::vector<Entry> unwritten;
   for (std::uint32_t c : m_sequence) {
     const Chunk &chunk = m_chunks[c];
     if (chunk.visible == 0) continue;
-    for (const Entry &e : entriesOf(c)) {
-      if (!e.deleted) out.append(QChar(e.unit));
+    const Entry *entries = peek(c, unwritten);
+    for (std::uint32_t i = 0; i < chunk.size; ++i) {
+      if (!entries[i].deleted) out.append(QChar(entries[i].unit));
     }
   }
 }
@@ -375,9 +456,11 @@ void FugueOrder::checkInvariants() const {
       requireOrder(m_totalBefore[pos] == total && m_visibleBefore[pos] == visible, "stale prefix");
     }
     std::uint32_t chunkVisible = 0;
+    std::vector<Entry> unwritten;
+    const Entry *entries = peek(m_sequence[pos], unwritten);
     for (std::uint32_t slot = 0; slot < chunk.size; ++slot) {
-      const Entry &e = chunkData(m_sequence[pos])[slot];
-      requireOrder(e.node < m_where.size() && m_where[e.node].chunk == m_sequence[pos] && m_where[e.node].slot == slot,
+      const Entry &e = entries[slot];
+      requireOrder(e.node < m_where.size() && where(e.node).chunk == m_sequence[pos] && where(e.node).slot == slot,
               "node location");
       chunkVisible += e.deleted ? 0 : 1;
     }
@@ -393,7 +476,9 @@ QString FugueOrder::debugDump() const {
   for (std::uint32_t c : m_sequence) {
     const Chunk &chunk = m_chunks[c];
     out += QStringLiteral("chunk %1 (%2 entries, %3 visible):").arg(c).arg(chunk.size).arg(chunk.visible);
-    for (const Entry &e : entriesOf(c)) {
+    std::vector<Entry> unwritten;
+    const Entry *entries = peek(c, unwritten);
+    for (const Entry &e : std::span(entries, chunk.size)) {
       out += QStringLiteral(" %1%2").arg(e.node).arg(e.deleted ? QStringLiteral("x") : QString(QChar(e.unit)));
     }
     out += u'\n';

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/fugue_blocks.h"
+
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -34,9 +37,10 @@ public:
   FugueOrder &operator=(FugueOrder &&) noexcept = default;
 
   [[nodiscard]] Place start() const { return {m_sequence.front(), 0}; }
-  [[nodiscard]] Place before(std::uint32_t node) const { return m_where[node]; }
+  [[nodiscard]] Place before(std::uint32_t node) const { return where(node); }
   [[nodiscard]] Place after(std::uint32_t node) const {
-    return {m_where[node].chunk, m_where[node].slot + 1};
+    const Place p = where(node);
+    return {p.chunk, p.slot + 1};
   }
   // Replaces the whole list by the entries, in order.
   void assign(std::span<const Entry> entries);
@@ -44,6 +48,17 @@ public:
   // writes the entries of nodes from + 1 ... to to out[0 ... to - from).
   template <typename Write>
   void assignInOrder(std::size_t count, Write &&write);
+  // Marks of a loaded list: the nodes before `end`, from the previous mark's end on, are all
+  // deleted or all not.
+  struct Mark {
+    std::uint32_t end;
+    bool deleted;
+  };
+  // Replaces the whole list by the nodes 1 ... units.size(), in that order, node k showing
+  // units[k - 1] and deleted as the marks (ascending, the last ending at units.size()) say. A
+  // chunk's entries are written when something first reaches into it: the first edit after a
+  // load writes a chunk or two, not the whole list (a fifth of that edit).
+  void assignLazily(QString units, std::vector<Mark> marks);
   // Places the entries, in order, at `at`; their nodes must be new to the list.
   void insert(Place at, std::span<const Entry> entries);
   // Marks a placed node deleted; false when it already was.
@@ -53,7 +68,7 @@ public:
   [[nodiscard]] qsizetype size() const { return m_size; }
   [[nodiscard]] qsizetype visibleSize() const { return m_visible; }
   [[nodiscard]] bool contains(std::uint32_t node) const {
-    return node < m_where.size() && m_where[node].chunk != kNone;
+    return node < m_where.size() && where(node).chunk != kNone;
   }
   [[nodiscard]] qsizetype orderIndex(std::uint32_t node);
   // -1 for a deleted node.
@@ -74,8 +89,9 @@ public:
   // Calls fn(const Entry &) for every entry in document order.
   template <typename Fn>
   void forEach(Fn &&fn) const {
+    std::vector<Entry> unwritten;
     for (std::uint32_t c : m_sequence) {
-      const Entry *entries = chunkData(c);
+      const Entry *entries = peek(c, unwritten);
       for (std::uint32_t i = 0; i < m_chunks[c].size; ++i) fn(entries[i]);
     }
   }
@@ -99,12 +115,38 @@ private:
   };
   using Slab = std::unique_ptr<Entry[], SlabFree>;
 
-  [[nodiscard]] Entry *chunkData(std::uint32_t chunk) {
+  // A chunk's slot, written or not.
+  [[nodiscard]] Entry *slotOf(std::uint32_t chunk) const {
     return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
+  }
+  [[nodiscard]] bool unwritten(std::uint32_t chunk) const {
+    return chunk < m_lazy.chunks && m_lazy.written[chunk] == 0;
+  }
+  // A chunk's entries, written first if a load left them to be.
+  [[nodiscard]] Entry *chunkData(std::uint32_t chunk) {
+    if (unwritten(chunk)) write(chunk);
+    return slotOf(chunk);
   }
   [[nodiscard]] const Entry *chunkData(std::uint32_t chunk) const {
-    return m_slabs[chunk / m_slabChunks].get() + std::size_t(chunk % m_slabChunks) * m_chunkSize;
+    if (unwritten(chunk)) write(chunk);
+    return slotOf(chunk);
   }
+  // A chunk's entries to read: those of an unwritten chunk made in `scratch`, which leaves
+  // the chunk as it was.
+  [[nodiscard]] const Entry *peek(std::uint32_t chunk, std::vector<Entry> &scratch) const;
+  // Where a node is: for a node of an unwritten chunk, where it was laid out.
+  [[nodiscard]] Place where(std::uint32_t node) const {
+    if (std::size_t(node) - 1 < m_lazy.count) {
+      const std::uint32_t chunk = lazyChunkOf(node);
+      if (m_lazy.written[chunk] == 0) return {chunk, std::uint32_t(node - 1 - lazyFrom(chunk))};
+    }
+    return m_where[node];
+  }
+  [[nodiscard]] std::size_t lazyFrom(std::size_t chunk) const { return m_lazy.count * chunk / m_lazy.chunks; }
+  [[nodiscard]] std::uint32_t lazyChunkOf(std::uint32_t node) const;
+  // The entries of nodes from + 1 ... to of the lazy list, written at out.
+  void lazyEntries(std::size_t from, std::size_t to, Entry *out) const;
+  void write(std::uint32_t chunk) const;
   [[nodiscard]] std::span<Entry> entriesOf(std::uint32_t chunk) { return {chunkData(chunk), m_chunks[chunk].size}; }
   [[nodiscard]] std::span<const Entry> entriesOf(std::uint32_t chunk) const {
     return {chunkData(chunk), m_chunks[chunk].size};
@@ -129,7 +171,19 @@ private:
   std::vector<Chunk> m_chunks;
   std::vector<Entry> m_scratch;  // a split's entries
   std::vector<std::uint32_t> m_sequence;
-  std::vector<Place> m_where;  // by node handle; chunk kNone while unplaced
+  // By node handle; chunk kNone while unplaced. Written by the chunk writer for a lazy list.
+  mutable fugue_blocks::BlockArray<Place> m_where;
+  // What assignLazily() laid out and not yet written; counts and sizes of its chunks are
+  // current from the start.
+  struct Lazy {
+    std::size_t count = 0;  // nodes 1 ... count, in chunks 0 ... chunks - 1
+    std::size_t chunks = 0;
+    QString units;
+    std::vector<Mark> marks;
+    std::vector<std::uint8_t> written;  // by chunk
+    std::size_t left = 0;               // chunks not written
+  };
+  mutable Lazy m_lazy;
   // Entries at positions below m_prefixValid are current: counts of the chunks before.
   std::vector<qsizetype> m_totalBefore;
   std::vector<qsizetype> m_visibleBefore;
@@ -148,7 +202,9 @@ private:
 template <typename Write>
 void FugueOrder::assignInOrder(std::size_t count, Write &&write) {
   const std::size_t pieces = layOut(count);
-  m_where.assign(count == 0 ? 0 : count + 1, {kNone, 0});
+  // Every node but the first handle (the tree's root) is written below.
+  m_where.resize(count == 0 ? 0 : count + 1);
+  if (count != 0) m_where[0] = {kNone, 0};
   for (std::size_t p = 0; p < pieces; ++p) {
     const std::size_t from = count * p / pieces;
     const std::size_t to = count * (p + 1) / pieces;
@@ -157,9 +213,13 @@ void FugueOrder::assignInOrder(std::size_t count, Write &&write) {
     Chunk &c = m_chunks[p];
     c.size = std::uint32_t(to - from);
     std::uint32_t visible = 0;
-    for (std::uint32_t i = 0; i < c.size; ++i) {
-      m_where[from + 1 + i] = {std::uint32_t(p), i};
-      visible += out[i].deleted ? 0 : 1;
+    for (std::uint32_t i = 0; i < c.size; ++i) visible += out[i].deleted ? 0 : 1;
+    // Nodes from + 1 ... to, a page of places at a time.
+    for (std::size_t at = from + 1; at <= to;) {
+      Place *where = &m_where[at];
+      const std::size_t end = std::min(to + 1, m_where.pageEnd(at));
+      for (std::size_t k = at; k < end; ++k) where[k - at] = {std::uint32_t(p), std::uint32_t(k - from - 1)};
+      at = end;
     }
     c.visible = visible;
     m_visible += visible;

@@ -284,7 +284,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const DocInsertOp> runs) {
 }
 
 std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                         QStringView units, bool inOrder, const RunLinks *links) {
+                                         const QString &units, bool inOrder, const RunLinks *links) {
   if (inOrder && links && links->byId.size() == runs.size() && links->parents.size() == runs.size()) {
     return assignLinkedRuns(names, runs, units, *links);
   }
@@ -310,7 +310,6 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   firsts.reserve(runs.size());
   // Written in place: a push per unit costs more than the rest of the build.
   m_nodes.resize(1 + total);
-  NodeStore &nodes = m_nodes;
   Node free = 1;
   for (const RunRecord &run : runs) {
     if (run.textSize == 0) continue;
@@ -319,8 +318,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
     const Node first = free;
     // A run's first units are placed among their parent's kids below, where the order of
     // kids is decided.
-    const Node last = writeRunNodes(run, r, first, units);
-    nodes[first].parent = kNone;
+    const Node last = writeRunNodes(run, r, first, kNone, units);
     free = last + 1;
     m_replicas[r].spans.push_back({run.counter, first, std::uint32_t(run.textSize)});
     firsts.push_back(first);
@@ -359,7 +357,7 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   // The document order is the in-order walk; a node it misses sits on a cycle of parents.
   if (inOrder) {
     // The nodes were made in the runs' order, which is the walk's.
-    assignOrderAsMade();
+    assignOrderAsMade(runs, units);
     m_textValid = m_order.visibleSize() == 0;
     return int(m_order.visibleSize());
   }
@@ -403,11 +401,14 @@ std::optional<int> FugueTree::assignRuns(std::span<const QString> names, std::sp
   return visible;
 }
 
-// Writes the nodes of a non-empty run at first ... (returned) last, each later unit the right
-// kid of the one before (the first one's parent is the caller's to set).
-FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units) {
+// Writes the nodes of a non-empty run at first ... (returned) last, the first a kid of
+// `parent` (entered into its kids by the caller), each later unit the right kid of the one
+// before.
+FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, Node parent,
+                                         QStringView units) {
   const char16_t *text = units.utf16() + run.textAt;
   const Node end = first + Node(run.textSize);
+  const Node last = end - 1;
   // A page at a time: the store's lookup per node cost as much as the writes.
   for (Node from = first; from < end;) {
     NodeData *page = &m_nodes[from];
@@ -418,18 +419,20 @@ FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t rep
       const Node node = from + j;
       page[j] = {counter + j, replica, node - 1, 0, kInline | (node + 1), unit[j], false, run.deleted};
     }
+    if (from == first) {
+      page[0].parent = parent;
+      page[0].isLeft = run.isLeft;
+    }
+    if (to == end) page[to - from - 1].rightKids = 0;
     from = to;
   }
-  const Node last = end - 1;
-  m_nodes[first].isLeft = run.isLeft;
-  m_nodes[last].rightKids = 0;
   return last;
 }
 
 // Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
 // ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
 std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                               QStringView units, const RunLinks &links) {
+                                               const QString &units, const RunLinks &links) {
   if (m_nodes.size() != 1) return std::nullopt;
   size_t total = 0;
   for (const RunRecord &run : runs) {
@@ -443,20 +446,45 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   if (total >= kMaxNodes) return std::nullopt;
   m_nodes.resize(1 + total);
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
+  // Each run's units are consecutive nodes, the runs in order: the first nodes are known
+  // before any is written, and so is every run's parent.
   std::vector<Node> firsts(runs.size());
-  int visible = 0;
   Node free = 1;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    firsts[i] = free;
+    free += Node(runs[i].textSize);
+  }
+  const auto parentOf = [&](size_t i) {
+    const RunLinks::Parent p = links.parents[i];
+    return p.at == runs.size() ? kRoot : firsts[p.at] + Node(p.offset);
+  };
+  int visible = 0;
+  // Runs whose texts lie end to end in `units` give the order its units as they are.
+  std::vector<FugueOrder::Mark> marks;
+  qsizetype unitsAt = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     const RunRecord &run = runs[i];
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
-    const Node first = free;
-    const Node last = writeRunNodes(run, r, first, units);
+    writeRunNodes(run, r, firsts[i], parentOf(i), units);
     visible += run.deleted ? 0 : int(run.textSize);
-    firsts[i] = first;
-    free = last + 1;
+    if (run.textAt == unitsAt) {
+      unitsAt += run.textSize;
+      if (!marks.empty() && marks.back().deleted == run.deleted) {
+        marks.back().end = std::uint32_t(unitsAt);
+      } else {
+        marks.push_back({std::uint32_t(unitsAt), run.deleted});
+      }
+    } else {
+      unitsAt = -1;
+    }
   }
-  for (const std::uint32_t i : links.byId) {
+  // Both loops below reach for records and nodes all over the document: asked for a few runs
+  // ahead, they are at hand when their turn comes (a third of the build waited on them).
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < links.byId.size(); ++k) {
+    if (k + kAhead < links.byId.size()) __builtin_prefetch(&runs[links.byId[k + kAhead]]);
+    const std::uint32_t i = links.byId[k];
     const RunRecord &run = runs[i];
     std::vector<Span> &spans = m_replicas[local[run.replica]].spans;
     if (!spans.empty() && spans.back().counter + spans.back().length == run.counter &&
@@ -467,25 +495,40 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     }
   }
   for (size_t i = 0; i < runs.size(); ++i) {
-    const auto [at, offset] = links.parents[i];
-    const Node parent = at == runs.size() ? kRoot : firsts[at] + Node(offset);
+    if (i + kAhead < runs.size()) __builtin_prefetch(&m_nodes[parentOf(i + kAhead)]);
+    const Node parent = parentOf(i);
     const Node first = firsts[i];
-    m_nodes[first].parent = parent;
     std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
     insertKid(kids, kidLowerBound(kids, first), first);
   }
-  assignOrderAsMade();
+  if (unitsAt == units.size()) {
+    m_order.assignLazily(units, std::move(marks));
+  } else {
+    assignOrderAsMade(runs, units);
+  }
   m_textValid = visible == 0;
   return visible;
 }
 
-// The document order is the nodes in the order they were made.
-void FugueTree::assignOrderAsMade() {
-  m_order.assignInOrder(m_nodes.size() - 1, [this](FugueOrder::Entry *out, std::size_t from, std::size_t to) {
-    for (std::size_t k = 0; k < to - from; ++k) {
-      const auto node = Node(from + 1 + k);
-      const NodeData &n = m_nodes[node];
-      out[k] = {node, n.unit, n.deleted};
+// The document order is the nodes in the order they were made, run after run (empty runs
+// made none): the entries are read from the runs, not from the nodes just written.
+void FugueTree::assignOrderAsMade(std::span<const RunRecord> runs, QStringView units) {
+  std::size_t run = 0;
+  qsizetype offset = 0;
+  const char16_t *text = units.utf16();
+  m_order.assignInOrder(m_nodes.size() - 1, [&](FugueOrder::Entry *out, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to;) {
+      while (offset == runs[run].textSize) {
+        ++run;
+        offset = 0;
+      }
+      const RunRecord &r = runs[run];
+      const std::size_t n = std::min(to - k, std::size_t(r.textSize - offset));
+      const char16_t *unit = text + r.textAt + offset;
+      FugueOrder::Entry *at = out + (k - from);
+      for (std::size_t j = 0; j < n; ++j) at[j] = {Node(k + 1 + j), unit[j], r.deleted};
+      k += n;
+      offset += qsizetype(n);
     }
   });
 }

@@ -95,7 +95,7 @@ public:
   // `inOrder`: runsAreInOrder said yes to these runs, so the walk that finds the order is
   // left out (the order is the runs'); with its `links`, the parents and the id index are
   // taken from them instead of being searched and sorted again.
-  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, QStringView units,
+  std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, const QString &units,
                                 bool inOrder = false, const RunLinks *links = nullptr);
   // Whether assignRuns would take these runs and its document order would be the runs in the
   // order given, unit for unit; decided on runs alone, without making a node. False also for
@@ -159,11 +159,11 @@ private:
     std::vector<Span> spans;
   };
 
-  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, QStringView units);
-  void assignOrderAsMade();
+  Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, Node parent, QStringView units);
+  void assignOrderAsMade(std::span<const RunRecord> runs, QStringView units);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                      QStringView units, const RunLinks &links);
+                                      const QString &units, const RunLinks &links);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
   std::uint32_t internReplica(QStringView name);
   [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;
@@ -178,94 +178,11 @@ private:
   [[nodiscard]] Node leftmostDescendant(Node node) const;
   [[nodiscard]] Node rightmostDescendant(Node node) const;
 
-  // Nodes in pages of a fixed size: growing never moves the nodes made so far (a long note's
-  // whole list was copied at each doubling, a millisecond on a keystroke now and then).
-  class NodeStore {
-  public:
-    // 64 KiB a page: below glibc's threshold for serving a block by mmap, which would map,
-    // fault in and unmap every page of every loaded note (the first edit after a load took
-    // three times as long with pages of 128 KiB).
-    static constexpr unsigned kShift = 11;
-    static constexpr std::size_t kPage = std::size_t(1) << kShift;
-
-    NodeStore() = default;
-    NodeStore(NodeStore &&other) noexcept { *this = std::move(other); }
-    NodeStore &operator=(NodeStore &&other) noexcept {
-      m_pages = std::move(other.m_pages);
-      m_size = std::exchange(other.m_size, 0);
-      m_capacity = std::exchange(other.m_capacity, 0);
-      return *this;
-    }
-    NodeStore(const NodeStore &other) { *this = other; }
-    NodeStore &operator=(const NodeStore &other) {
-      if (this == &other) return *this;
-      m_pages.clear();
-      m_size = 0;
-      m_capacity = 0;
-      resize(other.m_size);
-      for (std::size_t p = 0; p * kPage < m_size; ++p) {
-        std::copy_n(other.m_pages[p].get(), std::min(kPage, m_size - p * kPage), m_pages[p].get());
-      }
-      return *this;
-    }
-
-    NodeData &operator[](std::size_t i) { return m_pages[i >> kShift][i & (kPage - 1)]; }
-    const NodeData &operator[](std::size_t i) const { return m_pages[i >> kShift][i & (kPage - 1)]; }
-    // The first index past the page holding i.
-    [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return (i | (kPage - 1)) + 1; }
-    [[nodiscard]] std::size_t size() const { return m_size; }
-    void push_back(const NodeData &node) {
-      if (m_size == m_capacity) grow(m_size + 1);
-      (*this)[m_size++] = node;
-    }
-    // New nodes are left unset: the caller writes each.
-    void resize(std::size_t size) {
-      if (size > m_capacity) grow(size);
-      m_size = size;
-    }
-
-  private:
-    // The first page doubles up to a whole page, so that a small note holds little; past it,
-    // whole pages are added.
-    void grow(std::size_t size) {
-      if (m_capacity < kPage) {
-        std::size_t capacity = std::max<std::size_t>(64, m_capacity * 2);
-        while (capacity < size && capacity < kPage) capacity *= 2;
-        capacity = std::min(capacity, kPage);
-        Page first = capacity == kPage ? fullPage() : Page(new NodeData[capacity]);
-        if (!m_pages.empty()) std::copy_n(m_pages[0].get(), m_size, first.get());
-        if (m_pages.empty()) {
-          m_pages.push_back(std::move(first));
-        } else {
-          m_pages[0] = std::move(first);
-        }
-        m_capacity = capacity;
-      }
-      while (m_capacity < size) {
-        m_pages.push_back(fullPage());
-        m_capacity += kPage;
-      }
-    }
-
-    // Whole pages are fugue_blocks, smaller first pages their own.
-    struct PageFree {
-      bool block = false;
-      void operator()(NodeData *page) const noexcept {
-        if (block) {
-          fugue_blocks::give(page);
-        } else {
-          delete[] page;
-        }
-      }
-    };
-    using Page = std::unique_ptr<NodeData[], PageFree>;
-    static_assert(kPage * sizeof(NodeData) == fugue_blocks::kBytes);
-    static Page fullPage() { return Page(static_cast<NodeData *>(fugue_blocks::take()), PageFree{true}); }
-
-    std::vector<Page> m_pages;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-  };
+  // 64 KiB pages of nodes: below glibc's threshold for serving a block by mmap, which would
+  // map, fault in and unmap every page of every loaded note (the first edit after a load took
+  // three times as long with pages of 128 KiB).
+  using NodeStore = fugue_blocks::BlockArray<NodeData>;
+  static_assert(NodeStore::kPage * sizeof(NodeData) == fugue_blocks::kBytes);
 
   NodeStore m_nodes;
   std::vector<std::vector<Node>> m_kidLists;

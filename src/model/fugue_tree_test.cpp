@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <random>
@@ -465,6 +466,68 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
   // Both kinds of change occur, so that each half of the claim was put to the test.
   EXPECT_GT(refused, 100);
   EXPECT_GT(inOrderChanged, 10);
+}
+
+// A tree built from runs found in order leaves its chunks to be written when first reached;
+// every question and change after that must go as in a tree built at once, wherever the
+// chunks it reaches sit (small chunks put many boundaries in the way).
+TEST(FugueTreeRunOrderTest, BuiltFromRunsInOrderGoesOnAsBuiltAtOnce) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 60; ++round) {
+    const int chunkSize = std::array{1, 3, 128}[round % 3];
+    const RunList list = RunList::of(randomTree(rng, round % 6 == 0 ? 400 : 10 + int(rng() % 60)));
+    FugueTree::RunLinks links;
+    ASSERT_TRUE(FugueTree::runsAreInOrder(list.names, list.runs, &links)) << round;
+    FugueTree lazy(chunkSize);
+    FugueTree eager(chunkSize);
+    ASSERT_TRUE(lazy.assignRuns(list.names, list.runs, list.units, true, &links)) << round;
+    ASSERT_TRUE(eager.assignRuns(list.names, list.runs, list.units)) << round;
+    qint64 counter = 0;
+    for (int step = 0; step < 12; ++step) {
+      SCOPED_TRACE(round * 100 + step);
+      const qsizetype length = eager.visibleLength();
+      ASSERT_EQ(lazy.visibleLength(), length);
+      const auto node = Node(1 + rng() % std::max<qsizetype>(eager.nodeCount(), 1));
+      if (eager.nodeCount() > 0) {
+        // Questions about one node; the first one may well reach an unwritten chunk.
+        switch (rng() % 5) {
+          case 0: ASSERT_EQ(lazy.indexOf(node), eager.indexOf(node)); break;
+          case 1: ASSERT_EQ(lazy.orderIndexOf(node), eager.orderIndexOf(node)); break;
+          case 2: ASSERT_EQ(lazy.nextVisible(node), eager.nextVisible(node)); break;
+          case 3: ASSERT_EQ(lazy.previousVisible(node), eager.previousVisible(node)); break;
+          default: ASSERT_EQ(lazy.gapHasNoNewline(node), eager.gapHasNoNewline(node)); break;
+        }
+      }
+      const auto at = qsizetype(rng() % (length + 1));
+      if (length > 0 && rng() % 3 == 0) {
+        // Small deletes splice, large ones (past 32 units) drop the caches.
+        std::vector<Node> hidden;
+        for (qsizetype i = 0, n = std::min<qsizetype>(1 + rng() % 40, length - std::min(at, length - 1));
+             i < n; ++i) {
+          hidden.push_back(eager.visibleAt(std::min(at, length - 1) + i));
+        }
+        ASSERT_EQ(lazy.hideNodes(hidden), eager.hideNodes(hidden));
+      } else {
+        const auto where = eager.insertPositionAt(at);
+        const auto lazyWhere = lazy.insertPositionAt(at);
+        ASSERT_EQ(lazyWhere.parent, where.parent);
+        ASSERT_EQ(lazyWhere.isLeft, where.isLeft);
+        const QString text = step % 2 ? u"xyz"_s : u"q"_s;
+        ASSERT_EQ(lazy.integrate(u"zz"_s, counter, false, where.isLeft, where.parent, text),
+                  eager.integrate(u"zz"_s, counter, false, where.isLeft, where.parent, text));
+        counter += text.size();
+      }
+      ASSERT_EQ(lazy.text(), eager.text());
+      lazy.checkInvariants();
+    }
+    ASSERT_EQ(lazy.debugDump(), eager.debugDump()) << round;
+    // A copy made while chunks are still unwritten goes on by itself.
+    FugueTree copy = lazy;
+    ASSERT_EQ(copy.integrate(u"zz"_s, counter, false, false, FugueTree::kRoot, u"c"_s),
+              eager.integrate(u"zz"_s, counter, false, false, FugueTree::kRoot, u"c"_s));
+    ASSERT_EQ(copy.text(), eager.text());
+    copy.checkInvariants();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ namespace tuvo {
 
 namespace {
 
+// What a thread keeps of the last batch it read: a catch-up of a long note's history.
+constexpr std::size_t kKeptBatchBytes = std::size_t(16) << 20;
+
 json::Value parseSnapshotPart(std::basic_string_view<char16_t> text) {
   return json::parse(QStringView(text.data(), qsizetype(text.size())));
 }
@@ -632,7 +635,24 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
 }
 
 std::optional<bool> NoteDoc::applyOpsUtf8(QByteArrayView bytes) {
-  DocOpList batch;
+  // A catch-up brings a hundred thousand operations: one list per thread keeps its room from
+  // one batch to the next, so that reading one does not fault in fresh pages each time (a
+  // sixth of applying a catch-up).
+  thread_local DocOpList kept;
+  thread_local bool keptInUse = false;
+  DocOpList own;
+  const bool reuse = !keptInUse;
+  DocOpList &batch = reuse ? kept : own;
+  keptInUse = true;
+  struct Release {
+    bool reuse;
+    DocOpList &batch;
+    ~Release() {
+      if (!reuse) return;
+      batch.reset(kKeptBatchBytes);
+      keptInUse = false;
+    }
+  } release{reuse, batch};
   if (!readOps(bytes.data(), bytes.data() + bytes.size(), batch)) {
     // Any other text, ill-formed UTF-8 included, is json::parseUtf8's to judge.
     json::Value value;
