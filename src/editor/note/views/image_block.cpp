@@ -32,8 +32,10 @@ namespace tuvo {
 
 namespace {
 
+// Before the note's zoom.
 constexpr int kImageRemoveSize = 30;
 constexpr int kImageRemoveInset = 6;
+constexpr int kImageHandleWidth = 19;
 
 QImage blurredImageCopy(const QImage &source, double sigma) {
   if (source.isNull()) return source;
@@ -84,9 +86,11 @@ protected:
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.58)));
     p.drawEllipse(rect());
-    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+    // Drawn for the button's size, which follows the note's zoom.
+    const double k = width() / double(kImageRemoveSize);
+    p.setPen(QPen(Qt::white, 1.8 * k, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = QRectF(rect()).center();
-    const double r = 17 / 2.0 * 0.6;
+    const double r = 17 / 2.0 * 0.6 * k;
     p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
     p.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
   }
@@ -106,7 +110,8 @@ protected:
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(255 * (m_down ? 0.95 : 0.7))));
-    p.drawRoundedRect(QRectF(7, 14, 5, std::max(0, height() - 28)), 3, 3);
+    const double k = width() / double(kImageHandleWidth);
+    p.drawRoundedRect(QRectF(7 * k, 14 * k, 5 * k, std::max(0.0, height() - 28 * k)), 3 * k, 3 * k);
   }
   void mousePressEvent(QMouseEvent *event) override {
     if (event->button() != Qt::LeftButton) return;
@@ -508,8 +513,13 @@ void ImageBlock::resizeEvent(QResizeEvent *) {
   if (m_download) m_download->setGeometry(all);
   if (m_notice) m_notice->setGeometry(all);
   if (m_badge) m_badge->setGeometry(all);
-  if (m_remove) m_remove->move(width() - kImageRemoveInset - kImageRemoveSize, kImageRemoveInset);
-  if (m_handle) m_handle->setGeometry(width() - 19, 0, 19, height());
+  const double k = m_config.scale > 0 ? m_config.scale : 1;
+  const auto px = [k](int length) { return int(std::lround(length * k)); };
+  if (m_remove) {
+    m_remove->setFixedSize(px(kImageRemoveSize), px(kImageRemoveSize));
+    m_remove->move(width() - px(kImageRemoveInset) - px(kImageRemoveSize), px(kImageRemoveInset));
+  }
+  if (m_handle) m_handle->setGeometry(width() - px(kImageHandleWidth), 0, px(kImageHandleWidth), height());
 }
 
 void ImageBlock::enterEvent(QEnterEvent *) {

@@ -85,6 +85,7 @@ private:
 struct ImageBlockConfig {
   Attachment attachment{0, {}, {}, {}, 0, std::nullopt, ImageAttachment{}};
   MediaTileSize size;  // the tile, without its gaps
+  double scale = 1;    // the note text's zoom: the block's own parts are drawn at it
   AttachmentStore *store = nullptr;
   CachedBytesSource transfer;
   double availableWidth = 0;
@@ -121,7 +122,7 @@ public:
   void reload();
   [[nodiscard]] const QImage &picture() const { return m_picture; }
   [[nodiscard]] bool showsThumbnail() const;
-  [[nodiscard]] double cornerRadius() const { return imageCornerRadius(m_config.size.inGrid); }
+  [[nodiscard]] double cornerRadius() const { return imageCornerRadius(m_config.size.inGrid) * m_config.scale; }
   [[nodiscard]] std::optional<double> blurSigma() const;
   [[nodiscard]] bool uploadBadgeShown() const;
   [[nodiscard]] std::optional<double> shownProgress() const;

@@ -1,0 +1,163 @@
+// The views inside an open note follow a later zoom of the whole window: the buttons beside
+// its lines, its media tiles and its table grips, without the note being opened again.
+#include "app/app_voice_services.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/apphour_editor_fixture.h"
+
+#include "attachments/attachment_store.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/image_block.h"
+#include "editor/note/views/line_command_buttons.h"
+#include "editor/note/views/media_tiles_layer.h"
+#include "editor/note/views/note_editor.h"
+#include "editor/note/views/table_grips.h"
+#include "settings/app_settings.h"
+#include "testing/voice/await_task.h"
+#include "voice/views/voice_note_card.h"
+#include "voice/views/voice_note_tile.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+class AppEditorZoomTest : public AppHourEditorTest {
+protected:
+  // A checklist with an empty line under it, a table, a picture and a recording.
+  NoteEditor *openFullNote() {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    AttachmentStore &blobs = app->voiceServices()->blobs();
+    const QString imageHash = testing::awaitTask(blobs.saveBytes(png, u".png"_s));
+    const QByteArray audio("not really audio");
+    const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
+
+    const QString body = u"Weekend\n- [ ] buy milk\n- [ ] call the garage\n\n| A | B |\n|---|---|\n| 1 | 2 |\n"
+                         u"\uFFFC\n\uFFFC\nend"_s;
+    m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
+    const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
+    const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
+    ImageAttachment image;
+    image.width = 320;
+    image.height = 240;
+    image.widthFactor = 0.5;
+    VoiceAttachment voice;
+    voice.durationMs = 125000;
+    voice.peaks = QByteArray(100, char(160));
+    const QList<Attachment> attachments{
+        Attachment(imageAt, imageHash, QByteArray(32, 'i'), u"image/png"_s, png.size(), std::nullopt, image),
+        Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice)};
+    NoteEditor *editor = openNote(u"Weekend\n"_s);
+    if (!editor) return nullptr;
+    app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
+    waitUntil([&] {
+      return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
+             editor->findChild<QWidget *>(u"table-grips"_s);
+    });
+    spinEvents(300);
+    return editor;
+  }
+
+  // The caret on the empty line under the checklist, so that its plus button shows.
+  void caretOnTheEmptyLine(NoteEditor &editor) {
+    editor.textField().setFocus(Qt::OtherFocusReason);
+    editor.core().setSelection(markdown::EditorSelection::caret(m_emptyLine));
+    spinEvents(200);
+  }
+
+  qsizetype m_emptyLine = 0;
+};
+
+template <typename T>
+T *shownChild(QWidget &root) {
+  for (T *w : root.findChildren<T *>())
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+// Each of the note's own views measured at 100 % and again after the zoom went to 125 %: its
+// lengths grow with the zoom, as everything around the note does.
+TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
+  struct Row {
+    const char *name;
+    // The summed lengths of the view; -1 when it is not there.
+    std::function<int(NoteEditor &)> measure;
+  };
+  const Row rows[] = {
+      {"the plus button beside the empty line",
+       [this](NoteEditor &editor) {
+         caretOnTheEmptyLine(editor);
+         const LineCommandButton *button = shownChild<LineCommandButton>(editor);
+         return button ? button->width() + button->height() : -1;
+       }},
+      {"the voice card: its height, play button, waveform and remove button",
+       [](NoteEditor &editor) {
+         const VoiceNoteTile *tile = shownChild<VoiceNoteTile>(editor);
+         if (!tile || !tile->removeButton()) return -1;
+         const VoiceNoteCard *card = tile->card();
+         return card->height() + tile->playButton()->width() + tile->waveform()->height() +
+                tile->removeButton()->width();
+       }},
+      {"the voice card's play button lies inside its padding",
+       [](NoteEditor &editor) {
+         const VoiceNoteTile *tile = shownChild<VoiceNoteTile>(editor);
+         return tile ? tile->playButton()->x() + tile->playButton()->y() : -1;
+       }},
+      {"the picture's remove button and its inset",
+       [](NoteEditor &editor) {
+         const ImageBlock *block = shownChild<ImageBlock>(editor);
+         const QAbstractButton *remove = block ? block->removeButton() : nullptr;
+         return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the table's row and column grips",
+       [](NoteEditor &editor) {
+         // Without a meta-object of its own it is found by its name.
+         auto *grips = static_cast<TableGrips *>(editor.findChild<QWidget *>(u"table-grips"_s));
+         const markdown::TableSpan table =
+             editor.controller().parsedNote(editor.core().value().text)->spans().tables.value(0);
+         const std::optional<QRectF> cell = editor.cellRect(table, 1, 0);
+         if (!grips || !cell) return -1;
+         const QWidget *viewport = editor.textField().viewport();
+         const QPointF near = grips->mapFromGlobal(viewport->mapToGlobal(QPointF(cell->left() + 2, cell->center().y())));
+         grips->setHover(near);
+         const std::optional<TableGripItem> row = grips->item(u"table-row-grip-1"_s);
+         const std::optional<TableGripItem> column = grips->item(u"table-column-grip-0"_s);
+         const std::optional<TableGripItem> add = grips->item(u"table-add-row"_s);
+         grips->setHover(std::nullopt);
+         if (!row || !column || !add) return -1;
+         return int(std::lround(row->rect.width() + column->rect.height() + add->rect.height()));
+       }},
+  };
+  NoteEditor *editor = openFullNote();
+  ASSERT_NE(editor, nullptr);
+  int before[std::size(rows)];
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure(*editor);
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const int after = rows[i].measure(*editor);
+    ASSERT_GT(before[i], 0);
+    ASSERT_GT(after, 0);
+    EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
+  }
+  app->settings().setZoom(1.0);
+}
+
+}  // namespace
+}  // namespace tuvo
