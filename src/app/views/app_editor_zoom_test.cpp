@@ -7,6 +7,7 @@
 #include "attachments/attachment_store.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
+#include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
 #include "editor/note/views/line_command_buttons.h"
 #include "editor/note/views/media_tiles_layer.h"
@@ -32,7 +33,7 @@ namespace {
 
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
-  // A checklist with an empty line under it, a table, a picture and a recording.
+  // A checklist with an empty line under it, a table, a picture, a recording and a file.
   NoteEditor *openFullNote() {
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -46,10 +47,11 @@ protected:
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
     const QString body = u"Weekend\n- [ ] buy milk\n- [ ] call the garage\n\n| A | B |\n|---|---|\n| 1 | 2 |\n"
-                         u"\uFFFC\n\uFFFC\nend"_s;
+                         u"\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
     const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
+    const qsizetype fileAt = body.indexOf(QChar(0xFFFC), voiceAt + 1);
     ImageAttachment image;
     image.width = 320;
     image.height = 240;
@@ -59,12 +61,15 @@ protected:
     voice.peaks = QByteArray(100, char(160));
     const QList<Attachment> attachments{
         Attachment(imageAt, imageHash, QByteArray(32, 'i'), u"image/png"_s, png.size(), std::nullopt, image),
-        Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice)};
+        Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice),
+        Attachment(fileAt, QString(64, u'a'), QByteArray(32, 'f'), u"application/pdf"_s, 2048, std::nullopt,
+                   FileAttachment{u"plan.pdf"_s})};
     NoteEditor *editor = openNote(u"Weekend\n"_s);
     if (!editor) return nullptr;
     app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
     waitUntil([&] {
       return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
+             editor->findChild<FileBlock *>() &&
              editor->findChild<QWidget *>(u"table-grips"_s);
     });
     spinEvents(300);
@@ -119,6 +124,12 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
       {"the picture's remove button and its inset",
        [](NoteEditor &editor) {
          const ImageBlock *block = shownChild<ImageBlock>(editor);
+         const QAbstractButton *remove = block ? block->removeButton() : nullptr;
+         return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the file card's remove button and its insets",
+       [](NoteEditor &editor) {
+         const FileBlock *block = shownChild<FileBlock>(editor);
          const QAbstractButton *remove = block ? block->removeButton() : nullptr;
          return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
        }},

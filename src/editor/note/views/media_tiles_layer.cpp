@@ -836,6 +836,7 @@ void MediaTilesLayer::buildFileTile(Tile &tile, const MediaTilePlan &plan, const
   c.moveUp = std::move(moveUp);
   c.moveDown = std::move(moveDown);
   c.framed = true;
+  c.scale = plan.scale;
   auto *block = qobject_cast<FileBlock *>(frame.content);
   if (!block) {
     delete frame.content;
