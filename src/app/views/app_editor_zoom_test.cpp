@@ -13,6 +13,7 @@
 #include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/note_editor.h"
 #include "editor/note/views/table_grips.h"
+#include "editor/note/views/video_block.h"
 #include "settings/app_settings.h"
 #include "testing/voice/await_task.h"
 #include "voice/views/voice_note_card.h"
@@ -33,7 +34,7 @@ namespace {
 
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
-  // A checklist with an empty line under it, a table, a picture, a recording and a file.
+  // A checklist with an empty line under it, a table, a picture, a recording, a file and a video.
   NoteEditor *openFullNote() {
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -47,11 +48,17 @@ protected:
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
     const QString body = u"Weekend\n- [ ] buy milk\n- [ ] call the garage\n\n| A | B |\n|---|---|\n| 1 | 2 |\n"
-                         u"\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
+                         u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
     const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
     const qsizetype fileAt = body.indexOf(QChar(0xFFFC), voiceAt + 1);
+    const qsizetype videoAt = body.indexOf(QChar(0xFFFC), fileAt + 1);
+    VideoAttachment video;
+    video.width = 640;
+    video.height = 360;
+    video.durationMs = 9000;
+    video.widthFactor = 0.5;
     ImageAttachment image;
     image.width = 320;
     image.height = 240;
@@ -63,13 +70,14 @@ protected:
         Attachment(imageAt, imageHash, QByteArray(32, 'i'), u"image/png"_s, png.size(), std::nullopt, image),
         Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice),
         Attachment(fileAt, QString(64, u'a'), QByteArray(32, 'f'), u"application/pdf"_s, 2048, std::nullopt,
-                   FileAttachment{u"plan.pdf"_s})};
+                   FileAttachment{u"plan.pdf"_s}),
+        Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video)};
     NoteEditor *editor = openNote(u"Weekend\n"_s);
     if (!editor) return nullptr;
     app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
     waitUntil([&] {
       return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
-             editor->findChild<FileBlock *>() &&
+             editor->findChild<FileBlock *>() && editor->findChild<VideoBlock *>() &&
              editor->findChild<QWidget *>(u"table-grips"_s);
     });
     spinEvents(300);
@@ -131,6 +139,12 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
        [](NoteEditor &editor) {
          const FileBlock *block = shownChild<FileBlock>(editor);
          const QAbstractButton *remove = block ? block->removeButton() : nullptr;
+         return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the video's remove button and its inset",
+       [](NoteEditor &editor) {
+         const VideoBlock *block = shownChild<VideoBlock>(editor);
+         const QAbstractButton *remove = block ? block->findChild<QAbstractButton *>() : nullptr;
          return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
        }},
       {"the table's row and column grips",

@@ -877,6 +877,7 @@ void MediaTilesLayer::buildVideoTile(Tile &tile, const MediaTilePlan &plan, cons
   if (plan.uploadState && m_services.uploadProgress) c.uploadProgress = m_services.uploadProgress(attachment.hash());
   c.remove = std::move(remove);
   c.framed = true;
+  c.scale = plan.scale;
   auto *block = qobject_cast<VideoBlock *>(frame.content);
   if (!block) {
     delete frame.content;
