@@ -110,6 +110,14 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
     std::function<int(NoteEditor &)> measure;
   };
   const Row rows[] = {
+      {"the margins around the note's text",
+       [](NoteEditor &editor) {
+         const EditorPadding &padding = editor.bodyState().padding;
+         return int(std::lround(padding.left + padding.top + padding.bottom));
+       }},
+      // The window is wide enough for the widest column at both zooms.
+      {"the widest text column",
+       [](NoteEditor &editor) { return int(std::lround(editor.bodyState().geometry.columnWidth)); }},
       {"the plus button beside the empty line",
        [this](NoteEditor &editor) {
          caretOnTheEmptyLine(editor);
