@@ -20,8 +20,9 @@
 #include "voice/views/voice_note_tile.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,13 @@ class AppEditorZoomTest : public AppHourEditorTest {
 protected:
   // A checklist with an empty line under it, a table, a picture, a recording, a file and a video.
   NoteEditor *openFullNote() {
+    AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    AttachmentStore &blobs = app->voiceServices()->blobs();
-    const QString imageHash = testing::awaitTask(blobs.saveBytes(png, u".png"_s));
+    const QString path = m_files.filePath(u"photo.png"_s);
+    const bool saved = picture.save(path);
+    const qint64 pictureBytes = QFileInfo(path).size();
+    const QString imageHash = saved ? testing::awaitTask(blobs.adoptFile(path, u".png"_s)) : QString();
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
@@ -67,7 +67,7 @@ protected:
     voice.durationMs = 125000;
     voice.peaks = QByteArray(100, char(160));
     const QList<Attachment> attachments{
-        Attachment(imageAt, imageHash, QByteArray(32, 'i'), u"image/png"_s, png.size(), std::nullopt, image),
+        Attachment(imageAt, imageHash, QByteArray(32, 'i'), u"image/png"_s, pictureBytes, std::nullopt, image),
         Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice),
         Attachment(fileAt, QString(64, u'a'), QByteArray(32, 'f'), u"application/pdf"_s, 2048, std::nullopt,
                    FileAttachment{u"plan.pdf"_s}),
@@ -92,6 +92,7 @@ protected:
   }
 
   qsizetype m_emptyLine = 0;
+  QTemporaryDir m_files;
 };
 
 template <typename T>
