@@ -6,6 +6,7 @@
 
 #include "attachments/attachment_store.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
@@ -35,7 +36,8 @@ namespace {
 
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
-  // A checklist with an empty line under it, a table, a picture, a recording, a file and a video.
+  // A checklist with an empty line under it, a list, a table, a picture, a recording, a file and
+  // a video.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -47,7 +49,7 @@ protected:
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
-    const QString body = u"Weekend\n- [ ] buy milk\n- [ ] call the garage\n\n| A | B |\n|---|---|\n| 1 | 2 |\n"
+    const QString body = u"Weekend\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
                          u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
@@ -74,6 +76,8 @@ protected:
         Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video)};
     NoteEditor *editor = openNote(u"Weekend\n"_s);
     if (!editor) return nullptr;
+    // Tall enough that every tile stays on screen at the larger zoom.
+    app->window()->resize(1000, 1400);
     app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
     waitUntil([&] {
       return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
@@ -95,6 +99,33 @@ protected:
   QTemporaryDir m_files;
 };
 
+// The width of what the decorations paint before the words of the line starting with `line`,
+// in pixels of a rendering at four times the size: a bullet or a check box.
+int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &words) {
+  auto *layer = editor.findChild<markdown::DecorationLayer *>(u"note-decorations"_s);
+  const QString text = editor.core().value().text;
+  EditorTextField &field = editor.textField();
+  const std::optional<QRectF> lineStart = field.caretRectFor({text.indexOf(line)});
+  const std::optional<QRectF> wordsStart = field.caretRectFor({text.indexOf(words, text.indexOf(line))});
+  if (!layer || !lineStart || !wordsStart) return -1;
+  const QPoint top = layer->mapFromGlobal(field.viewport()->mapToGlobal(lineStart->topLeft().toPoint()));
+  const QPoint end = layer->mapFromGlobal(field.viewport()->mapToGlobal(wordsStart->bottomLeft().toPoint()));
+  constexpr int kScale = 4;
+  QImage shown(layer->size() * kScale, QImage::Format_ARGB32);
+  shown.setDevicePixelRatio(kScale);
+  shown.fill(Qt::white);
+  layer->render(&shown);
+  int left = shown.width();
+  int right = -1;
+  for (int y = std::max(0, top.y() * kScale); y < std::min(shown.height(), end.y() * kScale); ++y)
+    for (int x = 0; x < std::min(shown.width(), end.x() * kScale); ++x)
+      if (qGray(shown.pixel(x, y)) < 200) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right >= left ? right - left + 1 : -1;
+}
+
 template <typename T>
 T *shownChild(QWidget &root) {
   for (T *w : root.findChildren<T *>())
@@ -103,7 +134,7 @@ T *shownChild(QWidget &root) {
 }
 
 // Each of the note's own views measured at 100 % and again after the zoom went to 125 %: its
-// lengths grow with the zoom, as everything around the note does.
+// lengths grow with the zoom as everything around the note does, neither less nor twice.
 TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
   struct Row {
     const char *name;
@@ -119,6 +150,10 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
       // The window is wide enough for the widest column at both zooms.
       {"the widest text column",
        [](NoteEditor &editor) { return int(std::lround(editor.bodyState().geometry.columnWidth)); }},
+      {"the list's bullet, as painted",
+       [](NoteEditor &editor) { return paintedMarkerWidth(editor, u"- eggs"_s, u"eggs"_s); }},
+      {"the checklist's circle, as painted",
+       [](NoteEditor &editor) { return paintedMarkerWidth(editor, u"- [ ] buy milk"_s, u"buy milk"_s); }},
       {"the plus button beside the empty line",
        [this](NoteEditor &editor) {
          caretOnTheEmptyLine(editor);
@@ -188,7 +223,9 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
     const int after = rows[i].measure(*editor);
     ASSERT_GT(before[i], 0);
     ASSERT_GT(after, 0);
+    // Grown with the zoom, and only once.
     EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
+    EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
   }
   app->settings().setZoom(1.0);
 }

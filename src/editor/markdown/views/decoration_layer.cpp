@@ -116,6 +116,7 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
   frame.size = size();
   frame.colours = m_config.colours;
   frame.listIndent = m_config.listIndent;
+  frame.zoom = m_config.zoom;
   const double left = field->left;
   const double visibleTop = field->band ? field->band->first : 0;
   const double visibleBottom = field->band ? field->band->second : height();
@@ -259,7 +260,7 @@ void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, c
       }
       break;
     case DecorationItem::Kind::Checkbox:
-      paintCheckbox(painter, item.boxes.first(), item.value != 0, c);
+      paintCheckbox(painter, item.boxes.first(), item.value != 0, c, m_config.zoom);
       break;
     case DecorationItem::Kind::CodeSpan:
       painter.setPen(Qt::NoPen);
@@ -273,7 +274,7 @@ void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, c
       }
       break;
     case DecorationItem::Kind::Bullet:
-      paintBullet(painter, item.boxes.first().topLeft(), item.value, c.textSecondary);
+      paintBullet(painter, item.boxes.first().topLeft(), item.value, c.textSecondary, m_config.zoom);
       break;
   }
 }
@@ -351,11 +352,12 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
         add(std::move(item), boxes.first());
         break;
       case MarkdownOrnamentKind::Bullet: {
-        const QPointF centre(boxes.last().right() - indent + kBulletInset, boxes.first().center().y() + 0.5);
+        const double k = m_config.zoom;
+        const QPointF centre(boxes.last().right() - indent + kBulletInset * k, boxes.first().center().y() + 0.5);
         item.kind = DecorationItem::Kind::Bullet;
         item.boxes = {QRectF(centre, QSizeF())};
         item.value = glyph.depth;
-        add(std::move(item), QRectF(centre - QPointF(4, 4), centre + QPointF(4, 4)));
+        add(std::move(item), QRectF(centre - QPointF(4, 4) * k, centre + QPointF(4, 4) * k));
         break;
       }
     }
@@ -364,7 +366,7 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
 
 std::optional<QRegion> changedDecorations(const DecorationFrame &before, const DecorationFrame &now) {
   if (before.band != now.band || before.size != now.size || before.colours != now.colours ||
-      before.listIndent != now.listIndent) {
+      before.listIndent != now.listIndent || before.zoom != now.zoom) {
     return std::nullopt;
   }
   // Items are compared as sets: what only one frame has is repainted there.
@@ -379,8 +381,13 @@ std::optional<QRegion> changedDecorations(const DecorationFrame &before, const D
   return changed;
 }
 
-void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours) {
-  const double a = std::min(rect.height() - 8, kCheckboxMaxSide);
+double checkboxSide(const QRectF &rect, double zoom) {
+  return std::min(rect.height() - 8 * zoom, kCheckboxMaxSide * zoom);
+}
+
+void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours,
+                   double zoom) {
+  const double a = checkboxSide(rect, zoom);
   if (a <= 0) return;
   const QRectF box(rect.left(), rect.center().y() - a / 2 + 0.5, a, a);
   painter.save();
@@ -389,7 +396,7 @@ void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const De
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.accentFill.toQColor());
     painter.drawEllipse(box);
-    QPen pen(colours.toolkit.toQColor(), kCheckMarkWidth);
+    QPen pen(colours.toolkit.toQColor(), kCheckMarkWidth * zoom);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
@@ -399,14 +406,15 @@ void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const De
                             o + QPointF(0.77 * a, 0.31 * a)};
     painter.drawPolyline(mark, 3);
   } else {
-    painter.setPen(QPen(colours.controlOutline.toQColor(), kCheckRingWidth));
+    painter.setPen(QPen(colours.controlOutline.toQColor(), kCheckRingWidth * zoom));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+    const double inset = kCheckRingWidth * zoom / 2;
+    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
   }
   painter.restore();
 }
 
-void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour) {
+void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour, double zoom) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor qc = colour.toQColor();
@@ -414,17 +422,17 @@ void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &col
     case 0:
       painter.setPen(Qt::NoPen);
       painter.setBrush(qc);
-      painter.drawEllipse(centre, 3.0, 3.0);
+      painter.drawEllipse(centre, 3.0 * zoom, 3.0 * zoom);
       break;
     case 1:
-      painter.setPen(QPen(qc, 1));
+      painter.setPen(QPen(qc, zoom));
       painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(centre, 2.5, 2.5);
+      painter.drawEllipse(centre, 2.5 * zoom, 2.5 * zoom);
       break;
     default:
       painter.setPen(Qt::NoPen);
       painter.setBrush(qc);
-      painter.drawRect(QRectF(centre.x() - 2.5, centre.y() - 2.5, 5, 5));
+      painter.drawRect(QRectF(centre.x() - 2.5 * zoom, centre.y() - 2.5 * zoom, 5 * zoom, 5 * zoom));
       break;
   }
   painter.restore();

@@ -1031,6 +1031,7 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
   config.mask = mask;
   config.colours = markdown::decorationColours(*theme, checkMark);
   config.listIndent = controller->listIndentWidth(body, 1);
+  config.zoom = interfaceScale().zoom;
   config.tableLayout = tableLayouts->layoutSource();
   QPointer<EditorTextField> live(field);
   config.fieldLayout = [live]() -> std::optional<markdown::FieldPlacement> {
