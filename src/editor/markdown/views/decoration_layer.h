@@ -82,7 +82,8 @@ struct DecorationLayerConfig {
   std::function<std::optional<FieldPlacement>()> fieldLayout;
   DecorationColours colours;
   double listIndent = 0;
-  // The window's zoom: check boxes and bullets are drawn at it, whatever the text's size.
+  // The window's zoom: the shapes are drawn at it (check boxes, bullets, bars, pills, chips and
+  // the widest rule or code box), whatever the text's size.
   double zoom = 1;
   QList<InlineGlyphSpan> checkboxes;
   QList<TextRange> linkRanges;
@@ -145,6 +146,6 @@ void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const De
 // A dot, a ring or a square by nesting level, centred on `centre`; its lengths at `zoom`.
 void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour, double zoom = 1);
 // The link icon of a chip, its 24-unit path drawn at 14 px from `origin`.
-void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour);
+void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour, double zoom = 1);
 
 }  // namespace tuvo::markdown

@@ -157,12 +157,13 @@ protected:
   }
 };
 
+// At most 680 long before the window's zoom, so as wide as the widest text column at any zoom.
 TEST_F(DecorationPainting, RuleIsAtMost680Long) {
-  for (const double width : {900.0, 500.0}) {
-    SCOPED_TRACE(width);
-    const QImage image = paint(u"a\n\n---\n\nb"_s, 20, width);
+  for (const auto &[width, zoom] : {std::pair{900.0, 1.0}, std::pair{500.0, 1.0}, std::pair{900.0, 1.25}}) {
+    SCOPED_TRACE(::testing::Message() << width << " wide at zoom " << zoom);
+    const QImage image = paint(u"a\n\n---\n\nb"_s, 20, width, {}, {}, zoom);
     const double y = 2 * 20 + 10.5;  // the middle of line 2, on a half pixel
-    const double length = std::min(width, 680.0);
+    const double length = std::min(width, 680.0 * zoom);
     EXPECT_TRUE(is(image, {kLeft + length - 2, y}, colours.border));
     EXPECT_FALSE(is(image, {kLeft + length + 2, y}, colours.border));
   }
