@@ -8,6 +8,7 @@
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/note_editor_core.h"
+#include "editor/note/views/calc_result_chip.h"
 #include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
 #include "editor/note/views/line_command_buttons.h"
@@ -34,10 +35,17 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
+template <typename T>
+T *shownChild(QWidget &root) {
+  for (T *w : root.findChildren<T *>())
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
-  // A checklist with an empty line under it, a list, a table, a picture, a recording, a file and
-  // a video.
+  // A calculation, a checklist with an empty line under it, a list, a table, a picture, a
+  // recording, a file and a video.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -49,7 +57,7 @@ protected:
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
-    const QString body = u"Weekend\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
                          u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
@@ -82,7 +90,7 @@ protected:
     waitUntil([&] {
       return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
              editor->findChild<FileBlock *>() && editor->findChild<VideoBlock *>() &&
-             editor->findChild<QWidget *>(u"table-grips"_s);
+             editor->findChild<QWidget *>(u"table-grips"_s) && shownChild<CalcResultChip>(*editor);
     });
     spinEvents(300);
     return editor;
@@ -126,13 +134,6 @@ int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &w
   return right >= left ? right - left + 1 : -1;
 }
 
-template <typename T>
-T *shownChild(QWidget &root) {
-  for (T *w : root.findChildren<T *>())
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
 // Each of the note's own views measured at 100 % and again after the zoom went to 125 %: its
 // lengths grow with the zoom as everything around the note does, neither less nor twice.
 TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
@@ -154,6 +155,11 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
        [](NoteEditor &editor) { return paintedMarkerWidth(editor, u"- eggs"_s, u"eggs"_s); }},
       {"the checklist's circle, as painted",
        [](NoteEditor &editor) { return paintedMarkerWidth(editor, u"- [ ] buy milk"_s, u"buy milk"_s); }},
+      {"the calculation's result chip",
+       [](NoteEditor &editor) {
+         const CalcResultChip *chip = shownChild<CalcResultChip>(editor);
+         return chip ? chip->width() + chip->height() : -1;
+       }},
       {"the plus button beside the empty line",
        [this](NoteEditor &editor) {
          caretOnTheEmptyLine(editor);
