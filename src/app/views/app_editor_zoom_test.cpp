@@ -9,6 +9,7 @@
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/code_block_header_bar.h"
 #include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
 #include "editor/note/views/line_command_buttons.h"
@@ -44,8 +45,8 @@ T *shownChild(QWidget &root) {
 
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
-  // A calculation, a checklist with an empty line under it, a list, a table, a picture, a
-  // recording, a file and a video.
+  // A calculation, a checklist with an empty line under it, a list, a code block, a table, a
+  // picture, a recording, a file and a video.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -57,7 +58,7 @@ protected:
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
-    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
                          u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
@@ -159,6 +160,11 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
        [](NoteEditor &editor) {
          const CalcResultChip *chip = shownChild<CalcResultChip>(editor);
          return chip ? chip->width() + chip->height() : -1;
+       }},
+      {"the code block's header: its copy control",
+       [](NoteEditor &editor) {
+         const auto *bar = static_cast<CodeBlockHeaderBar *>(editor.findChild<QWidget *>(u"code-block-header"_s));
+         return bar && bar->isVisible() ? bar->copyControl()->width() + bar->copyControl()->height() : -1;
        }},
       {"the plus button beside the empty line",
        [this](NoteEditor &editor) {
