@@ -16,6 +16,7 @@
 #include "editor/note/views/media_tiles_layer.h"
 #include "editor/note/views/note_editor.h"
 #include "editor/note/views/table_grips.h"
+#include "editor/note/views/task_details_overlay.h"
 #include "editor/note/views/video_block.h"
 #include "settings/app_settings.h"
 #include "testing/voice/await_task.h"
@@ -45,8 +46,8 @@ T *shownChild(QWidget &root) {
 
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
-  // A calculation, a checklist with an empty line under it, a list, a code block, a table, a
-  // picture, a recording, a file and a video.
+  // A calculation, a checklist with an empty line under it, a list, a task with details, a code
+  // block, a table, a picture, a recording, a file and a video.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -58,7 +59,7 @@ protected:
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
-    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
                          u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
@@ -165,6 +166,11 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
        [](NoteEditor &editor) {
          const auto *bar = static_cast<CodeBlockHeaderBar *>(editor.findChild<QWidget *>(u"code-block-header"_s));
          return bar && bar->isVisible() ? bar->copyControl()->width() + bar->copyControl()->height() : -1;
+       }},
+      {"the fold chevron beside a task with details",
+       [](NoteEditor &editor) {
+         const TaskFoldChevron *chevron = shownChild<TaskFoldChevron>(editor);
+         return chevron ? chevron->width() + chevron->height() : -1;
        }},
       {"the plus button beside the empty line",
        [this](NoteEditor &editor) {
