@@ -29,6 +29,8 @@ class ImageUploadBadge final : public QWidget {
 public:
   explicit ImageUploadBadge(QWidget *parent = nullptr);
   void setState(bool preparing, std::optional<double> progress);
+  // The note's zoom, which its pill is drawn at.
+  void setScale(double scale);
   [[nodiscard]] QString text() const { return uploadBadgeText(m_preparing, m_progress); }
   // Whether its ring turns at this moment.
   [[nodiscard]] bool spinning() const;
@@ -39,6 +41,7 @@ protected:
 private:
   bool m_preparing = false;
   std::optional<double> m_progress;
+  double m_scale = 1;
   SpinnerClock *m_spin;
 };
 
@@ -49,6 +52,8 @@ class MissingFileNotice final : public QWidget {
 public:
   explicit MissingFileNotice(bool compact, QWidget *parent = nullptr);
   [[nodiscard]] bool compact() const { return m_compact; }
+  // The note's zoom, which its glyph and line are drawn at.
+  void setScale(double scale);
   [[nodiscard]] QString text() const;
 
 protected:
@@ -56,6 +61,7 @@ protected:
 
 private:
   bool m_compact;
+  double m_scale = 1;
 };
 
 // In place of a linked image while it is fetched or after the fetch failed.
