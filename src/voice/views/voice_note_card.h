@@ -60,7 +60,7 @@ class VoiceNoteCard final : public QWidget {
 public:
   explicit VoiceNoteCard(const VoiceNoteTile &tile, QWidget *parent = nullptr);
   void setData(const VoiceNoteTileData &data);
-  // The tile's style changed scale: its parts take their new sizes.
+  // The tile's style changed scale: its controls take their new sizes.
   void restyle();
 
   [[nodiscard]] VoicePlayButton *playButton() const { return m_play; }

@@ -239,7 +239,7 @@ TEST_F(VoiceNoteTileTest, TheNoiseSignStaysInPlaceAfterAZoomChange) {
 }
 
 // In a note the tile is laid out at the note text's zoom, which a later change of the window's
-// zoom does not undo: every part keeps the note's scale, the noise sign too.
+// zoom does not undo: the card, its controls and the noise sign keep the note's scale.
 TEST_F(VoiceNoteTileTest, ATileAtTheNotesScaleKeepsItThroughAWindowZoomChange) {
   VoiceNoteTile *tile = make(true);
   VoiceNoteTileData d = recording();

@@ -91,7 +91,7 @@ private:
 struct ImageBlockConfig {
   Attachment attachment{0, {}, {}, {}, 0, std::nullopt, ImageAttachment{}};
   MediaTileSize size;  // the tile, without its gaps
-  double scale = 1;    // the note text's zoom: the block's own parts are drawn at it
+  double scale = 1;    // the note text's zoom: the block's own controls are drawn at it
   AttachmentStore *store = nullptr;
   CachedBytesSource transfer;
   double availableWidth = 0;

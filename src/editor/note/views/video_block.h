@@ -32,7 +32,7 @@ struct VideoBlockConfig {
   std::function<void()> remove;  // none in a read-only note
   // Presses go to the tile frame around the block, which drags its line or runs the tap.
   bool framed = false;
-  double scale = 1;  // the note text's zoom: the block's own parts are drawn at it
+  double scale = 1;  // the note text's zoom: the block's own controls are drawn at it
 };
 
 class VideoBlock final : public QWidget {
