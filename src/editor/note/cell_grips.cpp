@@ -11,7 +11,7 @@ std::optional<int> bandAt(const QList<double> &edges, double v) {
   return std::nullopt;
 }
 
-std::optional<GripHover> gripHoverAt(const TableGeometry &table, QPointF point) {
+std::optional<GripHover> gripHoverAt(const TableGeometry &table, QPointF point, double zoom) {
   if (table.rowEdges.size() < 2 || table.columnEdges.size() < 2) return std::nullopt;
   const double l = table.columnEdges.front();
   const double r = table.columnEdges.back();
@@ -19,29 +19,31 @@ std::optional<GripHover> gripHoverAt(const TableGeometry &table, QPointF point) 
   const double b = table.rowEdges.back();
   const double x = point.x();
   const double y = point.y();
-  if (x < l - GripZones::kHover || x >= r + GripZones::kHover || y < t - GripZones::kHover ||
-      y >= b + GripZones::kHover)
-    return std::nullopt;
+  const double margin = GripZones::kHover * zoom;
+  const double edge = GripZones::kEdge * zoom;
+  const double gap = GripZones::kGap * zoom;
+  const double resize = GripZones::kResize * zoom;
+  if (x < l - margin || x >= r + margin || y < t - margin || y >= b + margin) return std::nullopt;
   GripHover hover;
   hover.row = bandAt(table.rowEdges, y);
   hover.column = bandAt(table.columnEdges, x);
-  const bool nearLeft = std::abs(x - l) <= GripZones::kEdge;
-  const bool nearTop = std::abs(y - t) <= GripZones::kEdge;
+  const bool nearLeft = std::abs(x - l) <= edge;
+  const bool nearTop = std::abs(y - t) <= edge;
   if (nearLeft)
     for (int i = 1; i + 1 < table.rowEdges.size(); ++i)
-      if (std::abs(y - table.rowEdges[i]) <= GripZones::kGap) {
+      if (std::abs(y - table.rowEdges[i]) <= gap) {
         hover.rowGap = i;
         break;
       }
   if (nearTop)
     for (int j = 1; j + 1 < table.columnEdges.size(); ++j)
-      if (std::abs(x - table.columnEdges[j]) <= GripZones::kGap) {
+      if (std::abs(x - table.columnEdges[j]) <= gap) {
         hover.columnGap = j;
         break;
       }
   if (!nearTop && t < y && y < b)
     for (int j = int(table.columnEdges.size()) - 1; j >= 1; --j)
-      if (std::abs(x - table.columnEdges[j]) <= GripZones::kResize) {
+      if (std::abs(x - table.columnEdges[j]) <= resize) {
         hover.resizeEdge = j;
         break;
       }
@@ -64,11 +66,11 @@ double resizedWidth(const TableColumnLimit &limit, double startWidth, double del
   return std::clamp(startWidth + delta, limit.min, std::max(limit.min, limit.max));
 }
 
-double dragScrollStep(double y, double height) {
-  constexpr double kBand = 40;
-  constexpr double kStep = 8;
-  if (y <= kBand) return -kStep;
-  if (y >= height - kBand) return kStep;
+double dragScrollStep(double y, double height, double zoom) {
+  const double band = 40 * zoom;
+  const double step = 8 * zoom;
+  if (y <= band) return -step;
+  if (y >= height - band) return step;
   return 0;
 }
 

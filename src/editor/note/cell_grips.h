@@ -24,6 +24,7 @@ struct GripHover {
   [[nodiscard]] bool showsColumnGrip(int j) const { return column == j && !columnGap && !resizeEdge; }
 };
 
+// Distances before the window's zoom.
 struct GripZones {
   static constexpr double kHover = 24;  // around the table
   static constexpr double kEdge = 14;   // from the left or top edge
@@ -31,8 +32,8 @@ struct GripZones {
   static constexpr double kResize = 4;  // from a column border
 };
 
-// None when the point is not within the hover margin of the table.
-[[nodiscard]] std::optional<GripHover> gripHoverAt(const TableGeometry &table, QPointF point);
+// None when the point is not within the hover margin of the table. `zoom` scales the zones.
+[[nodiscard]] std::optional<GripHover> gripHoverAt(const TableGeometry &table, QPointF point, double zoom = 1);
 
 // Where a dragged row or column would land; body rows never land on the header row.
 [[nodiscard]] int moveDropIndex(const TableGeometry &table, TableAxis axis, int from, QPointF point);
@@ -41,6 +42,6 @@ struct GripZones {
 [[nodiscard]] double resizedWidth(const TableColumnLimit &limit, double startWidth, double delta);
 
 // The auto-scroll step while dragging near the top or bottom of a view `height` high.
-[[nodiscard]] double dragScrollStep(double y, double height);
+[[nodiscard]] double dragScrollStep(double y, double height, double zoom = 1);
 
 }  // namespace tuvo

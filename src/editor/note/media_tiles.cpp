@@ -189,6 +189,7 @@ QList<MediaTilePlan> planMediaTiles(const MediaTileInputs &in) {
       p.titleTap = att.offset() == 0;
       height += room;
     }
+    p.scale = s;
     p.width = width * s;
     p.height = height * s;
     p.titleRoom *= s;

@@ -62,6 +62,7 @@ struct MediaTilePlan {
   double width = 0;        // the entry, scaled
   double height = 0;       // the entry, scaled, with the title room
   double titleRoom = 0;    // scaled room above the tile; 0 for none
+  double scale = 1;        // the note text's zoom: the tile's own view is laid out at it
   bool titleTap = false;   // the room is the "Add a title" button
   bool resizable = false;  // image: editable and alone on its line
   bool selected = false;

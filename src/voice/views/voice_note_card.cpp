@@ -154,10 +154,18 @@ VoiceNoteCard::VoiceNoteCard(const VoiceNoteTile &tile, QWidget *parent) : QWidg
   m_noise->setToolTip(u"Noise removed"_s);
   m_noise->setSemanticLabel(u"Noise removed"_s);
   if (c.onRemove) {
-    m_remove = new CompactIconButton(iconClose(), u"Remove voice note"_s, c.onRemove, s.removeGlyph, this);
+    // The button scales its glyph with the window itself.
+    m_remove = new CompactIconButton(iconClose(), u"Remove voice note"_s, c.onRemove, tile.baseStyle().removeGlyph,
+                                     this);
     m_remove->setObjectName(u"remove-voice-note"_s);
   }
   setData(c.data);
+}
+
+void VoiceNoteCard::restyle() {
+  m_play->setFixedSize(m_play->sizeHint());
+  layoutChildren();
+  update();
 }
 
 void VoiceNoteCard::setData(const VoiceNoteTileData &data) {
@@ -221,7 +229,8 @@ void VoiceNoteCard::layoutChildren() {
   m_waveform->setGeometry(column.left(), column.top() + s.titleHeight, waveW, s.waveformHeight);
   m_waveform->setVisible(waveW > 0);
   const int metaTop = column.top() + s.titleHeight + s.waveformTop;
-  // The sign keeps its own size, which follows the zoom.
+  // The sign is as large as the card's scale says, which may differ from the window's zoom.
+  if (m_noise->size() != QSize(s.noiseSign, s.noiseSign)) m_noise->setFixedSize(s.noiseSign, s.noiseSign);
   m_noise->move(column.left() + waveW + s.waveformGap, metaTop + (s.metaLineHeight - m_noise->height()) / 2);
   m_noise->setVisible(noiseOn());
 }

@@ -60,6 +60,8 @@ class VoiceNoteCard final : public QWidget {
 public:
   explicit VoiceNoteCard(const VoiceNoteTile &tile, QWidget *parent = nullptr);
   void setData(const VoiceNoteTileData &data);
+  // The tile's style changed scale: its controls take their new sizes.
+  void restyle();
 
   [[nodiscard]] VoicePlayButton *playButton() const { return m_play; }
   [[nodiscard]] VoiceWaveform *waveform() const { return m_waveform; }

@@ -1,11 +1,14 @@
 #include "voice/views/voice_note_tile.h"
 
 #include "kit/menu_model.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/views/menu_view.h"
 #include "voice/views/voice_note_card.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -102,12 +105,45 @@ private:
 
 }  // namespace
 
+VoiceNoteTileStyle VoiceNoteTileStyle::scaledBy(double scale) const {
+  VoiceNoteTileStyle out = *this;
+  if (!(scale > 0) || !std::isfinite(scale)) return out;
+  const auto px = [scale](int length) { return int(std::lround(length * scale)); };
+  for (int *length : {&out.maxWidth, &out.cardHeight, &out.bottomGap, &out.radius, &out.playSize, &out.playGlyph,
+                      &out.paddingLeft, &out.paddingRight, &out.paddingRightWithRemove, &out.columnGap,
+                      &out.columnTop, &out.titleHeight, &out.titleSize, &out.chevronSize, &out.chevronGap,
+                      &out.metaSize, &out.metaLineHeight, &out.waveformHeight, &out.waveformTop,
+                      &out.waveformBottom, &out.waveformMaxWidth, &out.waveformGap, &out.noiseSign,
+                      &out.noiseSignGap, &out.removeSize, &out.removeGlyph})
+    *length = px(*length);
+  return out;
+}
+
 VoiceNoteTile::VoiceNoteTile(VoiceNoteTileConfig config, QWidget *parent, VoiceNoteTileStyle style)
-    : QWidget(parent), m_config(std::move(config)), m_style(style) {
+    : QWidget(parent), m_config(std::move(config)), m_base(style),
+      m_style(style.scaledBy(interfaceScale().zoom)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_card = new VoiceNoteCard(*this);
   m_target = wrapVoiceNoteTile(*this, m_card);
   setData(m_config.data);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    if (!m_scale) applyScale();
+  });
+}
+
+void VoiceNoteTile::setScale(std::optional<double> scale) {
+  if (scale == m_scale) return;
+  m_scale = scale;
+  applyScale();
+}
+
+void VoiceNoteTile::applyScale() {
+  const VoiceNoteTileStyle scaled = m_base.scaledBy(m_scale.value_or(interfaceScale().zoom));
+  if (scaled == m_style) return;
+  m_style = scaled;
+  m_card->restyle();
+  updateGeometry();
+  resizeEvent(nullptr);
 }
 
 VoiceNoteTile::~VoiceNoteTile() {

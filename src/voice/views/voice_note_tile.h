@@ -44,6 +44,10 @@ struct VoiceNoteTileStyle {
   int noiseSignGap = 4;
   int removeSize = 28;
   int removeGlyph = 16;
+
+  // Every length and text size at `scale`, rounded; the bar count stays.
+  [[nodiscard]] VoiceNoteTileStyle scaledBy(double scale) const;
+  friend bool operator==(const VoiceNoteTileStyle &, const VoiceNoteTileStyle &) = default;
 };
 
 // What the note editor hands a voice note's tile.
@@ -69,9 +73,13 @@ public:
 
   // The recording, its chip state or the player changed.
   void setData(const VoiceNoteTileData &data);
+  // The scale the note lays its tiles out at (its text's zoom); none: the window's zoom.
+  void setScale(std::optional<double> scale);
 
   [[nodiscard]] const VoiceNoteTileConfig &config() const { return m_config; }
+  // The style at the tile's current scale, and as it was given.
   [[nodiscard]] const VoiceNoteTileStyle &style() const { return m_style; }
+  [[nodiscard]] const VoiceNoteTileStyle &baseStyle() const { return m_base; }
   [[nodiscard]] bool hovered() const { return m_hovered; }
   [[nodiscard]] bool pressed() const { return m_pressed; }
   [[nodiscard]] std::optional<int> controlPointer() const { return m_controlPointer; }
@@ -96,8 +104,12 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  void applyScale();
+
   VoiceNoteTileConfig m_config;
+  VoiceNoteTileStyle m_base;
   VoiceNoteTileStyle m_style;
+  std::optional<double> m_scale;
   VoiceNoteCard *m_card = nullptr;
   MediaContextTarget *m_target = nullptr;
   bool m_hovered = false;

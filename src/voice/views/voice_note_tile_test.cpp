@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -232,6 +235,34 @@ TEST_F(VoiceNoteTileTest, TheNoiseSignStaysInPlaceAfterAZoomChange) {
   EXPECT_NEAR(sign->geometry().center().y(), metaTop + s.metaLineHeight / 2, 1);
   EXPECT_GE(sign->x(), tile->waveform()->geometry().right() + s.waveformGap);
   EXPECT_LE(sign->geometry().right() + s.noiseSignGap, tile->card()->width() - s.paddingRight);
+  setInterfaceScale({1.0, 1.0});
+}
+
+// In a note the tile is laid out at the note text's zoom, which a later change of the window's
+// zoom does not undo: the card, its controls and the noise sign keep the note's scale.
+TEST_F(VoiceNoteTileTest, ATileAtTheNotesScaleKeepsItThroughAWindowZoomChange) {
+  VoiceNoteTile *tile = make(true);
+  VoiceNoteTileData d = recording();
+  d.noise = VoiceTileNoise{VoiceTileNoise::Stage::on, 1};
+  tile->setData(d);
+  tile->setScale(1.5);
+  tile->setGeometry(20, 20, 700, tile->heightForWidth(700));
+  QApplication::processEvents();
+  const auto sizes = [tile] {
+    return std::array<int, 5>{tile->card()->height(), tile->playButton()->width(), tile->waveform()->height(),
+                              tile->removeButton()->width(), tile->card()->noiseSign()->width()};
+  };
+  const std::array<int, 5> atNoteScale{90, 60, 47, 42, 18};
+  EXPECT_EQ(tile->heightForWidth(700), 102);
+  EXPECT_EQ(sizes(), atNoteScale);
+  setInterfaceScale({1.25, 1.0});
+  QApplication::processEvents();
+  EXPECT_EQ(sizes(), atNoteScale);
+  // Without a scale of its own it follows the window again.
+  tile->setScale(std::nullopt);
+  QApplication::processEvents();
+  EXPECT_EQ(tile->card()->height(), 75);
+  EXPECT_EQ(tile->playButton()->width(), 50);
   setInterfaceScale({1.0, 1.0});
 }
 

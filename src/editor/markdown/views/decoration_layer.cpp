@@ -116,6 +116,7 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
   frame.size = size();
   frame.colours = m_config.colours;
   frame.listIndent = m_config.listIndent;
+  frame.zoom = m_config.zoom;
   const double left = field->left;
   const double visibleTop = field->band ? field->band->first : 0;
   const double visibleBottom = field->band ? field->band->second : height();
@@ -124,8 +125,10 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
   const auto onScreen = [&](qsizetype start, qsizetype end) {
     return end >= field->firstVisible && start <= field->lastVisible;
   };
+  const double k = m_config.zoom;
+  const double margin = kItemMargin * k;
   const auto add = [&](DecorationItem item, QRectF bounds) {
-    item.bounds = bounds.adjusted(-kItemMargin, -kItemMargin, kItemMargin, kItemMargin);
+    item.bounds = bounds.adjusted(-margin, -margin, margin, margin);
     frame.items.append(std::move(item));
   };
   // Blocks nest, so those above the screen are read; they come by their starts, so those
@@ -143,7 +146,7 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
       case MarkdownBlockKind::Rule: {
         if (!rangeListCovers(m_config.mask.hidden, block.start, block.end)) break;
         const double y = std::round((top + bottom) / 2) + 0.5;
-        const QPointF from(left, y), to(left + std::min(field->textWidth, kMaxCodeWidth), y);
+        const QPointF from(left, y), to(left + std::min(field->textWidth, kMaxCodeWidth * k), y);
         item.kind = DecorationItem::Kind::Rule;
         item.boxes = {QRectF(from, QSizeF()), QRectF(to, QSizeF())};
         add(std::move(item), QRectF(from, to));
@@ -151,13 +154,13 @@ std::optional<DecorationFrame> DecorationLayer::frameNow(std::optional<FieldPlac
       }
       case MarkdownBlockKind::Quote: {
         item.kind = DecorationItem::Kind::Quote;
-        const QRectF bar(left, top - 2, kQuoteBarWidth, bottom - top + 4);
+        const QRectF bar(left, top - 2 * k, kQuoteBarWidth * k, bottom - top + 4 * k);
         item.boxes = {bar};
         add(std::move(item), bar);
         break;
       }
       case MarkdownBlockKind::Code: {
-        const double right = left + std::min(field->textWidth, kMaxCodeWidth);
+        const double right = left + std::min(field->textWidth, kMaxCodeWidth * k);
         const CodeBlockBox box = codeBlockBox(*m_config.parsed, m_config.mask.hidden, block, lines, field->yOffset,
                                               left, right, top, bottom);
         item.kind = DecorationItem::Kind::Code;
@@ -231,6 +234,7 @@ void DecorationLayer::paintEvent(QPaintEvent *event) {
 
 void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, const FieldPlacement &field) {
   const DecorationColours &c = m_config.colours;
+  const double k = m_config.zoom;
   switch (item.kind) {
     case DecorationItem::Kind::Rule:
       painter.setPen(QPen(c.border.toQColor(), 1));
@@ -239,7 +243,7 @@ void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, c
     case DecorationItem::Kind::Quote:
       painter.setPen(Qt::NoPen);
       painter.setBrush(c.decorationLine.toQColor());
-      painter.drawRoundedRect(item.boxes.first(), kQuoteBarRadius, kQuoteBarRadius);
+      painter.drawRoundedRect(item.boxes.first(), kQuoteBarRadius * k, kQuoteBarRadius * k);
       break;
     case DecorationItem::Kind::Code:
       paintCodeBlockBox(painter, CodeBlockBox{item.boxes.first(), item.ruleY}, c);
@@ -251,29 +255,30 @@ void DecorationLayer::paintItem(QPainter &painter, const DecorationItem &item, c
     case DecorationItem::Kind::LinkChip:
       painter.setPen(Qt::NoPen);
       painter.setBrush(c.chipFill.toQColor());
-      for (const QRectF &chip : item.boxes) painter.drawRoundedRect(chip, kChipRadius, kChipRadius);
+      for (const QRectF &chip : item.boxes) painter.drawRoundedRect(chip, kChipRadius * k, kChipRadius * k);
       if (item.value) {
         const QRectF &first = item.boxes.first();
-        paintLinkIcon(painter, QPointF(first.left() + kChipLead - kChipIconLead, first.center().y() - kChipIconSize / 2),
-                      c.textSubtle);
+        paintLinkIcon(painter,
+                      QPointF(first.left() + (kChipLead - kChipIconLead) * k, first.center().y() - kChipIconSize * k / 2),
+                      c.textSubtle, k);
       }
       break;
     case DecorationItem::Kind::Checkbox:
-      paintCheckbox(painter, item.boxes.first(), item.value != 0, c);
+      paintCheckbox(painter, item.boxes.first(), item.value != 0, c, m_config.zoom);
       break;
     case DecorationItem::Kind::CodeSpan:
       painter.setPen(Qt::NoPen);
       painter.setBrush(c.decorationFillAlt.toQColor());
       for (const QRectF &box : item.boxes) {
         if (box.width() <= 0) continue;
-        const double h = std::min(box.height() - 6, kCodeSpanMaxHeight);
+        const double h = std::min(box.height() - 6 * k, kCodeSpanMaxHeight * k);
         painter.drawRoundedRect(
-            QRectF(box.left() - kCodeSpanLead, box.center().y() - h / 2, box.width() + kCodeSpanLead, h),
-            kCodeSpanRadius, kCodeSpanRadius);
+            QRectF(box.left() - kCodeSpanLead * k, box.center().y() - h / 2, box.width() + kCodeSpanLead * k, h),
+            kCodeSpanRadius * k, kCodeSpanRadius * k);
       }
       break;
     case DecorationItem::Kind::Bullet:
-      paintBullet(painter, item.boxes.first().topLeft(), item.value, c.textSecondary);
+      paintBullet(painter, item.boxes.first().topLeft(), item.value, c.textSecondary, m_config.zoom);
       break;
   }
 }
@@ -286,8 +291,10 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
     for (QRectF &box : boxes) box.translate(origin);
     return boxes;
   };
+  const double k = m_config.zoom;
+  const double margin = kItemMargin * k;
   const auto add = [&](DecorationItem item, QRectF bounds) {
-    item.bounds = bounds.adjusted(-kItemMargin, -kItemMargin, kItemMargin, kItemMargin);
+    item.bounds = bounds.adjusted(-margin, -margin, margin, margin);
     items.append(std::move(item));
   };
 
@@ -304,9 +311,9 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
       const double cy = box.center().y();
       // Room for the icon is kept only before the link's start; a line the link wrapped onto
       // starts at the text column, and no chip reaches left of it.
-      const double left = std::max(origin.x(), box.left() - (i == 0 ? kChipLead : kChipTrail));
-      const QRectF chip(QPointF(left, cy - kChipRadius), QPointF(box.right() + kChipTrail, cy + kChipRadius));
-      if (i == 0 && box.left() - left >= kChipLead - 0.5) item.value = 1;  // the icon fits
+      const double left = std::max(origin.x(), box.left() - (i == 0 ? kChipLead : kChipTrail) * k);
+      const QRectF chip(QPointF(left, cy - kChipRadius * k), QPointF(box.right() + kChipTrail * k, cy + kChipRadius * k));
+      if (i == 0 && box.left() - left >= kChipLead * k - 0.5) item.value = 1;  // the icon fits
       item.boxes.append(chip);
       bounds = bounds.united(chip);
     }
@@ -340,7 +347,7 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
         item.kind = DecorationItem::Kind::CodeSpan;
         item.boxes = boxes;
         QRectF bounds;
-        for (const QRectF &box : boxes) bounds = bounds.united(box.adjusted(-kCodeSpanLead, 0, 0, 0));
+        for (const QRectF &box : boxes) bounds = bounds.united(box.adjusted(-kCodeSpanLead * k, 0, 0, 0));
         add(std::move(item), bounds);
         break;
       }
@@ -351,11 +358,11 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
         add(std::move(item), boxes.first());
         break;
       case MarkdownOrnamentKind::Bullet: {
-        const QPointF centre(boxes.last().right() - indent + kBulletInset, boxes.first().center().y() + 0.5);
+        const QPointF centre(boxes.last().right() - indent + kBulletInset * k, boxes.first().center().y() + 0.5);
         item.kind = DecorationItem::Kind::Bullet;
         item.boxes = {QRectF(centre, QSizeF())};
         item.value = glyph.depth;
-        add(std::move(item), QRectF(centre - QPointF(4, 4), centre + QPointF(4, 4)));
+        add(std::move(item), QRectF(centre - QPointF(4, 4) * k, centre + QPointF(4, 4) * k));
         break;
       }
     }
@@ -364,7 +371,7 @@ void DecorationLayer::collectInline(const FieldPlacement &field, QList<Decoratio
 
 std::optional<QRegion> changedDecorations(const DecorationFrame &before, const DecorationFrame &now) {
   if (before.band != now.band || before.size != now.size || before.colours != now.colours ||
-      before.listIndent != now.listIndent) {
+      before.listIndent != now.listIndent || before.zoom != now.zoom) {
     return std::nullopt;
   }
   // Items are compared as sets: what only one frame has is repainted there.
@@ -379,8 +386,13 @@ std::optional<QRegion> changedDecorations(const DecorationFrame &before, const D
   return changed;
 }
 
-void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours) {
-  const double a = std::min(rect.height() - 8, kCheckboxMaxSide);
+double checkboxSide(const QRectF &rect, double zoom) {
+  return std::min(rect.height() - 8 * zoom, kCheckboxMaxSide * zoom);
+}
+
+void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours,
+                   double zoom) {
+  const double a = checkboxSide(rect, zoom);
   if (a <= 0) return;
   const QRectF box(rect.left(), rect.center().y() - a / 2 + 0.5, a, a);
   painter.save();
@@ -389,7 +401,7 @@ void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const De
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.accentFill.toQColor());
     painter.drawEllipse(box);
-    QPen pen(colours.toolkit.toQColor(), kCheckMarkWidth);
+    QPen pen(colours.toolkit.toQColor(), kCheckMarkWidth * zoom);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
@@ -399,14 +411,15 @@ void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const De
                             o + QPointF(0.77 * a, 0.31 * a)};
     painter.drawPolyline(mark, 3);
   } else {
-    painter.setPen(QPen(colours.controlOutline.toQColor(), kCheckRingWidth));
+    painter.setPen(QPen(colours.controlOutline.toQColor(), kCheckRingWidth * zoom));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+    const double inset = kCheckRingWidth * zoom / 2;
+    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
   }
   painter.restore();
 }
 
-void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour) {
+void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour, double zoom) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor qc = colour.toQColor();
@@ -414,17 +427,17 @@ void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &col
     case 0:
       painter.setPen(Qt::NoPen);
       painter.setBrush(qc);
-      painter.drawEllipse(centre, 3.0, 3.0);
+      painter.drawEllipse(centre, 3.0 * zoom, 3.0 * zoom);
       break;
     case 1:
-      painter.setPen(QPen(qc, 1));
+      painter.setPen(QPen(qc, zoom));
       painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(centre, 2.5, 2.5);
+      painter.drawEllipse(centre, 2.5 * zoom, 2.5 * zoom);
       break;
     default:
       painter.setPen(Qt::NoPen);
       painter.setBrush(qc);
-      painter.drawRect(QRectF(centre.x() - 2.5, centre.y() - 2.5, 5, 5));
+      painter.drawRect(QRectF(centre.x() - 2.5 * zoom, centre.y() - 2.5 * zoom, 5 * zoom, 5 * zoom));
       break;
   }
   painter.restore();
@@ -444,7 +457,7 @@ void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const Decorat
   painter.restore();
 }
 
-void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour) {
+void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour, double zoom) {
   // Read once: every chip on screen draws it on every frame.
   static const QPainterPath kShape = [] {
     IconPointReader reader(iconPathTokens(iconLink().pathData), QPointF(0, 0));
@@ -464,9 +477,11 @@ void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour) {
     }
     return path;
   }();
-  const QPainterPath path = kShape.translated(origin);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(origin);
+  painter.scale(zoom, zoom);
+  const QPainterPath &path = kShape;
   QPen pen(colour.toQColor(), kLinkIconWidth);
   pen.setCapStyle(Qt::RoundCap);
   painter.setPen(pen);

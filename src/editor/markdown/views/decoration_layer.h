@@ -72,6 +72,7 @@ struct DecorationFrame {
   QSize size;
   DecorationColours colours;
   double listIndent = 0;
+  double zoom = 1;
   QList<DecorationItem> items;
 };
 
@@ -81,6 +82,9 @@ struct DecorationLayerConfig {
   std::function<std::optional<FieldPlacement>()> fieldLayout;
   DecorationColours colours;
   double listIndent = 0;
+  // The window's zoom: the shapes are drawn at it (check boxes, bullets, bars, pills, chips and
+  // the widest rule or code box), whatever the text's size.
+  double zoom = 1;
   QList<InlineGlyphSpan> checkboxes;
   QList<TextRange> linkRanges;
   // The layout of a table on screen; a table without one is left to the text.
@@ -134,11 +138,14 @@ private:
 using BlockDecorationPainter = DecorationLayer;
 
 void paintCodeBlockBox(QPainter &painter, const CodeBlockBox &box, const DecorationColours &colours);
-// A round check box in `rect`: filled with a check mark, or a ring.
-void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours);
-// A dot, a ring or a square by nesting level, centred on `centre`.
-void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour);
+// A round check box in `rect`: filled with a check mark, or a ring; its lengths at `zoom`.
+void paintCheckbox(QPainter &painter, const QRectF &rect, bool checked, const DecorationColours &colours,
+                   double zoom = 1);
+// The side of the check box painted in `rect`; 0 or less paints none.
+[[nodiscard]] double checkboxSide(const QRectF &rect, double zoom = 1);
+// A dot, a ring or a square by nesting level, centred on `centre`; its lengths at `zoom`.
+void paintBullet(QPainter &painter, QPointF centre, int level, const Colour &colour, double zoom = 1);
 // The link icon of a chip, its 24-unit path drawn at 14 px from `origin`.
-void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour);
+void paintLinkIcon(QPainter &painter, QPointF origin, const Colour &colour, double zoom = 1);
 
 }  // namespace tuvo::markdown

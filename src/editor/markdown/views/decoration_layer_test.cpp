@@ -120,13 +120,14 @@ protected:
 
   // The layer painted over white for a text laid out `width` wide.
   QImage paint(const QString &text, double lineHeight, double width = 500, QList<InlineGlyphSpan> checkboxes = {},
-              QList<TextRange> links = {}) {
+              QList<TextRange> links = {}, double zoom = 1) {
     auto lines = std::make_shared<GridLines>(text, lineHeight);
     DecorationLayerConfig config;
     config.parsed = cache.parse(text);
     config.mask = concealMask(*config.parsed, TextSelection{}, {}, false, false);
     config.colours = colours;
     config.listIndent = 27;
+    config.zoom = zoom;
     config.checkboxes = std::move(checkboxes);
     config.linkRanges = std::move(links);
     config.fieldLayout = [lines, width]() -> std::optional<FieldPlacement> {
@@ -156,23 +157,32 @@ protected:
   }
 };
 
+// At most 680 long before the window's zoom, so as wide as the widest text column at any zoom.
 TEST_F(DecorationPainting, RuleIsAtMost680Long) {
-  for (const double width : {900.0, 500.0}) {
-    SCOPED_TRACE(width);
-    const QImage image = paint(u"a\n\n---\n\nb"_s, 20, width);
+  for (const auto &[width, zoom] : {std::pair{900.0, 1.0}, std::pair{500.0, 1.0}, std::pair{900.0, 1.25}}) {
+    SCOPED_TRACE(::testing::Message() << width << " wide at zoom " << zoom);
+    const QImage image = paint(u"a\n\n---\n\nb"_s, 20, width, {}, {}, zoom);
     const double y = 2 * 20 + 10.5;  // the middle of line 2, on a half pixel
-    const double length = std::min(width, 680.0);
+    const double length = std::min(width, 680.0 * zoom);
     EXPECT_TRUE(is(image, {kLeft + length - 2, y}, colours.border));
     EXPECT_FALSE(is(image, {kLeft + length + 2, y}, colours.border));
   }
 }
 
 TEST_F(DecorationPainting, CheckboxSideFollowsTheLineHeight) {
-  // A ticked box: 12 across on a 20-pixel line, 16 on a 40-pixel one (never larger).
-  for (const auto &[height, side] : {std::pair{20.0, 12.0}, std::pair{40.0, 16.0}}) {
-    SCOPED_TRACE(height);
+  // A ticked box: 12 across on a 20-pixel line, 16 on a 40-pixel one (never larger); the
+  // window's zoom scales both the room kept around it and its largest side.
+  struct Case {
+    double height;
+    double zoom;
+    double side;
+  };
+  for (const Case &c : {Case{20, 1, 12}, Case{40, 1, 16}, Case{40, 2, 24}, Case{80, 2, 32}, Case{25, 1.25, 15}}) {
+    const double height = c.height;
+    const double side = c.side;
+    SCOPED_TRACE(::testing::Message() << height << " px at zoom " << c.zoom);
     const QString text = u"☑ done"_s;
-    const QImage image = paint(text, height, 500, {{MarkdownOrnamentKind::Checkbox, 0, 1, 0, true}});
+    const QImage image = paint(text, height, 500, {{MarkdownOrnamentKind::Checkbox, 0, 1, 0, true}}, {}, c.zoom);
     // The box ends where the glyph and its space end; C = 27 wide.
     const double left = kLeft + 2 * GridLines::kCharWidth - 27;
     const double middle = height / 2 + 0.5;
@@ -213,6 +223,12 @@ TEST_F(DecorationPainting, BulletsCycleDotRingSquareByLevel) {
   const QString text = u"- a\n  - b\n    - c\n      - d"_s;
   const ParsedNotePtr parsed = cache.parse(text);
   const QImage image = paint(text, 20);
+  // At twice the window's zoom a dot is twice as wide: filled 5 px from its centre.
+  const QImage zoomed = paint(u"- a"_s, 40, 500, {}, {}, 2);
+  const InlineGlyphSpan first = parsed->spans().ornaments.value(0);
+  const QPointF dotCentre(kLeft + first.end * GridLines::kCharWidth - 27 + 16, 20.5);
+  EXPECT_TRUE(is(zoomed, dotCentre + QPointF(5, 0), colours.textSecondary));
+  EXPECT_FALSE(is(zoomed, dotCentre + QPointF(7, 0), colours.textSecondary));
   QList<int> levels;
   for (const InlineGlyphSpan &g : parsed->spans().ornaments) {
     if (g.kind != MarkdownOrnamentKind::Bullet) continue;

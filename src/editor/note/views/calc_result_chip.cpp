@@ -4,6 +4,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/toast_view.h"
 #include "kit/theme/font_library.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 
@@ -47,8 +48,8 @@ CalcResultChip::CalcResultChip(QWidget *parent) : QWidget(parent), m_animation(n
 
 CalcResultChip::~CalcResultChip() = default;
 
-QFont CalcResultChip::chipFont() {
-  return FontLibrary::fontFor(makeTextStyleForWeight(400, Colour(), 13, kLineHeight, true));
+QFont CalcResultChip::chipFont(double zoom) {
+  return FontLibrary::fontFor(makeTextStyleForWeight(400, Colour(), 13 * zoom, kLineHeight * zoom, true));
 }
 
 void CalcResultChip::setResult(const CalcLineResult &result, double maxWidth, ResultChipLook, const UiTheme &theme) {
@@ -58,9 +59,14 @@ void CalcResultChip::setResult(const CalcLineResult &result, double maxWidth, Re
   QColor fill = (alternate ? theme.textMuted : theme.accent).toQColor();
   fill.setAlphaF(alternate ? 0.16 : 0.12);
   const bool changed = result.display != m_result.display || result.plain != m_result.plain;
+  const double zoom = interfaceScale().zoom;
   if (!changed && text == m_text && fill == m_fill && std::max(0.0, maxWidth) == m_maxWidth &&
-      result.refersToTotal == m_result.refersToTotal)
+      result.refersToTotal == m_result.refersToTotal && zoom == m_zoom)
     return;
+  if (zoom != m_zoom) {
+    m_zoom = zoom;
+    m_font = chipFont(zoom);
+  }
   m_text = text;
   m_fill = fill;
   m_result = result;
@@ -75,21 +81,21 @@ void CalcResultChip::setResult(const CalcLineResult &result, double maxWidth, Re
 
 double CalcResultChip::naturalWidth() const {
   const double text = QFontMetricsF(m_font).horizontalAdvance(m_result.display);
-  return std::ceil(text + 2 * kPadX + (m_copied ? kTick + kTickGap : 0));
+  return std::ceil(text + (2 * kPadX + (m_copied ? kTick + kTickGap : 0)) * m_zoom);
 }
 
 double CalcResultChip::restingWidth() const { return std::min(naturalWidth(), m_maxWidth); }
 
-double CalcResultChip::fullHeight() { return kLineHeight + 2 * kPadY; }
+double CalcResultChip::fullHeight() const { return (kLineHeight + 2 * kPadY) * m_zoom; }
 
 double CalcResultChip::targetWidth() const {
-  return std::min(naturalWidth(), m_maxWidth + (m_hovered ? kHoverGrowth : 0));
+  return std::min(naturalWidth(), m_maxWidth + (m_hovered ? kHoverGrowth * m_zoom : 0));
 }
 
 void CalcResultChip::placeAt(double right, double centreY, double maxHeight) {
   m_right = right;
   m_centreY = centreY;
-  m_height = std::clamp(maxHeight, kLineHeight, fullHeight());
+  m_height = std::clamp(maxHeight, kLineHeight * m_zoom, fullHeight());
   applyGeometry();
 }
 
@@ -146,11 +152,13 @@ void CalcResultChip::paintEvent(QPaintEvent *) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(m_fill);
   painter.drawRoundedRect(box, radius, radius);
-  const double padY = std::max(0.0, (box.height() - kLineHeight) / 2);
-  QRectF inner = box.adjusted(kPadX, padY, -kPadX, -padY);
+  const double k = m_zoom;
+  const double padY = std::max(0.0, (box.height() - kLineHeight * k) / 2);
+  QRectF inner = box.adjusted(kPadX * k, padY, -kPadX * k, -padY);
   if (m_copied) {
-    paintGlyph(painter, iconTick(), QRectF(inner.left(), inner.center().y() - kTick / 2, kTick, kTick), m_text);
-    inner.setLeft(inner.left() + kTick + kTickGap);
+    const double tick = kTick * k;
+    paintGlyph(painter, iconTick(), QRectF(inner.left(), inner.center().y() - tick / 2, tick, tick), m_text);
+    inner.setLeft(inner.left() + tick + kTickGap * k);
   }
   painter.setFont(m_font);
   painter.setPen(m_text);

@@ -23,11 +23,12 @@ class CalcResultChip final : public QWidget {
   Q_OBJECT
 
 public:
+  // Lengths before the window's zoom, which the chip follows.
   static constexpr double kHoverGrowth = 340;
   static constexpr int kCopiedMs = 900;
   static constexpr double kPaddingX = 10;
-  // Geist 13 px, line height 16, tabular figures.
-  [[nodiscard]] static QFont chipFont();
+  // Geist 13 px, line height 16, tabular figures, at `zoom`.
+  [[nodiscard]] static QFont chipFont(double zoom = 1);
 
   explicit CalcResultChip(QWidget *parent = nullptr);
   ~CalcResultChip() override;
@@ -36,7 +37,7 @@ public:
   [[nodiscard]] const CalcLineResult &result() const { return m_result; }
   // The box's width at rest: the text's room, limited to the maximum width.
   [[nodiscard]] double restingWidth() const;
-  [[nodiscard]] static double fullHeight();
+  [[nodiscard]] double fullHeight() const;
   [[nodiscard]] bool hovered() const { return m_hovered; }
   [[nodiscard]] bool copied() const { return m_copied; }
   // Places the box with its right end at `right`, centred on `centreY` (parent coordinates),
@@ -68,6 +69,7 @@ private:
   QColor m_text;
   QColor m_fill;
   QFont m_font;
+  double m_zoom = 1;
   bool m_hovered = false;
   bool m_copied = false;
   int m_copyGeneration = 0;

@@ -5,9 +5,12 @@
 #include "editor/field/views/editor_text_field.h"
 #include "editor/field/views/line_layout.h"
 #include "editor/note/views/calc_result_chip.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 
 #include <QFontMetricsF>
+
+#include <optional>
 
 namespace tuvo {
 
@@ -43,10 +46,17 @@ std::optional<LineDecoration> CalcResultsLayer::decoration(qsizetype line) const
   if (!hasResult(line)) return std::nullopt;
   // The text keeps clear of the chip; a line too long for that takes the chip on a row below.
   const QString &display = m_config.results->lines.value(int(line)).display;
-  static const QFontMetricsF metrics(CalcResultChip::chipFont());
-  const double chip = std::min(std::ceil(metrics.horizontalAdvance(display)) + CalcResultChip::kPaddingX * 2,
+  // Measured again only when the window's zoom changed: every line with a result asks.
+  const double zoom = interfaceScale().zoom;
+  static double measuredAt = 0;
+  static std::optional<QFontMetricsF> metrics;
+  if (!metrics || measuredAt != zoom) {
+    metrics.emplace(CalcResultChip::chipFont(zoom));
+    measuredAt = zoom;
+  }
+  const double chip = std::min(std::ceil(metrics->horizontalAdvance(display)) + CalcResultChip::kPaddingX * 2 * zoom,
                                m_config.columnWidth / 2);
-  return LineDecoration{0, 0, chip + 2 * kLeaderGap};
+  return LineDecoration{0, 0, chip + 2 * kLeaderGap * zoom};
 }
 
 CalcResultsLayer::Slot &CalcResultsLayer::slotAt(int index) {
@@ -79,7 +89,8 @@ void CalcResultsLayer::place() {
       slot.chip->setResult(*it, m_config.columnWidth / 2, ResultChipLook::pill, *m_config.theme);
       double centre = end->center().y();
       double rowHeight = end->height();
-      double leaderLeft = end->right() + kLeaderGap;
+      const double gap = kLeaderGap * interfaceScale().zoom;
+      double leaderLeft = end->right() + gap;
       if (m_field.lineLayout().decorationBelow(line)) {
         const double row = *top + m_field.lineLayout().linePainter(line).height();
         rowHeight = m_field.lineLayout().singleRowHeight();
@@ -89,7 +100,7 @@ void CalcResultsLayer::place() {
       centre -= origin.y();
       slot.chip->placeAt(right - origin.x(), centre, rowHeight - 2);
       slot.chip->show();
-      const double leaderRight = right - slot.chip->restingWidth() - kLeaderGap;
+      const double leaderRight = right - slot.chip->restingWidth() - gap;
       slot.leader->setObjectName(QStringLiteral("result-leader-") + QString::number(line));
       slot.leader->setColour(m_leaderColour);
       slot.leader->setGeometry(QRectF(leaderLeft - origin.x(), centre - 2, std::max(0.0, leaderRight - leaderLeft), 4)

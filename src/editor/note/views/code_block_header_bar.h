@@ -21,6 +21,9 @@ public:
   // The horizontal inset of the language word and the copy control, which scale with the line.
   void setInset(double insetX);
   [[nodiscard]] double inset() const { return m_inset; }
+  // The note's zoom, read off the fence line: the word, the glyph and "Copy" are drawn at it.
+  void setScale(double scale);
+  [[nodiscard]] double scale() const { return m_scale; }
   [[nodiscard]] QWidget *copyControl() const { return m_copy; }
 
 protected:
@@ -29,6 +32,7 @@ protected:
 
 private:
   double m_inset;
+  double m_scale = 1;
   QString m_language;
   QColor m_muted;
   QWidget *m_copy = nullptr;

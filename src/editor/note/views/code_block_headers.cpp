@@ -141,6 +141,7 @@ void CodeBlockHeaders::place(EditorTextField *field, double fieldTop, double sid
       bar->hide();
       continue;
     }
+    bar->setScale((*next - *top) / kFenceUnit);
     bar->setInset(place.inset);
     bar->setGeometry(rect);
     if (shown == rect)

@@ -3,24 +3,27 @@
 #include "kit/theme/ui_theme.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tuvo {
 
-EditorPadding basePadding(bool edgeToEdge, bool othersPresent) {
+EditorPadding basePadding(bool edgeToEdge, bool othersPresent, double windowZoom) {
+  const double k = windowZoom > 0 && std::isfinite(windowZoom) ? windowZoom : 1;
   EditorPadding p{28, 47, 28, 20};
   if (edgeToEdge) {
     p.top = 0;
     p.bottom = 0;
   }
   if (othersPresent) p.top += kPresenceRoom;
-  return p;
+  return {p.left * k, p.top * k, p.right * k, p.bottom * k};
 }
 
-BodyGeometry bodyGeometry(double width, const EditorPadding &base, double zoom, double textScale) {
+BodyGeometry bodyGeometry(double width, const EditorPadding &base, double zoom, double textScale, double windowZoom) {
+  const double k = windowZoom > 0 && std::isfinite(windowZoom) ? windowZoom : 1;
   BodyGeometry g;
-  g.sidePadding = std::max(base.left, (width - kMaxColumnWidth) / 2);
+  g.sidePadding = std::max(base.left, (width - kMaxColumnWidth * k) / 2);
   g.columnWidth = std::max(0.0, width - 2 * g.sidePadding);
-  g.mediaMaxWidth = std::max(1.0, g.columnWidth - 8);
+  g.mediaMaxWidth = std::max(1.0, g.columnWidth - 8 * k);
   g.lineHeight = textScale * 24 * zoom;
   g.titleGapUnit = textScale * 56.5 * zoom;
   return g;

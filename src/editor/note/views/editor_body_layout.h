@@ -42,9 +42,12 @@ inline constexpr double kAssistantCornerMinWidth = 800;
 inline constexpr double kPresenceRoom = 25;  // 16 + 9 above the text for the presence line
 
 // Left 28, top 47, right 28, bottom 20; no vertical room edge to edge; room for the
-// presence line when someone else is in the note.
-[[nodiscard]] EditorPadding basePadding(bool edgeToEdge, bool othersPresent);
-[[nodiscard]] BodyGeometry bodyGeometry(double width, const EditorPadding &base, double zoom, double textScale = 1);
+// presence line when someone else is in the note. All at the window's zoom: the note's frame
+// grows with the window, its text with the note's own zoom.
+[[nodiscard]] EditorPadding basePadding(bool edgeToEdge, bool othersPresent, double windowZoom = 1);
+// `zoom` is the note text's; the column's widest and the media's gap follow `windowZoom`.
+[[nodiscard]] BodyGeometry bodyGeometry(double width, const EditorPadding &base, double zoom, double textScale = 1,
+                                        double windowZoom = 1);
 [[nodiscard]] inline bool showsAssistantCorner(double width) { return width >= kAssistantCornerMinWidth; }
 
 // The paper's first ruled line below the title's info row, or the top padding alone.

@@ -69,6 +69,13 @@ TEST(EditorBodyLayout, PaddingAndColumnFollowTheWidth) {
   const BodyGeometry zoomed = bodyGeometry(600, base, 1.5);
   EXPECT_DOUBLE_EQ(zoomed.lineHeight, 36);
   EXPECT_DOUBLE_EQ(zoomed.titleGapUnit, 56.5 * 1.5);
+  // The window's zoom grows the frame: the paddings, the widest column and the media's gap.
+  EXPECT_EQ(basePadding(false, true, 1.25), (EditorPadding{35, (47 + 25) * 1.25, 35, 25}));
+  const BodyGeometry wide = bodyGeometry(1000, basePadding(false, false, 1.25), 1.25, 1, 1.25);
+  EXPECT_DOUBLE_EQ(wide.sidePadding, 75);
+  EXPECT_DOUBLE_EQ(wide.columnWidth, 850);
+  EXPECT_DOUBLE_EQ(wide.mediaMaxWidth, 840);
+  EXPECT_DOUBLE_EQ(bodyGeometry(600, basePadding(false, false, 1.25), 1, 1, 1.25).columnWidth, 530);
   EXPECT_TRUE(showsAssistantCorner(800));
   EXPECT_FALSE(showsAssistantCorner(799.99));
 }

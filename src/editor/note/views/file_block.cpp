@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
@@ -144,20 +146,27 @@ void FileBlock::refresh() {
   update();
 }
 
-QRectF FileBlock::bodyRect() const { return QRectF(0, 0, width(), kBodyHeight); }
+int FileBlock::px(double length) const {
+  const double k = m_config.scale > 0 && std::isfinite(m_config.scale) ? m_config.scale : 1;
+  return int(std::lround(length * k));
+}
 
-QSize FileBlock::sizeHint() const { return {320, kBodyHeight + kBottomGap}; }
+QRectF FileBlock::bodyRect() const { return QRectF(0, 0, width(), px(kBodyHeight)); }
+
+QSize FileBlock::sizeHint() const { return {px(320), px(kBodyHeight + kBottomGap)}; }
 
 void FileBlock::resizeEvent(QResizeEvent *) {
-  const int right = m_remove ? kFileInsetWithRemove : kFileInset;
-  const int textLeft = kFileInset + kFileLeadSlot + kFileLeadGap;
+  const int right = px(m_remove ? kFileInsetWithRemove : kFileInset);
+  const int textLeft = px(kFileInset + kFileLeadSlot + kFileLeadGap);
   const int textWidth = std::max(0, width() - textLeft - right);
   const QFontMetrics name(font());
   const int lineHeight = name.height();
   const int statusHeight = std::max(m_status->sizeHint().height(), 14);
-  const int top = (kBodyHeight - (lineHeight + 2 + statusHeight)) / 2;
+  const int body = px(kBodyHeight);
+  const int top = (body - (lineHeight + 2 + statusHeight)) / 2;
   m_status->setGeometry(textLeft, top + lineHeight + 2, textWidth, statusHeight);
-  if (m_remove) m_remove->setGeometry(width() - 6 - 28, (kBodyHeight - 28) / 2, 28, 28);
+  const int remove = px(28);
+  if (m_remove) m_remove->setGeometry(width() - px(6) - remove, (body - remove) / 2, remove, remove);
 }
 
 void FileBlock::paintEvent(QPaintEvent *) {
@@ -165,12 +174,12 @@ void FileBlock::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath card;
-  card.addRoundedRect(bodyRect().adjusted(0.5, 0.5, -0.5, -0.5), kFileCardRadius, kFileCardRadius);
+  card.addRoundedRect(bodyRect().adjusted(0.5, 0.5, -0.5, -0.5), px(kFileCardRadius), px(kFileCardRadius));
   const Colour fill = m_hovered ? theme.hoverFill(theme.surface) : theme.surface;
   p.fillPath(card, fill.toQColor());
   p.setPen(QPen(theme.border.toQColor(), 1));
   p.drawPath(card);
-  const QRectF lead(kFileInset, (kBodyHeight - kFileLeadSlot) / 2.0, kFileLeadSlot, kFileLeadSlot);
+  const QRectF lead(px(kFileInset), (px(kBodyHeight) - px(kFileLeadSlot)) / 2.0, px(kFileLeadSlot), px(kFileLeadSlot));
   const QColor secondary = theme.textSecondary.toQColor();
   if (m_busy) {
     p.setPen(QPen(secondary, 1.75, Qt::SolidLine, Qt::RoundCap));
@@ -178,8 +187,8 @@ void FileBlock::paintEvent(QPaintEvent *) {
   } else {
     paintGlyph(p, m_notDownloaded ? iconCloudOff() : iconFile(), lead, secondary);
   }
-  const int right = m_remove ? kFileInsetWithRemove : kFileInset;
-  const int textLeft = kFileInset + kFileLeadSlot + kFileLeadGap;
+  const int right = px(m_remove ? kFileInsetWithRemove : kFileInset);
+  const int textLeft = px(kFileInset + kFileLeadSlot + kFileLeadGap);
   const QRect nameRect(textLeft, 0, std::max(0, width() - textLeft - right), m_status->y() - 2);
   p.setPen(theme.text.toQColor());
   p.drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom,

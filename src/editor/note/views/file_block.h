@@ -33,6 +33,7 @@ struct FileBlockConfig {
   std::function<void()> remove;  // none in a read-only note
   // Presses go to the tile frame around the block, which drags its line or runs the tap.
   bool framed = false;
+  double scale = 1;  // the note text's zoom: the card is laid out at it
   std::function<void()> moveUp;
   std::function<void()> moveDown;
 };
@@ -41,6 +42,7 @@ class FileBlock final : public QWidget {
   Q_OBJECT
 
 public:
+  // Before the note's zoom.
   static constexpr int kBodyHeight = 48;
   static constexpr int kBottomGap = 8;
 
@@ -84,6 +86,8 @@ private:
   void refresh();
   [[nodiscard]] TransferStatus transferStatus() const;
   [[nodiscard]] QRectF bodyRect() const;
+  // A length of the card at the note's zoom.
+  [[nodiscard]] int px(double length) const;
 
   FileBlockConfig m_config;
   TransferStatusRow *m_status;

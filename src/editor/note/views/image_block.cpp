@@ -32,8 +32,10 @@ namespace tuvo {
 
 namespace {
 
+// Before the note's zoom.
 constexpr int kImageRemoveSize = 30;
 constexpr int kImageRemoveInset = 6;
+constexpr int kImageHandleWidth = 19;
 
 QImage blurredImageCopy(const QImage &source, double sigma) {
   if (source.isNull()) return source;
@@ -84,9 +86,11 @@ protected:
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(255 * 0.58)));
     p.drawEllipse(rect());
-    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+    // Drawn for the button's size, which follows the note's zoom.
+    const double k = width() / double(kImageRemoveSize);
+    p.setPen(QPen(Qt::white, 1.8 * k, Qt::SolidLine, Qt::RoundCap));
     const QPointF c = QRectF(rect()).center();
-    const double r = 17 / 2.0 * 0.6;
+    const double r = 17 / 2.0 * 0.6 * k;
     p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
     p.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
   }
@@ -106,7 +110,8 @@ protected:
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(255 * (m_down ? 0.95 : 0.7))));
-    p.drawRoundedRect(QRectF(7, 14, 5, std::max(0, height() - 28)), 3, 3);
+    const double k = width() / double(kImageHandleWidth);
+    p.drawRoundedRect(QRectF(7 * k, 14 * k, 5 * k, std::max(0.0, height() - 28 * k)), 3 * k, 3 * k);
   }
   void mousePressEvent(QMouseEvent *event) override {
     if (event->button() != Qt::LeftButton) return;
@@ -181,38 +186,51 @@ void ImageUploadBadge::setState(bool preparing, std::optional<double> progress) 
 
 bool ImageUploadBadge::spinning() const { return m_spin->running(); }
 
+void ImageUploadBadge::setScale(double scale) {
+  if (!(scale > 0) || scale == m_scale) return;
+  m_scale = scale;
+  update();
+}
+
 void ImageUploadBadge::paintEvent(QPaintEvent *) {
   m_spin->painted();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.18)));
+  const double k = m_scale;
   QFont font = this->font();
-  font.setPixelSize(12);
+  font.setPixelSize(std::max(1, int(std::lround(12 * k))));
   p.setFont(font);
   const QString label = text();
   const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
-  const QSizeF pill(12 + 17 + 8 + textWidth + 12, 8 + 17 + 8);
+  const QSizeF pill((12 + 17 + 8) * k + textWidth + 12 * k, (8 + 17 + 8) * k);
   const QRectF box(QPointF((width() - pill.width()) / 2, (height() - pill.height()) / 2), pill);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, int(255 * 0.62)));
   p.drawRoundedRect(box, pill.height() / 2, pill.height() / 2);
-  const QRectF ring(box.left() + 12 + 1, box.top() + 8 + 1, 15, 15);
-  p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.24)), 2));
+  const QRectF ring(box.left() + 13 * k, box.top() + 9 * k, 15 * k, 15 * k);
+  p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.24)), 2 * k));
   p.drawEllipse(ring);
-  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(Qt::white, 2 * k, Qt::SolidLine, Qt::RoundCap));
   if (m_progress && !m_preparing) {
     p.drawArc(ring, 90 * 16, -int(std::clamp(*m_progress, 0.0, 1.0) * 360 * 16));
   } else {
     p.drawArc(ring, -int(m_spin->angle() * 16), 90 * 16);
   }
   p.setPen(Qt::white);
-  p.drawText(QRectF(ring.right() + 1 + 8, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter, label);
+  p.drawText(QRectF(ring.right() + 9 * k, box.top(), textWidth + 1, box.height()), Qt::AlignVCenter, label);
 }
 
 // --- MissingFileNotice ---
 
 MissingFileNotice::MissingFileNotice(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact) {
   setObjectName(QStringLiteral("missing-file-notice"));
+}
+
+void MissingFileNotice::setScale(double scale) {
+  if (!(scale > 0) || scale == m_scale) return;
+  m_scale = scale;
+  update();
 }
 
 QString MissingFileNotice::text() const {
@@ -225,16 +243,17 @@ void MissingFileNotice::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), theme.surface.toQColor());
   const QColor muted = theme.textMuted.toQColor();
-  const double glyph = m_compact ? 18 : 24;
-  const double total = m_compact ? glyph : glyph + 6 + 16;
+  const double k = m_scale;
+  const double glyph = (m_compact ? 18 : 24) * k;
+  const double total = m_compact ? glyph : glyph + (6 + 16) * k;
   const double top = (height() - total) / 2;
   drawImageGlyph(p, QPointF(width() / 2.0, top + glyph / 2), glyph, muted);
   if (m_compact) return;
   QFont font = this->font();
-  font.setPixelSize(12);
+  font.setPixelSize(std::max(1, int(std::lround(12 * k))));
   p.setFont(font);
   p.setPen(muted);
-  p.drawText(QRectF(0, top + glyph + 6, width(), 16), Qt::AlignHCenter | Qt::AlignVCenter, text());
+  p.drawText(QRectF(0, top + glyph + 6 * k, width(), 16 * k), Qt::AlignHCenter | Qt::AlignVCenter, text());
 }
 
 // --- AttachmentDownloadBadge ---
@@ -450,7 +469,8 @@ void ImageBlock::progressChanged() {
 
 void ImageBlock::refreshChrome() {
   const ImageAttachment *img = m_config.attachment.image();
-  const bool compact = m_config.size.height < kCompactTileHeight;
+  // Compact by the tile's size before the note's zoom: a zoom changes no tile's kind.
+  const bool compact = m_config.size.height < kCompactTileHeight * (m_config.scale > 0 ? m_config.scale : 1);
   const bool linked = img && img->src && !img->pendingBytes;
   if (linked) {
     if (!m_download) {
@@ -476,12 +496,14 @@ void ImageBlock::refreshChrome() {
     delete m_notice;
     m_notice = nullptr;
   }
+  if (auto *notice = qobject_cast<MissingFileNotice *>(m_notice)) notice->setScale(m_config.scale);
   const bool badge = !linked && !missing && uploadBadgeShown();
   if (badge && !m_badge) {
     m_badge = new ImageUploadBadge(this);
     m_badge->show();
   }
   if (m_badge) {
+    m_badge->setScale(m_config.scale);
     m_badge->setVisible(badge);
     m_badge->setState(img && img->preparing, shownProgress());
   }
@@ -508,8 +530,13 @@ void ImageBlock::resizeEvent(QResizeEvent *) {
   if (m_download) m_download->setGeometry(all);
   if (m_notice) m_notice->setGeometry(all);
   if (m_badge) m_badge->setGeometry(all);
-  if (m_remove) m_remove->move(width() - kImageRemoveInset - kImageRemoveSize, kImageRemoveInset);
-  if (m_handle) m_handle->setGeometry(width() - 19, 0, 19, height());
+  const double k = m_config.scale > 0 ? m_config.scale : 1;
+  const auto px = [k](int length) { return int(std::lround(length * k)); };
+  if (m_remove) {
+    m_remove->setFixedSize(px(kImageRemoveSize), px(kImageRemoveSize));
+    m_remove->move(width() - px(kImageRemoveInset) - px(kImageRemoveSize), px(kImageRemoveInset));
+  }
+  if (m_handle) m_handle->setGeometry(width() - px(kImageHandleWidth), 0, px(kImageHandleWidth), height());
 }
 
 void ImageBlock::enterEvent(QEnterEvent *) {

@@ -29,6 +29,8 @@ class ImageUploadBadge final : public QWidget {
 public:
   explicit ImageUploadBadge(QWidget *parent = nullptr);
   void setState(bool preparing, std::optional<double> progress);
+  // The note's zoom, which its pill is drawn at.
+  void setScale(double scale);
   [[nodiscard]] QString text() const { return uploadBadgeText(m_preparing, m_progress); }
   // Whether its ring turns at this moment.
   [[nodiscard]] bool spinning() const;
@@ -39,6 +41,7 @@ protected:
 private:
   bool m_preparing = false;
   std::optional<double> m_progress;
+  double m_scale = 1;
   SpinnerClock *m_spin;
 };
 
@@ -49,6 +52,8 @@ class MissingFileNotice final : public QWidget {
 public:
   explicit MissingFileNotice(bool compact, QWidget *parent = nullptr);
   [[nodiscard]] bool compact() const { return m_compact; }
+  // The note's zoom, which its glyph and line are drawn at.
+  void setScale(double scale);
   [[nodiscard]] QString text() const;
 
 protected:
@@ -56,6 +61,7 @@ protected:
 
 private:
   bool m_compact;
+  double m_scale = 1;
 };
 
 // In place of a linked image while it is fetched or after the fetch failed.
@@ -85,6 +91,7 @@ private:
 struct ImageBlockConfig {
   Attachment attachment{0, {}, {}, {}, 0, std::nullopt, ImageAttachment{}};
   MediaTileSize size;  // the tile, without its gaps
+  double scale = 1;    // the note text's zoom: the block's own controls are drawn at it
   AttachmentStore *store = nullptr;
   CachedBytesSource transfer;
   double availableWidth = 0;
@@ -121,7 +128,7 @@ public:
   void reload();
   [[nodiscard]] const QImage &picture() const { return m_picture; }
   [[nodiscard]] bool showsThumbnail() const;
-  [[nodiscard]] double cornerRadius() const { return imageCornerRadius(m_config.size.inGrid); }
+  [[nodiscard]] double cornerRadius() const { return imageCornerRadius(m_config.size.inGrid) * m_config.scale; }
   [[nodiscard]] std::optional<double> blurSigma() const;
   [[nodiscard]] bool uploadBadgeShown() const;
   [[nodiscard]] std::optional<double> shownProgress() const;

@@ -3,6 +3,7 @@
 #include "editor/field/views/editor_text_field.h"
 #include "kit/icon_glyph.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -30,7 +31,8 @@ LineCommandButton::LineCommandButton(bool hovered, std::function<void()> onPress
   setAccessibleName(QStringLiteral("Commands"));
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(LineCommandButtons::kButtonSize, LineCommandButtons::kButtonSize);
+  const int size = interfaceScale().lengthPx(LineCommandButtons::kButtonSize);
+  setFixedSize(size, size);
 }
 
 void LineCommandButton::paintEvent(QPaintEvent *) {
@@ -40,9 +42,13 @@ void LineCommandButton::paintEvent(QPaintEvent *) {
   if (m_hovered) {
     p.setPen(Qt::NoPen);
     p.setBrush(ui.hoverTint().toQColor());
-    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    const double radius = interfaceScale().length(6);
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
   }
-  paintGlyph(p, iconAdd(), QRectF(3, 3, 16, 16), (m_hovered ? ui.text : ui.textFaint).toQColor());
+  // The glyph at 16 of the button's 22, centred.
+  const double glyph = width() * 16.0 / LineCommandButtons::kButtonSize;
+  const QRectF box((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
+  paintGlyph(p, iconAdd(), box, (m_hovered ? ui.text : ui.textFaint).toQColor());
 }
 
 void LineCommandButton::mousePressEvent(QMouseEvent *event) {
@@ -59,6 +65,8 @@ LineCommandButtons::LineCommandButtons(EditorTextField &field, LineCommandInputs
   connect(&field, &EditorTextField::selectionChangedBy, this, &LineCommandButtons::refresh);
   connect(&field, &EditorTextField::focusChanged, this, &LineCommandButtons::refresh);
   connect(&field, &EditorTextField::scrolled, this, &LineCommandButtons::place);
+  // They sit in the window's margin, so they follow the window's zoom, not the note text's.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &LineCommandButtons::place);
 }
 
 LineCommandButtons::~LineCommandButtons() {
@@ -143,12 +151,15 @@ void LineCommandButtons::rebuildButtons() {
 
 void LineCommandButtons::place() {
   const double padding = m_in.sidePadding ? m_in.sidePadding() : m_field.fieldStyle().sidePadding;
-  const double left = std::max(padding - 34, (padding - kButtonSize) / 2);
+  const InterfaceScale &k = interfaceScale();
+  const double size = k.lengthPx(kButtonSize);
+  const double left = std::max(padding - k.length(34), (padding - size) / 2);
   const double scroll = m_field.scrollOffset();
   for (int i = 0; i < m_buttons.size() && i < m_marks.size(); ++i) {
     LineCommandButton *button = m_buttons[i].data();
     if (!button) continue;
-    button->move(int(std::lround(left)), int(std::lround(m_marks[i].centreY - scroll - kButtonSize / 2.0)));
+    button->setFixedSize(int(size), int(size));
+    button->move(int(std::lround(left)), int(std::lround(m_marks[i].centreY - scroll - size / 2.0)));
     button->raise();
   }
 }

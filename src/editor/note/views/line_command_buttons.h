@@ -58,7 +58,7 @@ class LineCommandButtons final : public QObject {
   Q_OBJECT
 
 public:
-  static constexpr int kButtonSize = 22;
+  static constexpr int kButtonSize = 22;  // before the window's zoom
 
   LineCommandButtons(EditorTextField &field, LineCommandInputs inputs);
   ~LineCommandButtons() override;

@@ -55,9 +55,10 @@ protected:
   }
 
   std::unique_ptr<NoteEditor> show(const QString &text, QList<Attachment> attachments, bool readOnly = false,
-                                   NoteMediaServices services = {}) {
+                                   NoteMediaServices services = {}, double textScale = 1) {
     NoteEditorPane pane;
     pane.noteId = u"note-1"_s;
+    pane.textScale = textScale;
     pane.text = text;
     pane.attachments = std::move(attachments);
     pane.readOnly = readOnly;
@@ -125,6 +126,24 @@ TEST_F(MediaBlocksTest, UploadProgressDimsAndBlursThePicture) {
   editor->rebuildNow();
   EXPECT_EQ(blockOf(*editor)->blurSigma(), 12);
   EXPECT_EQ(blockOf(*editor)->uploadBadge()->text(), u"Preparing\u2026"_s);
+}
+
+// At a note zoom of 1.5 a picture is laid out as at 1 and drawn larger: its remove button and
+// width handle grow, and a picture 100 high before the zoom shows the compact notice.
+TEST_F(MediaBlocksTest, APictureIsDrawnAtTheNotesZoom) {
+  auto editor = show(u"Title\n▣\n"_att, {image(6, u"not-here"_s, u"a"_s, {778, 200})}, false, {}, 1.5);
+  ImageBlock *block = blockOf(*editor);
+  ASSERT_TRUE(block);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return block->loadState() == ImageBlock::Load::missing; }, 5000));
+  EXPECT_NEAR(block->height(), 150, 2);
+  const auto *notice = qobject_cast<MissingFileNotice *>(block->notice());
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->compact());
+  ASSERT_TRUE(block->removeButton());
+  EXPECT_EQ(block->removeButton()->width(), 45);
+  EXPECT_EQ(block->removeButton()->geometry().right(), block->width() - 9 - 1);
+  EXPECT_EQ(block->widthHandle()->width(), 29);
+  EXPECT_DOUBLE_EQ(block->cornerRadius(), 15);
 }
 
 TEST_F(MediaBlocksTest, TheWidthHandleClampsAndCommitsOnRelease) {

@@ -99,7 +99,7 @@ public:
     if (!content) return;
     const bool sized = plan.kind == MediaTileKind::image || plan.kind == MediaTileKind::video ||
                        plan.kind == MediaTileKind::shrinkingVideo;
-    const double top = plan.titleRoom + (sized ? kMediaTileMargin / 2 : 0);
+    const double top = plan.titleRoom + (sized ? kMediaTileMargin * plan.scale / 2 : 0);
     const double w = sized ? plan.size.width : plan.width;
     const double h = sized ? plan.size.height : plan.height - plan.titleRoom;
     content->setGeometry(QRectF(0, top, w, h).toAlignedRect());
@@ -433,6 +433,7 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       ImageBlockConfig c;
       c.attachment = attachment;
       c.size = plan.size;
+      c.scale = plan.scale;
       c.store = m_services.attachmentStore;
       c.transfer = m_services.fetchAttachment;
       c.availableWidth = m_columnWidth;
@@ -552,6 +553,7 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       } else {
         tile.voice->setData(c.data);
       }
+      tile.voice->setScale(plan.scale);
       frame.tap = {};
       break;
     }
@@ -834,6 +836,7 @@ void MediaTilesLayer::buildFileTile(Tile &tile, const MediaTilePlan &plan, const
   c.moveUp = std::move(moveUp);
   c.moveDown = std::move(moveDown);
   c.framed = true;
+  c.scale = plan.scale;
   auto *block = qobject_cast<FileBlock *>(frame.content);
   if (!block) {
     delete frame.content;
@@ -874,6 +877,7 @@ void MediaTilesLayer::buildVideoTile(Tile &tile, const MediaTilePlan &plan, cons
   if (plan.uploadState && m_services.uploadProgress) c.uploadProgress = m_services.uploadProgress(attachment.hash());
   c.remove = std::move(remove);
   c.framed = true;
+  c.scale = plan.scale;
   auto *block = qobject_cast<VideoBlock *>(frame.content);
   if (!block) {
     delete frame.content;

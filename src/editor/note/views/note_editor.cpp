@@ -77,6 +77,7 @@
 #include "model/records/folder_tree.h"
 #include "kit/views/calc_keyword_tooltip.h"
 #include "kit/views/toast_view.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/ui_theme.h"
@@ -1030,6 +1031,7 @@ void NoteEditor::Private::buildDecorations(const markdown::RunStyle &body) {
   config.mask = mask;
   config.colours = markdown::decorationColours(*theme, checkMark);
   config.listIndent = controller->listIndentWidth(body, 1);
+  config.zoom = interfaceScale().zoom;
   config.tableLayout = tableLayouts->layoutSource();
   QPointer<EditorTextField> live(field);
   config.fieldLayout = [live]() -> std::optional<markdown::FieldPlacement> {
@@ -1287,9 +1289,10 @@ void NoteEditor::Private::buildBody() {
   const bool editable = core->isEditable();
   dropTarget->setEnabledTarget(editable);
   const QList<FooterCoEditor> present = presence ? presence->present() : QList<FooterCoEditor>{};
-  state.padding = basePadding(pane.edgeToEdge, !present.isEmpty());
+  const double windowZoom = interfaceScale().zoom;
+  state.padding = basePadding(pane.edgeToEdge, !present.isEmpty(), windowZoom);
   if (presenceLine) presenceLine->setPeople(present);
-  state.geometry = bodyGeometry(w, state.padding, zoom());
+  state.geometry = bodyGeometry(w, state.padding, zoom(), 1, windowZoom);
   const double h = placeFindBar(w);
   const BodyGeometry &g = state.geometry;
   const markdown::RunStyle body = bodyStyle();
@@ -1406,8 +1409,9 @@ void NoteEditor::Private::placeScrolled() {
   const double scroll = field->scrollOffset();
   const BodyGeometry &g = state.geometry;
   if (location && location->hasPath()) {
-    location->setGeometry(QRectF(g.sidePadding, state.padding.top - NoteLocationStrip::kHeight - kLocationGap - scroll,
-                                 std::max(0.0, g.columnWidth), NoteLocationStrip::kHeight)
+    const double stripHeight = location->height();
+    location->setGeometry(QRectF(g.sidePadding, state.padding.top - stripHeight - interfaceScale().length(kLocationGap) - scroll,
+                                 std::max(0.0, g.columnWidth), stripHeight)
                               .toAlignedRect());
     raiseOverSiblings(location);
   }
@@ -1430,8 +1434,9 @@ void NoteEditor::Private::placeScrolled() {
   if (overlays) overlays->lineCommands().refresh();
   if (clipboard) clipboard->afterBuild();
   if (presenceLine && !presenceLine->people().isEmpty()) {
-    presenceLine->setGeometry(QRectF(g.sidePadding, state.padding.top - scroll - kPresenceRoom,
-                                     std::max(0.0, g.columnWidth), PresenceLine::kHeight)
+    const InterfaceScale &k = interfaceScale();
+    presenceLine->setGeometry(QRectF(g.sidePadding, state.padding.top - scroll - k.length(kPresenceRoom),
+                                     std::max(0.0, g.columnWidth), k.length(PresenceLine::kHeight))
                                   .toAlignedRect());
     raiseOverSiblings(presenceLine);
   }
@@ -1661,6 +1666,8 @@ NoteEditor::NoteEditor(NoteEditorPane pane, NoteEditorContext context, QWidget *
     };
     d->grips = new TableGrips(d->field->viewport(), d->tableEditor->hover(), d->scheduler, std::move(ports));
   }
+  // The note's frame is laid out at the window's zoom, which may change after the note's own.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] { d->scheduleBuild(); });
 
   {
     EditorMascotPeeks::Inputs peeks;

@@ -1,5 +1,7 @@
 #include "editor/note/views/table_grips.h"
 
+#include "kit/theme/interface_scale.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,10 +14,19 @@ namespace tuvo {
 
 namespace {
 
+// Lengths before the window's zoom: the grips sit beside the table, in the window's margin.
 constexpr double kGripStrip = 18;
 constexpr double kGapButton = 18;
 constexpr double kHandleWidth = 8;
 constexpr double kDragStart = 4;
+constexpr double kAddBarGap = 4;
+constexpr double kAddBarEnd = 20;
+constexpr QSizeF kRowChip(12, 20);
+constexpr double kChipRadius = 6;
+constexpr double kAddBarRadius = 4;
+constexpr double kGapCross = 4;
+
+double zoomed(double px) { return interfaceScale().length(px); }
 
 }  // namespace
 
@@ -25,6 +36,7 @@ TableGrips::TableGrips(QWidget *parent, TableHoverState &model, Scheduler &sched
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   connect(&m_model, &Observable::changed, this, [this] { rebuild(); });
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] { rebuild(); });
 }
 
 TableGrips::~TableGrips() {
@@ -64,6 +76,11 @@ void TableGrips::rebuild() {
   m_lines.clear();
   m_bands.clear();
   const std::optional<TableHighlight> selected = m_model.highlight();
+  const double zoom = interfaceScale().zoom;
+  const double strip = zoomed(kGripStrip);
+  const double gapButton = zoomed(kGapButton);
+  const double handle = zoomed(kHandleWidth);
+  const double edge = GripZones::kEdge * zoom;
   for (const TableGeometry &g : m_tables) {
     if (g.rowEdges.size() < 2 || g.columnEdges.size() < 2) continue;
     const double l = g.columnEdges.front(), r = g.columnEdges.back();
@@ -74,14 +91,14 @@ void TableGrips::rebuild() {
     auto columnBand = [&](int j) { return QRectF(QPointF(g.columnEdges[j], t), QPointF(g.columnEdges[j + 1], b)); };
     auto rowGrip = [&](int i) {
       addItem({TableGripItem::rowGrip, i, g.tableStart,
-               QRectF(l - kGripStrip / 2, g.rowEdges[i], kGripStrip, g.rowEdges[i + 1] - g.rowEdges[i]),
+               QRectF(l - strip / 2, g.rowEdges[i], strip, g.rowEdges[i + 1] - g.rowEdges[i]),
                QStringLiteral("table-row-grip-%1").arg(i),
                i == 0 ? QStringLiteral("Header row") : QStringLiteral("Row %1").arg(i)});
     };
     auto columnGrip = [&](int j) {
       // The hit area starts at the top edge; the chip is drawn centred on it.
       addItem({TableGripItem::columnGrip, j, g.tableStart,
-               QRectF(g.columnEdges[j], t - kGripStrip / 2, g.columnEdges[j + 1] - g.columnEdges[j], kGripStrip),
+               QRectF(g.columnEdges[j], t - strip / 2, g.columnEdges[j + 1] - g.columnEdges[j], strip),
                QStringLiteral("table-column-grip-%1").arg(j), QStringLiteral("Column %1").arg(j + 1)});
     };
     if (selected && selected->tableStart == g.tableStart) {
@@ -105,11 +122,11 @@ void TableGrips::rebuild() {
       m_lines.append(QRectF(x - 1, t, 2, b - t));
       const int j = m_resize->column + 1;
       addItem({TableGripItem::resizeHandle, j - 1, g.tableStart,
-               QRectF(g.columnEdges[j] - kHandleWidth / 2, t + GripZones::kEdge, kHandleWidth, b - t - GripZones::kEdge),
+               QRectF(g.columnEdges[j] - handle / 2, t + edge, handle, b - t - edge),
                QStringLiteral("table-resize-%1").arg(j - 1), QStringLiteral("Resize column")});
       continue;
     }
-    const std::optional<GripHover> hover = m_hover ? gripHoverAt(g, *m_hover) : std::nullopt;
+    const std::optional<GripHover> hover = m_hover ? gripHoverAt(g, *m_hover, zoom) : std::nullopt;
     for (int i = 0; i < rows; ++i) {
       const bool open = selected && selected->tableStart == g.tableStart && selected->axis == TableAxis::row &&
                         selected->index == i;
@@ -125,24 +142,24 @@ void TableGrips::rebuild() {
       const double y = g.rowEdges[*hover->rowGap];
       m_lines.append(QRectF(l, y - 1, r - l, 2));
       addItem({TableGripItem::rowGap, *hover->rowGap, g.tableStart,
-               QRectF(l - kGapButton / 2, y - kGapButton / 2, kGapButton, kGapButton),
+               QRectF(l - gapButton / 2, y - gapButton / 2, gapButton, gapButton),
                QStringLiteral("table-row-gap-%1").arg(*hover->rowGap), QStringLiteral("Insert row here")});
     }
     if (hover->columnGap) {
       const double x = g.columnEdges[*hover->columnGap];
       m_lines.append(QRectF(x - 1, t, 2, b - t));
       addItem({TableGripItem::columnGap, *hover->columnGap, g.tableStart,
-               QRectF(x - kGapButton / 2, t - kGapButton / 2, kGapButton, kGapButton),
+               QRectF(x - gapButton / 2, t - gapButton / 2, gapButton, gapButton),
                QStringLiteral("table-column-gap-%1").arg(*hover->columnGap), QStringLiteral("Insert column here")});
     }
     if (hover->resizeEdge) m_lines.append(QRectF(g.columnEdges[*hover->resizeEdge] - 1, t, 2, b - t));
     for (int j = 1; j <= columns; ++j)
       addItem({TableGripItem::resizeHandle, j - 1, g.tableStart,
-               QRectF(g.columnEdges[j] - kHandleWidth / 2, t + GripZones::kEdge, kHandleWidth, b - t - GripZones::kEdge),
+               QRectF(g.columnEdges[j] - handle / 2, t + edge, handle, b - t - edge),
                QStringLiteral("table-resize-%1").arg(j - 1), QStringLiteral("Resize column")});
-    addItem({TableGripItem::addRow, rows, g.tableStart, QRectF(QPointF(l, b + 4), QPointF(r, b + 20)),
+    addItem({TableGripItem::addRow, rows, g.tableStart, QRectF(QPointF(l, b + zoomed(kAddBarGap)), QPointF(r, b + zoomed(kAddBarEnd))),
              QStringLiteral("table-add-row"), QStringLiteral("Add row")});
-    addItem({TableGripItem::addColumn, columns, g.tableStart, QRectF(QPointF(r + 4, t), QPointF(r + 20, b)),
+    addItem({TableGripItem::addColumn, columns, g.tableStart, QRectF(QPointF(r + zoomed(kAddBarGap), t), QPointF(r + zoomed(kAddBarEnd), b)),
              QStringLiteral("table-add-column"), QStringLiteral("Add column")});
   }
   // Only the pieces take the pointer; the text below gets everything else.
@@ -175,34 +192,35 @@ void TableGrips::paintEvent(QPaintEvent *) {
     case TableGripItem::rowGrip:
     case TableGripItem::columnGrip: {
       const bool row = i.kind == TableGripItem::rowGrip;
-      const QSizeF chip = row ? QSizeF(12, 20) : QSizeF(20, 12);
+      const QSizeF chip = (row ? kRowChip : kRowChip.transposed()) * interfaceScale().zoom;
       const QRectF pill(i.rect.center() - QPointF(chip.width() / 2, chip.height() / 2), chip);
       const bool on = (selected && selected->tableStart == i.tableStart &&
                        selected->axis == (row ? TableAxis::row : TableAxis::column) && selected->index == i.index) ||
                       (m_move && m_move->from == i.index);
       p.setPen(Qt::NoPen);
       p.setBrush(on ? m_highlightColour : palette().color(QPalette::Mid));
-      p.drawRoundedRect(pill, 6, 6);
+      p.drawRoundedRect(pill, zoomed(kChipRadius), zoomed(kChipRadius));
       break;
     }
     case TableGripItem::rowGap:
-    case TableGripItem::columnGap:
+    case TableGripItem::columnGap: {
       p.setPen(Qt::NoPen);
       p.setBrush(m_highlightColour);
       p.drawEllipse(i.rect);
-      p.setPen(QPen(Qt::white, 1.5));
-      p.drawLine(QPointF(i.rect.center().x() - 4, i.rect.center().y()),
-                 QPointF(i.rect.center().x() + 4, i.rect.center().y()));
-      p.drawLine(QPointF(i.rect.center().x(), i.rect.center().y() - 4),
-                 QPointF(i.rect.center().x(), i.rect.center().y() + 4));
+      p.setPen(QPen(Qt::white, zoomed(1.5)));
+      const QPointF c = i.rect.center();
+      const double arm = zoomed(kGapCross);
+      p.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+      p.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
       break;
+    }
     case TableGripItem::addRow:
     case TableGripItem::addColumn: {
       QColor fill = palette().color(QPalette::Mid);
       fill.setAlphaF(0.35);
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
-      p.drawRoundedRect(i.rect, 4, 4);
+      p.drawRoundedRect(i.rect, zoomed(kAddBarRadius), zoomed(kAddBarRadius));
       break;
     }
     case TableGripItem::resizeHandle:
@@ -256,12 +274,12 @@ void TableGrips::mouseMoveEvent(QMouseEvent *event) {
   }
   if (m_move) {
     m_move->position = pos;
-    setScrollStep(dragScrollStep(pos.y(), height()));
+    setScrollStep(dragScrollStep(pos.y(), height(), interfaceScale().zoom));
     rebuild();
     return;
   }
   if (m_press && (event->buttons() & Qt::LeftButton) &&
-      QLineF(m_press->position, pos).length() > kDragStart) {
+      QLineF(m_press->position, pos).length() > zoomed(kDragStart)) {
     const TableGripItem &item = m_press->item;
     const bool draggable = item.kind == TableGripItem::columnGrip || (item.kind == TableGripItem::rowGrip && item.index > 0);
     if (draggable) {

@@ -5,11 +5,13 @@
 #include "editor/field/views/editor_text_field.h"
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tuvo {
 namespace {
@@ -23,9 +25,12 @@ constexpr double kHintGap = 12;
 constexpr int kMarkGap = 8;
 constexpr int kMarkSize = 14;
 
+// The details' lengths and type follow the window's zoom, as the margin they sit beside does.
+double detailLength(double px) { return interfaceScale().length(px); }
+
 QFont detailsFont() {
   QFont font;
-  font.setPixelSize(13);
+  font.setPixelSize(std::max(1, interfaceScale().lengthPx(13)));
   font.setWeight(QFont::Normal);
   return font;
 }
@@ -37,8 +42,9 @@ public:
     setObjectName(QStringLiteral("task-details-hint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(TaskDetailsOverlay::kHint);
-    resize(QFontMetrics(detailsFont()).horizontalAdvance(TaskDetailsOverlay::kHint) + 2, 20);
+    fit();
   }
+  void fit() { resize(QFontMetrics(detailsFont()).horizontalAdvance(TaskDetailsOverlay::kHint) + 2, int(detailLength(20))); }
   void setColour(QColor colour) {
     m_colour = std::move(colour);
     update();
@@ -69,7 +75,7 @@ TaskFoldChevron::TaskFoldChevron(bool folded, QColor colour, QWidget *parent)
   setObjectName(QStringLiteral("task-fold-chevron"));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
-  setFixedSize(kSize, kSize);
+  setFixedSize(interfaceScale().lengthPx(kSize), interfaceScale().lengthPx(kSize));
   setAccessibleName(folded ? QStringLiteral("Show details") : QStringLiteral("Hide details"));
 }
 
@@ -83,9 +89,9 @@ void TaskFoldChevron::setFolded(bool folded) {
 void TaskFoldChevron::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double inset = (kSize - kGlyphSize) / 2.0;
-  paintGlyph(painter, m_folded ? iconChevronRight() : iconChevronDown(),
-             QRectF(inset, inset, kGlyphSize, kGlyphSize), m_colour);
+  const double glyph = width() * double(kGlyphSize) / kSize;
+  const double inset = (width() - glyph) / 2.0;
+  paintGlyph(painter, m_folded ? iconChevronRight() : iconChevronDown(), QRectF(inset, inset, glyph, glyph), m_colour);
 }
 
 TaskDetailsPreview::TaskDetailsPreview(QString text, bool image, bool video, QColor colour, QWidget *parent)
@@ -110,12 +116,14 @@ void TaskDetailsPreview::paintEvent(QPaintEvent *) {
   painter.setPen(m_colour);
   const bool mark = m_image || m_video;
   const QFontMetrics metrics(painter.font());
-  const int room = std::max(0, width() - (mark ? kMarkGap + kMarkSize : 0));
+  const double markSize = detailLength(kMarkSize);
+  const double markGap = detailLength(kMarkGap);
+  const int room = std::max(0, width() - (mark ? int(std::ceil(markGap + markSize)) : 0));
   const QString shown = metrics.elidedText(m_text, Qt::ElideRight, room);
   const int textWidth = std::min(room, metrics.horizontalAdvance(shown));
-  painter.drawText(QRect(0, 1, room, 20), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  painter.drawText(QRectF(0, detailLength(1), room, detailLength(20)), Qt::AlignLeft | Qt::AlignVCenter, shown);
   if (mark) {
-    const QRectF box(textWidth + kMarkGap, (height() - kMarkSize) / 2.0, kMarkSize, kMarkSize);
+    const QRectF box(textWidth + markGap, (height() - markSize) / 2.0, markSize, markSize);
     paintGlyph(painter, m_video ? iconVideo() : iconImage(), box, m_colour);
   }
 }
@@ -199,9 +207,10 @@ void TaskDetailsOverlay::place(EditorTextField *field, QPointF origin, double ri
           if (m_inputs.toggle) m_inputs.toggle(task);
         });
         const double h = band->second - band->first;
-        show(chevron, QRectF(origin.x() - TaskFoldChevron::kSize,
-                             origin.y() + band->first + (h - TaskFoldChevron::kGlyphSize) / 2, TaskFoldChevron::kSize,
-                             TaskFoldChevron::kSize));
+        const int size = interfaceScale().lengthPx(TaskFoldChevron::kSize);
+        chevron->setFixedSize(size, size);
+        show(chevron, QRectF(origin.x() - size, origin.y() + band->first + (h - detailLength(TaskFoldChevron::kGlyphSize)) / 2,
+                             size, size));
       }
       const std::optional<std::pair<double, double>> detailsBand = lineBand(*field, detailsLine);
       if (!detailsBand) continue;
@@ -211,9 +220,9 @@ void TaskDetailsOverlay::place(EditorTextField *field, QPointF origin, double ri
         if (!preview) continue;
         preview->setContent(detailsPreviewText(task.details->previewText), task.details->hasPictures,
                             task.details->hasVideo);
-        const double left = origin.x() + kPreviewLead;
-        show(preview, QRectF(left, origin.y() + detailsBand->first, std::max(0.0, right - kPreviewTrail - left),
-                             TaskDetailsPreview::kHeight));
+        const double left = origin.x() + detailLength(kPreviewLead);
+        show(preview, QRectF(left, origin.y() + detailsBand->first, std::max(0.0, right - detailLength(kPreviewTrail) - left),
+                             detailLength(TaskDetailsPreview::kHeight)));
         continue;
       }
       const qsizetype caret = m_inputs.caret;
@@ -235,7 +244,7 @@ void TaskDetailsOverlay::place(EditorTextField *field, QPointF origin, double ri
       QPalette palette = guide->palette();
       palette.setColor(QPalette::Window, m_guideColour);
       guide->setPalette(palette);
-      show(guide, QRectF(origin.x() + kGuideLead, origin.y() + detailsBand->first, kGuideWidth, height));
+      show(guide, QRectF(origin.x() + detailLength(kGuideLead), origin.y() + detailsBand->first, detailLength(kGuideWidth), height));
       guideShown = true;
     }
     // The hint sits on an empty task line holding the caret.
@@ -243,12 +252,13 @@ void TaskDetailsOverlay::place(EditorTextField *field, QPointF origin, double ri
       const qsizetype textStart = emptyTaskTextStart(m_inputs.text, m_inputs.caret);
       if (textStart >= 0) {
         if (const std::optional<QRectF> caretRect = field->caretRectFor({textStart})) {
-          QWidget *hint = m_hint.data();
+          auto *hint = static_cast<DetailsHint *>(m_hint.data());
           if (!hint) {
             hint = new DetailsHint(m_muted, &m_host);
             m_hint = hint;
           }
-          const QPointF at(field->x() + caretRect->left() + kHintGap,
+          hint->fit();
+          const QPointF at(field->x() + caretRect->left() + detailLength(kHintGap),
                            origin.y() + caretRect->center().y() - hint->height() / 2.0);
           show(hint, QRectF(at, QSizeF(hint->size())));
           hintShown = true;

@@ -18,6 +18,7 @@ class TaskFoldChevron final : public QAbstractButton {
   Q_OBJECT
 
 public:
+  // Before the window's zoom, which the chevron follows.
   static constexpr int kSize = 22;
   static constexpr int kGlyphSize = 18;
   TaskFoldChevron(bool folded, QColor colour, QWidget *parent);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <cmath>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +53,9 @@ protected:
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, int(0.58 * 255)));
     p.drawEllipse(QRectF(rect()));
-    const QRectF glyph(QPointF((width() - 17) / 2.0, (height() - 17) / 2.0), QSizeF(17, 17));
+    // The glyph at 17 of the button's 30, as the button follows the note's zoom.
+    const double g = width() * 17.0 / 30;
+    const QRectF glyph(QPointF((width() - g) / 2.0, (height() - g) / 2.0), QSizeF(g, g));
     paintGlyph(p, iconClose(), glyph, Qt::white);
   }
 };
@@ -186,7 +189,14 @@ QCoro::Task<void> VideoBlock::open() {
 }
 
 void VideoBlock::resizeEvent(QResizeEvent *) {
-  if (m_remove) m_remove->setGeometry(width() - 6 - 30, 6, 30, 30);
+  const double k = scale();
+  const int inset = int(std::lround(6 * k));
+  const int side = int(std::lround(30 * k));
+  if (m_remove) m_remove->setGeometry(width() - inset - side, inset, side, side);
+}
+
+double VideoBlock::scale() const {
+  return m_config.scale > 0 && std::isfinite(m_config.scale) ? m_config.scale : 1;
 }
 
 void VideoBlock::mousePressEvent(QMouseEvent *event) {
@@ -215,29 +225,31 @@ void VideoBlock::paintEvent(QPaintEvent *) {
   paintVideoTile(p, QRectF(rect()).adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
                  m_config.size.inGrid, theme.border.toQColor(), hairline);
   const QColor muted = videoMutedText(theme.isHighContrast);
+  const double k = scale();
   QFont small = font();
-  small.setPixelSize(12);
+  small.setPixelSize(std::max(1, int(std::lround(12 * k))));
   const QFontMetrics fm(small);
-  const double blockHeight = 26 + 7 + fm.height();
+  const double glyph = 26 * k;
+  const double blockHeight = glyph + 7 * k + fm.height();
   const double top = (height() - blockHeight) / 2;
-  paintGlyph(p, m_ready ? iconPlay() : iconVideo(), QRectF((width() - 26) / 2.0, top, 26, 26), muted);
+  paintGlyph(p, m_ready ? iconPlay() : iconVideo(), QRectF((width() - glyph) / 2.0, top, glyph, glyph), muted);
   p.setFont(small);
   p.setPen(muted);
-  p.drawText(QRectF(0, top + 33, width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop, statusText());
+  p.drawText(QRectF(0, top + glyph + 7 * k, width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop, statusText());
   // The duration badge, with the upload pie while the video waits for its first upload.
   const QFont figures = small;
   p.setFont(figures);
   const QString duration = durationText();
   const QFontMetrics ff(figures);
   const bool pie = m_config.uploadProgress && !m_config.attachment.attachmentId();
-  const double pieSize = 12;
-  const double contentWidth = ff.horizontalAdvance(duration) + (pie ? pieSize + 6 : 0);
-  const double badgeHeight = ff.height() + 8;
-  const QRectF badge(8, height() - 8 - badgeHeight, contentWidth + 16, badgeHeight);
+  const double pieSize = 12 * k;
+  const double contentWidth = ff.horizontalAdvance(duration) + (pie ? pieSize + 6 * k : 0);
+  const double badgeHeight = ff.height() + 8 * k;
+  const QRectF badge(8 * k, height() - 8 * k - badgeHeight, contentWidth + 16 * k, badgeHeight);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, int(0.62 * 255)));
   p.drawRoundedRect(badge, badgeHeight / 2, badgeHeight / 2);
-  double x = badge.left() + 8;
+  double x = badge.left() + 8 * k;
   if (pie) {
     const QRectF circle(x, badge.center().y() - pieSize / 2, pieSize, pieSize);
     p.setBrush(QColor(255, 255, 255, int(0.7 * 255)));
@@ -245,7 +257,7 @@ void VideoBlock::paintEvent(QPaintEvent *) {
     const double progress = std::clamp(m_config.uploadProgress->value().value_or(0.0), 0.0, 1.0);
     p.setBrush(Qt::white);
     p.drawPie(circle, 90 * 16, -int(progress * 360 * 16));
-    x += pieSize + 6;
+    x += pieSize + 6 * k;
   }
   p.setPen(Qt::white);
   p.drawText(QRectF(x, badge.top(), contentWidth, badge.height()), Qt::AlignLeft | Qt::AlignVCenter, duration);

@@ -32,6 +32,7 @@ struct VideoBlockConfig {
   std::function<void()> remove;  // none in a read-only note
   // Presses go to the tile frame around the block, which drags its line or runs the tap.
   bool framed = false;
+  double scale = 1;  // the note text's zoom: the block's own controls are drawn at it
 };
 
 class VideoBlock final : public QWidget {
@@ -60,6 +61,7 @@ protected:
 private:
   QCoro::Task<void> resolve();
   void refresh();
+  [[nodiscard]] double scale() const;
 
   VideoBlockConfig m_config;
   QAbstractButton *m_remove = nullptr;

@@ -1,0 +1,252 @@
+// The views inside an open note follow a later zoom of the whole window: the buttons beside
+// its lines, its media tiles and its table grips, without the note being opened again.
+#include "app/app_voice_services.h"
+#include "app/views/app_entry.h"
+#include "app/views/testdata/apphour_editor_fixture.h"
+
+#include "attachments/attachment_store.h"
+#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/views/decoration_layer.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/code_block_header_bar.h"
+#include "editor/note/views/file_block.h"
+#include "editor/note/views/image_block.h"
+#include "editor/note/views/line_command_buttons.h"
+#include "editor/note/views/media_tiles_layer.h"
+#include "editor/note/views/note_editor.h"
+#include "editor/note/views/table_grips.h"
+#include "editor/note/views/task_details_overlay.h"
+#include "editor/note/views/video_block.h"
+#include "settings/app_settings.h"
+#include "testing/voice/await_task.h"
+#include "voice/views/voice_note_card.h"
+#include "voice/views/voice_note_tile.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+template <typename T>
+T *shownChild(QWidget &root) {
+  for (T *w : root.findChildren<T *>())
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+class AppEditorZoomTest : public AppHourEditorTest {
+protected:
+  // A calculation, a checklist with an empty line under it, a list, a task with details, a code
+  // block, a table, a picture, a recording, a file and a video.
+  NoteEditor *openFullNote() {
+    AttachmentStore &blobs = app->voiceServices()->blobs();
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = m_files.filePath(u"photo.png"_s);
+    const bool saved = picture.save(path);
+    const qint64 pictureBytes = QFileInfo(path).size();
+    const QString imageHash = saved ? testing::awaitTask(blobs.adoptFile(path, u".png"_s)) : QString();
+    const QByteArray audio("not really audio");
+    const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
+
+    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+                         u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
+    m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
+    const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
+    const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
+    const qsizetype fileAt = body.indexOf(QChar(0xFFFC), voiceAt + 1);
+    const qsizetype videoAt = body.indexOf(QChar(0xFFFC), fileAt + 1);
+    VideoAttachment video;
+    video.width = 640;
+    video.height = 360;
+    video.durationMs = 9000;
+    video.widthFactor = 0.5;
+    ImageAttachment image;
+    image.width = 320;
+    image.height = 240;
+    image.widthFactor = 0.5;
+    VoiceAttachment voice;
+    voice.durationMs = 125000;
+    voice.peaks = QByteArray(100, char(160));
+    const QList<Attachment> attachments{
+        Attachment(imageAt, imageHash, QByteArray(32, 'i'), u"image/png"_s, pictureBytes, std::nullopt, image),
+        Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice),
+        Attachment(fileAt, QString(64, u'a'), QByteArray(32, 'f'), u"application/pdf"_s, 2048, std::nullopt,
+                   FileAttachment{u"plan.pdf"_s}),
+        Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video)};
+    NoteEditor *editor = openNote(u"Weekend\n"_s);
+    if (!editor) return nullptr;
+    // Tall enough that every tile stays on screen at the larger zoom.
+    app->window()->resize(1000, 1400);
+    app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
+    waitUntil([&] {
+      return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
+             editor->findChild<FileBlock *>() && editor->findChild<VideoBlock *>() &&
+             editor->findChild<QWidget *>(u"table-grips"_s) && shownChild<CalcResultChip>(*editor);
+    });
+    spinEvents(300);
+    return editor;
+  }
+
+  // The caret on the empty line under the checklist, so that its plus button shows.
+  void caretOnTheEmptyLine(NoteEditor &editor) {
+    editor.textField().setFocus(Qt::OtherFocusReason);
+    editor.core().setSelection(markdown::EditorSelection::caret(m_emptyLine));
+    spinEvents(200);
+  }
+
+  qsizetype m_emptyLine = 0;
+  QTemporaryDir m_files;
+};
+
+// The width of what the decorations paint before the words of the line starting with `line`,
+// in pixels of a rendering at four times the size: a bullet or a check box.
+int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &words) {
+  auto *layer = editor.findChild<markdown::DecorationLayer *>(u"note-decorations"_s);
+  const QString text = editor.core().value().text;
+  EditorTextField &field = editor.textField();
+  const std::optional<QRectF> lineStart = field.caretRectFor({text.indexOf(line)});
+  const std::optional<QRectF> wordsStart = field.caretRectFor({text.indexOf(words, text.indexOf(line))});
+  if (!layer || !lineStart || !wordsStart) return -1;
+  const QPoint top = layer->mapFromGlobal(field.viewport()->mapToGlobal(lineStart->topLeft().toPoint()));
+  const QPoint end = layer->mapFromGlobal(field.viewport()->mapToGlobal(wordsStart->bottomLeft().toPoint()));
+  constexpr int kScale = 4;
+  QImage shown(layer->size() * kScale, QImage::Format_ARGB32);
+  shown.setDevicePixelRatio(kScale);
+  shown.fill(Qt::white);
+  layer->render(&shown);
+  int left = shown.width();
+  int right = -1;
+  for (int y = std::max(0, top.y() * kScale); y < std::min(shown.height(), end.y() * kScale); ++y)
+    for (int x = 0; x < std::min(shown.width(), end.x() * kScale); ++x)
+      if (qGray(shown.pixel(x, y)) < 200) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right >= left ? right - left + 1 : -1;
+}
+
+// Each of the note's own views measured at 100 % and again after the zoom went to 125 %: its
+// lengths grow with the zoom as everything around the note does, neither less nor twice.
+TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
+  struct Row {
+    const char *name;
+    // The summed lengths of the view; -1 when it is not there.
+    std::function<int(NoteEditor &)> measure;
+  };
+  const Row rows[] = {
+      {"the margins around the note's text",
+       [](NoteEditor &editor) {
+         const EditorPadding &padding = editor.bodyState().padding;
+         return int(std::lround(padding.left + padding.top + padding.bottom));
+       }},
+      // The window is wide enough for the widest column at both zooms.
+      {"the widest text column",
+       [](NoteEditor &editor) { return int(std::lround(editor.bodyState().geometry.columnWidth)); }},
+      {"the list's bullet, as painted",
+       [](NoteEditor &editor) { return paintedMarkerWidth(editor, u"- eggs"_s, u"eggs"_s); }},
+      {"the checklist's circle, as painted",
+       [](NoteEditor &editor) { return paintedMarkerWidth(editor, u"- [ ] buy milk"_s, u"buy milk"_s); }},
+      {"the calculation's result chip",
+       [](NoteEditor &editor) {
+         const CalcResultChip *chip = shownChild<CalcResultChip>(editor);
+         return chip ? chip->width() + chip->height() : -1;
+       }},
+      {"the code block's header: its copy control",
+       [](NoteEditor &editor) {
+         const auto *bar = static_cast<CodeBlockHeaderBar *>(editor.findChild<QWidget *>(u"code-block-header"_s));
+         return bar && bar->isVisible() ? bar->copyControl()->width() + bar->copyControl()->height() : -1;
+       }},
+      {"the fold chevron beside a task with details",
+       [](NoteEditor &editor) {
+         const TaskFoldChevron *chevron = shownChild<TaskFoldChevron>(editor);
+         return chevron ? chevron->width() + chevron->height() : -1;
+       }},
+      {"the plus button beside the empty line",
+       [this](NoteEditor &editor) {
+         caretOnTheEmptyLine(editor);
+         const LineCommandButton *button = shownChild<LineCommandButton>(editor);
+         return button ? button->width() + button->height() : -1;
+       }},
+      {"the voice card: its height, play button, waveform and remove button",
+       [](NoteEditor &editor) {
+         const VoiceNoteTile *tile = shownChild<VoiceNoteTile>(editor);
+         if (!tile || !tile->removeButton()) return -1;
+         const VoiceNoteCard *card = tile->card();
+         return card->height() + tile->playButton()->width() + tile->waveform()->height() +
+                tile->removeButton()->width();
+       }},
+      {"the voice card's play button lies inside its padding",
+       [](NoteEditor &editor) {
+         const VoiceNoteTile *tile = shownChild<VoiceNoteTile>(editor);
+         return tile ? tile->playButton()->x() + tile->playButton()->y() : -1;
+       }},
+      {"the picture's remove button and its inset",
+       [](NoteEditor &editor) {
+         const ImageBlock *block = shownChild<ImageBlock>(editor);
+         const QAbstractButton *remove = block ? block->removeButton() : nullptr;
+         return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the file card's remove button and its insets",
+       [](NoteEditor &editor) {
+         const FileBlock *block = shownChild<FileBlock>(editor);
+         const QAbstractButton *remove = block ? block->removeButton() : nullptr;
+         return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the video's remove button and its inset",
+       [](NoteEditor &editor) {
+         const VideoBlock *block = shownChild<VideoBlock>(editor);
+         const QAbstractButton *remove = block ? block->findChild<QAbstractButton *>() : nullptr;
+         return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the table's row and column grips",
+       [](NoteEditor &editor) {
+         // Without a meta-object of its own it is found by its name.
+         auto *grips = static_cast<TableGrips *>(editor.findChild<QWidget *>(u"table-grips"_s));
+         const markdown::TableSpan table =
+             editor.controller().parsedNote(editor.core().value().text)->spans().tables.value(0);
+         const std::optional<QRectF> cell = editor.cellRect(table, 1, 0);
+         if (!grips || !cell) return -1;
+         const QWidget *viewport = editor.textField().viewport();
+         const QPointF near = grips->mapFromGlobal(viewport->mapToGlobal(QPointF(cell->left() + 2, cell->center().y())));
+         grips->setHover(near);
+         const std::optional<TableGripItem> row = grips->item(u"table-row-grip-1"_s);
+         const std::optional<TableGripItem> column = grips->item(u"table-column-grip-0"_s);
+         const std::optional<TableGripItem> add = grips->item(u"table-add-row"_s);
+         grips->setHover(std::nullopt);
+         if (!row || !column || !add) return -1;
+         return int(std::lround(row->rect.width() + column->rect.height() + add->rect.height()));
+       }},
+  };
+  NoteEditor *editor = openFullNote();
+  ASSERT_NE(editor, nullptr);
+  int before[std::size(rows)];
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure(*editor);
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const int after = rows[i].measure(*editor);
+    ASSERT_GT(before[i], 0);
+    ASSERT_GT(after, 0);
+    // Grown with the zoom, and only once.
+    EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
+    EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
+  }
+  app->settings().setZoom(1.0);
+}
+
+}  // namespace
+}  // namespace tuvo
