@@ -79,11 +79,13 @@ public:
     const Note *note;
     QDate day;  // the day view's, else that of its last change
     RecapNoteFacts *facts;
+    // The note's, here beside it: a task's item needs it, and the records lie all over memory.
+    Instant updatedAt;
   };
   // The live note of that id (note ids are unique in a store); null for none.
   [[nodiscard]] const Live *live(const QString &noteId);
   // The facts of a live note with its text and voice pieces worked out.
-  [[nodiscard]] const RecapNoteFacts &withText(const Live &note);
+  [[nodiscard]] RecapNoteFacts &withText(const Live &note);
   // Each live note whose day lies in the period, with its day index, in store order.
   template <typename Take>
   void forEachPlaced(const RecapPeriod &period, Take take) const {

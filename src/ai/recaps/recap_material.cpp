@@ -33,20 +33,15 @@ QStringView trimmedView(QStringView line) {
 
 // Whether no character next to a line break may be white space (anything up to U+0020 or
 // from U+0085 on counts) and there is no anchor, for the characters from 1 to n − 2; eight
-// at a time where the processor can. With `to`, the n characters are copied there on the way:
-// the text is read from memory once.
-template <bool Copy>
-bool plainNearBreaks(const char16_t *p, qsizetype n, char16_t *to) {
+// at a time where the processor can.
+bool plainNearBreaks(const char16_t *p, qsizetype n) {
   qsizetype i = 1;
-  bool plain = true;
-  if constexpr (Copy) to[0] = p[0];
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
   const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x84), zero = _mm_setzero_si128();
   __m128i found = zero;
   for (; i + 9 <= n; i += 8) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), c);
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
     const __m128i nearBreak = _mm_or_si128(_mm_cmpeq_epi16(before, lf), _mm_cmpeq_epi16(after, lf));
@@ -56,17 +51,22 @@ bool plainNearBreaks(const char16_t *p, qsizetype n, char16_t *to) {
     const __m128i maySpace = _mm_or_si128(isLow, _mm_andnot_si128(notHigh, _mm_cmpeq_epi16(zero, zero)));
     found = _mm_or_si128(found, _mm_or_si128(_mm_and_si128(nearBreak, maySpace), _mm_cmpeq_epi16(c, anchor)));
   }
-  plain = !_mm_movemask_epi8(found);
-  if (!Copy && !plain) return false;
+  if (_mm_movemask_epi8(found)) return false;
 #endif
   for (; i + 1 < n; ++i) {
     const char16_t c = p[i];
-    if constexpr (Copy) to[i] = c;
-    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) plain = false;
+    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
   }
-  if constexpr (Copy)
-    if (n > 1) to[n - 1] = p[n - 1];
-  return plain;
+  return true;
+}
+
+// The first n characters of s, in s's own memory: Qt copies a shared string it is asked to
+// shorten, and a year's bodies are tens of megabytes. Only the size differs, so the characters
+// are followed by the rest of s, not by a zero; whoever changes either string gets a copy.
+QString sharedFirst(const QString &s, qsizetype n) {
+  QString::DataPointer first = s.data_ptr();
+  first.size = std::min(n, first.size);
+  return QString(std::move(first));
 }
 
 // Whether the ends of the text keep it from being clean: white space or an anchor.
@@ -92,20 +92,12 @@ bool cleanLines(QStringView text) {
 
 // The body without attachment anchors and blank lines: every note of a year goes through here.
 QString plainText(const QString &body) {
-  // Most bodies lose nothing but a last line break: keep their text then, copied as it is read
-  // when the break has to go.
+  // Most bodies lose nothing but a last line break: they keep their text, not a copy of it.
   const qsizetype kept = body.endsWith(u'\n') ? body.size() - 1 : body.size();
   if (kept == 0) return QString();
   const QStringView text = QStringView(body).first(kept);
-  if (!endsUnclean(text)) {
-    if (kept == body.size()) {
-      if (plainNearBreaks<false>(text.utf16(), kept, nullptr) || cleanLines(text)) return body;
-    } else {
-      QString copy(kept, Qt::Uninitialized);
-      if (plainNearBreaks<true>(text.utf16(), kept, reinterpret_cast<char16_t *>(copy.data())) || cleanLines(text))
-        return copy;
-    }
-  }
+  if (!endsUnclean(text) && (plainNearBreaks(text.utf16(), kept) || cleanLines(text)))
+    return kept == body.size() ? body : sharedFirst(body, kept);
 
   QString out;
   out.reserve(body.size());
@@ -197,7 +189,7 @@ RecapGathering::RecapGathering(const RecapInputs &in)
     }
     facts.seen = now;
     facts.liveIndex = qsizetype(m_live.size());
-    m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts});
+    m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts, note->updatedAt});
   }
 }
 
@@ -286,7 +278,7 @@ const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapT
   return found;
 }
 
-const RecapNoteFacts &RecapGathering::withText(const Live &live) {
+RecapNoteFacts &RecapGathering::withText(const Live &live) {
   RecapNoteFacts &facts = *live.facts;
   if (facts.textDone) return facts;
   facts.textDone = true;
@@ -384,48 +376,71 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   RecapMaterial m;
   m.period = period;
   const qint64 firstDay = epochDay(period.first), dayCount = period.dayCount();
+  const qint64 firstJulian = period.first.toJulianDay();
   const auto indexOf = [firstDay, dayCount](QDate day) -> qint64 {
     const qint64 index = day.isValid() ? epochDay(day) - firstDay : -1;
     return index < dayCount ? index : -1;
   };
-  // Each item first as where it comes from and where it sorts: made in its place once the order
-  // is known, so that no item is moved.
+  // Each item is made while what it comes from was just read, and only moved to its sorted
+  // place once the order is known: its strings' counts are changed while they are near.
+  // Without the inputs' cache the facts die with the gathering, so their strings move over.
+  const bool ownFacts = !in.cache;
   struct Entry {
     qint64 micros;  // of the context date
-    const RecapGathering::Live *note;
-    const void *source;  // the voice item's context, the done task or the open task
-    const QString *key;  // an open task's kept key
-    qint32 day;          // the index in the period
+    qint32 day;     // the index in the period
     RecapItemKind kind;
   };
+  const size_t most = size_t(in.notes.size() + in.doneTasks.size() + in.openTasks.size());
   std::vector<Entry> entries;
-  entries.reserve(size_t(in.notes.size() + in.doneTasks.size() + in.openTasks.size()));
+  std::vector<RecapItem> made;
+  entries.reserve(most);
+  made.reserve(most);
+  const auto dayAt = [firstJulian](qint64 index) { return QDate::fromJulianDay(firstJulian + index); };
   m.noteUpdates.reserve(in.notes.size());
   g.forEachPlaced(period, [&](const RecapGathering::Live &live, qint64 index) {
     const Note &note = *live.note;
-    m.noteUpdates.insert(note->id, note->updatedAt);
-    const RecapNoteFacts &facts = g.withText(live);
-    if (!facts.text.isEmpty())
-      entries.push_back({note->updatedAt.micros(), &live, nullptr, nullptr, qint32(index), RecapItemKind::note});
-    for (const RecapVoicePiece &spoken : facts.voices)
-      entries.push_back({spoken.context.updatedAt.micros(), &live, &spoken, nullptr, qint32(index), RecapItemKind::voice});
+    m.noteUpdates.insert(note->id, live.updatedAt);
+    RecapNoteFacts &facts = g.withText(live);
+    const QDate day = dayAt(index);
+    if (!facts.text.isEmpty()) {
+      entries.push_back({live.updatedAt.micros(), qint32(index), RecapItemKind::note});
+      made.push_back({RecapItemKind::note,
+                      ContextNote{note->id, note.displayTitle(), ownFacts ? std::move(facts.text) : facts.text,
+                                  live.updatedAt},
+                      live.updatedAt, day, ownFacts ? std::move(facts.key) : facts.key, RecapVoice(), QString()});
+    }
+    const auto addVoice = [&](auto &&spoken) {
+      using Piece = decltype(spoken);
+      entries.push_back({spoken.context.updatedAt.micros(), qint32(index), RecapItemKind::voice});
+      made.push_back({RecapItemKind::voice, std::forward<Piece>(spoken).context, live.updatedAt, day,
+                      std::forward<Piece>(spoken).key, std::forward<Piece>(spoken).attachment, QString()});
+    };
+    if (ownFacts)
+      for (RecapVoicePiece &spoken : facts.voices) addVoice(std::move(spoken));
+    else
+      for (const RecapVoicePiece &spoken : std::as_const(facts.voices)) addVoice(spoken);
     if (in.tagsOf)
       for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(g.tagKey(tag.name.v), tag.colour.v);
   });
   for (const RecapGathering::DoneTask &done : g.doneTasks())
-    if (const qint64 index = indexOf(done.day); index >= 0)
-      entries.push_back({(*done.note->note)->updatedAt.micros(), done.note, &done, nullptr, qint32(index),
-                         RecapItemKind::taskDone});
-  std::vector<RecapGathering::OpenTask> opens;
-  opens.reserve(size_t(in.openTasks.size()));
+    if (const qint64 index = indexOf(done.day); index >= 0) {
+      const RecapTask &task = *done.task;
+      const Instant updated = done.note->updatedAt;
+      entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskDone});
+      made.push_back({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, updated},
+                      Instant::fromMillis(*task.doneAtMs), dayAt(index), done.key.isEmpty() ? doneKey(task) : done.key,
+                      RecapVoice(), task.id});
+    }
   for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
-    RecapGathering::OpenTask open = g.openTask(in.openTasks[place], place);
+    const RecapTask &task = in.openTasks[place];
+    RecapGathering::OpenTask open = g.openTask(task, place);
     if (!open.note) continue;
     const qint64 index = indexOf(open.note->day);
     if (index < 0) continue;
-    opens.push_back(std::move(open));
-    entries.push_back({(*opens.back().note->note)->updatedAt.micros(), opens.back().note, &in.openTasks[place],
-                       &opens.back().key, qint32(index), RecapItemKind::taskOpen});
+    const Instant updated = open.note->updatedAt;
+    entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskOpen});
+    made.push_back({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
+                    dayAt(index), open.key.isEmpty() ? openKey(task) : std::move(open.key), RecapVoice(), task.id});
   }
 
   // By day and kind through counting, then by context date within each day and kind; the
@@ -445,44 +460,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     const auto from = order.begin() + bucketEnd[b], to = order.begin() + bucketEnd[b + 1];
     if (to - from > 1 && !std::is_sorted(from, to, earlier)) std::stable_sort(from, to, earlier);
   }
-
-  // Each item made in the order of the entries, which read the notes and tasks one after
-  // another, straight into its sorted place.
-  std::vector<quint32> placeOf(entries.size());
-  for (size_t k = 0; k < order.size(); ++k) placeOf[order[k]] = quint32(k);
-  m.items.resize(qsizetype(entries.size()));
-  RecapItem *items = m.items.data();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry &e = entries[i];
-    const Note &note = *e.note->note;
-    const QDate day = period.first.addDays(e.day);
-    RecapItem &item = items[placeOf[i]];
-    switch (e.kind) {
-      case RecapItemKind::note:
-        item = {RecapItemKind::note, ContextNote{note->id, note.displayTitle(), e.note->facts->text, note->updatedAt},
-                note->updatedAt, day, e.note->facts->key, RecapVoice(), QString()};
-        break;
-      case RecapItemKind::voice: {
-        const auto &spoken = *static_cast<const RecapVoicePiece *>(e.source);
-        item = {RecapItemKind::voice, spoken.context, note->updatedAt, day, spoken.key, spoken.attachment, QString()};
-        break;
-      }
-      case RecapItemKind::taskDone: {
-        const auto &done = *static_cast<const RecapGathering::DoneTask *>(e.source);
-        const RecapTask &task = *done.task;
-        item = {RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
-                Instant::fromMillis(*task.doneAtMs), day, done.key.isEmpty() ? doneKey(task) : done.key, RecapVoice(),
-                task.id};
-        break;
-      }
-      case RecapItemKind::taskOpen: {
-        const auto &task = *static_cast<const RecapTask *>(e.source);
-        item = {RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
-                note->updatedAt, day, e.key->isEmpty() ? openKey(task) : *e.key, RecapVoice(), task.id};
-        break;
-      }
-    }
-  }
+  m.items.reserve(qsizetype(made.size()));
+  for (const quint32 i : order) m.items.append(std::move(made[i]));
 
   for (const Note &note : in.notes)
     if (note->hiddenAt) m.gone.append({*note->hiddenAt, note->id});
