@@ -13,6 +13,12 @@
 
 namespace tuvo {
 
+// Asks for a string's count, and its first characters, to be brought near before a copy of it
+// changes the count: a year's items copy ids from all over memory.
+inline void prefetchCount(const QString &s) {
+  if (const QArrayData *d = s.data_ptr().d) __builtin_prefetch(d, 1);
+}
+
 struct RecapVoicePiece {
   ContextNote context;
   RecapVoice attachment;
@@ -84,6 +90,10 @@ public:
   };
   // The live note of that id (note ids are unique in a store); null for none.
   [[nodiscard]] const Live *live(const QString &noteId);
+  // Asks for where `live` looks first to be brought near: the table is read all over.
+  void expect(const QString &noteId) const {
+    if (!m_byAddress.empty() && !noteId.isEmpty()) __builtin_prefetch(&m_byAddress[addressSlot(noteId.constData())]);
+  }
   // The facts of a live note with its text and voice pieces worked out.
   [[nodiscard]] RecapNoteFacts &withText(const Live &note);
   // Each live note whose day lies in the period, with its day index, in store order.

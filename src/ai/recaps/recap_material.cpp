@@ -300,7 +300,9 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
   if (m_done) return *m_done;
   m_done.emplace();
   m_done->reserve(size_t(m_in.doneTasks.size()));
+  constexpr qsizetype kAhead = 8;
   for (qsizetype place = 0; place < m_in.doneTasks.size(); ++place) {
+    if (place + kAhead < m_in.doneTasks.size()) expect(m_in.doneTasks[place + kAhead].noteId);
     const RecapTask &task = m_in.doneTasks[place];
     if (!task.doneAtMs) continue;
     RecapTaskFacts &facts = factsOf(task, place, true);
@@ -422,7 +424,12 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (in.tagsOf)
       for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(g.tagKey(tag.name.v), tag.colour.v);
   });
-  for (const RecapGathering::DoneTask &done : g.doneTasks())
+  // The tasks' note ids are the notes' own strings, met in no order.
+  constexpr size_t kAhead = 8;
+  const std::vector<RecapGathering::DoneTask> &doneTasks = g.doneTasks();
+  for (size_t i = 0; i < doneTasks.size(); ++i) {
+    if (i + kAhead < doneTasks.size()) prefetchCount(doneTasks[i + kAhead].task->noteId);
+    const RecapGathering::DoneTask &done = doneTasks[i];
     if (const qint64 index = indexOf(done.day); index >= 0) {
       const RecapTask &task = *done.task;
       const Instant updated = done.note->updatedAt;
@@ -431,7 +438,13 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
                       Instant::fromMillis(*task.doneAtMs), dayAt(index), done.key.isEmpty() ? doneKey(task) : done.key,
                       RecapVoice(), task.id});
     }
+  }
   for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
+    if (place + qsizetype(kAhead) < in.openTasks.size()) {
+      const RecapTask &ahead = in.openTasks[place + qsizetype(kAhead)];
+      g.expect(ahead.noteId);
+      prefetchCount(ahead.noteId);
+    }
     const RecapTask &task = in.openTasks[place];
     RecapGathering::OpenTask open = g.openTask(task, place);
     if (!open.note) continue;
@@ -461,7 +474,13 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (to - from > 1 && !std::is_sorted(from, to, earlier)) std::stable_sort(from, to, earlier);
   }
   m.items.reserve(qsizetype(made.size()));
-  for (const quint32 i : order) m.items.append(std::move(made[i]));
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) {
+      const char *ahead = reinterpret_cast<const char *>(&made[order[k + kAhead]]);
+      for (size_t at = 0; at < sizeof(RecapItem); at += 64) __builtin_prefetch(ahead + at);
+    }
+    m.items.append(std::move(made[order[k]]));
+  }
 
   for (const Note &note : in.notes)
     if (note->hiddenAt) m.gone.append({*note->hiddenAt, note->id});
