@@ -8,7 +8,9 @@
 
 #include <QSet>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -32,24 +34,21 @@ QStringView trimmedView(QStringView line) {
 }
 
 // Whether no character next to a line break may be white space (anything up to U+0020 or
-// from U+0085 on counts) and there is no anchor, for the characters from 1 to n − 2; eight
+// from U+0085 on counts) and there is no anchor, for the characters from `i` to n − 2; eight
 // at a time where the processor can.
-bool plainNearBreaks(const char16_t *p, qsizetype n) {
-  qsizetype i = 1;
+bool plainNearBreaksFrom(const char16_t *p, qsizetype n, qsizetype i) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
-  const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x84), zero = _mm_setzero_si128();
+  const __m128i first = _mm_set1_epi16(0x21), span = _mm_set1_epi16(0x84 - 0x21), zero = _mm_setzero_si128();
   __m128i found = zero;
   for (; i + 9 <= n; i += 8) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
     const __m128i nearBreak = _mm_or_si128(_mm_cmpeq_epi16(before, lf), _mm_cmpeq_epi16(after, lf));
-    // Unsigned: c <= 0x20 when c − 0x20 saturates to 0, c < 0x85 when c − 0x84 does.
-    const __m128i isLow = _mm_cmpeq_epi16(_mm_subs_epu16(c, low), zero);
-    const __m128i notHigh = _mm_cmpeq_epi16(_mm_subs_epu16(c, high), zero);
-    const __m128i maySpace = _mm_or_si128(isLow, _mm_andnot_si128(notHigh, _mm_cmpeq_epi16(zero, zero)));
-    found = _mm_or_si128(found, _mm_or_si128(_mm_and_si128(nearBreak, maySpace), _mm_cmpeq_epi16(c, anchor)));
+    // No space when c − 0x21 lies from 0 to 0x63 unsigned: then it saturates to 0 past 0x63.
+    const __m128i plain = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(c, first), span), zero);
+    found = _mm_or_si128(found, _mm_or_si128(_mm_andnot_si128(plain, nearBreak), _mm_cmpeq_epi16(c, anchor)));
   }
   if (_mm_movemask_epi8(found)) return false;
 #endif
@@ -58,6 +57,36 @@ bool plainNearBreaks(const char16_t *p, qsizetype n) {
     if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
   }
   return true;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TUVO_WIDE_SCAN 1
+// The same sixteen at a time: every body of a year is read here.
+__attribute__((target("avx2"))) bool plainNearBreaksWide(const char16_t *p, qsizetype n) {
+  const __m256i lf = _mm256_set1_epi16(0x0A), anchor = _mm256_set1_epi16(short(0xFFFC));
+  const __m256i first = _mm256_set1_epi16(0x21), span = _mm256_set1_epi16(0x84 - 0x21);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i found = zero;
+  qsizetype i = 1;
+  for (; i + 17 <= n; i += 16) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i - 1));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 1));
+    const __m256i nearBreak = _mm256_or_si256(_mm256_cmpeq_epi16(before, lf), _mm256_cmpeq_epi16(after, lf));
+    const __m256i plain = _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(c, first), span), zero);
+    found = _mm256_or_si256(found,
+                            _mm256_or_si256(_mm256_andnot_si256(plain, nearBreak), _mm256_cmpeq_epi16(c, anchor)));
+  }
+  return _mm256_testz_si256(found, found) && plainNearBreaksFrom(p, n, i);
+}
+#endif
+
+bool plainNearBreaks(const char16_t *p, qsizetype n) {
+#if defined(TUVO_WIDE_SCAN)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return plainNearBreaksWide(p, n);
+#endif
+  return plainNearBreaksFrom(p, n, 1);
 }
 
 // The first n characters of s, in s's own memory: Qt copies a shared string it is asked to
