@@ -55,6 +55,8 @@ struct VoiceLine {
   std::chrono::milliseconds at{0};
   std::array<QStringView, 4> head{};
   std::span<const TranscriptSegment> words{};
+  // Where the transcript's segments end: those after the words are asked for on the way.
+  const TranscriptSegment *segmentsEnd = nullptr;
 
   [[nodiscard]] qsizetype size() const {
     qsizetype n = words.empty() ? 0 : qsizetype(words.size()) - 1;
@@ -70,7 +72,10 @@ struct VoiceLine {
     for (const QStringView piece : head) put(piece);
     constexpr size_t kAhead = 4;
     for (size_t i = 0; i < words.size(); ++i) {
-      if (i + kAhead < words.size()) __builtin_prefetch(words[i + kAhead].t.constData());
+      if (const TranscriptSegment *ahead = words.data() + i + kAhead; ahead < segmentsEnd) {
+        const char *text = reinterpret_cast<const char *>(ahead->t.constData());
+        for (qsizetype at = 0; at < ahead->t.size() * 2; at += 64) __builtin_prefetch(text + at);
+      }
       if (i > 0) *to++ = u' ';
       put(words[i].t);
     }
@@ -127,7 +132,8 @@ void forEachLine(const VoiceAttachment &voice, bool labelled, Take take) {
     }
     const milliseconds at(first.s);
     const QString time = formatDuration(at);
-    if (!take(VoiceLine{at, {u"[", time, u"] ", label}, paragraph})) return;
+    if (!take(VoiceLine{at, {u"[", time, u"] ", label}, paragraph, t.segments.constData() + t.segments.size()}))
+      return;
   }
 }
 

@@ -519,6 +519,20 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   return m;
 }
 
+RecapMaterial::~RecapMaterial() {
+  // The items' strings lie all over memory: each is asked for a few items before it is let go.
+  if (!items.isDetached()) return;
+  constexpr qsizetype kAhead = 8;
+  while (!items.isEmpty()) {
+    if (items.size() > kAhead) {
+      const RecapItem &ahead = items.at(kAhead);
+      for (const QString *s : {&ahead.note.noteId, &ahead.note.title, &ahead.note.text, &ahead.key, &ahead.taskId})
+        prefetchCount(*s);
+    }
+    items.removeFirst();
+  }
+}
+
 QList<RecapItem> RecapMaterial::itemsBetween(QDate first, QDate last) const {
   QList<RecapItem> out;
   const qint64 from = epochDay(first), to = epochDay(last);
