@@ -19,6 +19,20 @@ inline void prefetchCount(const QString &s) {
   if (const QArrayData *d = s.data_ptr().d) __builtin_prefetch(d, 1);
 }
 
+// Keys written one after another into shared blocks: each would otherwise be an allocation of
+// its own, freed one by one. A key is a QString into its block, which lives while any of its
+// keys does; its characters are followed by the next key's, not by a zero.
+class RecapKeyBlocks {
+public:
+  [[nodiscard]] QString make(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
+
+private:
+  static constexpr qsizetype kBlockChars = 8192;
+  QString m_block;
+  char16_t *m_chars = nullptr;  // the block's, written through
+  qsizetype m_used = 0;
+};
+
 struct RecapVoicePiece {
   ContextNote context;
   RecapVoice attachment;
@@ -130,6 +144,9 @@ public:
     const Live *note;
   };
   [[nodiscard]] OpenTask openTask(const RecapTask &task, qsizetype place);
+  // An item's key: in shared blocks when nothing outlives the gathering but the material, so
+  // that no kept key holds a block.
+  [[nodiscard]] QString key(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
   [[nodiscard]] QString tagKey(const QString &name);
   [[nodiscard]] QString lower(const QString &name);
 
@@ -157,6 +174,7 @@ private:
   std::optional<QHash<QString, qsizetype>> m_byId;
   std::optional<std::vector<DoneTask>> m_done;
   RecapTaskFacts m_aside;
+  RecapKeyBlocks m_keys;
 };
 
 }  // namespace tuvo

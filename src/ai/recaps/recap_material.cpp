@@ -150,37 +150,77 @@ QString plainText(const QString &body) {
   return out;
 }
 
-// The kind letter, ':', each field followed by ':', then the milliseconds when there are any,
-// put together in one allocation: a year's material makes tens of thousands of keys.
-QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
-  char16_t digits[24];
-  qsizetype count = 0;
-  if (ms) {
-    // Through the unsigned value, so that the smallest number has its digits too.
-    quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
-    do {
-      digits[sizeof digits / sizeof *digits - 1 - count++] = char16_t(u'0' + rest % 10);
-      rest /= 10;
-    } while (rest);
-    if (*ms < 0) digits[sizeof digits / sizeof *digits - 1 - count++] = u'-';
+// The kind letter, ':', each field followed by ':', then the milliseconds when there are any:
+// measured, then written where it is kept. A year's material makes tens of thousands of keys.
+class KeyText {
+public:
+  KeyText(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms)
+      : m_kind(kind), m_fields(fields) {
+    if (ms) {
+      // Through the unsigned value, so that the smallest number has its digits too.
+      quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
+      do {
+        m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+      } while (rest);
+      if (*ms < 0) m_digits[kDigits - 1 - m_count++] = u'-';
+    }
   }
-  qsizetype size = 2 + count;
-  for (const QStringView field : fields) size += field.size() + 1;
-  QString key(size, Qt::Uninitialized);
-  char16_t *to = reinterpret_cast<char16_t *>(key.data());
-  *to++ = kind;
-  *to++ = u':';
-  for (const QStringView field : fields) {
-    std::copy_n(field.utf16(), field.size(), to);
-    to += field.size();
+  [[nodiscard]] qsizetype size() const {
+    qsizetype size = 2 + m_count;
+    for (const QStringView field : m_fields) size += field.size() + 1;
+    return size;
+  }
+  void writeTo(char16_t *to) const {
+    *to++ = m_kind;
     *to++ = u':';
+    for (const QStringView field : m_fields) {
+      to = std::copy_n(field.utf16(), field.size(), to);
+      *to++ = u':';
+    }
+    std::copy_n(m_digits + (kDigits - m_count), m_count, to);
   }
-  std::copy_n(digits + (sizeof digits / sizeof *digits - count), count, to);
+
+private:
+  static constexpr qsizetype kDigits = 24;
+  char16_t m_kind;
+  std::initializer_list<QStringView> m_fields;
+  char16_t m_digits[kDigits];
+  qsizetype m_count = 0;
+};
+
+QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  const KeyText text(kind, fields, ms);
+  QString key(text.size(), Qt::Uninitialized);
+  text.writeTo(reinterpret_cast<char16_t *>(key.data()));
   return key;
 }
 
 QString doneKey(const RecapTask &task) { return itemKey(u'd', {task.id}, *task.doneAtMs); }
 QString openKey(const RecapTask &task) { return itemKey(u'o', {task.id}, task.doneAtMs); }
+
+}  // namespace
+
+QString RecapKeyBlocks::make(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  const KeyText text(kind, fields, ms);
+  const qsizetype size = text.size();
+  if (size > kBlockChars / 4) return itemKey(kind, fields, ms);
+  if (m_block.isNull() || m_used + size > kBlockChars) {
+    m_block = QString(kBlockChars, Qt::Uninitialized);
+    // Written through this pointer from now on: the block is shared by its keys, and asking it
+    // for its data again would copy it.
+    m_chars = reinterpret_cast<char16_t *>(m_block.data());
+    m_used = 0;
+  }
+  text.writeTo(m_chars + m_used);
+  QString::DataPointer key = m_block.data_ptr();
+  key.ptr = m_chars + m_used;
+  key.size = size;
+  m_used += size;
+  return QString(std::move(key));
+}
+
+namespace {
 
 }  // namespace
 
@@ -314,13 +354,13 @@ RecapNoteFacts &RecapGathering::withText(const Live &live) {
   const Note &note = *live.note;
   const qint64 updated = note->updatedAt.toMillis();
   facts.text = plainText(note->body);
-  facts.key = itemKey(u'n', {note->id}, updated);
+  facts.key = key(u'n', {note->id}, updated);
   for (const Attachment &attachment : note->attachments) {
     const VoiceAttachment *voice = attachment.voice();
     if (!voice || (!voice->transcript && !voice->summary)) continue;
     VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
     if (text.documents.isEmpty()) continue;
-    facts.voices.append({std::move(text.documents.first()), attachment, itemKey(u'v', {note->id, attachment.hash()}, updated)});
+    facts.voices.append({std::move(text.documents.first()), attachment, key(u'v', {note->id, attachment.hash()}, updated)});
   }
   return facts;
 }
@@ -373,6 +413,10 @@ RecapGathering::OpenTask RecapGathering::openTask(const RecapTask &task, qsizety
   }
   facts.seen = m_state.generation;
   return {facts.key, noteOf(task, facts)};
+}
+
+QString RecapGathering::key(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  return m_in.cache ? itemKey(kind, fields, ms) : m_keys.make(kind, fields, ms);
 }
 
 QString RecapGathering::tagKey(const QString &name) {
@@ -464,7 +508,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
       const Instant updated = done.note->updatedAt;
       entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskDone});
       made.push_back({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, updated},
-                      Instant::fromMillis(*task.doneAtMs), dayAt(index), done.key.isEmpty() ? doneKey(task) : done.key,
+                      Instant::fromMillis(*task.doneAtMs), dayAt(index),
+                      done.key.isEmpty() ? g.key(u'd', {task.id}, *task.doneAtMs) : done.key,
                       RecapVoice(), task.id});
     }
   }
@@ -482,7 +527,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     const Instant updated = open.note->updatedAt;
     entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskOpen});
     made.push_back({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
-                    dayAt(index), open.key.isEmpty() ? openKey(task) : std::move(open.key), RecapVoice(), task.id});
+                    dayAt(index), open.key.isEmpty() ? g.key(u'o', {task.id}, task.doneAtMs) : std::move(open.key),
+                    RecapVoice(), task.id});
   }
 
   // By day and kind through counting, then by context date within each day and kind; the

@@ -144,6 +144,30 @@ TEST(RecapMaterial, TextThatSharesTheBodyStaysApartFromIt) {
   EXPECT_EQ(n->body, u"Garden\nplan\n"_s);
 }
 
+TEST(RecapMaterial, KeysSharingMemoryStayApart) {
+  // Keys of a first gathering are written one after another into shared blocks: enough notes
+  // for several blocks, keys kept past the material, and one key changed beside the others.
+  QList<Note> notes;
+  for (int i = 0; i < 1500; ++i) notes.append(note({u"note-"_s + QString::number(i), u"Text"_s, at(kToday)}));
+  QStringList keys;
+  {
+    const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, inputs(notes));
+    keys = keysOf(m.items);
+  }
+  ASSERT_EQ(keys.size(), notes.size());
+  keys.sort();
+  QStringList expected;
+  for (const Note &n : notes) expected.append(u"n:"_s + n->id + u':' + QString::number(at(kToday).toMillis()));
+  expected.sort();
+  EXPECT_EQ(keys, expected);
+  const QString next = keys[1];
+  keys[0].append(u"-changed"_s);
+  keys[2].prepend(u'x');
+  EXPECT_EQ(keys[1], next);
+  EXPECT_TRUE(keys[0].endsWith(u"-changed"_s));
+  EXPECT_EQ(keys[2].mid(1), expected[2]);
+}
+
 TEST(RecapMaterial, TrashedNotesAndTheirDoneTasksLeftOut) {
   RecapInputs in = inputs({note({u"keep"_s, u"Kept"_s, at(kToday)}),
                            note({u"bin"_s, u"Trashed"_s, at(kToday), {}, std::nullopt, at(kToday, 13)}),
