@@ -49,7 +49,7 @@ bool namesTwoSpeakers(const Transcript &t) {
   return false;
 }
 
-// A line as its pieces: the head, then the words joined by spaces. It is written straight
+// A line as what it is made of: the head, then the words joined by spaces. It is written straight
 // into the document it joins: a transcript's segments lie all over memory, and are read once.
 struct VoiceLine {
   std::chrono::milliseconds at{0};
@@ -60,7 +60,7 @@ struct VoiceLine {
 
   [[nodiscard]] qsizetype size() const {
     qsizetype n = words.empty() ? 0 : qsizetype(words.size()) - 1;
-    for (const QStringView piece : head) n += piece.size();
+    for (const QStringView text : head) n += text.size();
     for (const TranscriptSegment &s : words) n += s.t.size();
     return n;
   }
@@ -68,8 +68,8 @@ struct VoiceLine {
     const qsizetype from = out.size();
     out.resize(from + size());
     char16_t *to = reinterpret_cast<char16_t *>(out.data()) + from;
-    const auto put = [&to](QStringView piece) { to = std::copy_n(piece.utf16(), piece.size(), to); };
-    for (const QStringView piece : head) put(piece);
+    const auto put = [&to](QStringView text) { to = std::copy_n(text.utf16(), text.size(), to); };
+    for (const QStringView text : head) put(text);
     constexpr size_t kAhead = 4;
     for (size_t i = 0; i < words.size(); ++i) {
       if (const TranscriptSegment *ahead = words.data() + i + kAhead; ahead < segmentsEnd) {
@@ -92,7 +92,7 @@ struct VoiceLine {
 qsizetype linesBound(const VoiceAttachment &voice, bool labelled) {
   qsizetype n = 0;
   if (voice.summary) {
-    n += 9 + voice.summary->title.size() + 12;
+    n += 9 + voice.summary->title.size() + 1 + 12;  // with "Transcript:" and the line breaks
     for (const auto &p : voice.summary->points) n += 3 + p.size();
   }
   if (!voice.transcript) return n;

@@ -485,10 +485,10 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
                       live.updatedAt, day, ownFacts ? std::move(facts.key) : facts.key, RecapVoice(), QString()});
     }
     const auto addVoice = [&](auto &&spoken) {
-      using Piece = decltype(spoken);
+      using Spoken = decltype(spoken);
       entries.push_back({spoken.context.updatedAt.micros(), qint32(index), RecapItemKind::voice});
-      made.push_back({RecapItemKind::voice, std::forward<Piece>(spoken).context, live.updatedAt, day,
-                      std::forward<Piece>(spoken).key, std::forward<Piece>(spoken).attachment, QString()});
+      made.push_back({RecapItemKind::voice, std::forward<Spoken>(spoken).context, live.updatedAt, day,
+                      std::forward<Spoken>(spoken).key, std::forward<Spoken>(spoken).attachment, QString()});
     };
     if (ownFacts)
       for (RecapVoicePiece &spoken : facts.voices) addVoice(std::move(spoken));
