@@ -82,17 +82,6 @@ TEST(RecapMaterial, ItemsOfNotesVoiceAndTasks) {
   EXPECT_EQ(stats.open, 1);
 }
 
-// The body's text line by line, as a person would work it out.
-QString plainLines(const QString &body) {
-  QStringList kept;
-  for (QString line : body.split(u'\n')) {
-    line.remove(QChar(0xFFFC));
-    line = line.trimmed();
-    if (!line.isEmpty()) kept.append(line);
-  }
-  return kept.join(u'\n');
-}
-
 TEST(RecapMaterial, BodyTextWithASpaceOrAnchorAtEveryPlace) {
   // Bodies are read many characters at a time: each character that may or may not be white
   // space goes next to a line break at every place of bodies of many lengths, the last line
