@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -123,6 +124,14 @@ public:
         const NoteData &near = m_live[i + kTextAhead].note->data();
         __builtin_prefetch(near.id.constData());
         __builtin_prefetch(near.body.constData());
+      }
+      // The whole body of the note after next, which the processor would only ask for line by
+      // line as the reading reaches it.
+      if (i + 2 < m_live.size()) {
+        const NoteData &next = m_live[i + 2].note->data();
+        const char *body = reinterpret_cast<const char *>(next.body.constData());
+        const qsizetype bytes = std::min<qsizetype>(next.body.size() * 2, 16384);
+        for (qsizetype at = 64; at < bytes; at += 64) __builtin_prefetch(body + at);
       }
       const Live &live = m_live[i];
       if (!live.day.isValid()) continue;
