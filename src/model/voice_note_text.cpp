@@ -5,6 +5,8 @@
 #include "core/text/text.h"
 #include "model/note_search.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -47,20 +49,75 @@ bool namesTwoSpeakers(const Transcript &t) {
   return false;
 }
 
+// A line as what it is made of: the head, then the words joined by spaces. It is written straight
+// into the document it joins: a transcript's segments lie all over memory, and are read once.
+struct VoiceLine {
+  std::chrono::milliseconds at{0};
+  std::array<QStringView, 4> head{};
+  std::span<const TranscriptSegment> words{};
+  // Where the transcript's segments end: those after the words are asked for on the way.
+  const TranscriptSegment *segmentsEnd = nullptr;
+
+  [[nodiscard]] qsizetype size() const {
+    qsizetype n = words.empty() ? 0 : qsizetype(words.size()) - 1;
+    for (const QStringView text : head) n += text.size();
+    for (const TranscriptSegment &s : words) n += s.t.size();
+    return n;
+  }
+  void appendTo(QString &out) const {
+    const qsizetype from = out.size();
+    out.resize(from + size());
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + from;
+    const auto put = [&to](QStringView text) { to = std::copy_n(text.utf16(), text.size(), to); };
+    for (const QStringView text : head) put(text);
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (const TranscriptSegment *ahead = words.data() + i + kAhead; ahead < segmentsEnd) {
+        const char *text = reinterpret_cast<const char *>(ahead->t.constData());
+        for (qsizetype at = 0; at < ahead->t.size() * 2; at += 64) __builtin_prefetch(text + at);
+      }
+      if (i > 0) *to++ = u' ';
+      put(words[i].t);
+    }
+  }
+  [[nodiscard]] QString toString() const {
+    QString out;
+    appendTo(out);
+    return out;
+  }
+};
+
+// At least as many characters as all the lines hold, so that a document's memory is taken once
+// and a short recording takes no more than it needs.
+qsizetype linesBound(const VoiceAttachment &voice, bool labelled) {
+  qsizetype n = 0;
+  if (voice.summary) {
+    n += 9 + voice.summary->title.size() + 1 + 12;  // with "Transcript:" and the line breaks
+    for (const auto &p : voice.summary->points) n += 3 + p.size();
+  }
+  if (!voice.transcript) return n;
+  qsizetype label = 0;
+  if (labelled) {
+    label = 32;  // "Speaker " with the most digits, and ": "
+    for (const QString &name : voice.transcript->speakers) label = std::max(label, name.size() + 2);
+  }
+  for (const TranscriptSegment &s : voice.transcript->segments) n += s.t.size() + 1 + 24 + label;
+  return n;
+}
+
 // Gives the lines in order to `take` until it returns false: most of a long transcript lies
 // past the budget and is never put together.
 template <typename Take>
-void forEachLine(const VoiceAttachment &voice, Take take) {
+void forEachLine(const VoiceAttachment &voice, bool labelled, Take take) {
   using std::chrono::milliseconds;
   if (voice.summary) {
-    if (!take(milliseconds(0), u"Summary: "_s + voice.summary->title)) return;
+    if (!take(VoiceLine{milliseconds(0), {u"Summary: ", voice.summary->title}})) return;
     for (const auto &p : voice.summary->points)
-      if (!take(milliseconds(0), u"- "_s + p)) return;
-    if (!take(milliseconds(0), u"Transcript:"_s)) return;
+      if (!take(VoiceLine{milliseconds(0), {u"- ", p}})) return;
+    if (!take(VoiceLine{milliseconds(0), {u"Transcript:"}})) return;
   }
   if (!voice.transcript) return;
   const Transcript &t = *voice.transcript;
-  const bool labelled = namesTwoSpeakers(t);
   for (qsizetype start = 0; start < t.segments.size();) {
     const qsizetype end = transcriptParagraphEnd(t.segments, start);
     const std::span<const TranscriptSegment> paragraph(t.segments.constData() + start, size_t(end - start));
@@ -75,19 +132,8 @@ void forEachLine(const VoiceAttachment &voice, Take take) {
     }
     const milliseconds at(first.s);
     const QString time = formatDuration(at);
-    qsizetype size = time.size() + 3 + label.size() + qsizetype(paragraph.size());
-    for (const auto &s : paragraph) size += s.t.size();
-    QString line;
-    line.reserve(size);
-    line += u'[';
-    line += time;
-    line += u"] ";
-    line += label;
-    for (const auto &s : paragraph) {
-      if (&s != &first) line += u' ';
-      line += s.t;
-    }
-    if (!take(at, line)) return;
+    if (!take(VoiceLine{at, {u"[", time, u"] ", label}, paragraph, t.segments.constData() + t.segments.size()}))
+      return;
   }
 }
 
@@ -99,34 +145,44 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
   if (!voice || budget.partChars <= 0) return out;
   const qsizetype byChars = (budget.maxChars + budget.partChars - 1) / budget.partChars;
   const qsizetype allowed = std::min(budget.maxParts, std::max<qsizetype>(byChars, 0));
+  const bool labelled = voice->transcript && namesTwoSpeakers(*voice->transcript);
+  const qsizetype bound = linesBound(*voice, labelled);
   QStringList parts;
   QString buffer;
   qsizetype used = 0;
-  forEachLine(*voice, [&](std::chrono::milliseconds at, const QString &line) {
-    const QStringView s = text::cutUnits(line, budget.partChars);
-    if (!buffer.isEmpty() && buffer.size() + s.size() + 1 > budget.partChars) {
-      parts.append(buffer);
-      buffer.clear();
+  forEachLine(*voice, labelled, [&](const VoiceLine &line) {
+    // Only a line longer than a document is put together apart, to be cut.
+    QString whole;
+    qsizetype size = line.size();
+    if (size > budget.partChars) {
+      whole = line.toString();
+      size = text::cutUnits(whole, budget.partChars).size();
+    }
+    if (!buffer.isEmpty() && buffer.size() + size + 1 > budget.partChars) {
+      parts.append(std::move(buffer));
+      buffer = QString();
     }
     if (parts.size() >= allowed) {
-      out.cutAt = at;
+      out.cutAt = line.at;
       return false;
     }
-    used += s.size() + (buffer.isEmpty() ? 0 : 1);
+    used += size + (buffer.isEmpty() ? 0 : 1);
     if (used > budget.maxChars) {
-      out.cutAt = at;
+      out.cutAt = line.at;
       return false;
     }
-    if (!buffer.isEmpty()) buffer.append(u'\n');
-    buffer.append(s);
+    if (buffer.isEmpty()) buffer.reserve(std::min({budget.partChars, budget.maxChars, bound}));
+    else buffer.append(u'\n');
+    if (whole.isNull()) line.appendTo(buffer);
+    else buffer.append(QStringView(whole).first(size));
     return true;
   });
-  if (!buffer.isEmpty()) parts.append(buffer);
+  if (!buffer.isEmpty()) parts.append(std::move(buffer));
 
   QString title;
   if (voice->summary) title = text::trim(voice->summary->title);
   if (title.isEmpty()) title = note.displayTitle();
-  title = text::cutUnits(title, kMaxTitle).toString();
+  if (title.size() > kMaxTitle) title = text::cutUnits(title, kMaxTitle).toString();
   const qsizetype n = parts.size();
   for (qsizetype k = 0; k < n; ++k) {
     const QString partTitle =

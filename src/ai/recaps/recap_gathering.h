@@ -8,10 +8,31 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 namespace tuvo {
+
+// Asks for a string's count, and its first characters, to be brought near before a copy of it
+// changes the count: a year's items copy ids from all over memory.
+inline void prefetchCount(const QString &s) {
+  if (const QArrayData *d = s.data_ptr().d) __builtin_prefetch(d, 1);
+}
+
+// Keys written one after another into shared blocks: each would otherwise be an allocation of
+// its own, freed one by one. A key is a QString into its block, which lives while any of its
+// keys does; its characters are followed by the next key's, not by a zero.
+class RecapKeyBlocks {
+public:
+  [[nodiscard]] QString make(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
+
+private:
+  static constexpr qsizetype kBlockChars = 8192;
+  QString m_block;
+  char16_t *m_chars = nullptr;  // the block's, written through
+  qsizetype m_used = 0;
+};
 
 struct RecapVoicePiece {
   ContextNote context;
@@ -79,11 +100,17 @@ public:
     const Note *note;
     QDate day;  // the day view's, else that of its last change
     RecapNoteFacts *facts;
+    // The note's, here beside it: a task's item needs it, and the records lie all over memory.
+    Instant updatedAt;
   };
   // The live note of that id (note ids are unique in a store); null for none.
   [[nodiscard]] const Live *live(const QString &noteId);
+  // Asks for where `live` looks first to be brought near: the table is read all over.
+  void expect(const QString &noteId) const {
+    if (!m_byAddress.empty() && !noteId.isEmpty()) __builtin_prefetch(&m_byAddress[addressSlot(noteId.constData())]);
+  }
   // The facts of a live note with its text and voice pieces worked out.
-  [[nodiscard]] const RecapNoteFacts &withText(const Live &note);
+  [[nodiscard]] RecapNoteFacts &withText(const Live &note);
   // Each live note whose day lies in the period, with its day index, in store order.
   template <typename Take>
   void forEachPlaced(const RecapPeriod &period, Take take) const {
@@ -97,6 +124,14 @@ public:
         const NoteData &near = m_live[i + kTextAhead].note->data();
         __builtin_prefetch(near.id.constData());
         __builtin_prefetch(near.body.constData());
+      }
+      // The whole body of the note after next, which the processor would only ask for line by
+      // line as the reading reaches it.
+      if (i + 2 < m_live.size()) {
+        const NoteData &next = m_live[i + 2].note->data();
+        const char *body = reinterpret_cast<const char *>(next.body.constData());
+        const qsizetype bytes = std::min<qsizetype>(next.body.size() * 2, 16384);
+        for (qsizetype at = 64; at < bytes; at += 64) __builtin_prefetch(body + at);
       }
       const Live &live = m_live[i];
       if (!live.day.isValid()) continue;
@@ -118,6 +153,9 @@ public:
     const Live *note;
   };
   [[nodiscard]] OpenTask openTask(const RecapTask &task, qsizetype place);
+  // An item's key: in shared blocks when nothing outlives the gathering but the material, so
+  // that no kept key holds a block.
+  [[nodiscard]] QString key(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
   [[nodiscard]] QString tagKey(const QString &name);
   [[nodiscard]] QString lower(const QString &name);
 
@@ -145,6 +183,7 @@ private:
   std::optional<QHash<QString, qsizetype>> m_byId;
   std::optional<std::vector<DoneTask>> m_done;
   RecapTaskFacts m_aside;
+  RecapKeyBlocks m_keys;
 };
 
 }  // namespace tuvo

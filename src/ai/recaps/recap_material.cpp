@@ -8,7 +8,9 @@
 
 #include <QSet>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -32,41 +34,68 @@ QStringView trimmedView(QStringView line) {
 }
 
 // Whether no character next to a line break may be white space (anything up to U+0020 or
-// from U+0085 on counts) and there is no anchor, for the characters from 1 to n − 2; eight
-// at a time where the processor can. With `to`, the n characters are copied there on the way:
-// the text is read from memory once.
-template <bool Copy>
-bool plainNearBreaks(const char16_t *p, qsizetype n, char16_t *to) {
-  qsizetype i = 1;
-  bool plain = true;
-  if constexpr (Copy) to[0] = p[0];
+// from U+0085 on counts) and there is no anchor, for the characters from `i` to n − 2; eight
+// at a time where the processor can.
+bool plainNearBreaksFrom(const char16_t *p, qsizetype n, qsizetype i) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
-  const __m128i low = _mm_set1_epi16(0x20), high = _mm_set1_epi16(0x84), zero = _mm_setzero_si128();
+  const __m128i first = _mm_set1_epi16(0x21), span = _mm_set1_epi16(0x84 - 0x21), zero = _mm_setzero_si128();
   __m128i found = zero;
   for (; i + 9 <= n; i += 8) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), c);
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
     const __m128i nearBreak = _mm_or_si128(_mm_cmpeq_epi16(before, lf), _mm_cmpeq_epi16(after, lf));
-    // Unsigned: c <= 0x20 when c − 0x20 saturates to 0, c < 0x85 when c − 0x84 does.
-    const __m128i isLow = _mm_cmpeq_epi16(_mm_subs_epu16(c, low), zero);
-    const __m128i notHigh = _mm_cmpeq_epi16(_mm_subs_epu16(c, high), zero);
-    const __m128i maySpace = _mm_or_si128(isLow, _mm_andnot_si128(notHigh, _mm_cmpeq_epi16(zero, zero)));
-    found = _mm_or_si128(found, _mm_or_si128(_mm_and_si128(nearBreak, maySpace), _mm_cmpeq_epi16(c, anchor)));
+    // No space when c − 0x21 lies from 0 to 0x63 unsigned: then it saturates to 0 past 0x63.
+    const __m128i plain = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(c, first), span), zero);
+    found = _mm_or_si128(found, _mm_or_si128(_mm_andnot_si128(plain, nearBreak), _mm_cmpeq_epi16(c, anchor)));
   }
-  plain = !_mm_movemask_epi8(found);
-  if (!Copy && !plain) return false;
+  if (_mm_movemask_epi8(found)) return false;
 #endif
   for (; i + 1 < n; ++i) {
     const char16_t c = p[i];
-    if constexpr (Copy) to[i] = c;
-    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) plain = false;
+    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
   }
-  if constexpr (Copy)
-    if (n > 1) to[n - 1] = p[n - 1];
-  return plain;
+  return true;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TUVO_WIDE_SCAN 1
+// The same sixteen at a time: every body of a year is read here.
+__attribute__((target("avx2"))) bool plainNearBreaksWide(const char16_t *p, qsizetype n) {
+  const __m256i lf = _mm256_set1_epi16(0x0A), anchor = _mm256_set1_epi16(short(0xFFFC));
+  const __m256i first = _mm256_set1_epi16(0x21), span = _mm256_set1_epi16(0x84 - 0x21);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i found = zero;
+  qsizetype i = 1;
+  for (; i + 17 <= n; i += 16) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i - 1));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 1));
+    const __m256i nearBreak = _mm256_or_si256(_mm256_cmpeq_epi16(before, lf), _mm256_cmpeq_epi16(after, lf));
+    const __m256i plain = _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(c, first), span), zero);
+    found = _mm256_or_si256(found,
+                            _mm256_or_si256(_mm256_andnot_si256(plain, nearBreak), _mm256_cmpeq_epi16(c, anchor)));
+  }
+  return _mm256_testz_si256(found, found) && plainNearBreaksFrom(p, n, i);
+}
+#endif
+
+bool plainNearBreaks(const char16_t *p, qsizetype n) {
+#if defined(TUVO_WIDE_SCAN)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return plainNearBreaksWide(p, n);
+#endif
+  return plainNearBreaksFrom(p, n, 1);
+}
+
+// The first n characters of s, in s's own memory: Qt copies a shared string it is asked to
+// shorten, and a year's bodies are tens of megabytes. Only the size differs, so the characters
+// are followed by the rest of s, not by a zero; whoever changes either string gets a copy.
+QString sharedFirst(const QString &s, qsizetype n) {
+  QString::DataPointer first = s.data_ptr();
+  first.size = std::min(n, first.size);
+  return QString(std::move(first));
 }
 
 // Whether the ends of the text keep it from being clean: white space or an anchor.
@@ -92,20 +121,12 @@ bool cleanLines(QStringView text) {
 
 // The body without attachment anchors and blank lines: every note of a year goes through here.
 QString plainText(const QString &body) {
-  // Most bodies lose nothing but a last line break: keep their text then, copied as it is read
-  // when the break has to go.
+  // Most bodies lose nothing but a last line break: they keep their text, not a copy of it.
   const qsizetype kept = body.endsWith(u'\n') ? body.size() - 1 : body.size();
   if (kept == 0) return QString();
   const QStringView text = QStringView(body).first(kept);
-  if (!endsUnclean(text)) {
-    if (kept == body.size()) {
-      if (plainNearBreaks<false>(text.utf16(), kept, nullptr) || cleanLines(text)) return body;
-    } else {
-      QString copy(kept, Qt::Uninitialized);
-      if (plainNearBreaks<true>(text.utf16(), kept, reinterpret_cast<char16_t *>(copy.data())) || cleanLines(text))
-        return copy;
-    }
-  }
+  if (!endsUnclean(text) && (plainNearBreaks(text.utf16(), kept) || cleanLines(text)))
+    return kept == body.size() ? body : sharedFirst(body, kept);
 
   QString out;
   out.reserve(body.size());
@@ -129,37 +150,77 @@ QString plainText(const QString &body) {
   return out;
 }
 
-// The kind letter, ':', each field followed by ':', then the milliseconds when there are any,
-// put together in one allocation: a year's material makes tens of thousands of keys.
-QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
-  char16_t digits[24];
-  qsizetype count = 0;
-  if (ms) {
-    // Through the unsigned value, so that the smallest number has its digits too.
-    quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
-    do {
-      digits[sizeof digits / sizeof *digits - 1 - count++] = char16_t(u'0' + rest % 10);
-      rest /= 10;
-    } while (rest);
-    if (*ms < 0) digits[sizeof digits / sizeof *digits - 1 - count++] = u'-';
+// The kind letter, ':', each field followed by ':', then the milliseconds when there are any:
+// measured, then written where it is kept. A year's material makes tens of thousands of keys.
+class KeyText {
+public:
+  KeyText(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms)
+      : m_kind(kind), m_fields(fields) {
+    if (ms) {
+      // Through the unsigned value, so that the smallest number has its digits too.
+      quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
+      do {
+        m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+      } while (rest);
+      if (*ms < 0) m_digits[kDigits - 1 - m_count++] = u'-';
+    }
   }
-  qsizetype size = 2 + count;
-  for (const QStringView field : fields) size += field.size() + 1;
-  QString key(size, Qt::Uninitialized);
-  char16_t *to = reinterpret_cast<char16_t *>(key.data());
-  *to++ = kind;
-  *to++ = u':';
-  for (const QStringView field : fields) {
-    std::copy_n(field.utf16(), field.size(), to);
-    to += field.size();
+  [[nodiscard]] qsizetype size() const {
+    qsizetype size = 2 + m_count;
+    for (const QStringView field : m_fields) size += field.size() + 1;
+    return size;
+  }
+  void writeTo(char16_t *to) const {
+    *to++ = m_kind;
     *to++ = u':';
+    for (const QStringView field : m_fields) {
+      to = std::copy_n(field.utf16(), field.size(), to);
+      *to++ = u':';
+    }
+    std::copy_n(m_digits + (kDigits - m_count), m_count, to);
   }
-  std::copy_n(digits + (sizeof digits / sizeof *digits - count), count, to);
+
+private:
+  static constexpr qsizetype kDigits = 24;
+  char16_t m_kind;
+  std::initializer_list<QStringView> m_fields;
+  char16_t m_digits[kDigits];
+  qsizetype m_count = 0;
+};
+
+QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  const KeyText text(kind, fields, ms);
+  QString key(text.size(), Qt::Uninitialized);
+  text.writeTo(reinterpret_cast<char16_t *>(key.data()));
   return key;
 }
 
 QString doneKey(const RecapTask &task) { return itemKey(u'd', {task.id}, *task.doneAtMs); }
 QString openKey(const RecapTask &task) { return itemKey(u'o', {task.id}, task.doneAtMs); }
+
+}  // namespace
+
+QString RecapKeyBlocks::make(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  const KeyText text(kind, fields, ms);
+  const qsizetype size = text.size();
+  if (size > kBlockChars / 4) return itemKey(kind, fields, ms);
+  if (m_block.isNull() || m_used + size > kBlockChars) {
+    m_block = QString(kBlockChars, Qt::Uninitialized);
+    // Written through this pointer from now on: the block is shared by its keys, and asking it
+    // for its data again would copy it.
+    m_chars = reinterpret_cast<char16_t *>(m_block.data());
+    m_used = 0;
+  }
+  text.writeTo(m_chars + m_used);
+  QString::DataPointer key = m_block.data_ptr();
+  key.ptr = m_chars + m_used;
+  key.size = size;
+  m_used += size;
+  return QString(std::move(key));
+}
+
+namespace {
 
 }  // namespace
 
@@ -197,7 +258,7 @@ RecapGathering::RecapGathering(const RecapInputs &in)
     }
     facts.seen = now;
     facts.liveIndex = qsizetype(m_live.size());
-    m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts});
+    m_live.push_back({&note, placed ? *placed : facts.changedDay, &facts, note->updatedAt});
   }
 }
 
@@ -286,20 +347,20 @@ const RecapGathering::Live *RecapGathering::noteOf(const RecapTask &task, RecapT
   return found;
 }
 
-const RecapNoteFacts &RecapGathering::withText(const Live &live) {
+RecapNoteFacts &RecapGathering::withText(const Live &live) {
   RecapNoteFacts &facts = *live.facts;
   if (facts.textDone) return facts;
   facts.textDone = true;
   const Note &note = *live.note;
   const qint64 updated = note->updatedAt.toMillis();
   facts.text = plainText(note->body);
-  facts.key = itemKey(u'n', {note->id}, updated);
+  facts.key = key(u'n', {note->id}, updated);
   for (const Attachment &attachment : note->attachments) {
     const VoiceAttachment *voice = attachment.voice();
     if (!voice || (!voice->transcript && !voice->summary)) continue;
     VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
     if (text.documents.isEmpty()) continue;
-    facts.voices.append({std::move(text.documents.first()), attachment, itemKey(u'v', {note->id, attachment.hash()}, updated)});
+    facts.voices.append({std::move(text.documents.first()), attachment, key(u'v', {note->id, attachment.hash()}, updated)});
   }
   return facts;
 }
@@ -308,7 +369,9 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
   if (m_done) return *m_done;
   m_done.emplace();
   m_done->reserve(size_t(m_in.doneTasks.size()));
+  constexpr qsizetype kAhead = 8;
   for (qsizetype place = 0; place < m_in.doneTasks.size(); ++place) {
+    if (place + kAhead < m_in.doneTasks.size()) expect(m_in.doneTasks[place + kAhead].noteId);
     const RecapTask &task = m_in.doneTasks[place];
     if (!task.doneAtMs) continue;
     RecapTaskFacts &facts = factsOf(task, place, true);
@@ -352,6 +415,10 @@ RecapGathering::OpenTask RecapGathering::openTask(const RecapTask &task, qsizety
   return {facts.key, noteOf(task, facts)};
 }
 
+QString RecapGathering::key(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms) {
+  return m_in.cache ? itemKey(kind, fields, ms) : m_keys.make(kind, fields, ms);
+}
+
 QString RecapGathering::tagKey(const QString &name) {
   auto it = m_state.tagKeys.find(name);
   if (it == m_state.tagKeys.end()) it = m_state.tagKeys.insert(name, recapTagKey(name));
@@ -384,48 +451,84 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   RecapMaterial m;
   m.period = period;
   const qint64 firstDay = epochDay(period.first), dayCount = period.dayCount();
+  const qint64 firstJulian = period.first.toJulianDay();
   const auto indexOf = [firstDay, dayCount](QDate day) -> qint64 {
     const qint64 index = day.isValid() ? epochDay(day) - firstDay : -1;
     return index < dayCount ? index : -1;
   };
-  // Each item first as where it comes from and where it sorts: made in its place once the order
-  // is known, so that no item is moved.
+  // Each item is made while what it comes from was just read, and only moved to its sorted
+  // place once the order is known: its strings' counts are changed while they are near.
+  // Without the inputs' cache the facts die with the gathering, so their strings move over.
+  const bool ownFacts = !in.cache;
   struct Entry {
     qint64 micros;  // of the context date
-    const RecapGathering::Live *note;
-    const void *source;  // the voice item's context, the done task or the open task
-    const QString *key;  // an open task's kept key
-    qint32 day;          // the index in the period
+    qint32 day;     // the index in the period
     RecapItemKind kind;
   };
+  const size_t most = size_t(in.notes.size() + in.doneTasks.size() + in.openTasks.size());
   std::vector<Entry> entries;
-  entries.reserve(size_t(in.notes.size() + in.doneTasks.size() + in.openTasks.size()));
+  std::vector<RecapItem> made;
+  entries.reserve(most);
+  made.reserve(most);
+  const auto dayAt = [firstJulian](qint64 index) { return QDate::fromJulianDay(firstJulian + index); };
   m.noteUpdates.reserve(in.notes.size());
   g.forEachPlaced(period, [&](const RecapGathering::Live &live, qint64 index) {
     const Note &note = *live.note;
-    m.noteUpdates.insert(note->id, note->updatedAt);
-    const RecapNoteFacts &facts = g.withText(live);
-    if (!facts.text.isEmpty())
-      entries.push_back({note->updatedAt.micros(), &live, nullptr, nullptr, qint32(index), RecapItemKind::note});
-    for (const RecapVoicePiece &spoken : facts.voices)
-      entries.push_back({spoken.context.updatedAt.micros(), &live, &spoken, nullptr, qint32(index), RecapItemKind::voice});
+    m.noteUpdates.insert(note->id, live.updatedAt);
+    RecapNoteFacts &facts = g.withText(live);
+    const QDate day = dayAt(index);
+    if (!facts.text.isEmpty()) {
+      entries.push_back({live.updatedAt.micros(), qint32(index), RecapItemKind::note});
+      made.push_back({RecapItemKind::note,
+                      ContextNote{note->id, note.displayTitle(), ownFacts ? std::move(facts.text) : facts.text,
+                                  live.updatedAt},
+                      live.updatedAt, day, ownFacts ? std::move(facts.key) : facts.key, RecapVoice(), QString()});
+    }
+    const auto addVoice = [&](auto &&spoken) {
+      using Spoken = decltype(spoken);
+      entries.push_back({spoken.context.updatedAt.micros(), qint32(index), RecapItemKind::voice});
+      made.push_back({RecapItemKind::voice, std::forward<Spoken>(spoken).context, live.updatedAt, day,
+                      std::forward<Spoken>(spoken).key, std::forward<Spoken>(spoken).attachment, QString()});
+    };
+    if (ownFacts)
+      for (RecapVoicePiece &spoken : facts.voices) addVoice(std::move(spoken));
+    else
+      for (const RecapVoicePiece &spoken : std::as_const(facts.voices)) addVoice(spoken);
     if (in.tagsOf)
       for (const Tag &tag : in.tagsOf(note->id)) m.tagColours.insert(g.tagKey(tag.name.v), tag.colour.v);
   });
-  for (const RecapGathering::DoneTask &done : g.doneTasks())
-    if (const qint64 index = indexOf(done.day); index >= 0)
-      entries.push_back({(*done.note->note)->updatedAt.micros(), done.note, &done, nullptr, qint32(index),
-                         RecapItemKind::taskDone});
-  std::vector<RecapGathering::OpenTask> opens;
-  opens.reserve(size_t(in.openTasks.size()));
+  // The tasks' note ids are the notes' own strings, met in no order.
+  constexpr size_t kAhead = 8;
+  const std::vector<RecapGathering::DoneTask> &doneTasks = g.doneTasks();
+  for (size_t i = 0; i < doneTasks.size(); ++i) {
+    if (i + kAhead < doneTasks.size()) prefetchCount(doneTasks[i + kAhead].task->noteId);
+    const RecapGathering::DoneTask &done = doneTasks[i];
+    if (const qint64 index = indexOf(done.day); index >= 0) {
+      const RecapTask &task = *done.task;
+      const Instant updated = done.note->updatedAt;
+      entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskDone});
+      made.push_back({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, updated},
+                      Instant::fromMillis(*task.doneAtMs), dayAt(index),
+                      done.key.isEmpty() ? g.key(u'd', {task.id}, *task.doneAtMs) : done.key,
+                      RecapVoice(), task.id});
+    }
+  }
   for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
-    RecapGathering::OpenTask open = g.openTask(in.openTasks[place], place);
+    if (place + qsizetype(kAhead) < in.openTasks.size()) {
+      const RecapTask &ahead = in.openTasks[place + qsizetype(kAhead)];
+      g.expect(ahead.noteId);
+      prefetchCount(ahead.noteId);
+    }
+    const RecapTask &task = in.openTasks[place];
+    RecapGathering::OpenTask open = g.openTask(task, place);
     if (!open.note) continue;
     const qint64 index = indexOf(open.note->day);
     if (index < 0) continue;
-    opens.push_back(std::move(open));
-    entries.push_back({(*opens.back().note->note)->updatedAt.micros(), opens.back().note, &in.openTasks[place],
-                       &opens.back().key, qint32(index), RecapItemKind::taskOpen});
+    const Instant updated = open.note->updatedAt;
+    entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskOpen});
+    made.push_back({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
+                    dayAt(index), open.key.isEmpty() ? g.key(u'o', {task.id}, task.doneAtMs) : std::move(open.key),
+                    RecapVoice(), task.id});
   }
 
   // By day and kind through counting, then by context date within each day and kind; the
@@ -445,43 +548,13 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     const auto from = order.begin() + bucketEnd[b], to = order.begin() + bucketEnd[b + 1];
     if (to - from > 1 && !std::is_sorted(from, to, earlier)) std::stable_sort(from, to, earlier);
   }
-
-  // Each item made in the order of the entries, which read the notes and tasks one after
-  // another, straight into its sorted place.
-  std::vector<quint32> placeOf(entries.size());
-  for (size_t k = 0; k < order.size(); ++k) placeOf[order[k]] = quint32(k);
-  m.items.resize(qsizetype(entries.size()));
-  RecapItem *items = m.items.data();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry &e = entries[i];
-    const Note &note = *e.note->note;
-    const QDate day = period.first.addDays(e.day);
-    RecapItem &item = items[placeOf[i]];
-    switch (e.kind) {
-      case RecapItemKind::note:
-        item = {RecapItemKind::note, ContextNote{note->id, note.displayTitle(), e.note->facts->text, note->updatedAt},
-                note->updatedAt, day, e.note->facts->key, RecapVoice(), QString()};
-        break;
-      case RecapItemKind::voice: {
-        const auto &spoken = *static_cast<const RecapVoicePiece *>(e.source);
-        item = {RecapItemKind::voice, spoken.context, note->updatedAt, day, spoken.key, spoken.attachment, QString()};
-        break;
-      }
-      case RecapItemKind::taskDone: {
-        const auto &done = *static_cast<const RecapGathering::DoneTask *>(e.source);
-        const RecapTask &task = *done.task;
-        item = {RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
-                Instant::fromMillis(*task.doneAtMs), day, done.key.isEmpty() ? doneKey(task) : done.key, RecapVoice(),
-                task.id};
-        break;
-      }
-      case RecapItemKind::taskOpen: {
-        const auto &task = *static_cast<const RecapTask *>(e.source);
-        item = {RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, note->updatedAt},
-                note->updatedAt, day, e.key->isEmpty() ? openKey(task) : *e.key, RecapVoice(), task.id};
-        break;
-      }
+  m.items.reserve(qsizetype(made.size()));
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) {
+      const char *ahead = reinterpret_cast<const char *>(&made[order[k + kAhead]]);
+      for (size_t at = 0; at < sizeof(RecapItem); at += 64) __builtin_prefetch(ahead + at);
     }
+    m.items.append(std::move(made[order[k]]));
   }
 
   for (const Note &note : in.notes)
@@ -490,6 +563,20 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (note->trashedAt) m.gone.append({*note->trashedAt, note->id});
   for (const NoteTombstone &tombstone : in.tombstones) m.gone.append({tombstone.deletedAt, tombstone.id});
   return m;
+}
+
+RecapMaterial::~RecapMaterial() {
+  // The items' strings lie all over memory: each is asked for a few items before it is let go.
+  if (!items.isDetached()) return;
+  constexpr qsizetype kAhead = 8;
+  while (!items.isEmpty()) {
+    if (items.size() > kAhead) {
+      const RecapItem &ahead = items.at(kAhead);
+      for (const QString *s : {&ahead.note.noteId, &ahead.note.title, &ahead.note.text, &ahead.key, &ahead.taskId})
+        prefetchCount(*s);
+    }
+    items.removeFirst();
+  }
 }
 
 QList<RecapItem> RecapMaterial::itemsBetween(QDate first, QDate last) const {

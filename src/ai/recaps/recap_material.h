@@ -145,6 +145,13 @@ struct GoneNote {
 };
 
 struct RecapMaterial {
+  RecapMaterial() = default;
+  RecapMaterial(const RecapMaterial &) = default;
+  RecapMaterial(RecapMaterial &&) noexcept = default;
+  RecapMaterial &operator=(const RecapMaterial &) = default;
+  RecapMaterial &operator=(RecapMaterial &&) noexcept = default;
+  ~RecapMaterial();
+
   RecapPeriod period;
   QList<RecapItem> items;  // by day, kind, then context date
   QHash<QString, Instant> noteUpdates;

@@ -82,6 +82,81 @@ TEST(RecapMaterial, ItemsOfNotesVoiceAndTasks) {
   EXPECT_EQ(stats.open, 1);
 }
 
+TEST(RecapMaterial, BodyTextWithASpaceOrAnchorAtEveryPlace) {
+  // Bodies are read many characters at a time: each character that may or may not be white
+  // space goes next to a line break at every place of bodies of many lengths, the last line
+  // break kept or not.
+  const char16_t probes[] = {u' ', u'\t', u'\n', 0x00A0, 0x0085, 0x2028, 0xFFFC, 0x0084, u'!', 0x3000};
+  QList<Note> notes;
+  for (const qsizetype length : {3, 9, 16, 17, 18, 24, 33, 40, 65}) {
+    for (qsizetype place = 0; place < length; ++place)
+      for (const char16_t probe : probes)
+        for (const bool lastBreak : {false, true}) {
+          QString body(length, u'a');
+          body[place] = QChar(probe);
+          if (place + 1 < length) body[place + 1] = u'\n';
+          if (place > 4) body[place - 3] = u'\n';
+          if (lastBreak) body += u'\n';
+          notes.append(note({u"n"_s + QString::number(notes.size()), body, at(kToday)}));
+        }
+  }
+  for (const bool kept : {false, true}) {
+    RecapInputs in = inputs(notes);
+    if (kept) in.cache = std::make_shared<RecapGatherCache>();
+    const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, in);
+    QHash<QString, QString> texts;
+    for (const RecapItem &item : m.items) texts.insert(item.note.noteId, item.note.text);
+    for (const Note &n : notes)
+      ASSERT_EQ(texts.value(n->id), plainLines(n->body))
+          << "body " << QString(n->body).replace(u'\n', u'|').toStdString() << (kept ? ", kept" : "");
+  }
+}
+
+TEST(RecapMaterial, TextThatSharesTheBodyStaysApartFromIt) {
+  // A body that loses only its last line break lends its memory to the text.
+  const Note n = note({u"n"_s, u"Garden\nplan\n"_s, at(kToday)});
+  QString text;
+  {
+    const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, inputs({n}));
+    ASSERT_EQ(m.items.size(), 1);
+    text = m.items[0].note.text;
+    QString changed = text;
+    changed += u'!';
+    EXPECT_EQ(changed, u"Garden\nplan!"_s);
+    EXPECT_EQ(m.items[0].note.text, u"Garden\nplan"_s);
+  }
+  EXPECT_EQ(n->body, u"Garden\nplan\n"_s);
+  EXPECT_EQ(text.toUtf8(), "Garden\nplan");
+  // Changed after everything else let go of the memory.
+  text.append(u" beds"_s);
+  EXPECT_EQ(text, u"Garden\nplan beds"_s);
+  EXPECT_EQ(n->body, u"Garden\nplan\n"_s);
+}
+
+TEST(RecapMaterial, KeysSharingMemoryStayApart) {
+  // Keys of a first gathering are written one after another into shared blocks: enough notes
+  // for several blocks, keys kept past the material, and one key changed beside the others.
+  QList<Note> notes;
+  for (int i = 0; i < 1500; ++i) notes.append(note({u"note-"_s + QString::number(i), u"Text"_s, at(kToday)}));
+  QStringList keys;
+  {
+    const RecapMaterial m = RecapMaterial::gather(kTodayPeriod, inputs(notes));
+    keys = keysOf(m.items);
+  }
+  ASSERT_EQ(keys.size(), notes.size());
+  keys.sort();
+  QStringList expected;
+  for (const Note &n : notes) expected.append(u"n:"_s + n->id + u':' + QString::number(at(kToday).toMillis()));
+  expected.sort();
+  EXPECT_EQ(keys, expected);
+  const QString next = keys[1];
+  keys[0].append(u"-changed"_s);
+  keys[2].prepend(u'x');
+  EXPECT_EQ(keys[1], next);
+  EXPECT_TRUE(keys[0].endsWith(u"-changed"_s));
+  EXPECT_EQ(keys[2].mid(1), expected[2]);
+}
+
 TEST(RecapMaterial, TrashedNotesAndTheirDoneTasksLeftOut) {
   RecapInputs in = inputs({note({u"keep"_s, u"Kept"_s, at(kToday)}),
                            note({u"bin"_s, u"Trashed"_s, at(kToday), {}, std::nullopt, at(kToday, 13)}),

@@ -38,15 +38,6 @@ struct Plain {
       if (note.isLive() && note->id == id) return note;
     return std::nullopt;
   }
-  static QString text(const QString &body) {
-    QStringList kept;
-    for (QString line : body.split(u'\n')) {
-      line.remove(QChar(0xFFFC));
-      line = line.trimmed();
-      if (!line.isEmpty()) kept.append(line);
-    }
-    return kept.join(u'\n');
-  }
   RecapCounts counts(const RecapPeriod &period) const {
     RecapCounts c;
     qint64 ms = 0;
@@ -71,7 +62,7 @@ struct Plain {
       const QString ms = QString::number(note->updatedAt.toMillis());
       days.insert(note->id, day);
       m.noteUpdates.insert(note->id, note->updatedAt);
-      if (const QString t = text(note->body); !t.isEmpty())
+      if (const QString t = plainLines(note->body); !t.isEmpty())
         m.items.append({RecapItemKind::note, {note->id, note.displayTitle(), t, note->updatedAt}, note->updatedAt, day,
                         u"n:"_s + note->id + u':' + ms});
       for (const Attachment &a : note->attachments) {

@@ -4,6 +4,7 @@
 #include "core/time/zones.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace tuvo {
 namespace {
@@ -30,8 +31,28 @@ QString formatDuration(std::chrono::microseconds duration) {
   const std::int64_t hours = total / 3600;
   const std::int64_t minutes = total / 60 % 60;
   const std::int64_t seconds = total % 60;
-  if (hours == 0) return QString::number(minutes) + u':' + twoDigits(seconds);
-  return QString::number(hours) + u':' + twoDigits(minutes) + u':' + twoDigits(seconds);
+  // Written from the end into one buffer: a transcript gives every paragraph its time.
+  char16_t text[32];
+  char16_t *const end = text + std::size(text);
+  char16_t *at = end;
+  const auto number = [&at](std::int64_t n) {
+    do *--at = char16_t(u'0' + n % 10);
+    while (n /= 10);
+  };
+  const auto two = [&at](std::int64_t n) {
+    *--at = char16_t(u'0' + n % 10);
+    *--at = char16_t(u'0' + n / 10);
+  };
+  two(seconds);
+  *--at = u':';
+  if (hours == 0) {
+    number(minutes);
+  } else {
+    two(minutes);
+    *--at = u':';
+    number(hours);
+  }
+  return QString(reinterpret_cast<const QChar *>(at), end - at);
 }
 
 QString formatClockTime(QTime time) {

@@ -3,6 +3,7 @@
 // Small notes, voice notes, tags and tasks for the recap tables; days are counted in UTC.
 #include "ai/recaps/recap_material.h"
 
+#include <QStringList>
 #include <QTimeZone>
 
 namespace tuvo::recap_test {
@@ -66,6 +67,18 @@ inline Tag tag(const QString &name, const QString &colour = u"none"_s) {
   t.name.v = name;
   t.colour.v = colour;
   return t;
+}
+
+// A body's text as a person would work it out, line by line: no anchors, no blank lines, each
+// line trimmed.
+inline QString plainLines(const QString &body) {
+  QStringList kept;
+  for (QString line : body.split(u'\n')) {
+    line.remove(QChar(0xFFFC));
+    line = line.trimmed();
+    if (!line.isEmpty()) kept.append(line);
+  }
+  return kept.join(u'\n');
 }
 
 inline RecapInputs inputs(QList<Note> notes) {
