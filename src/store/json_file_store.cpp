@@ -1,4 +1,5 @@
 #include "store/json_file_store.h"
+#include "store/thread_heap.h"
 
 #include "core/json/json.h"
 #include "core/log.h"
@@ -230,6 +231,9 @@ void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linke
     });
     watcher->setFuture(QtConcurrent::run([this, data = *bytes, preparers = m_preparers] {
       observe(CodecStep::decode);
+      // What the text becomes (UTF-16 strings, the values, the prepared records) takes up to
+      // some 3 times its UTF-8 size.
+      reserveThreadHeap(static_cast<std::size_t>(data.size()) * 3);
       Decoded decoded = decode(data);
       prepare(decoded, preparers);
       return decoded;
