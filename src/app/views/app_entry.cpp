@@ -38,6 +38,8 @@
 #include "app/wiring/tasks_wiring.h"
 #include "app/wiring/voice_wiring.h"
 #include "attachments/file_handoff.h"
+#include "calc/notes/calc_rewriter.h"
+#include "calc/notes/calculator.h"
 #include "core/log.h"
 #include "core/private_files.h"
 #include "core/time/clock.h"
@@ -77,6 +79,7 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <QApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -300,6 +303,12 @@ QFuture<void> AppEntry::start() {
   (void)m_window->winId();
   m_windowManager = std::make_unique<QtWindowManager>(m_window->windowHandle());
   showQuickCapture();
+  // The calculator's patterns compile on a worker while the notes load: the note the window
+  // opens on is calculated before its first frame, which would otherwise wait for them.
+  (void)QtConcurrent::run([] {
+    (void)rewritePatterns();
+    (void)lineCovers({QStringLiteral("total")});
+  });
   m_notes->load().then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
     // A store that cannot load ends the start-up; the file store has kept the file aside.
     started->setException(std::make_exception_ptr(std::runtime_error("the notes could not be loaded")));
