@@ -266,6 +266,9 @@ QFuture<void> AppEntry::start() {
   m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
   // The order the stores are built in is the order they read their keys in.
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
+  // The file is read and its notes decoded on a worker while the other stores and the window
+  // are made.
+  QFuture<void> notesLoaded = m_notes->load();
   m_settings = std::make_unique<AppSettings>(*m_settingsFile, m_channels, &clock);
   m_shortcuts = std::make_unique<ShortcutSettings>(*m_settingsFile);
   const ServiceEndpoints endpoints = m_options.endpoints.value_or(ServiceEndpoints::current());
@@ -294,7 +297,6 @@ QFuture<void> AppEntry::start() {
   m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
   m_chats = std::make_unique<ChatStore>(*m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
 
-  // The notes load while the native window is made.
   m_window = std::make_unique<QWidget>();
   m_window->setWindowTitle(QStringLiteral("Tuvo Notes"));
   m_window->setAttribute(Qt::WA_TranslucentBackground, false);
@@ -309,7 +311,7 @@ QFuture<void> AppEntry::start() {
     (void)rewritePatterns();
     (void)lineCovers({QStringLiteral("total")});
   });
-  m_notes->load().then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
+  notesLoaded.then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
     // A store that cannot load ends the start-up; the file store has kept the file aside.
     started->setException(std::make_exception_ptr(std::runtime_error("the notes could not be loaded")));
     started->finish();
