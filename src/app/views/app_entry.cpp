@@ -43,6 +43,7 @@
 #include "core/log.h"
 #include "core/private_files.h"
 #include "core/time/clock.h"
+#include "kit/theme/font_library.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
@@ -297,6 +298,8 @@ QFuture<void> AppEntry::start() {
   m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
   m_chats = std::make_unique<ChatStore>(*m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
 
+  // While the notes are read: registering the fonts takes as long as a good part of that.
+  if (!m_options.fontFolder.isEmpty()) FontLibrary::registerFolder(m_options.fontFolder);
   m_window = std::make_unique<QWidget>();
   m_window->setWindowTitle(QStringLiteral("Tuvo Notes"));
   m_window->setAttribute(Qt::WA_TranslucentBackground, false);
