@@ -7,19 +7,19 @@
 namespace tuvo {
 
 void reserveThreadHeap(std::size_t bytes) {
-  // Pieces under the allocator's smallest threshold for a mapping of their own, so that they
+  // Blocks under the allocator's smallest threshold for a mapping of their own, so that they
   // come from the heap; freed in the order taken, they become one free block at its end.
-  constexpr std::size_t kPiece = 120 * 1024;
-  // A worker's heap is a reservation of 64 MB; the pieces stay well inside one.
-  constexpr std::size_t kMostPieces = 48 * 1024 * 1024 / kPiece;
-  std::array<void *, kMostPieces> pieces{};
-  const std::size_t count = std::min(kMostPieces, bytes / kPiece);
+  constexpr std::size_t kBlock = 120 * 1024;
+  // A worker's heap is a reservation of 64 MB; the blocks stay well inside one.
+  constexpr std::size_t kMostBlocks = 48 * 1024 * 1024 / kBlock;
+  std::array<void *, kMostBlocks> blocks{};
+  const std::size_t count = std::min(kMostBlocks, bytes / kBlock);
   for (std::size_t i = 0; i < count; ++i) {
-    pieces[i] = std::malloc(kPiece);
+    blocks[i] = std::malloc(kBlock);
     // Kept from the optimiser, which may drop an allocation nothing reads.
-    asm volatile("" : : "g"(pieces[i]) : "memory");
+    asm volatile("" : : "g"(blocks[i]) : "memory");
   }
-  for (std::size_t i = 0; i < count; ++i) std::free(pieces[i]);
+  for (std::size_t i = 0; i < count; ++i) std::free(blocks[i]);
 }
 
 }  // namespace tuvo
