@@ -71,13 +71,13 @@ int main(int argc, char **argv) {
   tuvo::SingleInstance instance;
   if (instance.handOver(QString())) return 1;
   instance.listen();
-  tuvo::FontLibrary::registerFolder(tuvo::FontLibrary::defaultFolder());
   tuvo::LinuxSystemShutdown shutdown;
   tuvo::AutostartEntry autostart;
   tuvo::AppEntryOptions options;
   options.shutdown = &shutdown;
   options.autostart = &autostart;
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
+  options.fontFolder = tuvo::FontLibrary::defaultFolder();
   tuvo::AppEntry entry(QStringList{}, std::move(options));
   started = &entry;
   (void)entry.start();

@@ -25,7 +25,6 @@ int runApplication(int argc, char **argv) {
   if (instance.handOver(arguments.value(0))) return 0;
   instance.listen();
 
-  tuvo::FontLibrary::registerFolder(tuvo::FontLibrary::defaultFolder());
   // The end of the session ("save", then "shutdown") quits through the shell after the last
   // save, with status 1 when it failed.
   tuvo::LinuxSystemShutdown shutdown;
@@ -34,6 +33,7 @@ int runApplication(int argc, char **argv) {
   options.shutdown = &shutdown;
   options.autostart = &autostart;
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
+  options.fontFolder = tuvo::FontLibrary::defaultFolder();
   tuvo::AppEntry entry(arguments, std::move(options));
   bool started = false;
   // Other texts are links the desktop opened with the application (join links).

@@ -1,4 +1,5 @@
 #include "store/json_file_store.h"
+#include "store/thread_heap.h"
 
 #include "core/json/json.h"
 #include "core/log.h"
@@ -127,6 +128,16 @@ JsonFileStore::~JsonFileStore() {
   m_retryTimer.cancel();
 }
 
+std::any JsonFileStore::decodeOnWorker(const QByteArray &bytes, const Preparers &preparers) const {
+  observe(CodecStep::decode);
+  // What the text becomes (UTF-16 strings, the values, the prepared records) takes up to
+  // some 3 times its UTF-8 size.
+  reserveThreadHeap(static_cast<std::size_t>(bytes.size()) * 3);
+  Decoded decoded = decode(bytes);
+  prepare(decoded, preparers);
+  return decoded;
+}
+
 void JsonFileStore::observe(CodecStep step) const {
   if (m_options.codecObserver) m_options.codecObserver(step, QThread::currentThread() != thread());
 }
@@ -150,6 +161,7 @@ QFuture<void> JsonFileStore::load() {
     bool linked = false;
     std::optional<QByteArray> bytes;
     std::optional<QString> failure;
+    std::any decoded;
   };
   auto read = [files = m_files, path = m_path] {
     Read out;
@@ -171,14 +183,21 @@ QFuture<void> JsonFileStore::load() {
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise] {
     watcher->deleteLater();
     Read done = watcher->result();
-    loadRead(promise, done.linked, std::move(done.bytes), std::move(done.failure));
+    loadRead(promise, done.linked, std::move(done.bytes), std::move(done.failure), std::move(done.decoded));
   });
-  watcher->setFuture(QtConcurrent::run(read));
+  // A large file is decoded where it was read, without waiting for this thread to hand it
+  // on: the interface thread is busy making the window meanwhile. The preparers are all in.
+  watcher->setFuture(QtConcurrent::run([this, read, preparers = m_preparers] {
+    Read out = read();
+    if (!out.failure && out.bytes && out.bytes->size() >= kWorkerThreshold)
+      out.decoded = decodeOnWorker(*out.bytes, preparers);
+    return out;
+  }));
   return *m_loading;
 }
 
 void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linked, std::optional<QByteArray> bytes,
-                             std::optional<QString> failure) {
+                             std::optional<QString> failure, std::any decodedAhead) {
   if (failure) {
     if (linked) {
       logFailure(QStringLiteral("could not read %1: ").arg(m_name), *failure);
@@ -213,7 +232,9 @@ void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linke
     restoreUnsavedCopy(true);
     promise->finish();
   };
-  if (!bytes) {
+  if (Decoded *ahead = std::any_cast<Decoded>(&decodedAhead)) {
+    apply(*ahead);
+  } else if (!bytes) {
     if (linked) keepInTheWayAside(InTheWay::link);  // a link to nothing yet
     restoreUnsavedCopy(false);
     promise->finish();
@@ -229,10 +250,7 @@ void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linke
       apply(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run([this, data = *bytes, preparers = m_preparers] {
-      observe(CodecStep::decode);
-      Decoded decoded = decode(data);
-      prepare(decoded, preparers);
-      return decoded;
+      return std::any_cast<Decoded>(decodeOnWorker(data, preparers));
     }));
   }
 }

@@ -146,9 +146,13 @@ private:
   Options m_options;
   Scheduler *m_scheduler;
   std::shared_ptr<StoreFiles> m_files;
-  // Goes on from the file's bytes (none: no file) once they are read.
+  // Goes on from the file's bytes (none: no file) once they are read, or from what the worker
+  // that read a large file decoded of it at once.
   void loadRead(std::shared_ptr<QPromise<void>> promise, bool linked, std::optional<QByteArray> bytes,
-                std::optional<QString> failure);
+                std::optional<QString> failure, std::any decodedAhead = {});
+  // The file's text turned into values and the preparers' records, off the interface thread.
+  [[nodiscard]] std::any decodeOnWorker(const QByteArray &bytes,
+                                        const QList<std::pair<QString, Preparer>> &preparers) const;
   QString m_path;
   json::Object m_data;
   bool m_dirty = false;

@@ -38,9 +38,12 @@
 #include "app/wiring/tasks_wiring.h"
 #include "app/wiring/voice_wiring.h"
 #include "attachments/file_handoff.h"
+#include "calc/notes/calc_rewriter.h"
+#include "calc/notes/calculator.h"
 #include "core/log.h"
 #include "core/private_files.h"
 #include "core/time/clock.h"
+#include "kit/theme/font_library.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
@@ -77,6 +80,7 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <QApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -263,6 +267,9 @@ QFuture<void> AppEntry::start() {
   m_settingsFile = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"), storeOptions);
   // The order the stores are built in is the order they read their keys in.
   m_notes = std::make_unique<NoteStore>(*m_settingsFile, clock);
+  // The file is read and its notes decoded on a worker while the other stores and the window
+  // are made.
+  QFuture<void> notesLoaded = m_notes->load();
   m_settings = std::make_unique<AppSettings>(*m_settingsFile, m_channels, &clock);
   m_shortcuts = std::make_unique<ShortcutSettings>(*m_settingsFile);
   const ServiceEndpoints endpoints = m_options.endpoints.value_or(ServiceEndpoints::current());
@@ -291,7 +298,8 @@ QFuture<void> AppEntry::start() {
   m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
   m_chats = std::make_unique<ChatStore>(*m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
 
-  // The notes load while the native window is made.
+  // The bundled fonts, some 15 ms of work, are registered while the notes are read.
+  if (!m_options.fontFolder.isEmpty()) FontLibrary::registerFolder(m_options.fontFolder);
   m_window = std::make_unique<QWidget>();
   m_window->setWindowTitle(QStringLiteral("Tuvo Notes"));
   m_window->setAttribute(Qt::WA_TranslucentBackground, false);
@@ -300,7 +308,13 @@ QFuture<void> AppEntry::start() {
   (void)m_window->winId();
   m_windowManager = std::make_unique<QtWindowManager>(m_window->windowHandle());
   showQuickCapture();
-  m_notes->load().then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
+  // The calculator's patterns compile on a worker while the notes load: the note the window
+  // opens on is calculated before its first frame, which would otherwise wait for them.
+  (void)QtConcurrent::run([] {
+    (void)rewritePatterns();
+    (void)lineCovers({QStringLiteral("total")});
+  });
+  notesLoaded.then(this, [this, started] { openWindow(started); }).onFailed(this, [started] {
     // A store that cannot load ends the start-up; the file store has kept the file aside.
     started->setException(std::make_exception_ptr(std::runtime_error("the notes could not be loaded")));
     started->finish();

@@ -112,6 +112,9 @@ struct AppEntryOptions {
   std::function<std::optional<QString>(const QString &suggestedName)> chooseSaveLocation;
   // Tells sync when the network comes back; the system's network information when null.
   sync::NetworkWatch *network = nullptr;
+  // The bundled fonts, registered once the notes file is being read and before the first
+  // widget is made; none registered when empty.
+  QString fontFolder;
 };
 
 // The composition root of the application: builds every long-lived store on the one

@@ -56,7 +56,7 @@ void AppShellView::setHome(QWidget *home) {
   if (!home || home == m_home) return;
   delete m_home;
   m_home = home;
-  home->setParent(this);
+  if (home->parentWidget() != this) home->setParent(this);
   layout()->addWidget(home);
   home->show();
 }

@@ -2,6 +2,7 @@
 
 #include "app/desktop_shell.h"
 #include "app/views/app_entry.h"
+#include "app/views/app_shell_view.h"
 #include "kit/views/overlay_layer.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/system_hotkeys.h"
@@ -102,12 +103,16 @@ void DesktopShellWiring::addViewServices(HomeBuild &home) {
   home.keys.openMenuBarPanel = [shell = m_shell.get()] {
     if (shell) shell->toggleMenuBarPanel();
   };
+  // The key layer is made first, where the shell view shows it, and the view inside it.
+  m_keys = new WorkspaceShortcutLayer(nullptr, {}, m_context.shortcuts, m_context.shellView);
+  home.viewParent = m_keys;
 }
 
 void DesktopShellWiring::viewMade(HomeBuild &home) {
   HomeWorkspace &workspace = *home.workspace;
-  auto *keys =
-      new WorkspaceShortcutLayer(home.shown, withTypeAhead(workspaceKeyHandlers(workspace, home.keys)), m_context.shortcuts);
+  WorkspaceShortcutLayer *keys = m_keys;
+  keys->setChild(home.shown);
+  keys->setActions(withTypeAhead(workspaceKeyHandlers(workspace, home.keys)));
   // Which keys are bound follows the workspace: tabs, panes, collections and destinations.
   connect(&workspace, &HomeWorkspace::changed, keys,
           [keys, &workspace, hooks = home.keys] { keys->setActions(withTypeAhead(workspaceKeyHandlers(workspace, hooks))); });

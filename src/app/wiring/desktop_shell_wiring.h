@@ -13,6 +13,7 @@ class AppSettingsHomeActions;
 class DesktopShell;
 class HotkeyFacility;
 class QtTrayHost;
+class WorkspaceShortcutLayer;
 
 // Shortcuts and the desktop shell: the shell over the window (tray, system-wide hotkeys,
 // autostart, the end of session), the workspace's key layer and the actions' key labels.
@@ -40,6 +41,8 @@ private:
   std::unique_ptr<HotkeyFacility> m_hotkeys;
   std::unique_ptr<DesktopShell> m_shell;
   std::unique_ptr<AppSettingsHomeActions> m_actions;
+  // The workspace's key layer, the shell view's child, made before the view it holds.
+  WorkspaceShortcutLayer *m_keys = nullptr;
 };
 
 }  // namespace tuvo

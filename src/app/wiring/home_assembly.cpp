@@ -64,7 +64,7 @@ void HomeAssembly::build() {
   home.view.scheduler = &c.scheduler;
   run([&](WiringUnit &unit) { unit.addListServices(home); });
   run([&](WiringUnit &unit) { unit.addViewServices(home); });
-  auto *view = new HomeWorkspaceView(*m_workspace, home.view);
+  auto *view = new HomeWorkspaceView(*m_workspace, home.view, home.viewParent);
   m_view = view;
   home.homeView = view;
   home.shown = view;

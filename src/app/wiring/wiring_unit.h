@@ -23,6 +23,10 @@ struct HomeBuild {
   HomeWorkspaceView *homeView = nullptr;
   // What the shell view shows: the view itself, or a unit's widget around it (the key layer).
   QWidget *shown = nullptr;
+  // The widget the view is made in, when a unit's widget is to hold it: set before the view's
+  // phase. A laid-out tree moved to another parent has every widget polished again under the
+  // application's style sheet, so the view is made where it stays.
+  QWidget *viewParent = nullptr;
 };
 
 // One feature's wiring: made from the AppContext, it connects the feature's views to its

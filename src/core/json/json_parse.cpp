@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -609,8 +610,16 @@ bool mostlyAscii(QByteArrayView bytes) {
   const char *const end = p + bytes.size();
   qsizetype high = 0;
 #if defined(__SSE2__)
-  for (; end - p >= 16; p += 16) {
-    high += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)))));
+  // A count per byte lane, added up before any lane can pass 255: without a population-count
+  // instruction in the target, counting each block's mask bits took a library call per block.
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    const char *const stop = p + std::min<qsizetype>((end - p) / 16, 255) * 16;
+    __m128i lanes = zero;
+    for (; p < stop; p += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), zero));
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    high += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
   }
 #endif
   for (; p < end; ++p) high += static_cast<unsigned char>(*p) >= 0x80;

@@ -36,11 +36,17 @@ WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcut
   setFocusPolicy(Qt::ClickFocus);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(m_child);
+  if (m_child) column->addWidget(m_child);
   connect(&settings, &Observable::changed, this, &WorkspaceShortcutLayer::rebuild);
   rebuild();
   // Bindings come before the focused view: a text field would otherwise type Alt+1 as "1".
   qApp->installEventFilter(this);
+}
+
+void WorkspaceShortcutLayer::setChild(QWidget *child) {
+  if (!child || child == m_child) return;
+  m_child = child;
+  layout()->addWidget(child);
 }
 
 WorkspaceShortcutLayer::~WorkspaceShortcutLayer() {

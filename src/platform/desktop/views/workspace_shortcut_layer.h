@@ -16,9 +16,13 @@ class WorkspaceShortcutLayer final : public QWidget {
   Q_OBJECT
 
 public:
+  // `child` may be null and given later by setChild.
   WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcutActions actions, ShortcutSettings &settings,
                          QWidget *parent = nullptr);
   ~WorkspaceShortcutLayer() override;
+
+  // The workspace it sits around, when it was made before it (and, best, inside it).
+  void setChild(QWidget *child);
 
   void setActions(WorkspaceShortcutActions actions);
   [[nodiscard]] const WorkspaceShortcutActions &actions() const { return m_actions; }
