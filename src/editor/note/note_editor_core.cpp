@@ -109,6 +109,7 @@ void NoteEditorCore::dispose() {
   m_listening = false;
   m_toolbarTimer.cancel();
   m_calcSlice.cancel();
+  m_calcHeld = false;
   if (m_calcBackground) m_calcBackground->stop();
 }
 
