@@ -355,6 +355,13 @@ private:
 
   bool m_textEmpty = true;
   QString m_reportedText;
+  // The text m_reportedText was cut from, the held blank line (m_reportedPadding units) taken
+  // off; null when it was not.
+  QString m_reportedFrom;
+  qsizetype m_reportedPadding = 0;
+  // A cut copy reported before, whose buffer the next cut is written into.
+  QString m_reportSpare;
+  [[nodiscard]] bool reportedIsStoreViewOf(const QString &text) const;
   // The document revision whose text m_reportedText is, when it is one.
   std::optional<quint64> m_reportedRevision;
   QString m_baseText;
