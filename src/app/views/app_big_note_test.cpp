@@ -98,6 +98,24 @@ protected:
     return editor.controller().settled();
   }
 
+  struct Middle {
+    NoteEditor *editor = nullptr;  // none when the note did not open or its work did not end
+    QString text;
+    qsizetype caret = 0;
+  };
+  // A million plain lines opened, their whole-text work done and the caret at the end of a
+  // line in their middle.
+  Middle openAMillionPlainLinesAtTheirMiddle() {
+    const Note note = app->notes().createNote(plainNote(1'000'000));
+    NoteEditor *editor = openTyping(note->id, {}).first;
+    if (!editor || !settles(*editor)) return {};
+    Middle middle{editor, editor->core().value().text, 0};
+    middle.caret = middle.text.indexOf(u'\n', middle.text.size() / 2);
+    editor->core().setSelection(markdown::EditorSelection::caret(middle.caret));
+    spinEvents(100);
+    return middle;
+  }
+
   // Types "d" into the window: the milliseconds from its event to its frame painted.
   qint64 typeToFrame() {
     QWindow *window = app->homeView()->window()->windowHandle();
@@ -204,14 +222,8 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
 // it reaches the note, and the parse made for it is made anew from near the key, not from
 // the top of the one long paragraph the lines are.
 TEST_F(AppBigNoteTest, AKeyInTheMiddleOfAMillionPlainLinesIsParsedFromNearIt) {
-  const Note note = app->notes().createNote(plainNote(1'000'000));
-  NoteEditor *editor = openTyping(note->id, {}).first;
+  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(settles(*editor));
-  const QString text = editor->core().value().text;
-  const qsizetype caret = text.indexOf(u'\n', text.size() / 2);
-  editor->core().setSelection(markdown::EditorSelection::caret(caret));
-  spinEvents(100);
   const markdown::ParsedNotePtr before = editor->controller().parsedNote(text);
 
   RecordProperty("key_to_frame_ms", int(typeToFrame()));
@@ -237,14 +249,8 @@ long faultsOfThisThread() {
 // into memory an earlier key's copy had mapped, not into fresh memory faulted in page by page
 // (about 19,500 pages a key), which was most of a key's time.
 TEST_F(AppBigNoteTest, KeysInAMillionPlainLinesWriteIntoMemoryMappedBefore) {
-  const Note note = app->notes().createNote(plainNote(1'000'000));
-  NoteEditor *editor = openTyping(note->id, {}).first;
+  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(settles(*editor));
-  const QString text = editor->core().value().text;
-  const qsizetype caret = text.indexOf(u'\n', text.size() / 2);
-  editor->core().setSelection(markdown::EditorSelection::caret(caret));
-  spinEvents(100);
   // The first keys map the copies the later ones write into.
   for (int i = 0; i < 3; ++i) (void)typeToFrame();
   spinEvents(100);
