@@ -21,8 +21,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -92,6 +96,24 @@ protected:
     working.start();
     while (!editor.controller().settled() && working.elapsed() < 120'000) spinEvents(50);
     return editor.controller().settled();
+  }
+
+  struct Middle {
+    NoteEditor *editor = nullptr;  // none when the note did not open or its work did not end
+    QString text;
+    qsizetype caret = 0;
+  };
+  // A million plain lines opened, their whole-text work done and the caret at the end of a
+  // line in their middle.
+  Middle openAMillionPlainLinesAtTheirMiddle() {
+    const Note note = app->notes().createNote(plainNote(1'000'000));
+    NoteEditor *editor = openTyping(note->id, {}).first;
+    if (!editor || !settles(*editor)) return {};
+    Middle middle{editor, editor->core().value().text, 0};
+    middle.caret = middle.text.indexOf(u'\n', middle.text.size() / 2);
+    editor->core().setSelection(markdown::EditorSelection::caret(middle.caret));
+    spinEvents(100);
+    return middle;
   }
 
   // Types "d" into the window: the milliseconds from its event to its frame painted.
@@ -200,14 +222,8 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
 // it reaches the note, and the parse made for it is made anew from near the key, not from
 // the top of the one long paragraph the lines are.
 TEST_F(AppBigNoteTest, AKeyInTheMiddleOfAMillionPlainLinesIsParsedFromNearIt) {
-  const Note note = app->notes().createNote(plainNote(1'000'000));
-  NoteEditor *editor = openTyping(note->id, {}).first;
+  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(settles(*editor));
-  const QString text = editor->core().value().text;
-  const qsizetype caret = text.indexOf(u'\n', text.size() / 2);
-  editor->core().setSelection(markdown::EditorSelection::caret(caret));
-  spinEvents(100);
   const markdown::ParsedNotePtr before = editor->controller().parsedNote(text);
 
   RecordProperty("key_to_frame_ms", int(typeToFrame()));
@@ -220,6 +236,37 @@ TEST_F(AppBigNoteTest, AKeyInTheMiddleOfAMillionPlainLinesIsParsedFromNearIt) {
   const qsizetype linesAbove = QStringView(now).mid(stretch->start, caret - stretch->start).count(u'\n');
   EXPECT_LE(linesAbove, 17) << "the key's parse began " << linesAbove << " lines above it";
   EXPECT_LE(stretch->newEnd - caret, 40 * 20) << "the key's parse ran on to " << stretch->newEnd;
+}
+
+// The pages this thread has faulted in so far.
+long faultsOfThisThread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// Keys in the middle of a million plain lines: each one's copy of the 40 MB text is written
+// into memory an earlier key's copy had mapped, not into fresh memory faulted in page by page
+// (about 19,500 pages a key), which was most of a key's time.
+TEST_F(AppBigNoteTest, KeysInAMillionPlainLinesWriteIntoMemoryMappedBefore) {
+  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
+  ASSERT_NE(editor, nullptr);
+  // The first keys map the copies the later ones write into.
+  for (int i = 0; i < 3; ++i) (void)typeToFrame();
+  spinEvents(100);
+  // The median key: a save of the note may fall on one of them.
+  constexpr int kKeys = 7;
+  std::vector<long> faults;
+  for (int i = 0; i < kKeys; ++i) {
+    const long before = faultsOfThisThread();
+    (void)typeToFrame();
+    faults.push_back(faultsOfThisThread() - before);
+  }
+  std::sort(faults.begin(), faults.end());
+  const long median = faults[kKeys / 2];
+  RecordProperty("faults_per_key", int(median));
+  ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, QString(3 + kKeys, u'd')));
+  EXPECT_LT(median, 4000) << "a key faulted in " << median << " pages";
 }
 
 // The longest gap between 1 ms ticks of the interface thread while it watches.

@@ -5,6 +5,7 @@
 #include "calc/notes/calculator.h"
 #include "calc/text/calc_number_words.h"
 #include "calc/units/unit_table.h"
+#include "core/spare_storage.h"
 #include "core/text/changed_range.h"
 
 #include <QSet>
@@ -141,7 +142,7 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   const qsizetype shift = newEnd - oldEnd;
   QHash<QString, int> oldNames = std::exchange(m_names, names);
 
-  QList<HighlightSpan> out;
+  QList<HighlightSpan> out = fromSpare(m_spareSpans, reuse ? m_lastSpans.size() + 64 : 0);
   // A long note keeps most of its spans: grown once, not doubled on the way.
   if (reuse) out.reserve(m_lastSpans.size() + 64);
   qsizetype keptBefore = 0;
@@ -196,6 +197,7 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
     m_lastText = text;
   m_lastSize = text.size();
   m_serial = nextScanSerial.fetch_add(1, std::memory_order_relaxed);
+  keepSpare(m_spareSpans, m_lastSpans, kSpareFrom);
   m_lastSpans = out;
   return out;
 }

@@ -93,6 +93,9 @@ private:
   const UnitTable &m_catalogue;
   std::optional<QString> m_lastText;
   QList<HighlightSpan> m_lastSpans;
+  // The spans of an earlier scan, whose storage a long note's next scan writes into.
+  QList<HighlightSpan> m_spareSpans;
+  static constexpr qsizetype kSpareFrom = 1 << 16;
   QHash<QString, int> m_names;
   int m_linesScanned = 0;
   std::optional<Reuse> m_reuse;

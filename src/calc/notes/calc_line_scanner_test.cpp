@@ -2,6 +2,8 @@
 #include "testing/calc/calc_harness.h"
 #include "testing/test_environment.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace tuvo {
@@ -116,6 +118,36 @@ TEST_F(ScannerFixture, ToldEditsReadOnlyTheirLinesAndUntrustedOnesAreNotTaken) {
         << c.name;
     EXPECT_EQ(scanner.linesScanned(), 6) << c.name;
   }
+}
+
+// Keys told to the scanner in a note long enough that its spans are written into the storage
+// of an earlier scan's: each scan gives what a fresh scanner gives, and the spans of earlier
+// scans, still held, never change under their holders.
+TEST_F(ScannerFixture, KeysInALongNoteLeaveTheSpansOfEarlierScansAsTheyWere) {
+  QString text = u"Trip"_qs;
+  for (int i = 0; i < 30'000; ++i) text += i % 3 ? u"\n5 km to miles"_qs : u"\nwalked along the coast"_qs;
+  QList<QList<HighlightSpan>> held{scanner.scan(text)};
+  ASSERT_GT(held.front().size(), 1 << 16);
+  QList<QList<HighlightSpan>> copies{QList<HighlightSpan>(held.front().cbegin(), held.front().cend())};
+  QRandomGenerator random(104);
+  for (int key = 0; key < 12; ++key) {
+    const qsizetype at = random.bounded(qsizetype(1), text.size() - 1);
+    const bool typing = key % 3 != 2;
+    const ChangedRange change = typing ? ChangedRange{at, at, at + 1} : ChangedRange{at, at + 1, at};
+    const QString replaced = typing ? QString() : text.mid(at, 1);
+    if (typing)
+      text.insert(at, u'7');
+    else
+      text.remove(at, 1);
+    const QList<HighlightSpan> spans = scanner.scanEdited(text, {}, scanner.serial(), change, replaced);
+    EXPECT_EQ(spans, CalcLineScanner(table).scan(text)) << "key " << key;
+    // Every other result is let go of, so that its storage can serve a later scan.
+    if (key % 2) {
+      held.append(spans);
+      copies.append(QList<HighlightSpan>(spans.cbegin(), spans.cend()));
+    }
+  }
+  for (qsizetype k = 0; k < held.size(); ++k) EXPECT_EQ(held[k], copies[k]) << "result " << k;
 }
 
 TEST_F(ScannerFixture, TypographicNamesDefineNothing) {

@@ -206,7 +206,8 @@ void KeyboardActions::deleteAction(const TextBoundary &boundary, bool stepToWay,
   from = std::clamp<qsizetype>(from, 0, length);
   to = std::clamp<qsizetype>(to, from, length);
   if (from == to && s.isCollapsed()) return;
-  m_host.applyEdit(value.replaceRange({from, to}, QString()), {from, to, from}, SelectionCause::keyboard);
+  m_host.applyEdit(value.replaceRange({from, to}, QString(), std::nullopt, m_spareText), {from, to, from},
+                   SelectionCause::keyboard);
 }
 
 void KeyboardActions::selectionAction(const TextBoundary &boundary, bool stepToWay, bool ignoreRange, bool expand,
@@ -320,8 +321,8 @@ void KeyboardActions::insertTypedText(const QString &text) {
   const EditorSelection &s = value.selection;
   const qsizetype length = value.text.size();
   const TextRange range = s.isValid() && s.end() <= length ? TextRange{s.start(), s.end()} : TextRange{length, length};
-  m_host.applyEdit(value.replaceRange(range, text), {range.start, range.end, range.start + text.size()},
-                   SelectionCause::keyboard);
+  m_host.applyEdit(value.replaceRange(range, text, std::nullopt, m_spareText),
+                   {range.start, range.end, range.start + text.size()}, SelectionCause::keyboard);
 }
 
 bool KeyboardActions::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString &text) {

@@ -97,6 +97,8 @@ private:
   FieldClipboard &m_clipboard;
   std::array<Override, kEditingOperationKinds> m_overrides{};
   std::optional<std::pair<EditorSelection, double>> m_verticalColumn;
+  // A long text's buffer from an earlier key, for the next key's copy.
+  QString m_spareText;
 };
 
 }  // namespace tuvo

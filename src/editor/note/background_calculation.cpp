@@ -46,11 +46,14 @@ void BackgroundCalculation::start(const std::shared_ptr<Calculator> &calculator,
   }
   auto job = std::make_shared<Job>();
   m_job = job;
-  m_workers.start([job, own = m_own, inUse = m_ownInUse, reading] {
+  m_workers.start([job, own = m_own, inUse = m_ownInUse, reading = QString(reading)]() mutable {
+    // Let go of the text once it is split: a held copy would make the editor's next key copy
+    // a long note's text into new memory instead of an old buffer of its own.
+    QString text = std::exchange(reading, QString());
     const std::lock_guard hold(*inUse);
     if (job->stopped) return job->end(std::nullopt);
     try {
-      own->begin(reading);
+      own->begin(std::exchange(text, QString()));
       while (!own->advance(kSliceLines))
         if (job->stopped) return job->end(std::nullopt);
       job->end(Outcome{own->finish(), {}});

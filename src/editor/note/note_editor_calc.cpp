@@ -28,8 +28,11 @@ void NoteEditorCore::recalculate() {
   if (m_calcKey && m_calcKey->calculator == m_calculator.get() && m_calcKey->markdown == m_pane.markdownInNotes &&
       m_calcKey->revision == m_doc.revision())
     return;
+  const bool afterEdit =
+      m_calcKey && m_calcKey->calculator == m_calculator.get() && m_calcKey->markdown == m_pane.markdownInNotes;
   m_calcKey = CalcKey{m_doc.revision(), m_calculator.get(), m_pane.markdownInNotes};
   m_calcSlice.cancel();
+  m_calcHeld = false;
   if (m_calcBackground) m_calcBackground->stop();
   if (!m_calculator) {
     m_calc = std::make_shared<CalcDocumentResult>();
@@ -40,7 +43,7 @@ void NoteEditorCore::recalculate() {
   const ParsedNotePtr note = parsed(text);
   m_calcReading = note && note->text() == text ? note->plainText() : text;
   if (m_calcReading.size() >= kCalcOnWorkerChars) {
-    calculateInBackground();
+    calculateInBackground(afterEdit);
     return;
   }
   try {
@@ -102,9 +105,22 @@ void NoteEditorCore::publishCalculation(CalcDocumentResult result) {
   m_calcReading.clear();
 }
 
-void NoteEditorCore::calculateInBackground() {
+void NoteEditorCore::calculateInBackground(bool afterEdit) {
   if (!m_calcBackground) m_calcBackground = std::make_unique<BackgroundCalculation>(markdown::longNoteWorkers());
-  if (m_calc->lines.isEmpty()) showFirstScreenResults();
+  if (!afterEdit) {
+    if (m_calc->lines.isEmpty()) showFirstScreenResults();
+    return startBackgroundRun();
+  }
+  // The last results stay until then.
+  m_calcHeld = true;
+  const std::weak_ptr<bool> alive = m_alive;
+  m_calcSlice = m_tasks.timer(std::chrono::milliseconds(kCalcPauseMs), [this, alive] {
+    if (alive.lock() && *m_alive) startBackgroundRun();
+  });
+}
+
+void NoteEditorCore::startBackgroundRun() {
+  m_calcHeld = false;
   m_calcBackground->start(m_calculator, m_calcReading);
   m_calcReading.clear();
   const std::weak_ptr<bool> alive = m_alive;
@@ -152,6 +168,10 @@ void NoteEditorCore::collectBackgroundResult() {
 void NoteEditorCore::finishCalculation() {
   if (!m_calculator || !m_calcSlice.isActive()) return;
   m_calcSlice.cancel();
+  if (m_calcHeld) {
+    startBackgroundRun();
+    m_calcSlice.cancel();
+  }
   if (m_calcBackground && m_calcBackground->pending()) {
     m_calcBackground->wait();
     collectBackgroundResult();

@@ -131,6 +131,47 @@ TEST(NoteEditorCalcScale, AMillionLineNoteIsCalculatedOnAWorkerWithItsFirstScree
   expectWholeEvaluation(*f.editor);
 }
 
+// Keys typed into a note evaluated on a worker, faster than its runs: one run once they pause,
+// not a run started (and stopped by the next key) for each; its results are the typed text's.
+TEST(NoteEditorCalcScale, KeysFasterThanTheWorkersRunsStartOneRunOnceTheyPause) {
+  const Qt::HANDLE here = QThread::currentThreadId();
+  // A run reads the shared calculator's clock here once, as it starts.
+  auto starts = std::make_shared<int>(0);
+  auto calculator = std::make_shared<Calculator>(
+      DigitGrouping::international,
+      [starts, here] {
+        if (QThread::currentThreadId() == here) ++*starts;
+        return calctest::pinnedClock();
+      },
+      u"20 Dec 2025"_qs, calctest::pinnedRates(), u"UTC"_qs);
+  EditorFixture f;
+  f.open(longNote(20'000));
+  ASSERT_GE(f.editor->value().text.size(), NoteEditorCore::kCalcOnWorkerChars);
+  f.editor->setCalcEnvironment(calculator);
+  const auto settle = [&f] {
+    QElapsedTimer waited;
+    waited.start();
+    while (f.editor->calculatingInBackground() && waited.elapsed() < 60'000) {
+      f.scheduler.advance(std::chrono::milliseconds(4));
+      QThread::msleep(1);
+    }
+    return !f.editor->calculatingInBackground();
+  };
+  ASSERT_TRUE(settle());
+  *starts = 0;
+  f.caret(7);
+  for (const QChar c : u"stuff"_qs) {
+    f.type(QString(c));
+    EXPECT_TRUE(f.editor->calculatingInBackground());
+    f.scheduler.advance(std::chrono::milliseconds(NoteEditorCore::kCalcPauseMs / 4));
+  }
+  EXPECT_EQ(*starts, 0) << "runs started while the keys came";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(*starts, 1);
+  EXPECT_TRUE(f.editor->value().text.startsWith(u"Journalstuff\n"_qs));
+  expectWholeEvaluation(*f.editor);
+}
+
 // A note closed while its worker runs: the worker stops within a slice and the pool is idle.
 TEST(NoteEditorCalcScale, ClosingTheEditorStopsItsWorker) {
   EditorFixture f;

@@ -1,6 +1,7 @@
 #include "editor/note/note_editor_core.h"
 
 #include "calc/notes/calc_line_outcome.h"
+#include "core/spare_storage.h"
 #include "core/text/changed_range.h"
 #include "core/text/text.h"
 #include "core/time/clock.h"
@@ -109,6 +110,7 @@ void NoteEditorCore::dispose() {
   m_listening = false;
   m_toolbarTimer.cancel();
   m_calcSlice.cancel();
+  m_calcHeld = false;
   if (m_calcBackground) m_calcBackground->stop();
 }
 
@@ -268,6 +270,11 @@ void NoteEditorCore::prepareForTyping() {
     m_view.rebuild();
   }
   selectNewNoteTitle();
+}
+
+bool NoteEditorCore::reportedIsStoreViewOf(const QString &text) const {
+  if (!m_reportedFrom.isNull() && m_reportedPadding == m_heldPadding && text.isSharedWith(m_reportedFrom)) return true;
+  return storeView(text) == m_reportedText;
 }
 
 QStringView NoteEditorCore::storeView(const QString &text) const {
@@ -444,7 +451,7 @@ void NoteEditorCore::textChanged(const EditorTextValue &previous, const EditorTe
              upkeep::matchToPlaceholders(attachmentsBefore, twoPlaces->middle), twoPlaces->first);
       range = twoPlaces->second;
     }
-  } else if (previous.text.isSharedWith(m_reportedText) || storeView(previous.text) == m_reportedText) {
+  } else if (previous.text.isSharedWith(m_reportedText) || reportedIsStoreViewOf(previous.text)) {
     range = EditRange{change.start, change.oldEnd, change.newEnd()};
   }
   report(next.text, spans, attachments, range);
@@ -472,13 +479,26 @@ void NoteEditorCore::report(const QString &textIn, const QList<FormatSpan> &span
     range.reset();
   }
   // Every text the editor reports while it holds its blank line ends with it.
+  QString choppedFrom;
   if (m_heldPadding > 0 && text.size() >= m_heldPadding &&
       QStringView(text).last(m_heldPadding).count(u'\n') == m_heldPadding) {
-    text.chop(m_heldPadding);
+    // Into the buffer of a copy reported before, once the store let go of it: a long note's
+    // text copied into fresh memory on every key was most of the key's time.
+    const qsizetype size = text.size() - m_heldPadding;
+    QString shorter = fromSpare(m_reportSpare, size);
+    shorter.resize(size);
+    std::copy_n(text.constData(), size, shorter.data());
+    choppedFrom = std::exchange(text, std::move(shorter));
     spans = normalizeFormatSpans(spans, text.size());
   }
   const bool whole = text.isSharedWith(m_value.text);
   const NoteContent store = storeContent();
+  if (!choppedFrom.isNull() && !m_reportedFrom.isNull())
+    keepSpare(m_reportSpare, m_reportedText, EditorTextValue::kSpareFrom);
+  else
+    m_reportSpare = QString();
+  m_reportedFrom = choppedFrom;
+  m_reportedPadding = m_heldPadding;
   if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
     m_reportedText = text;
     m_reportedRevision = whole ? std::optional<quint64>(m_doc.revision()) : std::nullopt;
@@ -564,6 +584,8 @@ void NoteEditorCore::reconcile() {
     attachments.append(a.withOffset(diff.compute(diff.theirsStart, a.offset())));
   }
   m_reportedText = store.text;
+  m_reportedFrom = QString();
+  m_reportSpare = QString();
   m_reportedRevision.reset();
   if (merged != old.text && m_view.hasFocus()) {
     m_lastMerge = LastMerge{m_tasks.clock().now(), old.text, merged};

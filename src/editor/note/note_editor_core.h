@@ -174,7 +174,12 @@ public:
   static constexpr qsizetype kCalcOnWorkerChars = 256 * 1024;
   static constexpr qsizetype kCalcResultsFreedOnWorker = 20'000;
   // The note's evaluation runs on a worker and has not ended yet.
-  [[nodiscard]] bool calculatingInBackground() const { return m_calcBackground && m_calcBackground->pending(); }
+  [[nodiscard]] bool calculatingInBackground() const {
+    return m_calcHeld || (m_calcBackground && m_calcBackground->pending());
+  }
+  // After an edit, a note evaluated on a worker starts its run once the keys pause this long:
+  // its keys come faster than its runs, and each run started would stop the last.
+  static constexpr int kCalcPauseMs = 200;
   // The last results; never null.
   [[nodiscard]] const CalcDocumentResult &calcResult() const { return *m_calc; }
   [[nodiscard]] const std::shared_ptr<const CalcDocumentResult> &calcResultPtr() const { return m_calc; }
@@ -350,6 +355,13 @@ private:
 
   bool m_textEmpty = true;
   QString m_reportedText;
+  // The text m_reportedText was cut from, the held blank line (m_reportedPadding units) taken
+  // off; null when it was not.
+  QString m_reportedFrom;
+  qsizetype m_reportedPadding = 0;
+  // A cut copy reported before, whose buffer the next cut is written into.
+  QString m_reportSpare;
+  [[nodiscard]] bool reportedIsStoreViewOf(const QString &text) const;
   // The document revision whose text m_reportedText is, when it is one.
   std::optional<quint64> m_reportedRevision;
   QString m_baseText;
@@ -376,7 +388,10 @@ private:
   QString m_calcReading;
   TimerHandle m_calcSlice;
   std::unique_ptr<BackgroundCalculation> m_calcBackground;
-  void calculateInBackground();
+  // Held for the pause after a key, until the run starts.
+  bool m_calcHeld = false;
+  void calculateInBackground(bool afterEdit);
+  void startBackgroundRun();
   void showFirstScreenResults();
   void collectBackgroundResult();
 };

@@ -1,5 +1,7 @@
 #include "editor/markdown/editing/editor_text_value.h"
 
+#include "core/spare_storage.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -32,17 +34,26 @@ bool isSlashQueryChar(char32_t c) {
 
 EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
                                               std::optional<EditorSelection> newSelection) const {
+  QString none;
+  return replaceRange(range, replacement, newSelection, none);
+}
+
+EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
+                                              std::optional<EditorSelection> newSelection, QString &spare) const {
   if (!rangeFits(range, text.size())) return *this;
   EditorTextValue out;
+  const qsizetype size = text.size() - (range.end - range.start) + replacement.size();
+  out.text = fromSpare(spare, size);
   // Made in one pass: the text is shared, so replacing in a copy would copy it and then
   // move its tail again. Sized as a grown string: a long note's keys then reuse blocks of
   // one size from the heap, where blocks a character longer each would be mapped afresh.
-  out.text.resize(text.size() - (range.end - range.start) + replacement.size());
+  out.text.resize(size);
   QChar *to = out.text.data();
   to = std::copy_n(text.constData(), range.start, to);
   to = std::copy_n(replacement.constData(), replacement.size(), to);
   std::copy_n(text.constData() + range.end, text.size() - range.end, to);
   out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
+  keepSpare(spare, text, kSpareFrom);
   return out;
 }
 

@@ -53,6 +53,12 @@ struct EditorTextValue {
 
   [[nodiscard]] EditorTextValue replaceRange(TextRange range, const QString &replacement,
                                              std::optional<EditorSelection> selection = std::nullopt) const;
+  // The same, written into `spare` when nothing else holds it and it has the room; `spare`
+  // then holds this text, whose buffer the next edit can take once its holders let it go.
+  [[nodiscard]] EditorTextValue replaceRange(TextRange range, const QString &replacement,
+                                             std::optional<EditorSelection> selection, QString &spare) const;
+  // From this length an edit is worth writing into a spare buffer.
+  static constexpr qsizetype kSpareFrom = 1 << 20;
   [[nodiscard]] EditorTextValue insertBlock(TextRange range, const QString &block,
                                             std::optional<EditorSelection> selection = std::nullopt) const;
   [[nodiscard]] EditorTextValue toggleWrap(const QString &marker) const;

@@ -7,6 +7,7 @@
 #include "editor/markdown/styling/styling_basis.h"
 #include "editor/markdown/styling/text_measurer.h"
 
+#include "core/spare_storage.h"
 #include "core/text/changed_range.h"
 
 #include <QFutureWatcher>
@@ -838,7 +839,8 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   const auto shown = [this](const HighlightSpan &t, int line) {
     return t.kind == HighlightKind::comment || m_calculationResultLines->contains(line);
   };
-  ShownTokens next{text, tokens, m_resultLinesGeneration, {}, {}};
+  ShownTokens next{text, tokens, m_resultLinesGeneration, fromSpare(m_shownSpare.out, memo.out.size() + 64),
+                   fromSpare(m_shownSpare.lines, tokens.size())};
   next.lines.reserve(tokens.size());
   if (spliced) {
     next.out.reserve(memo.out.size() + 64);
@@ -878,6 +880,8 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
       if (shown(t, line)) next.out.append(t);
     }
   }
+  keepSpare(m_shownSpare.out, memo.out, kSpareTokensFrom);
+  keepSpare(m_shownSpare.lines, memo.lines, kSpareTokensFrom);
   memo = std::move(next);
   return memo.out;
 }

@@ -294,6 +294,12 @@ private:
     QList<int> lines;
   };
   ShownTokens m_shownTokens;
+  // The lists of the shown tokens before, whose storage a long note's next key writes into.
+  struct {
+    QList<HighlightSpan> out;
+    QList<int> lines;
+  } m_shownSpare;
+  static constexpr qsizetype kSpareTokensFrom = 1 << 16;
   // Places, not strings: the last basis shares these lists, so an edit's splice copies them.
   LinkPlaceList m_links;
   // What the last refresh changed in m_links: the list it started from and the stretch.
