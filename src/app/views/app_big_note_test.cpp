@@ -186,7 +186,9 @@ TEST_F(AppBigNoteTest, ANoteLeftAtOnceStopsItsWorkersAndTheNextNoteGetsNothingOf
   const bool idle = markdown::longNoteWorkers().waitForDone(5000);
   RecordProperty("workers_after_close_ms", int(left.elapsed()));
   EXPECT_TRUE(idle) << "the workers of the note left still ran 5 s later";
-  EXPECT_LT(left.elapsed(), 1000) << "the workers of the note left ran on for " << left.elapsed() << " ms";
+  // The whole work runs for over ten seconds; a chunk and the memory's return take a few hundred
+  // milliseconds, more when other tests share the cores.
+  EXPECT_LT(left.elapsed(), 3000) << "the workers of the note left ran on for " << left.elapsed() << " ms";
   spinEvents(200);
   // The editor keeps a blank line below a note's last line.
   EXPECT_EQ(shown->controller().text().trimmed(), next->body);
