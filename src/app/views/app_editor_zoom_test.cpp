@@ -6,6 +6,8 @@
 
 #include "attachments/attachment_store.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/field/views/slash_command_views.h"
+#include "editor/field/views/slash_menu_frame.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +249,102 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
     EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
   }
   app->settings().setZoom(1.0);
+}
+
+// The pixels of the glyph a list row paints before its title, across plus down, at four times
+// the size: the title starts further right than the row is high.
+int paintedRowIconSize(SlashCommandRow &row) {
+  constexpr int kScale = 4;
+  QImage shown(row.size() * kScale, QImage::Format_ARGB32);
+  shown.setDevicePixelRatio(kScale);
+  shown.fill(Qt::white);
+  row.render(&shown);
+  QRect ink;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < std::min(shown.width(), row.height() * kScale); ++x)
+      if (qGray(shown.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+  return ink.isEmpty() ? -1 : ink.width() + ink.height();
+}
+
+// The slash menu as typed into a note at each zoom, and again when the zoom changes while it
+// shows: its rows, its width and its icons are the size of everything around them.
+TEST_F(AppEditorZoomTest, TheSlashMenuIsTheSizeOfTheZoomItOpensAtAndFollowsAChange) {
+  struct Measures {
+    int rowHeight = -1;
+    int width = -1;
+    int icon = -1;
+    int tileHeight = -1;
+  };
+  NoteEditor *editor = openNote(u"Weekend\n"_s);
+  ASSERT_NE(editor, nullptr);
+  const auto menu = [&]() -> SlashMenuFrame * {
+    for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
+      if (frame->isVisible()) return frame;
+    return nullptr;
+  };
+  const auto measure = [&] {
+    Measures m;
+    SlashMenuFrame *frame = menu();
+    if (!frame) return m;
+    m.width = frame->width();
+    for (SlashCommandRow *row : frame->findChildren<SlashCommandRow *>()) {
+      if (!row->isVisible() || row->selected()) continue;
+      m.rowHeight = row->height();
+      m.icon = paintedRowIconSize(*row);
+      break;
+    }
+    if (auto *tile = frame->findChild<SlashCommandTile *>()) m.tileHeight = tile->height();
+    return m;
+  };
+  const auto openMenu = [&](double zoom) {
+    app->settings().setZoom(zoom);
+    spinEvents(300);
+    editor->textField().setFocus(Qt::OtherFocusReason);
+    editor->core().setSelection(markdown::EditorSelection::caret(8));
+    spinEvents(100);
+    typeSlowly(u"/"_s, 100);
+    waitUntil([&] { return menu() != nullptr; });
+    spinEvents(300);
+    return measure();
+  };
+  const auto expectGrown = [](const Measures &before, const Measures &after) {
+    const std::pair<const char *, std::pair<int, int>> rows[] = {
+        {"a row's height", {before.rowHeight, after.rowHeight}},
+        {"the card's width", {before.width, after.width}},
+        {"a row's icon, as painted", {before.icon, after.icon}},
+        {"an insert tile's height", {before.tileHeight, after.tileHeight}},
+    };
+    for (const auto &row : rows) {
+      SCOPED_TRACE(row.first);
+      const int small = row.second.first;
+      const int large = row.second.second;
+      ASSERT_GT(small, 0);
+      ASSERT_GT(large, 0);
+      EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
+      EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+    }
+  };
+
+  const Measures atNormal = openMenu(1.0);
+  pressKey(Qt::Key_Escape);
+  waitUntil([&] { return menu() == nullptr; });
+  editor->core().setSelection(markdown::EditorSelection::caret(8));
+  QTest::keyClick(&editor->textField(), Qt::Key_Backspace);
+  spinEvents(200);
+  ASSERT_EQ(stored().toStdString(), "Weekend\n");
+  {
+    SCOPED_TRACE("opened at 125 %");
+    expectGrown(atNormal, openMenu(1.25));
+  }
+  // Open while the zoom goes back: the card is built again at its size.
+  app->settings().setZoom(1.0);
+  spinEvents(500);
+  ASSERT_NE(menu(), nullptr);
+  const Measures back = measure();
+  EXPECT_EQ(back.rowHeight, atNormal.rowHeight);
+  EXPECT_EQ(back.width, atNormal.width);
+  EXPECT_EQ(back.icon, atNormal.icon);
+  EXPECT_EQ(back.tileHeight, atNormal.tileHeight);
 }
 
 }  // namespace

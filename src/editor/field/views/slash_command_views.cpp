@@ -5,7 +5,10 @@
 #include "kit/views/key_cap_label.h"
 #include "kit/views/kit_style.h"
 #include "kit/views/popover_card.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QEasingCurve>
@@ -22,6 +25,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tuvo {
 namespace {
 
@@ -36,10 +42,14 @@ constexpr int kSlashPickerCaption = 26;
 
 QColor slashColour(const Colour &c) { return c.toQColor(); }
 
+// Every length below is written before the window's zoom; these give it at the current one.
+double zoomed(double px) { return interfaceScale().length(px); }
+int zoomedPx(double px) { return interfaceScale().lengthPx(px); }
+
 QFont slashFont(const QWidget *w, int pixels, bool mono = false) {
   QFont f = w->font();
   if (mono) f.setFamilies({QStringLiteral("Geist Mono"), QStringLiteral("monospace")});
-  f.setPixelSize(pixels);
+  f.setPixelSize(std::max(1, int(std::lround(interfaceScale().textSize(pixels)))));
   return f;
 }
 
@@ -59,7 +69,7 @@ protected:
 
 QLabel *slashLabel(const QString &text, int pixels, const Colour &colour, QWidget *parent) {
   auto *label = new QLabel(text, parent);
-  label->setFont(slashFont(parent, pixels));
+  setInterfaceFont(*label, parent->font(), pixels);
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, colour.toQColor());
   label->setPalette(p);
@@ -115,7 +125,8 @@ protected:
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    const double inset = zoomed(1.5);
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), zoomed(3), zoomed(3));
   }
   // Only a moving pointer sizes the table: the grid appearing under a resting one does not.
   void mouseMoveEvent(QMouseEvent *) override {
@@ -143,7 +154,7 @@ public:
     setObjectName(QStringLiteral("table-size-back"));
     setToolTip(QStringLiteral("Back to commands"));
     setAccessibleName(QStringLiteral("Back to commands"));
-    setFixedSize(26, 26);
+    setScaledFixedSize(*this, 26, 26);
     setCursor(Qt::PointingHandCursor);
   }
 
@@ -155,9 +166,9 @@ protected:
     if (underMouse()) {
       p.setPen(Qt::NoPen);
       p.setBrush(slashColour(ui.hoverTint()));
-      p.drawRoundedRect(QRectF(rect()), 6, 6);
+      p.drawRoundedRect(QRectF(rect()), zoomed(6), zoomed(6));
     }
-    paintGlyph(p, iconArrowLeft(), QRectF(5, 5, 16, 16), slashColour(ui.textSecondary));
+    paintGlyph(p, iconArrowLeft(), QRectF(zoomed(5), zoomed(5), zoomed(16), zoomed(16)), slashColour(ui.textSecondary));
   }
   void enterEvent(QEnterEvent *) override { update(); }
   void leaveEvent(QEvent *) override { update(); }
@@ -178,17 +189,17 @@ class SlashKeyHints final : public QWidget {
 public:
   explicit SlashKeyHints(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("slash-command-keys"));
-    setFixedHeight(kSlashKeysHeight);
+    setScaledFixedHeight(*this, kSlashKeysHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(4);
+    setScaledMargins(*row, 10, 0, 10, 0);
+    setScaledSpacing(*row, 4);
     const UiTheme &ui = currentUiTheme(this);
     const auto pair = [&](const QString &key, const QString &word) {
       auto *cap = new KeyCapLabel(key, true, this);
       auto *text = slashLabel(word, 11, ui.textMuted, this);
       row->addWidget(cap);
       row->addWidget(text);
-      row->addSpacing(8);
+      addScaledSpacing(*row, 8);
       return cap;
     };
     m_move = pair(QStringLiteral("↑↓"), QStringLiteral("move"));
@@ -250,7 +261,7 @@ bool dismissAllTooltips() {
 
 SlashCommandRow::SlashCommandRow(SlashEntryView view, QWidget *parent) : QWidget(parent), m_view(std::move(view)) {
   setObjectName(slashEntryKey(m_view.entry));
-  setFixedHeight(int(kSlashRowHeight));
+  setScaledFixedHeight(*this, int(kSlashRowHeight));
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
   setAccessibleName(m_view.entry.label);
@@ -272,28 +283,30 @@ void SlashCommandRow::paintEvent(QPaintEvent *) {
   const UiTheme &ui = currentUiTheme(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(4, 1, -4, -1);
+  const QRectF box = QRectF(rect()).adjusted(zoomed(4), zoomed(1), -zoomed(4), -zoomed(1));
   if (m_view.selected) {
     p.setPen(Qt::NoPen);
     p.setBrush(slashColour(ui.hoverTint()));
-    p.drawRoundedRect(box, 8, 8);
+    p.drawRoundedRect(box, zoomed(8), zoomed(8));
   }
+  const double icon = zoomed(16);
   if (const IconGlyph *glyph = slashCommandGlyph(m_view.entry))
-    paintGlyph(p, *glyph, QRectF(12, (height() - 16) / 2.0, 16, 16),
+    paintGlyph(p, *glyph, QRectF(zoomed(12), (height() - icon) / 2.0, icon, icon),
                slashColour(m_view.selected ? ui.textStrong : ui.textSecondary));
   const QString trailing = trailingText();
   const QFont trailingFont = slashFont(this, 12, !requiresMarkdownState());
-  const double trailingWidth = trailing.isEmpty() ? 0 : QFontMetricsF(trailingFont).horizontalAdvance(trailing) + 6;
-  const double right = width() - 14;
+  const double gap = zoomed(6);
+  const double trailingWidth = trailing.isEmpty() ? 0 : QFontMetricsF(trailingFont).horizontalAdvance(trailing) + gap;
+  const double right = width() - zoomed(14);
   const QFont title = slashFont(this, 13);
   const QFontMetricsF fm(title);
-  double x = 38;
+  double x = zoomed(38);
   const double room = std::max(0.0, right - trailingWidth - x);
   const QString shown = fm.elidedText(m_view.entry.label, Qt::ElideRight, room);
   p.setFont(title);
   p.setPen(slashColour(ui.text));
   p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-  x += fm.horizontalAdvance(shown) + 6;
+  x += fm.horizontalAdvance(shown) + gap;
   if (m_view.matchLabel && x < right - trailingWidth) {
     p.setFont(slashFont(this, 12));
     p.setPen(slashColour(ui.textMuted));
@@ -335,8 +348,8 @@ void SlashCommandRow::mouseReleaseEvent(QMouseEvent *event) {
 SlashCommandTile::SlashCommandTile(SlashEntryView view, bool keyboardInInsertRow, QWidget *parent)
     : QWidget(parent), m_view(std::move(view)), m_keyboardInRow(keyboardInInsertRow) {
   setObjectName(slashEntryKey(m_view.entry));
-  setFixedHeight(kSlashTileHeight);
-  setMinimumWidth(kSlashTileHeight);
+  setScaledFixedHeight(*this, kSlashTileHeight);
+  setScaledMinimumWidth(*this, kSlashTileHeight);
   setCursor(Qt::PointingHandCursor);
   setMouseTracking(true);
   setAccessibleName(m_view.entry.label);
@@ -382,10 +395,11 @@ void SlashCommandTile::paintEvent(QPaintEvent *) {
   if (m_view.selected || m_hovered) {
     p.setPen(Qt::NoPen);
     p.setBrush(slashColour(ui.hoverFill(ui.card)));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 0, -1, 0), 8, 8);
+    p.drawRoundedRect(QRectF(rect()).adjusted(zoomed(1), 0, -zoomed(1), 0), zoomed(8), zoomed(8));
   }
+  const double icon = zoomed(17);
   if (const IconGlyph *glyph = slashCommandGlyph(m_view.entry))
-    paintGlyph(p, *glyph, QRectF((width() - 17) / 2.0, (height() - 17) / 2.0, 17, 17),
+    paintGlyph(p, *glyph, QRectF((width() - icon) / 2.0, (height() - icon) / 2.0, icon, icon),
                slashColour(m_view.selected ? ui.textStrong : ui.textSecondary));
 }
 
@@ -428,7 +442,7 @@ TableSizePicker::TableSizePicker(SlashCommandMenu &menu, QWidget *parent) : QWid
   label->setObjectName(QStringLiteral("table-size-label"));
   m_label = label;
   auto *header = new QHBoxLayout;
-  header->setContentsMargins(4, 4, 8, 4);
+  setScaledMargins(*header, 4, 4, 8, 4);
   header->addWidget(back);
   header->addWidget(title, 1);
   header->addWidget(label);
@@ -448,15 +462,18 @@ TableSizePicker::TableSizePicker(SlashCommandMenu &menu, QWidget *parent) : QWid
 }
 
 void TableSizePicker::setRoom(QSizeF room) {
-  m_room = QSizeF(std::min(room.width(), double(kSlashPickerWidth)), room.height());
-  m_side = tableGridSide(m_room.width(), m_room.height());
+  m_room = QSizeF(std::min(room.width(), zoomed(kSlashPickerWidth)), room.height());
+  // The grid's rule is written before the zoom.
+  const double zoom = std::max(0.01, interfaceScale().zoom);
+  m_side = int(std::floor(tableGridSide(m_room.width() / zoom, m_room.height() / zoom) * zoom));
   m_grid->setFixedSize(m_side, m_side);
   placeCells();
   updateGeometry();
 }
 
 QSize TableSizePicker::sizeHint() const {
-  return {int(std::min(m_room.width(), double(kSlashPickerWidth))), kSlashPickerHeader + m_side + kSlashPickerCaption};
+  return {int(std::min(m_room.width(), zoomed(kSlashPickerWidth))),
+          zoomedPx(kSlashPickerHeader) + m_side + zoomedPx(kSlashPickerCaption)};
 }
 
 void TableSizePicker::sync() {
@@ -485,10 +502,10 @@ SlashCommandPanel::SlashCommandPanel(SlashCommandMenu &menu, QWidget *parent) : 
   column->setSpacing(0);
   if (menu.request().focusSearch) {
     m_searchRow = new QWidget(this);
-    m_searchRow->setFixedHeight(kSlashSearchHeight);
+    setScaledFixedHeight(*m_searchRow, kSlashSearchHeight);
     auto *row = new QHBoxLayout(m_searchRow);
-    row->setContentsMargins(10, 0, 8, 0);
-    row->setSpacing(8);
+    setScaledMargins(*row, 10, 0, 8, 0);
+    setScaledSpacing(*row, 8);
     row->addWidget(new GlyphIcon(iconSearch(), 16, slashColour(currentUiTheme(this).textMuted), m_searchRow));
     m_search = new QLineEdit(m_searchRow);
     m_search->setObjectName(QStringLiteral("slash-command-search"));
@@ -514,7 +531,9 @@ SlashCommandPanel::~SlashCommandPanel() = default;
 
 QString SlashCommandPanel::signature() const {
   const SlashMenuRequest &r = m_menu.request();
-  QString s = r.query + u'|' + QString::number(m_menu.tablePickerOpen()) + QString::number(r.markdownOn) +
+  // A new zoom builds the rows again at their new size.
+  const InterfaceScale &scale = interfaceScale();
+  QString s = QString::number(scale.zoom) + u'/' + QString::number(scale.text) + u'|' + r.query + u'|' + QString::number(m_menu.tablePickerOpen()) + QString::number(r.markdownOn) +
               (r.lastUsed ? slashCommandName(*r.lastUsed) : QString()) + u'|';
   for (const SlashCommand &c : m_menu.visibleCommands()) s += slashCommandName(c.type) + u',';
   for (auto it = r.shortcutLabels.cbegin(); it != r.shortcutLabels.cend(); ++it)
@@ -585,10 +604,10 @@ void SlashCommandPanel::rebuild() {
     if (entries.isEmpty()) {
       auto *empty = slashLabel(QStringLiteral("No matching commands"), 13, ui.textMuted, m_body);
       empty->setObjectName(QStringLiteral("slash-command-empty"));
-      empty->setFixedHeight(kSlashEmptyHeight);
-      empty->setContentsMargins(12, 0, 12, 0);
+      setScaledFixedHeight(*empty, kSlashEmptyHeight);
+      setScaledMargins(*empty, 12, 0, 12, 0);
       column->addWidget(empty);
-      m_fixedHeight += kSlashEmptyHeight;
+      m_fixedHeight += zoomedPx(kSlashEmptyHeight);
     }
     if (n > 0) {
       m_list = new QScrollArea(m_body);
@@ -601,22 +620,28 @@ void SlashCommandPanel::rebuild() {
       m_list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
       auto *content = new QWidget;
       content->setAutoFillBackground(false);
-      int y = 0;
+      const int panelWidth = zoomedPx(kSlashPanelWidth);
+      // Tops are summed before the zoom and each scaled alone, so that rounding does not add up
+      // down the list and a row lies where the scrolling looks for it.
+      double top = 0;
+      const auto place = [&](QWidget &view, double height) {
+        const int y = zoomedPx(top);
+        top += height;
+        view.setGeometry(0, y, panelWidth, zoomedPx(top) - y);
+      };
       for (int i = 0; i < n; ++i) {
         if (i == 0 || written[i].group != written[i - 1].group) {
           auto *header = slashLabel(slashGroupLabel(written[i].group), 11, ui.textMuted, content);
           header->setObjectName(QStringLiteral("slash-command-group-") + slashGroupLabel(written[i].group).toLower());
-          header->setContentsMargins(12, 8, 12, 0);
-          header->setGeometry(0, y, kSlashPanelWidth, int(kSlashGroupHeaderHeight));
-          y += int(kSlashGroupHeaderHeight);
+          setScaledMargins(*header, 12, 8, 12, 0);
+          place(*header, kSlashGroupHeaderHeight);
         }
         auto *row = new SlashCommandRow(viewOf(i), content);
-        row->setGeometry(0, y, kSlashPanelWidth, int(kSlashRowHeight));
+        place(*row, kSlashRowHeight);
         m_rows.append(row);
-        y += int(kSlashRowHeight);
       }
-      content->setFixedHeight(y);
-      m_listContent = y;
+      m_listContent = zoomedPx(top);
+      content->setFixedHeight(m_listContent);
       m_list->setWidget(content);
       column->addWidget(m_list);
     }
@@ -628,23 +653,23 @@ void SlashCommandPanel::rebuild() {
       auto *inserts = new QWidget(m_body);
       inserts->setObjectName(QStringLiteral("slash-command-inserts"));
       auto *row = new QHBoxLayout(inserts);
-      row->setContentsMargins(6, kSlashInsertPadding, 6, kSlashInsertPadding);
-      row->setSpacing(2);
+      setScaledMargins(*row, 6, kSlashInsertPadding, 6, kSlashInsertPadding);
+      setScaledSpacing(*row, 2);
       for (int i = n; i < entries.size(); ++i) {
         auto *tile = new SlashCommandTile(viewOf(i), inRow, inserts);
         m_tiles.append(tile);
         row->addWidget(tile, 1);
       }
-      inserts->setFixedHeight(kSlashTileHeight + 2 * kSlashInsertPadding);
+      setScaledFixedHeight(*inserts, kSlashTileHeight + 2 * kSlashInsertPadding);
       column->addWidget(inserts);
-      m_fixedHeight += kSlashTileHeight + 2 * kSlashInsertPadding;
+      m_fixedHeight += zoomedPx(kSlashTileHeight + 2 * kSlashInsertPadding);
     }
     column->addWidget(new SlashDivider(m_body));
     auto *keys = new SlashKeyHints(m_body);
     keys->setKeyboardInInsertRow(inRow);
     m_keys = keys;
     column->addWidget(keys);
-    m_fixedHeight += 1 + kSlashKeysHeight;
+    m_fixedHeight += 1 + zoomedPx(kSlashKeysHeight);
   }
   static_cast<QVBoxLayout *>(layout())->addWidget(m_body);
   layoutBody();
@@ -658,10 +683,10 @@ void SlashCommandPanel::setMaxHeight(int height) {
 }
 
 void SlashCommandPanel::layoutBody() {
-  const int search = m_searchRow ? kSlashSearchHeight + 1 : 0;
+  const int search = m_searchRow ? zoomedPx(kSlashSearchHeight) + 1 : 0;
   const int room = std::max(0, m_maxHeight - search);
   if (m_picker) {
-    m_picker->setRoom(QSizeF(kSlashPanelWidth, room));
+    m_picker->setRoom(QSizeF(zoomedPx(kSlashPanelWidth), room));
     m_picker->setFixedSize(m_picker->sizeHint());
   }
   if (m_list) m_list->setFixedHeight(std::max(0, std::min(m_listContent, room - m_fixedHeight)));
@@ -669,10 +694,10 @@ void SlashCommandPanel::layoutBody() {
 }
 
 QSize SlashCommandPanel::sizeHint() const {
-  const int search = m_searchRow ? kSlashSearchHeight + 1 : 0;
+  const int search = m_searchRow ? zoomedPx(kSlashSearchHeight) + 1 : 0;
   if (m_picker) return {m_picker->sizeHint().width(), search + m_picker->sizeHint().height()};
   const int list = m_list ? m_list->height() : 0;
-  return {kSlashPanelWidth, search + m_fixedHeight + list};
+  return {zoomedPx(kSlashPanelWidth), search + m_fixedHeight + list};
 }
 
 void SlashCommandPanel::scrollToHighlight() {
@@ -683,9 +708,12 @@ void SlashCommandPanel::scrollToHighlight() {
   QScrollBar *bar = m_list->verticalScrollBar();
   const double offset = m_scroll->state() == QAbstractAnimation::Running ? m_scroll->endValue().toDouble()
                                                                          : double(bar->value());
-  const std::optional<double> target =
-      slashMenuScrollTarget(slashMenuRowTop(written, index), offset, m_list->viewport()->height());
-  if (!target) return;
+  // The rows' measures are written before the zoom: compared there, then scaled back.
+  const double zoom = std::max(0.01, interfaceScale().zoom);
+  const std::optional<double> unzoomed =
+      slashMenuScrollTarget(slashMenuRowTop(written, index), offset / zoom, m_list->viewport()->height() / zoom);
+  if (!unzoomed) return;
+  const std::optional<double> target = *unzoomed * zoom;
   m_scroll->stop();
   if (animationsDisabled(this)) {
     bar->setValue(int(std::lround(*target)));

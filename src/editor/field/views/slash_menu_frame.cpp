@@ -5,6 +5,7 @@
 #include "editor/field/views/slash_command_views.h"
 #include "kit/views/overlay_layer.h"
 #include "kit/views/popover_card.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -66,6 +67,8 @@ SlashMenuFrame::SlashMenuFrame(SlashCommandMenu &menu, QWidget *window) : QWidge
       },
       this);
   m_tap->attach(window);
+  // A zoom while the card shows builds its rows again at the new size and places it anew.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] { sync(); });
   if (!animationsDisabled(this)) {
     auto *effect = new SlashEntranceEffect(this);
     m_entranceEffect = effect;
@@ -117,16 +120,28 @@ void SlashMenuFrame::place() {
   const QRectF anchor(topLeft, anchorGlobal.size());
   const QMarginsF safe = screenPaddingOf(window);
   const QSizeF available(window->width(), window->height());
-  const int cardWidth = kSlashPanelWidth + 2 * kMargin;
-  SlashMenuPlacement first = slashMenuLayout(available, anchor, safe.top(), safe.bottom(), cardWidth, 0);
-  m_panel->setMaxHeight(std::max(0, int(first.maxHeight) - 2 * kMargin));
+  const InterfaceScale &scale = interfaceScale();
+  const double zoom = std::max(0.01, scale.zoom);
+  const int margin = scale.lengthPx(kMargin);
+  // The placement's rules are written before the zoom: measured there, then scaled back.
+  const auto placed = [&](double menuWidth, double menuHeight) {
+    SlashMenuPlacement p = slashMenuLayout(available / zoom, QRectF(anchor.topLeft() / zoom, anchor.size() / zoom),
+                                           safe.top() / zoom, safe.bottom() / zoom, menuWidth / zoom,
+                                           menuHeight / zoom);
+    p.left *= zoom;
+    p.top *= zoom;
+    p.maxWidth *= zoom;
+    p.maxHeight *= zoom;
+    return p;
+  };
+  const int cardWidth = scale.lengthPx(kSlashPanelWidth) + 2 * margin;
+  SlashMenuPlacement first = placed(cardWidth, 0);
+  m_panel->setMaxHeight(std::max(0, int(first.maxHeight) - 2 * margin));
   const QSize panel = m_panel->sizeHint();
-  const SlashMenuPlacement p =
-      slashMenuLayout(available, anchor, safe.top(), safe.bottom(), panel.width() + 2 * kMargin,
-                      panel.height() + 2 * kMargin);
-  const int w = int(std::min<double>(panel.width() + 2 * kMargin, p.maxWidth));
-  const int h = int(std::min<double>(panel.height() + 2 * kMargin, p.maxHeight));
-  m_panel->setGeometry(kMargin, kMargin, std::max(0, w - 2 * kMargin), std::max(0, h - 2 * kMargin));
+  const SlashMenuPlacement p = placed(panel.width() + 2 * margin, panel.height() + 2 * margin);
+  const int w = int(std::min<double>(panel.width() + 2 * margin, p.maxWidth));
+  const int h = int(std::min<double>(panel.height() + 2 * margin, p.maxHeight));
+  m_panel->setGeometry(margin, margin, std::max(0, w - 2 * margin), std::max(0, h - 2 * margin));
   setGeometry(int(p.left), int(p.top), w, h);
   raise();
 }
@@ -136,7 +151,8 @@ void SlashMenuFrame::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath card;
-  card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+  const double radius = interfaceScale().length(14);
+  card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   p.fillPath(card, ui.card.toQColor());
   p.setPen(QPen(ui.borderSide().colour.toQColor(), 1));
   p.drawPath(card);
