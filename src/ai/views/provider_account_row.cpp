@@ -2,6 +2,7 @@
 
 #include "ai/assistant/assistant_controller.h"
 #include "kit/icon_set.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_font.h"
 #include "kit/toast_center.h"
@@ -97,11 +98,11 @@ void ProviderAccountRow::buildForm() {
 void ProviderAccountRow::applyStyle() {
   const UiTheme &theme = currentUiTheme(this);
   // The key is never shown: one bullet a character.
-  m_field->setStyleSheet(
-      u"QLineEdit { lineedit-password-character: 8226; border: 1px solid %1; border-radius: 7px;"
-      u" padding: 4px 8px; } QLineEdit:focus { border-color: %2; }"
-      u" QLineEdit:disabled { border: none; }"_s.arg(theme.border.toQColor().name(),
-                                                     theme.focusOutline.toQColor().name()));
+  setScaledStyleSheet(*m_field,
+                      u"QLineEdit { lineedit-password-character: 8226; border: 1px solid %1; border-radius: 7px;"
+                      u" padding: 4px 8px; } QLineEdit:focus { border-color: %2; }"
+                      u" QLineEdit:disabled { border: none; }"_s.arg(theme.border.toQColor().name(),
+                                                                     theme.focusOutline.toQColor().name()));
   m_formError->setStyleSheet(u"color: %1;"_s.arg(theme.dangerColour().toQColor().name()));
 }
 

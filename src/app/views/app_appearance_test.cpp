@@ -974,6 +974,25 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
          const QWidget *field = static_cast<PopoverCard &>(card).child();
          return field ? field->x() + field->y() : 0;
        }},
+      {"notes list's pinned count",
+       [&]() -> QWidget * {
+         app->home()->setNotesListOpen(true);
+         app->home()->setPinnedOnly(true);
+         spinEvents(300);
+         return shownNamed(u"sidebar-space-count"_s);
+       },
+       [&] {
+         app->home()->setPinnedOnly(false);
+         app->home()->setNotesListOpen(false);
+         spinEvents(200);
+       },
+       // Its style sheet pads its number: its size beyond the text.
+       [](QWidget &count) {
+         const QSize hint = count.sizeHint();
+         const QFontMetrics metrics = count.fontMetrics();
+         return hint.width() - metrics.horizontalAdvance(static_cast<QLabel &>(count).text()) + hint.height() -
+                metrics.height();
+       }},
       {"settings' search field",
        [&]() -> QWidget * {
          SettingsPage *page = openSettingsAt(u"appearance"_s);

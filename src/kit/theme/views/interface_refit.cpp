@@ -13,6 +13,7 @@ void followInterfaceScale() {
       for (QWidget *view : QApplication::allWidgets()) {
         refitFont(*view);
         refitLengths(*view);
+        refitStyleSheet(*view);
       }
     });
     return true;

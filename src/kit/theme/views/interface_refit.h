@@ -10,5 +10,6 @@ void followInterfaceScale();
 // Each sets the view's kept values at the current scale, when it has any.
 void refitFont(QWidget &view);
 void refitLengths(QWidget &view);
+void refitStyleSheet(QWidget &view);
 
 }  // namespace tuvo::refit

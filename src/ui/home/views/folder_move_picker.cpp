@@ -4,6 +4,7 @@
 #include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/theme/views/interface_lengths.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ QPushButton *folderRow(QWidget *parent, const QString &key, const QString &label
   row->setObjectName(QStringLiteral("move-to-") + key);
   row->setFlat(true);
   row->setProperty("buttonKind", QStringLiteral("text"));
-  row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px"));
+  setScaledStyleSheet(*row, QStringLiteral("text-align: left; padding: 4px 8px"));
   setScaledMinimumHeight(*row, kMovePickerRowHeight);
   setTextSize(row, kMovePickerTextSize);
   if (refusal) {

@@ -20,6 +20,7 @@
 #include "ui/settings/views/ai_apps_panel.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
 
@@ -188,7 +189,7 @@ SettingsContentView::SettingsContentView(QWidget *parent) : QWidget(parent) {
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setWidgetResizable(true);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 3px; }"));
+  setScaledStyleSheet(*m_scroll->verticalScrollBar(), QStringLiteral("QScrollBar:vertical { width: 3px; }"));
   layout->addWidget(m_scroll);
   m_layer = new Layer(this);
 }

@@ -6,6 +6,7 @@
 #include "ui/sidebar/sidebar_texts.h"
 #include "kit/theme/font_library.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
 
@@ -92,8 +93,9 @@ void NotesListHeader::rebuild() {
   if (m_config.onBack) {
     m_count = new QLabel(QString::number(m_config.count), m_block);
     m_count->setObjectName(u"sidebar-space-count"_s);
-    m_count->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 7px; }"_s.arg(
-        ui.badgeFill.toQColor().name(QColor::HexArgb), ui.countText.toQColor().name(QColor::HexArgb)));
+    setScaledStyleSheet(
+        *m_count, u"QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 7px; }"_s.arg(
+                      ui.badgeFill.toQColor().name(QColor::HexArgb), ui.countText.toQColor().name(QColor::HexArgb)));
     block->addWidget(m_count);
   }
   row->addWidget(m_block, 1);

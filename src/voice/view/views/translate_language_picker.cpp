@@ -3,6 +3,7 @@
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/popover.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
@@ -115,8 +116,9 @@ TranslateLanguagePicker::TranslateLanguagePicker(TranslatePickerConfig config, Q
   box->setObjectName(QStringLiteral("voice-translate-box"));
   setScaledMinimumHeight(*box, 34);
   box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("#voice-translate-box { background: %1; border: 1px solid %2; border-radius: 7px; }")
-                         .arg(theme.fill.toQColor().name(), theme.border.toQColor().name()));
+  setScaledStyleSheet(
+      *box, QStringLiteral("#voice-translate-box { background: %1; border: 1px solid %2; border-radius: 7px; }")
+                .arg(theme.fill.toQColor().name(), theme.border.toQColor().name()));
   auto *boxRow = new QHBoxLayout(box);
   setScaledMargins(*boxRow, 10, 0, 8, 0);
   setScaledSpacing(*boxRow, 8);

@@ -7,6 +7,7 @@
 #include "kit/views/scroll_across.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/small_icon_button.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
 #include "voice/view/voice_note_controller.h"
@@ -328,8 +329,9 @@ VoiceAiPanel::VoiceAiPanel(VoiceAiPanelModel &model, QWidget *mainContent, QWidg
   m_fieldBox->setObjectName(QStringLiteral("voice-ask-box"));
   setScaledMinimumHeight(*m_fieldBox, 44);
   m_fieldBox->setAttribute(Qt::WA_StyledBackground, true);
-  m_fieldBox->setStyleSheet(QStringLiteral("#voice-ask-box { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                .arg(theme.border.toQColor().name(), theme.surface.toQColor().name()));
+  setScaledStyleSheet(*m_fieldBox,
+                      QStringLiteral("#voice-ask-box { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                          .arg(theme.border.toQColor().name(), theme.surface.toQColor().name()));
   auto *row = new QHBoxLayout(m_fieldBox);
   setScaledMargins(*row, 12, 6, 6, 6);
   setScaledSpacing(*row, 8);
@@ -426,8 +428,8 @@ void VoiceAiPanel::rebuildStarters() {
     bar->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = theme.accent.toQColor();
     tint.setAlphaF(0.12);
-    bar->setStyleSheet(QStringLiteral("#voice-ask-own-words { background: %1; border-radius: 16px; }")
-                           .arg(tint.name(QColor::HexArgb)));
+    setScaledStyleSheet(*bar, QStringLiteral("#voice-ask-own-words { background: %1; border-radius: 16px; }")
+                                  .arg(tint.name(QColor::HexArgb)));
     auto *inner = new QHBoxLayout(bar);
     setScaledMargins(*inner, 12, 0, 4, 0);
     setScaledSpacing(*inner, 6);
@@ -581,8 +583,8 @@ QWidget *VoiceAiPanel::buildPostCard() {
       insert->setFlat(true);
       insert->setCursor(Qt::PointingHandCursor);
       setVoicePageFont(*insert, 13);
-      insert->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 6px; }")
-                                .arg(theme.accentText.toQColor().name()));
+      setScaledStyleSheet(*insert, QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 6px; }")
+                                       .arg(theme.accentText.toQColor().name()));
       connect(insert, &QPushButton::clicked, this, [guard, body] {
         if (VoiceNoteController *c = guard.data()) c->insertText(body);
       });
@@ -619,9 +621,10 @@ QWidget *VoiceAiPanel::buildPostCard() {
     retry->setObjectName(QStringLiteral("voice-ask-retry"));
     retry->setDefault(true);
     retry->setCursor(Qt::PointingHandCursor);
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
-                                        "padding: 6px 14px; }")
-                             .arg(theme.primaryButtonFill.toQColor().name(), theme.primaryButtonText.toQColor().name()));
+    setScaledStyleSheet(*retry,
+                        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
+                                       "padding: 6px 14px; }")
+                            .arg(theme.primaryButtonFill.toQColor().name(), theme.primaryButtonText.toQColor().name()));
     connect(retry, &QPushButton::clicked, this, [this] { m_model.tryAgain(); });
     column->addWidget(retry, 0, Qt::AlignLeft);
   }

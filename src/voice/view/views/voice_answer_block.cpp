@@ -6,6 +6,7 @@
 #include "ai/views/assistant_controls.h"
 #include "attachments/voice_helpers.h"
 #include "kit/icon_set.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/flow_layout.h"
@@ -212,8 +213,8 @@ VoiceAnswerBlock::VoiceAnswerBlock(VoiceAiPanelModel &model, const Chat &chat, c
     insert->setFlat(true);
     insert->setCursor(Qt::PointingHandCursor);
     setVoicePageFont(*insert, 13);
-    insert->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 6px; }")
-                              .arg(theme.accentText.toQColor().name()));
+    setScaledStyleSheet(*insert, QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 6px; }")
+                                     .arg(theme.accentText.toQColor().name()));
     connect(insert, &QPushButton::clicked, this, [guard, text] {
       if (VoiceNoteController *c = guard.data()) c->insertText(text);
     });

@@ -9,6 +9,7 @@
 #include "kit/views/popover.h"
 #include "kit/views/small_icon_button.h"
 #include "kit/views/toast_view.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/speaker_chip.h"
@@ -253,7 +254,8 @@ VoiceSummaryView::VoiceSummaryView(VoiceNoteController &page, QWidget *parent) :
       link->setToolTip(QStringLiteral("Play from ") + time);
       setVoicePageFont(*link, 12, 400, true);
       setScaledFixedHeight(*link, 20);
-      link->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 0 2px; border: none; border-radius: 4px; }")
+      setScaledStyleSheet(*link,
+                          QStringLiteral("QPushButton { color: %1; padding: 0 2px; border: none; border-radius: 4px; }")
                               .arg(theme.textMuted.toQColor().name()));
       const qint64 at = *moment;
       connect(link, &QPushButton::clicked, this, [guard, at] {

@@ -3,6 +3,7 @@
 #include "kit/icon_set.h"
 #include "kit/views/elided_label.h"
 #include "kit/views/small_icon_button.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/theme/views/interface_lengths.h"
 #include "voice/view/views/voice_page_style.h"
@@ -47,7 +48,7 @@ VoiceSectionBar::VoiceSectionBar(QWidget *parent) : QWidget(parent) {
   m_insert->setObjectName(QStringLiteral("voice-insert"));
   m_insert->setFlat(true);
   // A chip, not a full button: the toolkit's button height would overflow the bar.
-  m_insert->setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 0px 6px; }"));
+  setScaledStyleSheet(*m_insert, QStringLiteral("QPushButton { min-height: 0px; padding: 0px 6px; }"));
   setScaledFixedHeight(*m_insert, 26);
   setVoicePageFont(*m_insert, 12.5);
   m_insert->setIconSize(QSize(16, 16));
