@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -271,28 +272,44 @@ TEST_F(AppBigNoteTest, KeysInAMillionPlainLinesWriteIntoMemoryMappedBefore) {
   EXPECT_LT(median, 4000) << "a key faulted in " << median << " pages";
 }
 
-// The longest gap between 1 ms ticks of the interface thread while it watches.
+// The longest gap between 1 ms ticks of the interface thread while it watches: as wall time,
+// and as the thread's own processor time, which other processes on a shared machine don't add to.
 class StallWatch {
 public:
   StallWatch() {
     m_ticker.setInterval(1);
     QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this] { tick(); });
     m_since.start();
+    m_cpuSince = threadCpuNs();
     m_ticker.start();
   }
   [[nodiscard]] qint64 longestMs() {
     tick();
     return m_longest / 1'000'000;
   }
+  [[nodiscard]] qint64 longestWorkMs() {
+    tick();
+    return m_longestWork / 1'000'000;
+  }
 
 private:
+  static qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  }
   void tick() {
+    const qint64 cpu = threadCpuNs();
     m_longest = std::max(m_longest, m_since.nsecsElapsed());
+    m_longestWork = std::max(m_longestWork, cpu - m_cpuSince);
     m_since.restart();
+    m_cpuSince = cpu;
   }
   QTimer m_ticker;
   QElapsedTimer m_since;
+  qint64 m_cpuSince = 0;
   qint64 m_longest = 0;
+  qint64 m_longestWork = 0;
 };
 
 // A million lines, one in five a calculation: once its first screen shows, the whole
@@ -314,15 +331,20 @@ TEST_F(AppBigNoteTest, AMillionLineCalculationNoteNeverHoldsTheWindowWhileItIsEv
   whole.start();
   while (!evaluated() && whole.elapsed() < 300'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const qint64 longest = watch.longestMs();
+  const qint64 longestWork = watch.longestWorkMs();
   RecordProperty("evaluation_ms", int(whole.elapsed()));
   RecordProperty("longest_stall_ms", int(longest));
-  std::printf("evaluated in %lld ms, longest stall %lld ms\n", static_cast<long long>(whole.elapsed()),
-              static_cast<long long>(longest));
+  RecordProperty("longest_work_ms", int(longestWork));
+  std::printf("evaluated in %lld ms, longest stall %lld ms (%lld ms of the thread's own work)\n",
+              static_cast<long long>(whole.elapsed()), static_cast<long long>(longest),
+              static_cast<long long>(longestWork));
   ASSERT_TRUE(evaluated());
   EXPECT_EQ(editor->core().calcResult().lines.value(lastLine).display, u"12.40"_s);
   // Goal 16 ms a step (about 30 here); slices on this thread held it 140–190 ms at their start
-  // and end. The bound leaves room for a loaded machine.
-  EXPECT_LT(longest, 100) << "the window was held " << longest << " ms while the note was evaluated";
+  // and end. The thread's own work is bounded tightly; the wall-clock gap, which a loaded machine
+  // stretches, only loosely, to catch a wait on the workers.
+  EXPECT_LT(longestWork, 100) << "the window's thread worked " << longestWork << " ms at once while the note was evaluated";
+  EXPECT_LT(longest, 500) << "the window was held " << longest << " ms while the note was evaluated";
 
   // A key typed now, from its event to its frame painted.
   const qint64 keyMs = typeToFrame();
