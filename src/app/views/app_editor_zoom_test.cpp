@@ -6,6 +6,7 @@
 
 #include "attachments/attachment_store.h"
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/field/views/paste_options.h"
 #include "editor/field/views/slash_command_views.h"
 #include "editor/field/views/slash_menu_frame.h"
 #include "editor/markdown/views/decoration_layer.h"
@@ -16,18 +17,25 @@
 #include "editor/note/views/image_block.h"
 #include "editor/note/views/line_command_buttons.h"
 #include "editor/note/views/media_tiles_layer.h"
+#include "editor/note/views/newer_version_block.h"
 #include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_location_strip.h"
 #include "editor/note/views/table_grips.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "editor/note/views/video_block.h"
+#include "model/records/folder_store.h"
 #include "settings/app_settings.h"
 #include "testing/voice/await_task.h"
 #include "voice/views/voice_note_card.h"
 #include "voice/views/voice_note_tile.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,7 +58,8 @@ T *shownChild(QWidget &root) {
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
   // A calculation, a checklist with an empty line under it, a list, a task with details, a code
-  // block, a table, a picture, a recording, a file and a video.
+  // block, a table, a picture, a recording, a file, a video, a picture linked from the web that
+  // did not load and an attachment of a kind made by a newer version; the note sits in a folder.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -63,12 +72,19 @@ protected:
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
     const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
-                         u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
+                         u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
     const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
     const qsizetype fileAt = body.indexOf(QChar(0xFFFC), voiceAt + 1);
     const qsizetype videoAt = body.indexOf(QChar(0xFFFC), fileAt + 1);
+    const qsizetype linkedAt = body.indexOf(QChar(0xFFFC), videoAt + 1);
+    const qsizetype newerAt = body.indexOf(QChar(0xFFFC), linkedAt + 1);
+    ImageAttachment linked;
+    linked.width = 320;
+    linked.height = 240;
+    linked.widthFactor = 0.5;
+    linked.src = u"https://pictures.example.org/lake.png"_s;
     VideoAttachment video;
     video.width = 640;
     video.height = 360;
@@ -86,16 +102,23 @@ protected:
         Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice),
         Attachment(fileAt, QString(64, u'a'), QByteArray(32, 'f'), u"application/pdf"_s, 2048, std::nullopt,
                    FileAttachment{u"plan.pdf"_s}),
-        Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video)};
+        Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video),
+        Attachment(linkedAt, QString(64, u'c'), QByteArray(32, 'l'), u"image/png"_s, 0, std::nullopt, linked),
+        Attachment(newerAt, QString(64, u'd'), QByteArray(32, 'n'), u"model/hologram"_s, 512, std::nullopt,
+                   UnknownAttachment{json::Object{{u"kind"_s, u"hologram"_s}}})};
     NoteEditor *editor = openNote(u"Weekend\n"_s);
     if (!editor) return nullptr;
     // Tall enough that every tile stays on screen at the larger zoom.
-    app->window()->resize(1000, 1400);
+    app->window()->resize(1000, 1600);
+    const std::optional<FolderNode> folder = app->folders()->createFolder(u"Trips"_s, std::nullopt);
+    if (folder) (void)app->folders()->fileNotes({m_noteId}, folder->id);
     app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
     waitUntil([&] {
       return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
              editor->findChild<FileBlock *>() && editor->findChild<VideoBlock *>() &&
-             editor->findChild<QWidget *>(u"table-grips"_s) && shownChild<CalcResultChip>(*editor);
+             editor->findChild<QWidget *>(u"table-grips"_s) && shownChild<CalcResultChip>(*editor) &&
+             shownChild<AttachmentDownloadBadge>(*editor) && shownChild<NewerVersionBlock>(*editor) &&
+             shownChild<NoteLocationStrip>(*editor);
     });
     spinEvents(300);
     return editor;
@@ -211,6 +234,25 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
          const VideoBlock *block = shownChild<VideoBlock>(editor);
          const QAbstractButton *remove = block ? block->findChild<QAbstractButton *>() : nullptr;
          return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
+       }},
+      {"the newer version's tile: its box",
+       [](NoteEditor &editor) {
+         const NewerVersionBlock *block = shownChild<NewerVersionBlock>(editor);
+         return block ? block->height() : -1;
+       }},
+      // Its buttons take the window's text; the glyph and the line above them, and the gaps
+      // between, are drawn at the note's zoom: the buttons sit that much lower in the tile.
+      {"the linked picture's failed download: its glyph, line and gaps over the buttons",
+       [](NoteEditor &editor) {
+         const AttachmentDownloadBadge *badge = shownChild<AttachmentDownloadBadge>(editor);
+         const QAbstractButton *button = badge ? badge->retryButton() : nullptr;
+         if (badge && !button) button = badge->openButton();
+         return button ? 2 * button->y() + button->height() - badge->height() : -1;
+       }},
+      {"the location strip's height",
+       [](NoteEditor &editor) {
+         const NoteLocationStrip *strip = shownChild<NoteLocationStrip>(editor);
+         return strip ? strip->height() : -1;
        }},
       {"the table's row and column grips",
        [](NoteEditor &editor) {
@@ -345,6 +387,91 @@ TEST_F(AppEditorZoomTest, TheSlashMenuIsTheSizeOfTheZoomItOpensAtAndFollowsAChan
   EXPECT_EQ(back.width, atNormal.width);
   EXPECT_EQ(back.icon, atNormal.icon);
   EXPECT_EQ(back.tileHeight, atNormal.tileHeight);
+}
+
+// The paste options after a formatted paste, with their menu open, measured at 100 % and again
+// after the zoom went to 125 % while they show.
+TEST_F(AppEditorZoomTest, ThePasteOptionsFollowAZoomChangeWhileTheyShow) {
+  NoteEditor *editor = openNote(u"Shopping\n"_s);
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  editor->core().setSelection(markdown::EditorSelection::caret(9));
+  spinEvents(100);
+  auto *data = new QMimeData;
+  data->setHtml(u"<p>Buy <b>milk</b> today</p>"_s);
+  data->setText(u"Buy milk today"_s);
+  QGuiApplication::clipboard()->setMimeData(data);
+  QTest::keyClick(&editor->textField(), Qt::Key_V, Qt::ControlModifier);
+  PasteOptionsChip *chip = nullptr;
+  waitUntil([&] { return (chip = editor->findChild<PasteOptionsChip *>(u"paste-chip"_s)) && chip->isVisible(); });
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  PasteOptionsMenu *menu = nullptr;
+  waitUntil([&] { return (menu = editor->findChild<PasteOptionsMenu *>(u"paste-menu"_s)) != nullptr; });
+  ASSERT_NE(menu, nullptr);
+  spinEvents(200);
+
+  struct Row {
+    const char *name;
+    std::function<int()> measure;
+  };
+  const Row rows[] = {
+      {"the chip", [&] { return chip->width() + chip->height(); }},
+      {"the menu's width", [&] { return menu->width(); }},
+      {"the menu's height", [&] { return menu->height(); }},
+      {"a row and the menu's padding around it",
+       [&] { return menu->keepRow()->height() + menu->keepRow()->x() + menu->keepRow()->y(); }},
+      {"the menu's gap under the chip", [&] { return menu->y() - chip->geometry().bottom(); }},
+  };
+  int before[std::size(rows)];
+  for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure();
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  ASSERT_EQ(editor->findChild<PasteOptionsMenu *>(u"paste-menu"_s), menu) << "the zoom leaves the menu open";
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const int after = rows[i].measure();
+    ASSERT_GT(before[i], 0);
+    EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
+    EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
+  }
+  app->settings().setZoom(1.0);
+}
+
+// The slash menu opened by the plus button beside an empty line has a search field: its text
+// is the size of the menu's rows at each zoom, and follows a change while it shows.
+TEST_F(AppEditorZoomTest, TheSlashMenusSearchFieldFollowsTheZoom) {
+  NoteEditor *editor = openFullNote();
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  caretOnTheEmptyLine(*editor);
+  LineCommandButton *plus = shownChild<LineCommandButton>(*editor);
+  ASSERT_NE(plus, nullptr);
+  QTest::mouseClick(plus, Qt::LeftButton, {}, plus->rect().center());
+  QLineEdit *search = nullptr;
+  waitUntil([&] {
+    for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
+      if (frame->isVisible() && frame->panel() && frame->panel()->searchField())
+        search = frame->panel()->searchField();
+    return search != nullptr;
+  });
+  ASSERT_NE(search, nullptr);
+  spinEvents(300);
+  const int small = QFontMetrics(search->font()).height();
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  QLineEdit *shown = nullptr;
+  for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
+    if (frame->isVisible() && frame->panel() && frame->panel()->searchField()) shown = frame->panel()->searchField();
+  ASSERT_NE(shown, nullptr);
+  const int large = QFontMetrics(shown->font()).height();
+  ASSERT_GT(small, 0);
+  EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
+  EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+  app->settings().setZoom(1.0);
 }
 
 }  // namespace
