@@ -3,15 +3,18 @@
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/apphour_editor_fixture.h"
+#include "app/views/testdata/coeditors_fixture.h"
 
 #include "attachments/attachment_store.h"
-#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/field/views/coeditor_carets_layer.h"
 #include "editor/field/views/paste_options.h"
 #include "editor/field/views/slash_command_views.h"
 #include "editor/field/views/slash_menu_frame.h"
+#include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/caret_marker_view.h"
 #include "editor/note/views/code_block_header_bar.h"
 #include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
@@ -20,6 +23,8 @@
 #include "editor/note/views/newer_version_block.h"
 #include "editor/note/views/note_editor.h"
 #include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_presence.h"
+#include "editor/note/views/presence_line.h"
 #include "editor/note/views/table_grips.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "editor/note/views/video_block.h"
@@ -71,8 +76,10 @@ protected:
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
-    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
-                         u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
+    const QString body =
+        u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and "
+        u"stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+        u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
     const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
@@ -263,7 +270,8 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
          const std::optional<QRectF> cell = editor.cellRect(table, 1, 0);
          if (!grips || !cell) return -1;
          const QWidget *viewport = editor.textField().viewport();
-         const QPointF near = grips->mapFromGlobal(viewport->mapToGlobal(QPointF(cell->left() + 2, cell->center().y())));
+         const QPointF near =
+             grips->mapFromGlobal(viewport->mapToGlobal(QPointF(cell->left() + 2, cell->center().y())));
          grips->setHover(near);
          const std::optional<TableGripItem> row = grips->item(u"table-row-grip-1"_s);
          const std::optional<TableGripItem> column = grips->item(u"table-column-grip-0"_s);
@@ -454,8 +462,7 @@ TEST_F(AppEditorZoomTest, TheSlashMenusSearchFieldFollowsTheZoom) {
   QLineEdit *search = nullptr;
   waitUntil([&] {
     for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
-      if (frame->isVisible() && frame->panel() && frame->panel()->searchField())
-        search = frame->panel()->searchField();
+      if (frame->isVisible() && frame->panel() && frame->panel()->searchField()) search = frame->panel()->searchField();
     return search != nullptr;
   });
   ASSERT_NE(search, nullptr);
@@ -471,6 +478,108 @@ TEST_F(AppEditorZoomTest, TheSlashMenusSearchFieldFollowsTheZoom) {
   ASSERT_GT(small, 0);
   EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
   EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+  app->settings().setZoom(1.0);
+}
+
+// The ring that grows at a resting caret, made while the window is at 125 %.
+TEST_F(AppEditorZoomTest, TheCaretMarkerIsMadeAtTheWindowsZoom) {
+  NoteEditor *editor = openNote(u"Weekend\nPack the car\n"_s);
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.25);
+  spinEvents(300);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  editor->core().setSelection(markdown::EditorSelection::caret(12));
+  CaretMarkerView *marker = nullptr;
+  // It shows after five seconds without a key, a move of the caret or a scroll.
+  waitUntil([&] { return (marker = app->window()->findChild<CaretMarkerView *>()) != nullptr; });
+  ASSERT_NE(marker, nullptr);
+  EXPECT_GE(marker->width(), CaretMarkerView::kSize * 1.15);
+  EXPECT_LE(marker->width(), CaretMarkerView::kSize * 1.35);
+  app->settings().setZoom(1.0);
+}
+
+// The ink a view paints, across, at four times the size.
+int paintedInkWidth(QWidget &view) {
+  constexpr int kScale = 4;
+  QImage shown(view.size() * kScale, QImage::Format_ARGB32);
+  shown.setDevicePixelRatio(kScale);
+  shown.fill(Qt::white);
+  view.render(&shown);
+  int left = shown.width();
+  int right = -1;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (qGray(shown.pixel(x, y)) < 230) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right >= left ? right - left + 1 : -1;
+}
+
+class AppEditorZoomCoEditorsTest : public AppCoEditorsTest {};
+
+// In a shared note, Bo's caret with his name over it and the line naming who is in the note,
+// measured at 100 % and again after the zoom went to 125 %.
+TEST_F(AppEditorZoomCoEditorsTest, AnotherPersonsCaretAndNameFollowAZoomChange) {
+  const QString text = u"Together\nBuy bread and milk\nCall the plumber\n"_s;
+  const QString noteId = app->notes().createNote(text)->id;
+  const BoInSpace bo = boJoins(noteId);
+  app->settings().setZoom(1.0);
+  app->home()->openNote(noteId);
+  waitUntil([&] { return editorOf(noteId) != nullptr; });
+  NoteEditor *editor = editorOf(noteId);
+  ASSERT_TRUE(editor && editor->presence());
+  const qsizetype boAt = text.indexOf(u"milk"_s);
+  // Bo types, so his name shows at his caret; said again until it does.
+  const auto namedCaret = [&]() -> std::optional<PresencePaintPlan> {
+    for (int i = 0; i < 30; ++i) {
+      const PresencePaintPlan plan = editor->presence()->layer()->currentPlan();
+      auto *line = editor->findChild<PresenceLine *>();
+      if (plan.carets.size() == 1 && plan.labels.size() == 1 && line && line->isVisible()) return plan;
+      boIsIn(bo, noteId, boAt, text);
+      spinEvents(100);
+    }
+    return std::nullopt;
+  };
+  struct Row {
+    const char *name;
+    // Hundredths of a pixel, for the bar two pixels wide.
+    std::function<int(const PresencePaintPlan &)> measure;
+  };
+  const Row rows[] = {
+      {"the caret's bar",
+       [](const PresencePaintPlan &plan) { return int(std::lround(plan.carets[0].rect.width() * 100)); }},
+      {"the name's box",
+       [](const PresencePaintPlan &plan) {
+         const QRectF box = plan.labels[0].box;
+         return int(std::lround((box.width() + box.height()) * 100));
+       }},
+      {"the name's inset in its box",
+       [](const PresencePaintPlan &plan) {
+         const PresencePaintPlan::Label &label = plan.labels[0];
+         return int(std::lround((label.textAt.x() - label.box.left() + label.textAt.y() - label.box.top()) * 100));
+       }},
+      {"the line of the people in the note, as painted",
+       [editor](const PresencePaintPlan &) {
+         auto *line = editor->findChild<PresenceLine *>();
+         return line ? paintedInkWidth(*line) * 100 : -1;
+       }},
+  };
+  const std::optional<PresencePaintPlan> small = namedCaret();
+  ASSERT_TRUE(small);
+  int before[std::size(rows)];
+  for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure(*small);
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  const std::optional<PresencePaintPlan> large = namedCaret();
+  ASSERT_TRUE(large);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const int after = rows[i].measure(*large);
+    ASSERT_GT(before[i], 0);
+    EXPECT_GE(after, before[i] * 1.15) << before[i] << " at 100 %, " << after << " at 125 %";
+    EXPECT_LE(after, before[i] * 1.35) << before[i] << " at 100 %, " << after << " at 125 %";
+  }
   app->settings().setZoom(1.0);
 }
 
