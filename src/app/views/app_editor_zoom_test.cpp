@@ -4,6 +4,7 @@
 #include "app/views/app_entry.h"
 #include "app/views/testdata/apphour_editor_fixture.h"
 #include "app/views/testdata/coeditors_fixture.h"
+#include "app/views/testdata/formatted_paste.h"
 
 #include "attachments/attachment_store.h"
 #include "editor/field/views/coeditor_carets_layer.h"
@@ -35,12 +36,9 @@
 #include "voice/views/voice_note_tile.h"
 
 #include <QAbstractButton>
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +140,33 @@ protected:
   QTemporaryDir m_files;
 };
 
+// The view as painted at four times the size, on white.
+QImage paintedAtFour(QWidget &view) {
+  QImage shown(view.size() * 4, QImage::Format_ARGB32);
+  shown.setDevicePixelRatio(4);
+  shown.fill(Qt::white);
+  view.render(&shown);
+  return shown;
+}
+
+// The box of the pixels darker than `grey` inside `within` (in the image's own pixels).
+QRect inkIn(const QImage &shown, const QRect &within, int grey) {
+  QRect ink;
+  const QRect area = within & shown.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(shown.pixel(x, y)) < grey) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// Grown with the zoom from 100 % to 125 %, and only once.
+void expectGrownOnce(int small, int large) {
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
+  EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+}
+
 // The width of what the decorations paint before the words of the line starting with `line`,
 // in pixels of a rendering at four times the size: a bullet or a check box.
 int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &words) {
@@ -153,20 +178,9 @@ int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &w
   if (!layer || !lineStart || !wordsStart) return -1;
   const QPoint top = layer->mapFromGlobal(field.viewport()->mapToGlobal(lineStart->topLeft().toPoint()));
   const QPoint end = layer->mapFromGlobal(field.viewport()->mapToGlobal(wordsStart->bottomLeft().toPoint()));
-  constexpr int kScale = 4;
-  QImage shown(layer->size() * kScale, QImage::Format_ARGB32);
-  shown.setDevicePixelRatio(kScale);
-  shown.fill(Qt::white);
-  layer->render(&shown);
-  int left = shown.width();
-  int right = -1;
-  for (int y = std::max(0, top.y() * kScale); y < std::min(shown.height(), end.y() * kScale); ++y)
-    for (int x = 0; x < std::min(shown.width(), end.x() * kScale); ++x)
-      if (qGray(shown.pixel(x, y)) < 200) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-  return right >= left ? right - left + 1 : -1;
+  const QImage shown = paintedAtFour(*layer);
+  const QRect ink = inkIn(shown, QRect(QPoint(0, top.y() * 4), QPoint(end.x() * 4 - 1, end.y() * 4 - 1)), 200);
+  return ink.isEmpty() ? -1 : ink.width();
 }
 
 // Each of the note's own views measured at 100 % and again after the zoom went to 125 %: its
@@ -291,12 +305,7 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
   spinEvents(500);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const int after = rows[i].measure(*editor);
-    ASSERT_GT(before[i], 0);
-    ASSERT_GT(after, 0);
-    // Grown with the zoom, and only once.
-    EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
-    EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
+    expectGrownOnce(before[i], rows[i].measure(*editor));
   }
   app->settings().setZoom(1.0);
 }
@@ -304,15 +313,8 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
 // The pixels of the glyph a list row paints before its title, across plus down, at four times
 // the size: the title starts further right than the row is high.
 int paintedRowIconSize(SlashCommandRow &row) {
-  constexpr int kScale = 4;
-  QImage shown(row.size() * kScale, QImage::Format_ARGB32);
-  shown.setDevicePixelRatio(kScale);
-  shown.fill(Qt::white);
-  row.render(&shown);
-  QRect ink;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < std::min(shown.width(), row.height() * kScale); ++x)
-      if (qGray(shown.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+  const QImage shown = paintedAtFour(row);
+  const QRect ink = inkIn(shown, QRect(0, 0, row.height() * 4, shown.height()), 200);
   return ink.isEmpty() ? -1 : ink.width() + ink.height();
 }
 
@@ -366,12 +368,7 @@ TEST_F(AppEditorZoomTest, TheSlashMenuIsTheSizeOfTheZoomItOpensAtAndFollowsAChan
     };
     for (const auto &row : rows) {
       SCOPED_TRACE(row.first);
-      const int small = row.second.first;
-      const int large = row.second.second;
-      ASSERT_GT(small, 0);
-      ASSERT_GT(large, 0);
-      EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
-      EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+      expectGrownOnce(row.second.first, row.second.second);
     }
   };
 
@@ -407,11 +404,7 @@ TEST_F(AppEditorZoomTest, ThePasteOptionsFollowAZoomChangeWhileTheyShow) {
   editor->textField().setFocus(Qt::OtherFocusReason);
   editor->core().setSelection(markdown::EditorSelection::caret(9));
   spinEvents(100);
-  auto *data = new QMimeData;
-  data->setHtml(u"<p>Buy <b>milk</b> today</p>"_s);
-  data->setText(u"Buy milk today"_s);
-  QGuiApplication::clipboard()->setMimeData(data);
-  QTest::keyClick(&editor->textField(), Qt::Key_V, Qt::ControlModifier);
+  pasteFormatted(editor->textField(), u"<p>Buy <b>milk</b> today</p>"_s, u"Buy milk today"_s);
   PasteOptionsChip *chip = nullptr;
   waitUntil([&] { return (chip = editor->findChild<PasteOptionsChip *>(u"paste-chip"_s)) && chip->isVisible(); });
   ASSERT_NE(chip, nullptr);
@@ -440,10 +433,7 @@ TEST_F(AppEditorZoomTest, ThePasteOptionsFollowAZoomChangeWhileTheyShow) {
   ASSERT_EQ(editor->findChild<PasteOptionsMenu *>(u"paste-menu"_s), menu) << "the zoom leaves the menu open";
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const int after = rows[i].measure();
-    ASSERT_GT(before[i], 0);
-    EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
-    EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
+    expectGrownOnce(before[i], rows[i].measure());
   }
   app->settings().setZoom(1.0);
 }
@@ -474,10 +464,7 @@ TEST_F(AppEditorZoomTest, TheSlashMenusSearchFieldFollowsTheZoom) {
   for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
     if (frame->isVisible() && frame->panel() && frame->panel()->searchField()) shown = frame->panel()->searchField();
   ASSERT_NE(shown, nullptr);
-  const int large = QFontMetrics(shown->font()).height();
-  ASSERT_GT(small, 0);
-  EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
-  EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+  expectGrownOnce(small, QFontMetrics(shown->font()).height());
   app->settings().setZoom(1.0);
 }
 
@@ -496,24 +483,6 @@ TEST_F(AppEditorZoomTest, TheCaretMarkerIsMadeAtTheWindowsZoom) {
   EXPECT_GE(marker->width(), CaretMarkerView::kSize * 1.15);
   EXPECT_LE(marker->width(), CaretMarkerView::kSize * 1.35);
   app->settings().setZoom(1.0);
-}
-
-// The ink a view paints, across, at four times the size.
-int paintedInkWidth(QWidget &view) {
-  constexpr int kScale = 4;
-  QImage shown(view.size() * kScale, QImage::Format_ARGB32);
-  shown.setDevicePixelRatio(kScale);
-  shown.fill(Qt::white);
-  view.render(&shown);
-  int left = shown.width();
-  int right = -1;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x)
-      if (qGray(shown.pixel(x, y)) < 230) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-  return right >= left ? right - left + 1 : -1;
 }
 
 class AppEditorZoomCoEditorsTest : public AppCoEditorsTest {};
@@ -562,7 +531,9 @@ TEST_F(AppEditorZoomCoEditorsTest, AnotherPersonsCaretAndNameFollowAZoomChange) 
       {"the line of the people in the note, as painted",
        [editor](const PresencePaintPlan &) {
          auto *line = editor->findChild<PresenceLine *>();
-         return line ? paintedInkWidth(*line) * 100 : -1;
+         if (!line) return -1;
+         const QImage shown = paintedAtFour(*line);
+         return inkIn(shown, shown.rect(), 230).width() * 100;
        }},
   };
   const std::optional<PresencePaintPlan> small = namedCaret();
@@ -575,10 +546,7 @@ TEST_F(AppEditorZoomCoEditorsTest, AnotherPersonsCaretAndNameFollowAZoomChange) 
   ASSERT_TRUE(large);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const int after = rows[i].measure(*large);
-    ASSERT_GT(before[i], 0);
-    EXPECT_GE(after, before[i] * 1.15) << before[i] << " at 100 %, " << after << " at 125 %";
-    EXPECT_LE(after, before[i] * 1.35) << before[i] << " at 100 %, " << after << " at 125 %";
+    expectGrownOnce(before[i], rows[i].measure(*large));
   }
   app->settings().setZoom(1.0);
 }
