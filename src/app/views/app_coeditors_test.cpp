@@ -6,6 +6,7 @@
 #include "app/app_account.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/in_process_app.h"
+#include "app/views/testdata/coeditors_fixture.h"
 #include "app/views/testdata/stand_in_app_fixture.h"
 #include "app/views/testdata/stand_in_sign_in.h"
 #include "core/json/json.h"
@@ -42,56 +43,6 @@ using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
-
-class AppCoEditorsTest : public StandInAppTest {
-protected:
-  void SetUp() override { startSignedIn(); }
-  sharing::SharingController &sharing() { return *app->account()->controller().sharing(); }
-  sync::SyncEngine &engine() { return *app->account()->controller().engine(); }
-  NoteEditor *editorOf(const QString &noteId) {
-    for (NoteEditor *editor : app->window()->findChildren<NoteEditor *>())
-      if (editor->noteId() == noteId && editor->isVisible()) return editor;
-    return nullptr;
-  }
-
-  // Ann shares the note with Bo, whose device accepts and listens on the sync socket.
-  struct BoInSpace {
-    sharing::Space space;
-    std::unique_ptr<standin::testing::ScriptedClient> client;
-    QString id;
-    QByteArray key;
-    std::unique_ptr<standin::testing::SocketClient> socket;
-  };
-  BoInSpace boJoins(const QString &noteId) {
-    BoInSpace bo;
-    bo.space = testing::awaitTask(sharing().shareNoteWithPerson(noteId, u"bo@example.org"_s, sharing::SpaceRole::member));
-    bo.client = std::make_unique<standin::testing::ScriptedClient>(server.baseUrl(), u"dev-bo"_s);
-    bo.id = bo.client->signIn(server.service(), u"bo@example.org"_s);
-    EXPECT_EQ(bo.client->call("POST", u"invites/"_s + bo.space.invites.first().token + u"/accept"_s).status, 200);
-    testing::awaitTask(sharing().refreshAll());
-    bo.key = app->account()->controller().spaces()->spaceKey(bo.space.id).value_or(QByteArray());
-    EXPECT_FALSE(bo.key.isEmpty());
-    bo.socket = std::make_unique<standin::testing::SocketClient>(*bo.client);
-    EXPECT_TRUE(bo.socket->connected());
-    bo.socket->send({{u"t"_s, u"sub"_s}, {u"spaces"_s, json::Object{{bo.space.id, 0}}}});
-    (void)bo.socket->drain(200);
-    return bo;
-  }
-  // Bo's device says he is in the note, his caret at `at` of `text`.
-  void boIsIn(const BoInSpace &bo, const QString &noteId, qsizetype at, const QString &text) {
-    const std::optional<sync::PresenceSelection> sel = engine().presenceSelection(noteId, at, at, text);
-    json::Object payload{{u"noteId"_s, noteId}, {u"v"_s, 2}};
-    if (sel) payload.insert(u"sel"_s, json::Array{sel->anchor.toJson(), sel->focus.toJson()});
-    bo.socket->send({{u"t"_s, u"presence"_s},
-                     {u"spaceId"_s, bo.space.id},
-                     {u"active"_s, true},
-                     {u"payload"_s, crypto::sealBytes(json::encode(json::Value(payload)).toUtf8(), bo.key).toJson()}});
-  }
-  static void boLeaves(const BoInSpace &bo) {
-    bo.socket->send(
-        {{u"t"_s, u"presence"_s}, {u"spaceId"_s, bo.space.id}, {u"active"_s, false}, {u"payload"_s, json::Object{}}});
-  }
-};
 
 TEST_F(AppCoEditorsTest, BothTypingInOneSharedNote) {
   const QString text = u"Together\nBuy bread and milk\nCall the plumber\n"_s;

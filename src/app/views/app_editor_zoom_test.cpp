@@ -3,23 +3,33 @@
 #include "app/app_voice_services.h"
 #include "app/views/app_entry.h"
 #include "app/views/testdata/apphour_editor_fixture.h"
+#include "app/views/testdata/coeditors_fixture.h"
+#include "app/views/testdata/formatted_paste.h"
 
 #include "attachments/attachment_store.h"
-#include "editor/markdown/styling/note_text_controller.h"
+#include "editor/field/views/coeditor_carets_layer.h"
+#include "editor/field/views/paste_options.h"
 #include "editor/field/views/slash_command_views.h"
 #include "editor/field/views/slash_menu_frame.h"
+#include "editor/markdown/styling/note_text_controller.h"
 #include "editor/markdown/views/decoration_layer.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/calc_result_chip.h"
+#include "editor/note/views/caret_marker_view.h"
 #include "editor/note/views/code_block_header_bar.h"
 #include "editor/note/views/file_block.h"
 #include "editor/note/views/image_block.h"
 #include "editor/note/views/line_command_buttons.h"
 #include "editor/note/views/media_tiles_layer.h"
+#include "editor/note/views/newer_version_block.h"
 #include "editor/note/views/note_editor.h"
+#include "editor/note/views/note_location_strip.h"
+#include "editor/note/views/note_presence.h"
+#include "editor/note/views/presence_line.h"
 #include "editor/note/views/table_grips.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "editor/note/views/video_block.h"
+#include "model/records/folder_store.h"
 #include "settings/app_settings.h"
 #include "testing/voice/await_task.h"
 #include "voice/views/voice_note_card.h"
@@ -28,6 +38,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,7 +61,8 @@ T *shownChild(QWidget &root) {
 class AppEditorZoomTest : public AppHourEditorTest {
 protected:
   // A calculation, a checklist with an empty line under it, a list, a task with details, a code
-  // block, a table, a picture, a recording, a file and a video.
+  // block, a table, a picture, a recording, a file, a video, a picture linked from the web that
+  // did not load and an attachment of a kind made by a newer version; the note sits in a folder.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -62,13 +74,22 @@ protected:
     const QByteArray audio("not really audio");
     const QString voiceHash = testing::awaitTask(blobs.saveBytes(audio, u".m4a"_s));
 
-    const QString body = u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
-                         u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
+    const QString body =
+        u"Weekend\nCoffee: 12.40 + 3\n- [ ] buy milk\n- [ ] call the garage\n\n- eggs\n\n☐ pack the car\n  tent and "
+        u"stove\n\n```js\nlet total = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n"
+        u"\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\n\uFFFC\nend"_s;
     m_emptyLine = body.indexOf(u"\n\n"_s) + 1;
     const qsizetype imageAt = body.indexOf(QChar(0xFFFC));
     const qsizetype voiceAt = body.indexOf(QChar(0xFFFC), imageAt + 1);
     const qsizetype fileAt = body.indexOf(QChar(0xFFFC), voiceAt + 1);
     const qsizetype videoAt = body.indexOf(QChar(0xFFFC), fileAt + 1);
+    const qsizetype linkedAt = body.indexOf(QChar(0xFFFC), videoAt + 1);
+    const qsizetype newerAt = body.indexOf(QChar(0xFFFC), linkedAt + 1);
+    ImageAttachment linked;
+    linked.width = 320;
+    linked.height = 240;
+    linked.widthFactor = 0.5;
+    linked.src = u"https://pictures.example.org/lake.png"_s;
     VideoAttachment video;
     video.width = 640;
     video.height = 360;
@@ -86,16 +107,23 @@ protected:
         Attachment(voiceAt, voiceHash, QByteArray(32, 'v'), u"audio/mp4"_s, audio.size(), std::nullopt, voice),
         Attachment(fileAt, QString(64, u'a'), QByteArray(32, 'f'), u"application/pdf"_s, 2048, std::nullopt,
                    FileAttachment{u"plan.pdf"_s}),
-        Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video)};
+        Attachment(videoAt, QString(64, u'b'), QByteArray(32, 'w'), u"video/mp4"_s, 4096, std::nullopt, video),
+        Attachment(linkedAt, QString(64, u'c'), QByteArray(32, 'l'), u"image/png"_s, 0, std::nullopt, linked),
+        Attachment(newerAt, QString(64, u'd'), QByteArray(32, 'n'), u"model/hologram"_s, 512, std::nullopt,
+                   UnknownAttachment{json::Object{{u"kind"_s, u"hologram"_s}}})};
     NoteEditor *editor = openNote(u"Weekend\n"_s);
     if (!editor) return nullptr;
     // Tall enough that every tile stays on screen at the larger zoom.
-    app->window()->resize(1000, 1400);
+    app->window()->resize(1000, 1600);
+    const std::optional<FolderNode> folder = app->folders()->createFolder(u"Trips"_s, std::nullopt);
+    if (folder) (void)app->folders()->fileNotes({m_noteId}, folder->id);
     app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
     waitUntil([&] {
       return editor->findChild<VoiceNoteTile *>() && editor->findChild<ImageBlock *>() &&
              editor->findChild<FileBlock *>() && editor->findChild<VideoBlock *>() &&
-             editor->findChild<QWidget *>(u"table-grips"_s) && shownChild<CalcResultChip>(*editor);
+             editor->findChild<QWidget *>(u"table-grips"_s) && shownChild<CalcResultChip>(*editor) &&
+             shownChild<AttachmentDownloadBadge>(*editor) && shownChild<NewerVersionBlock>(*editor) &&
+             shownChild<NoteLocationStrip>(*editor);
     });
     spinEvents(300);
     return editor;
@@ -112,6 +140,33 @@ protected:
   QTemporaryDir m_files;
 };
 
+// The view as painted at four times the size, on white.
+QImage paintedAtFour(QWidget &view) {
+  QImage shown(view.size() * 4, QImage::Format_ARGB32);
+  shown.setDevicePixelRatio(4);
+  shown.fill(Qt::white);
+  view.render(&shown);
+  return shown;
+}
+
+// The box of the pixels darker than `grey` inside `within` (in the image's own pixels).
+QRect inkIn(const QImage &shown, const QRect &within, int grey) {
+  QRect ink;
+  const QRect area = within & shown.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(shown.pixel(x, y)) < grey) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// Grown with the zoom from 100 % to 125 %, and only once.
+void expectGrownOnce(int small, int large) {
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
+  EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+}
+
 // The width of what the decorations paint before the words of the line starting with `line`,
 // in pixels of a rendering at four times the size: a bullet or a check box.
 int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &words) {
@@ -123,20 +178,9 @@ int paintedMarkerWidth(NoteEditor &editor, const QString &line, const QString &w
   if (!layer || !lineStart || !wordsStart) return -1;
   const QPoint top = layer->mapFromGlobal(field.viewport()->mapToGlobal(lineStart->topLeft().toPoint()));
   const QPoint end = layer->mapFromGlobal(field.viewport()->mapToGlobal(wordsStart->bottomLeft().toPoint()));
-  constexpr int kScale = 4;
-  QImage shown(layer->size() * kScale, QImage::Format_ARGB32);
-  shown.setDevicePixelRatio(kScale);
-  shown.fill(Qt::white);
-  layer->render(&shown);
-  int left = shown.width();
-  int right = -1;
-  for (int y = std::max(0, top.y() * kScale); y < std::min(shown.height(), end.y() * kScale); ++y)
-    for (int x = 0; x < std::min(shown.width(), end.x() * kScale); ++x)
-      if (qGray(shown.pixel(x, y)) < 200) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-  return right >= left ? right - left + 1 : -1;
+  const QImage shown = paintedAtFour(*layer);
+  const QRect ink = inkIn(shown, QRect(QPoint(0, top.y() * 4), QPoint(end.x() * 4 - 1, end.y() * 4 - 1)), 200);
+  return ink.isEmpty() ? -1 : ink.width();
 }
 
 // Each of the note's own views measured at 100 % and again after the zoom went to 125 %: its
@@ -212,6 +256,25 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
          const QAbstractButton *remove = block ? block->findChild<QAbstractButton *>() : nullptr;
          return remove ? remove->width() + remove->y() + (block->width() - remove->geometry().right()) : -1;
        }},
+      {"the newer version's tile: its box",
+       [](NoteEditor &editor) {
+         const NewerVersionBlock *block = shownChild<NewerVersionBlock>(editor);
+         return block ? block->height() : -1;
+       }},
+      // Its buttons take the window's text; the glyph and the line above them, and the gaps
+      // between, are drawn at the note's zoom: the buttons sit that much lower in the tile.
+      {"the linked picture's failed download: its glyph, line and gaps over the buttons",
+       [](NoteEditor &editor) {
+         const AttachmentDownloadBadge *badge = shownChild<AttachmentDownloadBadge>(editor);
+         const QAbstractButton *button = badge ? badge->retryButton() : nullptr;
+         if (badge && !button) button = badge->openButton();
+         return button ? 2 * button->y() + button->height() - badge->height() : -1;
+       }},
+      {"the location strip's height",
+       [](NoteEditor &editor) {
+         const NoteLocationStrip *strip = shownChild<NoteLocationStrip>(editor);
+         return strip ? strip->height() : -1;
+       }},
       {"the table's row and column grips",
        [](NoteEditor &editor) {
          // Without a meta-object of its own it is found by its name.
@@ -221,7 +284,8 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
          const std::optional<QRectF> cell = editor.cellRect(table, 1, 0);
          if (!grips || !cell) return -1;
          const QWidget *viewport = editor.textField().viewport();
-         const QPointF near = grips->mapFromGlobal(viewport->mapToGlobal(QPointF(cell->left() + 2, cell->center().y())));
+         const QPointF near =
+             grips->mapFromGlobal(viewport->mapToGlobal(QPointF(cell->left() + 2, cell->center().y())));
          grips->setHover(near);
          const std::optional<TableGripItem> row = grips->item(u"table-row-grip-1"_s);
          const std::optional<TableGripItem> column = grips->item(u"table-column-grip-0"_s);
@@ -241,12 +305,7 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
   spinEvents(500);
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const int after = rows[i].measure(*editor);
-    ASSERT_GT(before[i], 0);
-    ASSERT_GT(after, 0);
-    // Grown with the zoom, and only once.
-    EXPECT_GE(after, before[i] * 1.15) << before[i] << " px at 100 %, " << after << " px at 125 %";
-    EXPECT_LE(after, before[i] * 1.35) << before[i] << " px at 100 %, " << after << " px at 125 %";
+    expectGrownOnce(before[i], rows[i].measure(*editor));
   }
   app->settings().setZoom(1.0);
 }
@@ -254,15 +313,8 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
 // The pixels of the glyph a list row paints before its title, across plus down, at four times
 // the size: the title starts further right than the row is high.
 int paintedRowIconSize(SlashCommandRow &row) {
-  constexpr int kScale = 4;
-  QImage shown(row.size() * kScale, QImage::Format_ARGB32);
-  shown.setDevicePixelRatio(kScale);
-  shown.fill(Qt::white);
-  row.render(&shown);
-  QRect ink;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < std::min(shown.width(), row.height() * kScale); ++x)
-      if (qGray(shown.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+  const QImage shown = paintedAtFour(row);
+  const QRect ink = inkIn(shown, QRect(0, 0, row.height() * 4, shown.height()), 200);
   return ink.isEmpty() ? -1 : ink.width() + ink.height();
 }
 
@@ -316,12 +368,7 @@ TEST_F(AppEditorZoomTest, TheSlashMenuIsTheSizeOfTheZoomItOpensAtAndFollowsAChan
     };
     for (const auto &row : rows) {
       SCOPED_TRACE(row.first);
-      const int small = row.second.first;
-      const int large = row.second.second;
-      ASSERT_GT(small, 0);
-      ASSERT_GT(large, 0);
-      EXPECT_GE(large, small * 1.15) << small << " px at 100 %, " << large << " px at 125 %";
-      EXPECT_LE(large, small * 1.35) << small << " px at 100 %, " << large << " px at 125 %";
+      expectGrownOnce(row.second.first, row.second.second);
     }
   };
 
@@ -345,6 +392,163 @@ TEST_F(AppEditorZoomTest, TheSlashMenuIsTheSizeOfTheZoomItOpensAtAndFollowsAChan
   EXPECT_EQ(back.width, atNormal.width);
   EXPECT_EQ(back.icon, atNormal.icon);
   EXPECT_EQ(back.tileHeight, atNormal.tileHeight);
+}
+
+// The paste options after a formatted paste, with their menu open, measured at 100 % and again
+// after the zoom went to 125 % while they show.
+TEST_F(AppEditorZoomTest, ThePasteOptionsFollowAZoomChangeWhileTheyShow) {
+  NoteEditor *editor = openNote(u"Shopping\n"_s);
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  editor->core().setSelection(markdown::EditorSelection::caret(9));
+  spinEvents(100);
+  pasteFormatted(editor->textField(), u"<p>Buy <b>milk</b> today</p>"_s, u"Buy milk today"_s);
+  PasteOptionsChip *chip = nullptr;
+  waitUntil([&] { return (chip = editor->findChild<PasteOptionsChip *>(u"paste-chip"_s)) && chip->isVisible(); });
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  PasteOptionsMenu *menu = nullptr;
+  waitUntil([&] { return (menu = editor->findChild<PasteOptionsMenu *>(u"paste-menu"_s)) != nullptr; });
+  ASSERT_NE(menu, nullptr);
+  spinEvents(200);
+
+  struct Row {
+    const char *name;
+    std::function<int()> measure;
+  };
+  const Row rows[] = {
+      {"the chip", [&] { return chip->width() + chip->height(); }},
+      {"the menu's width", [&] { return menu->width(); }},
+      {"the menu's height", [&] { return menu->height(); }},
+      {"a row and the menu's padding around it",
+       [&] { return menu->keepRow()->height() + menu->keepRow()->x() + menu->keepRow()->y(); }},
+      {"the menu's gap under the chip", [&] { return menu->y() - chip->geometry().bottom(); }},
+  };
+  int before[std::size(rows)];
+  for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure();
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  ASSERT_EQ(editor->findChild<PasteOptionsMenu *>(u"paste-menu"_s), menu) << "the zoom leaves the menu open";
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    expectGrownOnce(before[i], rows[i].measure());
+  }
+  app->settings().setZoom(1.0);
+}
+
+// The slash menu opened by the plus button beside an empty line has a search field: its text
+// is the size of the menu's rows at each zoom, and follows a change while it shows.
+TEST_F(AppEditorZoomTest, TheSlashMenusSearchFieldFollowsTheZoom) {
+  NoteEditor *editor = openFullNote();
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  caretOnTheEmptyLine(*editor);
+  LineCommandButton *plus = shownChild<LineCommandButton>(*editor);
+  ASSERT_NE(plus, nullptr);
+  QTest::mouseClick(plus, Qt::LeftButton, {}, plus->rect().center());
+  QLineEdit *search = nullptr;
+  waitUntil([&] {
+    for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
+      if (frame->isVisible() && frame->panel() && frame->panel()->searchField()) search = frame->panel()->searchField();
+    return search != nullptr;
+  });
+  ASSERT_NE(search, nullptr);
+  spinEvents(300);
+  const int small = QFontMetrics(search->font()).height();
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  QLineEdit *shown = nullptr;
+  for (auto *frame : app->window()->findChildren<SlashMenuFrame *>())
+    if (frame->isVisible() && frame->panel() && frame->panel()->searchField()) shown = frame->panel()->searchField();
+  ASSERT_NE(shown, nullptr);
+  expectGrownOnce(small, QFontMetrics(shown->font()).height());
+  app->settings().setZoom(1.0);
+}
+
+// The ring that grows at a resting caret, made while the window is at 125 %.
+TEST_F(AppEditorZoomTest, TheCaretMarkerIsMadeAtTheWindowsZoom) {
+  NoteEditor *editor = openNote(u"Weekend\nPack the car\n"_s);
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.25);
+  spinEvents(300);
+  editor->textField().setFocus(Qt::OtherFocusReason);
+  editor->core().setSelection(markdown::EditorSelection::caret(12));
+  CaretMarkerView *marker = nullptr;
+  // It shows after five seconds without a key, a move of the caret or a scroll.
+  waitUntil([&] { return (marker = app->window()->findChild<CaretMarkerView *>()) != nullptr; });
+  ASSERT_NE(marker, nullptr);
+  EXPECT_GE(marker->width(), CaretMarkerView::kSize * 1.15);
+  EXPECT_LE(marker->width(), CaretMarkerView::kSize * 1.35);
+  app->settings().setZoom(1.0);
+}
+
+class AppEditorZoomCoEditorsTest : public AppCoEditorsTest {};
+
+// In a shared note, Bo's caret with his name over it and the line naming who is in the note,
+// measured at 100 % and again after the zoom went to 125 %.
+TEST_F(AppEditorZoomCoEditorsTest, AnotherPersonsCaretAndNameFollowAZoomChange) {
+  const QString text = u"Together\nBuy bread and milk\nCall the plumber\n"_s;
+  const QString noteId = app->notes().createNote(text)->id;
+  const BoInSpace bo = boJoins(noteId);
+  app->settings().setZoom(1.0);
+  app->home()->openNote(noteId);
+  waitUntil([&] { return editorOf(noteId) != nullptr; });
+  NoteEditor *editor = editorOf(noteId);
+  ASSERT_TRUE(editor && editor->presence());
+  const qsizetype boAt = text.indexOf(u"milk"_s);
+  // Bo types, so his name shows at his caret; said again until it does.
+  const auto namedCaret = [&]() -> std::optional<PresencePaintPlan> {
+    for (int i = 0; i < 30; ++i) {
+      const PresencePaintPlan plan = editor->presence()->layer()->currentPlan();
+      auto *line = editor->findChild<PresenceLine *>();
+      if (plan.carets.size() == 1 && plan.labels.size() == 1 && line && line->isVisible()) return plan;
+      boIsIn(bo, noteId, boAt, text);
+      spinEvents(100);
+    }
+    return std::nullopt;
+  };
+  struct Row {
+    const char *name;
+    // Hundredths of a pixel, for the bar two pixels wide.
+    std::function<int(const PresencePaintPlan &)> measure;
+  };
+  const Row rows[] = {
+      {"the caret's bar",
+       [](const PresencePaintPlan &plan) { return int(std::lround(plan.carets[0].rect.width() * 100)); }},
+      {"the name's box",
+       [](const PresencePaintPlan &plan) {
+         const QRectF box = plan.labels[0].box;
+         return int(std::lround((box.width() + box.height()) * 100));
+       }},
+      {"the name's inset in its box",
+       [](const PresencePaintPlan &plan) {
+         const PresencePaintPlan::Label &label = plan.labels[0];
+         return int(std::lround((label.textAt.x() - label.box.left() + label.textAt.y() - label.box.top()) * 100));
+       }},
+      {"the line of the people in the note, as painted",
+       [editor](const PresencePaintPlan &) {
+         auto *line = editor->findChild<PresenceLine *>();
+         if (!line) return -1;
+         const QImage shown = paintedAtFour(*line);
+         return inkIn(shown, shown.rect(), 230).width() * 100;
+       }},
+  };
+  const std::optional<PresencePaintPlan> small = namedCaret();
+  ASSERT_TRUE(small);
+  int before[std::size(rows)];
+  for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure(*small);
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  const std::optional<PresencePaintPlan> large = namedCaret();
+  ASSERT_TRUE(large);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    expectGrownOnce(before[i], rows[i].measure(*large));
+  }
+  app->settings().setZoom(1.0);
 }
 
 }  // namespace

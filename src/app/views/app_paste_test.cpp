@@ -1,6 +1,7 @@
 // Paste and copy in a note of the running application: a formatted paste offers its plain
 // text next to it and marks what it pasted, the note's context menu pastes plain text, and
 // a touch tap offers the paste bar.
+#include "app/views/testdata/formatted_paste.h"
 #include "app/views/testdata/in_process_app.h"
 
 #include "editor/field/views/editor_text_field.h"
@@ -54,11 +55,7 @@ TEST_F(AppPasteTest, AFormattedPasteOffersItsPlainTextAndTheMenuPastesPlain) {
   NoteEditor *editor = open(u"Shopping\n"_s);
   ASSERT_NE(editor, nullptr);
   editor->core().setSelection(markdown::EditorSelection::caret(9));
-  auto *data = new QMimeData;
-  data->setHtml(u"<p>Buy <b>milk</b> today</p>"_s);
-  data->setText(u"Buy milk today"_s);
-  QGuiApplication::clipboard()->setMimeData(data);
-  QTest::keyClick(&editor->textField(), Qt::Key_V, Qt::ControlModifier);
+  pasteFormatted(editor->textField(), u"<p>Buy <b>milk</b> today</p>"_s, u"Buy milk today"_s);
   PasteOptionsChip *chip = nullptr;
   waitUntil([&] {
     chip = editor->findChild<PasteOptionsChip *>(u"paste-chip"_s);

@@ -3,12 +3,14 @@
 #include "editor/field/coeditor_carets_overlay.h"
 #include "editor/field/line_index.h"
 #include "editor/field/views/editor_text_field.h"
+#include "kit/theme/interface_scale.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tuvo {
 
@@ -21,10 +23,11 @@ CoEditorCaretsLayer::CoEditorCaretsLayer(EditorTextField &field, CoEditorCaretsO
   setObjectName(QStringLiteral("coeditor-carets"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
-  QFont font = field.font();
-  font.setPixelSize(int(kLabelFontSize));
-  font.setWeight(QFont::Normal);
-  m_painter.setLabelFont(font);
+  followZoom();
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    followZoom();
+    update();
+  });
   field.viewport()->installEventFilter(this);
   setGeometry(field.viewport()->rect());
   connect(&field, &EditorTextField::textChanged, this, qOverload<>(&QWidget::update));
@@ -33,6 +36,16 @@ CoEditorCaretsLayer::CoEditorCaretsLayer(EditorTextField &field, CoEditorCaretsO
   rebuild();
   raise();
   show();
+}
+
+void CoEditorCaretsLayer::followZoom() {
+  // The names are laid out at the window's zoom, without the interface text size.
+  const double zoom = interfaceScale().zoom;
+  QFont font = this->font();  // the field's, over whose viewport it lies
+  font.setPixelSize(std::max(1, int(std::lround(kLabelFontSize * zoom))));
+  font.setWeight(QFont::Normal);
+  m_painter.setZoom(zoom);
+  m_painter.setLabelFont(font);
 }
 
 void CoEditorCaretsLayer::setDark(bool dark) {

@@ -33,6 +33,7 @@ protected:
 
 private:
   void rebuild();
+  void followZoom();
   [[nodiscard]] PresenceGeometry geometry() const;
 
   QPointer<EditorTextField> m_field;

@@ -5,9 +5,11 @@
 #include "kit/icon_set.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/key_cap_label.h"
-#include "kit/theme/font_library.h"
 #include "kit/theme/text_style.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/ui_theme.h"
+#include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
@@ -31,21 +33,28 @@ constexpr int kChipHeight = 24;
 constexpr int kRowHeight = 32;
 constexpr int kMenuPadding = 6;
 
-QFont pasteOptionsFont(const Colour &colour, double size) {
-  return FontLibrary::fontFor(makeTextStyle(colour, 16.0 / size, size, 400));
+// Every length here is written before the window's zoom; these give it at the current one.
+double zoomed(double px) { return interfaceScale().length(px); }
+int zoomedPx(double px) { return interfaceScale().lengthPx(px); }
+
+// The card's text at the interface text size, kept there when the zoom changes.
+void setPasteOptionsFont(QWidget &view, const Colour &colour, double size) {
+  setInterfaceFont(view, makeTextStyle(colour, 16.0 / size, size, 400));
 }
 
 }  // namespace
 
-PasteOptionsPlacement placePasteOptions(QRectF anchor, QSizeF chip, QSizeF menu, QSizeF area) {
+PasteOptionsPlacement placePasteOptions(QRectF anchor, QSizeF chip, QSizeF menu, QSizeF area, double zoom) {
   const double w = area.width();
   const double h = area.height();
-  double chipTop = anchor.bottom() + 16;
-  if (chipTop + chip.height() > h) chipTop = anchor.top() - 16 - chip.height();
-  const double chipLeft = std::max(0.0, std::min(anchor.left() - 18, w - chip.width()));
+  const double below = 16 * zoom;
+  const double gap = 6 * zoom;
+  double chipTop = anchor.bottom() + below;
+  if (chipTop + chip.height() > h) chipTop = anchor.top() - below - chip.height();
+  const double chipLeft = std::max(0.0, std::min(anchor.left() - 18 * zoom, w - chip.width()));
   const double menuLeft = std::max(0.0, std::min(chipLeft, w - menu.width()));
-  double menuTop = chipTop + chip.height() + 6;
-  if (menuTop + menu.height() > h) menuTop = chipTop - 6 - menu.height();
+  double menuTop = chipTop + chip.height() + gap;
+  if (menuTop + menu.height() > h) menuTop = chipTop - gap - menu.height();
   return {QRectF(QPointF(chipLeft, chipTop), chip), QRectF(QPointF(menuLeft, menuTop), menu)};
 }
 
@@ -63,7 +72,7 @@ PickerOptionRow::PickerOptionRow(const QString &label, bool selected, QWidget *p
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName(label);
   setCheckable(false);
-  setFont(pasteOptionsFont(currentUiTheme(this).text, 14));
+  setPasteOptionsFont(*this, currentUiTheme(this).text, 14);
   setAttribute(Qt::WA_Hover);
 }
 
@@ -74,7 +83,7 @@ void PickerOptionRow::setHighlighted(bool highlighted) {
 }
 
 QSize PickerOptionRow::sizeHint() const {
-  return {8 + 14 + 9 + fontMetrics().horizontalAdvance(text()) + 8, kRowHeight};
+  return {zoomedPx(8 + 14 + 9) + fontMetrics().horizontalAdvance(text()) + zoomedPx(8), zoomedPx(kRowHeight)};
 }
 
 void PickerOptionRow::enterEvent(QEnterEvent *event) {
@@ -88,14 +97,16 @@ void PickerOptionRow::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   if (m_highlighted) {
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 7, 7);
+    path.addRoundedRect(QRectF(rect()), zoomed(7), zoomed(7));
     p.fillPath(path, ui.hoverFill(ui.surface).toQColor());
   }
-  const QRectF tick(8, (height() - 14) / 2.0, 14, 14);
+  const double glyph = zoomed(14);
+  const QRectF tick(zoomed(8), (height() - glyph) / 2.0, glyph, glyph);
   if (m_selected) paintGlyph(p, iconTick(), tick, ui.accent.toQColor());
   p.setPen(ui.text.toQColor());
   p.setFont(font());
-  const QRect label(8 + 14 + 9, 0, width() - (8 + 14 + 9) - 8, height());
+  const int labelLeft = zoomedPx(8 + 14 + 9);
+  const QRect label(labelLeft, 0, width() - labelLeft - zoomedPx(8), height());
   p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
 }
 
@@ -108,7 +119,7 @@ PasteOptionsChip::PasteOptionsChip(QWidget *parent) : QAbstractButton(parent) {
   setAccessibleDescription(u"Paste options"_s);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
-  setFont(pasteOptionsFont(currentUiTheme(this).text, 12));
+  setPasteOptionsFont(*this, currentUiTheme(this).text, 12);
   setAttribute(Qt::WA_Hover);
 }
 
@@ -119,7 +130,7 @@ void PasteOptionsChip::setOpen(bool open) {
 }
 
 QSize PasteOptionsChip::sizeHint() const {
-  return {8 + 13 + 5 + fontMetrics().horizontalAdvance(text()) + 5 + 11 + 7, kChipHeight};
+  return {zoomedPx(8 + 13 + 5) + fontMetrics().horizontalAdvance(text()) + zoomedPx(5 + 11 + 7), zoomedPx(kChipHeight)};
 }
 
 void PasteOptionsChip::enterEvent(QEnterEvent *event) {
@@ -139,19 +150,21 @@ void PasteOptionsChip::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), zoomed(7), zoomed(7));
   p.fillPath(path, (m_hovered ? ui.hoverFill(ui.surface) : ui.surface).toQColor());
   p.setPen(QPen(ui.border.toQColor(), 1));
   p.drawPath(path);
-  double x = 8;
-  paintGlyph(p, iconText(), QRectF(x, (height() - 13) / 2.0, 13, 13), ui.textSecondary.toQColor());
-  x += 13 + 5;
+  double x = zoomed(8);
+  const double glyph = zoomed(13);
+  paintGlyph(p, iconText(), QRectF(x, (height() - glyph) / 2.0, glyph, glyph), ui.textSecondary.toQColor());
+  x += glyph + zoomed(5);
   const int textWidth = fontMetrics().horizontalAdvance(text());
   p.setPen(ui.text.toQColor());
   p.setFont(font());
   p.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-  x += textWidth + 5;
-  paintGlyph(p, iconChevronDown(), QRectF(x, (height() - 11) / 2.0, 11, 11), ui.textMuted.toQColor());
+  x += textWidth + zoomed(5);
+  const double chevron = zoomed(11);
+  paintGlyph(p, iconChevronDown(), QRectF(x, (height() - chevron) / 2.0, chevron, chevron), ui.textMuted.toQColor());
 }
 
 // --- PasteOptionsMenu ---
@@ -160,9 +173,9 @@ PasteOptionsMenu::PasteOptionsMenu(std::optional<QString> shortcut, std::functio
                                    std::function<void()> plainInstead, QWidget *parent)
     : QWidget(parent) {
   setObjectName(u"paste-menu"_s);
-  setFixedWidth(kWidth);
+  setScaledFixedWidth(*this, kWidth);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
+  setScaledMargins(*column, kMenuPadding, kMenuPadding, kMenuPadding, kMenuPadding);
   column->setSpacing(0);
   m_keep = new PickerOptionRow(u"Keep formatting"_s, true, this);
   m_keep->setObjectName(u"paste-keep-formatting"_s);
@@ -187,18 +200,18 @@ PasteOptionsMenu::PasteOptionsMenu(std::optional<QString> shortcut, std::functio
     QPalette pal = divider->palette();
     pal.setColor(QPalette::Window, ui.divider.toQColor());
     divider->setPalette(pal);
-    column->addSpacing(4);
+    addScaledSpacing(*column, 4);
     auto *inset = new QHBoxLayout;
-    inset->setContentsMargins(6, 0, 6, 0);
+    setScaledMargins(*inset, 6, 0, 6, 0);
     inset->addWidget(divider);
     column->addLayout(inset);
-    column->addSpacing(4);
+    addScaledSpacing(*column, 4);
     m_footer = new QWidget(this);
     auto *line = new QHBoxLayout(m_footer);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(6);
+    setScaledMargins(*line, 8, 4, 8, 4);
+    setScaledSpacing(*line, 6);
     auto *hint = new QLabel(u"Next time, paste plain with"_s, m_footer);
-    hint->setFont(pasteOptionsFont(ui.textMuted, 12));
+    setPasteOptionsFont(*hint, ui.textMuted, 12);
     QPalette hintPal = hint->palette();
     hintPal.setColor(QPalette::WindowText, ui.textMuted.toQColor());
     hint->setPalette(hintPal);
@@ -220,7 +233,7 @@ void PasteOptionsMenu::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), zoomed(12), zoomed(12));
   p.fillPath(path, ui.surface.toQColor());
   p.setPen(QPen(ui.border.toQColor(), 1));
   p.drawPath(path);
@@ -265,8 +278,11 @@ void PasteOptionsOverlay::setOpen(bool open) {
 void PasteOptionsOverlay::place() {
   QWidget *area = m_area.data();
   if (!area) return;
-  const QSizeF menuSize = m_menu ? QSizeF(m_menu->size()) : QSizeF(PasteOptionsMenu::kWidth, 0);
-  const PasteOptionsPlacement at = placePasteOptions(m_inputs.anchor, m_chip->sizeHint(), menuSize, area->size());
+  // A menu shown across a zoom change takes its new size here.
+  if (m_menu) m_menu->adjustSize();
+  const QSizeF menuSize = m_menu ? QSizeF(m_menu->size()) : QSizeF(zoomed(PasteOptionsMenu::kWidth), 0);
+  const PasteOptionsPlacement at =
+      placePasteOptions(m_inputs.anchor, m_chip->sizeHint(), menuSize, area->size(), interfaceScale().zoom);
   m_chip->setGeometry(at.chip.toRect());
   m_chip->raise();
   if (m_menu) {
@@ -331,7 +347,9 @@ void PastedRangeHighlight::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(tint);
-  p.drawRoundedRect(band->adjusted(-6, -2, 6, 2), 6, 6);
+  const double x = zoomed(6);
+  const double y = zoomed(2);
+  p.drawRoundedRect(band->adjusted(-x, -y, x, y), x, x);
 }
 
 bool PastedRangeHighlight::eventFilter(QObject *watched, QEvent *event) {

@@ -13,12 +13,14 @@
 
 namespace tuvo {
 
-// Where chip and menu sit in an area of the given size, both kept inside it.
+// Where chip and menu sit in an area of the given size, both kept inside it; their gaps to the
+// anchor and to each other are at the window's zoom.
 struct PasteOptionsPlacement {
   QRectF chip;
   QRectF menu;
 };
-[[nodiscard]] PasteOptionsPlacement placePasteOptions(QRectF anchor, QSizeF chip, QSizeF menu, QSizeF area);
+[[nodiscard]] PasteOptionsPlacement placePasteOptions(QRectF anchor, QSizeF chip, QSizeF menu, QSizeF area,
+                                                      double zoom = 1);
 
 // One row of a picker menu: a tick slot and the label; highlighted rows are tinted.
 class PickerOptionRow final : public QAbstractButton {

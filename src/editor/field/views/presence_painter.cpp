@@ -26,12 +26,13 @@ QColor withOpacity(QColor colour, double opacity) {
 }
 
 // A rounded box whose corner next to the caret stays square.
-QPainterPath labelPath(const QRectF &box, bool above) {
+QPainterPath labelPath(const QRectF &box, bool above, double zoom) {
+  const double radius = kLabelRadius * zoom;
   QPainterPath path;
-  path.addRoundedRect(box, kLabelRadius, kLabelRadius);
+  path.addRoundedRect(box, radius, radius);
   QPainterPath corner;
-  const QPointF at = above ? box.bottomLeft() - QPointF(0, kLabelRadius) : box.topLeft();
-  corner.addRect(QRectF(at, QSizeF(kLabelRadius, kLabelRadius)));
+  const QPointF at = above ? box.bottomLeft() - QPointF(0, radius) : box.topLeft();
+  corner.addRect(QRectF(at, QSizeF(radius, radius)));
   return path.united(corner);
 }
 
@@ -65,14 +66,22 @@ void PresencePainter::setLabelFont(const QFont &font) {
   m_labels.clear();
 }
 
+void PresencePainter::setZoom(double zoom) {
+  const double sane = std::isfinite(zoom) && zoom > 0 ? zoom : 1;
+  if (sane == m_zoom) return;
+  m_zoom = sane;
+  m_labels.clear();
+}
+
 const PresencePainter::LaidLabel &PresencePainter::label(const QString &name) {
   auto it = m_labels.find(name);
   if (it == m_labels.end()) {
     const QFontMetricsF metrics(m_labelFont);
-    const QString text = metrics.elidedText(name, Qt::ElideRight, kLabelMaxWidth);
+    const double room = kLabelMaxWidth * m_zoom;
+    const QString text = metrics.elidedText(name, Qt::ElideRight, room);
     const double height =
         std::round(m_labelFont.pixelSize() > 0 ? m_labelFont.pixelSize() * kLabelLineHeight : metrics.height());
-    it = m_labels.insert(name, {text, QSizeF(std::min(kLabelMaxWidth, metrics.horizontalAdvance(text)), height)});
+    it = m_labels.insert(name, {text, QSizeF(std::min(room, metrics.horizontalAdvance(text)), height)});
   }
   return *it;
 }
@@ -81,6 +90,9 @@ PresencePaintPlan PresencePainter::plan(const PresenceGeometry &g, QStringView c
   PresencePaintPlan out;
   if (m_state.carets.isEmpty() || !g.caretRect) return out;
   const QRectF field = g.field;
+  const double z = m_zoom;
+  const double padX = kLabelPadX * z;
+  const double slop = kHoverSlop * z;
   // One comparison of the texts serves every offset of the frame.
   const std::optional<ChangedRange> change =
       m_state.text == currentText ? std::nullopt : std::optional(changedRange(m_state.text, currentText));
@@ -110,27 +122,27 @@ PresencePaintPlan PresencePainter::plan(const PresenceGeometry &g, QStringView c
     if (!r) r = g.caretRect(h);
     if (!r || r->bottom() <= field.top() || r->top() >= field.bottom()) continue;
     const QColor paint = withOpacity(personColour(c.colourKey, m_dark), c.dimmed ? kDimmedCaretOpacity : 1.0);
-    const double left = std::max(r->left() - 1, field.left());
-    const double right = std::min(r->left() + 1, field.right());
+    const double left = std::max(r->left() - z, field.left());
+    const double right = std::min(r->left() + z, field.right());
     const double top = std::max(r->top(), field.top());
     const double bottom = std::min(r->bottom(), field.bottom());
     out.carets.append({QRectF(QPointF(left, top), QPointF(right, bottom)), paint});
-    const bool hovered = m_pointer && m_pointer->x() >= r->left() - kHoverSlop &&
-                         m_pointer->x() < r->right() + kHoverSlop && m_pointer->y() >= r->top() - kHoverSlop &&
-                         m_pointer->y() < r->bottom() + kHoverSlop;
+    const bool hovered = m_pointer && m_pointer->x() >= r->left() - slop && m_pointer->x() < r->right() + slop &&
+                         m_pointer->y() >= r->top() - slop && m_pointer->y() < r->bottom() + slop;
     if (!c.dimmed && (m_named.contains(c.userKey) || hovered)) {
       const LaidLabel &laid = label(c.displayName);
       const double w = laid.size.width();
       const double lh = laid.size.height();
-      const double x = std::max(0.0, std::min(r->left() - 1, m_width - (w + 2 * kLabelPadX)));
-      double y = r->top() - (lh + 3);
+      const double x = std::max(0.0, std::min(r->left() - z, m_width - (w + 2 * padX)));
+      double y = r->top() - (lh + 3 * z);
       const bool above = y >= 0;
       if (!above) y = r->bottom();
-      const QRectF box(x, y, w + 2 * kLabelPadX, lh + 3);
-      out.labels.append({c.userKey, box, above, laid.text, QPointF(x + kLabelPadX, y + kLabelPadY), paint});
+      const QRectF box(x, y, w + 2 * padX, lh + 3 * z);
+      out.labels.append({c.userKey, box, above, laid.text, QPointF(x + padX, y + kLabelPadY * z), paint});
     } else if (r->top() >= field.top()) {
       out.tabs.append(
-          {QRectF(QPointF(r->left() - 2.5, r->top() - 1.5), QPointF(r->left() + 2.5, r->top() + 2.5)), paint});
+          {QRectF(QPointF(r->left() - 2.5 * z, r->top() - 1.5 * z), QPointF(r->left() + 2.5 * z, r->top() + 2.5 * z)),
+           paint});
     }
   }
   return out;
@@ -148,9 +160,10 @@ void PresencePainter::paint(QPainter &painter, const PresencePaintPlan &plan) co
   for (const auto &label : plan.labels) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(label.colour);
-    painter.drawPath(labelPath(label.box, label.above));
+    painter.drawPath(labelPath(label.box, label.above, m_zoom));
     painter.setPen(Qt::white);
-    const QRectF textBox(label.textAt, QSizeF(label.box.width() - 2 * kLabelPadX, label.box.height() - 3));
+    const QRectF textBox(label.textAt,
+                         QSizeF(label.box.width() - 2 * kLabelPadX * m_zoom, label.box.height() - 3 * m_zoom));
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label.text);
   }
   painter.restore();

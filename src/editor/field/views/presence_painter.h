@@ -73,6 +73,7 @@ struct PresencePaintPlan {
 
 class PresencePainter {
 public:
+  // Before the window's zoom, as every length of the painter's.
   static constexpr double kLabelMaxWidth = 160;
   static constexpr double kSelectionOpacity = 0.22;
   static constexpr double kDimmedSelectionOpacity = 0.10;
@@ -83,7 +84,11 @@ public:
   void setNamed(QSet<QString> userKeys) { m_named = std::move(userKeys); }
   void setPointer(std::optional<QPointF> pointer) { m_pointer = pointer; }
   void setDark(bool dark) { m_dark = dark; }
+  // The label's font at the zoom.
   void setLabelFont(const QFont &font);
+  // The window's zoom: the carets' bars, tabs, labels and the pointer's slop are drawn at it.
+  void setZoom(double zoom);
+  [[nodiscard]] double zoom() const { return m_zoom; }
   // The painter's own width: labels stay inside it.
   void setWidth(double width) { m_width = width; }
 
@@ -103,6 +108,7 @@ private:
   std::optional<QPointF> m_pointer;
   bool m_dark = false;
   QFont m_labelFont;
+  double m_zoom = 1;
   double m_width = 0;
   QHash<QString, LaidLabel> m_labels;
 };

@@ -512,6 +512,8 @@ SlashCommandPanel::SlashCommandPanel(SlashCommandMenu &menu, QWidget *parent) : 
     m_search->setPlaceholderText(QStringLiteral("Search commands"));
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // The size of a row's title, kept there when the zoom or the text size changes.
+    setInterfaceFont(*m_search, m_search->font(), 13);
     m_search->setText(menu.searchText());
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_menu.setQuery(text); });

@@ -12,7 +12,7 @@ class CaretMarkerView final : public QWidget {
   Q_OBJECT
 
 public:
-  static constexpr int kSize = 14;
+  static constexpr int kSize = 14;  // before the window's zoom
   // Over `window`, centred on the caret's top at `globalTop`.
   CaretMarkerView(QWidget &window, QPointF globalTop, QColor colour);
   [[nodiscard]] QPointF anchor() const { return m_anchor; }
@@ -23,6 +23,7 @@ protected:
 private:
   QPointF m_anchor;
   QColor m_colour;
+  double m_zoom;
   QVariantAnimation *m_grow;
 };
 

@@ -156,7 +156,7 @@ TEST(SmallEditorViews, CodeHeaderWithoutLanguageKeepsTheCopyControlAtTheRight) {
   QTest::mouseClick(copy, Qt::LeftButton);
   EXPECT_EQ(copies, 1);
 
-  NewerVersionBlock block(*ThemePalettes::riverbankLight());
+  NewerVersionBlock block;
   EXPECT_EQ(NewerVersionBlock::message(), u"Needs a newer Tuvo Notes"_s);
   EXPECT_EQ(block.height(), 32);
 }

@@ -289,21 +289,32 @@ QString AttachmentDownloadBadge::text() const {
   return m_compact ? QString() : downloadFailureText(m_address);
 }
 
+void AttachmentDownloadBadge::setScale(double scale, double radius) {
+  const bool changed = (scale > 0 && scale != m_scale) || radius != m_radius;
+  if (!changed) return;
+  if (scale > 0) m_scale = scale;
+  m_radius = radius;
+  resizeEvent(nullptr);
+  update();
+}
+
 void AttachmentDownloadBadge::resizeEvent(QResizeEvent *) {
   QList<QAbstractButton *> buttons;
   if (m_retry) buttons.append(m_retry);
   if (m_open) buttons.append(m_open);
-  double total = -4;
-  for (QAbstractButton *b : buttons) total += b->sizeHint().width() + 4;
+  const double k = m_scale;
+  const double between = 4 * k;
+  double total = -between;
+  for (QAbstractButton *b : buttons) total += b->sizeHint().width() + between;
   double x = (width() - total) / 2;
-  const double glyph = m_compact ? 18 : 22;
-  const double textRoom = m_compact ? 0 : 6 + 18;
-  const double gap = m_compact ? 6 : 12;
+  const double glyph = (m_compact ? 18 : 22) * k;
+  const double textRoom = (m_compact ? 0 : 6 + 18) * k;
+  const double gap = (m_compact ? 6 : 12) * k;
   const double buttonHeight = buttons.isEmpty() ? 0 : buttons.first()->sizeHint().height();
   const double top = (height() - (glyph + textRoom + (buttons.isEmpty() ? 0 : gap + buttonHeight))) / 2;
   for (QAbstractButton *b : buttons) {
     b->setGeometry(QRectF(x, top + glyph + textRoom + gap, b->sizeHint().width(), buttonHeight).toRect());
-    x += b->sizeHint().width() + 4;
+    x += b->sizeHint().width() + between;
   }
 }
 
@@ -314,30 +325,31 @@ void AttachmentDownloadBadge::paintEvent(QPaintEvent *) {
   QPainterPath frame;
   frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
   p.fillPath(frame, theme.surface.toQColor());
+  const double k = m_scale;
   QFont font = this->font();
-  font.setPixelSize(13);
+  font.setPixelSize(std::max(1, int(std::lround(13 * k))));
   p.setFont(font);
   if (m_fetching) {
     const QString label = text();
-    const double w = label.isEmpty() ? 0 : 8 + QFontMetricsF(font).horizontalAdvance(label);
-    const QSizeF pill(12 + 16 + w + 12, 8 + 16 + 8);
+    const double w = label.isEmpty() ? 0 : 8 * k + QFontMetricsF(font).horizontalAdvance(label);
+    const QSizeF pill((12 + 16) * k + w + 12 * k, (8 + 16 + 8) * k);
     const QRectF box(QPointF((width() - pill.width()) / 2, (height() - pill.height()) / 2), pill);
     QColor fill = theme.surface.toQColor();
     fill.setAlphaF(0.85f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(box, 12, 12);
+    p.drawRoundedRect(box, 12 * k, 12 * k);
     QColor text = theme.text.toQColor();
     QColor track = text;
     track.setAlphaF(0.2f);
-    const QRectF ring(box.left() + 12, box.top() + 8, 16, 16);
-    p.setPen(QPen(track, 1.75));
+    const QRectF ring(box.left() + 12 * k, box.top() + 8 * k, 16 * k, 16 * k);
+    p.setPen(QPen(track, 1.75 * k));
     p.drawEllipse(ring);
-    p.setPen(QPen(text, 1.75));
+    p.setPen(QPen(text, 1.75 * k));
     p.drawArc(ring, 90 * 16, -90 * 16);
     if (!label.isEmpty()) {
-      p.drawText(QRectF(ring.right() + 8, box.top(), w, box.height()), Qt::AlignVCenter,
-                 QFontMetricsF(font).elidedText(label, Qt::ElideRight, std::max(0.0, width() - 60.0)));
+      p.drawText(QRectF(ring.right() + 8 * k, box.top(), w, box.height()), Qt::AlignVCenter,
+                 QFontMetricsF(font).elidedText(label, Qt::ElideRight, std::max(0.0, width() - 60.0 * k)));
     }
     return;
   }
@@ -346,15 +358,15 @@ void AttachmentDownloadBadge::paintEvent(QPaintEvent *) {
   p.setPen(QPen(border, 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(frame);
-  const double glyph = m_compact ? 18 : 22;
-  const double textRoom = m_compact ? 0 : 6 + 18;
+  const double glyph = (m_compact ? 18 : 22) * k;
+  const double textRoom = (m_compact ? 0 : 6 + 18) * k;
   const bool buttons = m_retry || m_open;
   const double buttonHeight = buttons ? (m_retry ? m_retry : m_open)->sizeHint().height() : 0;
-  const double top = (height() - (glyph + textRoom + (buttons ? (m_compact ? 6 : 12) + buttonHeight : 0))) / 2;
+  const double top = (height() - (glyph + textRoom + (buttons ? (m_compact ? 6 : 12) * k + buttonHeight : 0))) / 2;
   drawImageGlyph(p, QPointF(width() / 2.0, top + glyph / 2), glyph, theme.textMuted.toQColor());
   if (!m_compact) {
     p.setPen(theme.textMuted.toQColor());
-    p.drawText(QRectF(22, top + glyph + 6, std::max(0, width() - 44), 18), Qt::AlignCenter, text());
+    p.drawText(QRectF(22 * k, top + glyph + 6 * k, std::max(0.0, width() - 44 * k), 18 * k), Qt::AlignCenter, text());
   }
 }
 
@@ -478,6 +490,7 @@ void ImageBlock::refreshChrome() {
                                                this);
       m_download->show();
     }
+    m_download->setScale(m_config.scale, cornerRadius());
   } else if (m_download) {
     delete m_download;
     m_download = nullptr;

@@ -72,6 +72,8 @@ public:
   AttachmentDownloadBadge(QString address, bool fetching, double radius, bool compact, std::function<void()> retry,
                           QWidget *parent = nullptr);
   [[nodiscard]] QString text() const;
+  // The note's zoom, which its glyph, line and gaps are drawn at, and the tile's corner radius at it.
+  void setScale(double scale, double radius);
   [[nodiscard]] QAbstractButton *retryButton() const { return m_retry; }
   [[nodiscard]] QAbstractButton *openButton() const { return m_open; }
 
@@ -84,6 +86,7 @@ private:
   bool m_fetching;
   double m_radius;
   bool m_compact;
+  double m_scale = 1;
   QAbstractButton *m_retry = nullptr;
   QAbstractButton *m_open = nullptr;
 };

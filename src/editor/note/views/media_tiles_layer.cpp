@@ -15,6 +15,7 @@
 #include "editor/note/views/image_block.h"
 #include "editor/note/views/video_block.h"
 #include "editor/note/views/image_viewer_page.h"
+#include "editor/note/views/newer_version_block.h"
 #include "editor/note/views/note_editor.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/views/voice_note_tile.h"
@@ -35,30 +36,6 @@
 namespace tuvo {
 
 namespace {
-
-// A card of the tile's size for kinds whose own views come later.
-class PlainMediaCard final : public QWidget {
-public:
-  PlainMediaCard(QString label, QWidget *parent) : QWidget(parent), m_label(std::move(label)) {}
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    const UiTheme &theme = currentUiTheme(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p.fillPath(frame, theme.surface.toQColor());
-    p.setPen(QPen(theme.border.toQColor(), 1));
-    p.drawPath(frame);
-    p.setPen(theme.textSecondary.toQColor());
-    p.drawText(QRectF(rect()).adjusted(14, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width() - 28)));
-  }
-
-private:
-  QString m_label;
-};
 
 // "Add a title" above media that opens the note.
 class TitleAboveCard final : public QAbstractButton {
@@ -102,6 +79,12 @@ public:
     const double top = plan.titleRoom + (sized ? kMediaTileMargin * plan.scale / 2 : 0);
     const double w = sized ? plan.size.width : plan.width;
     const double h = sized ? plan.size.height : plan.height - plan.titleRoom;
+    if (auto *newer = qobject_cast<NewerVersionBlock *>(content)) {
+      // Lower than its place: in the middle of it.
+      const double own = newer->height();
+      content->setGeometry(QRectF(0, top + std::max(0.0, (h - own) / 2), w, own).toAlignedRect());
+      return;
+    }
     content->setGeometry(QRectF(0, top, w, h).toAlignedRect());
   }
 
@@ -566,10 +549,11 @@ void MediaTilesLayer::buildTile(Tile &tile, const MediaTilePlan &plan, const Att
       break;
     case MediaTileKind::other: {
       if (!frame.content) {
-        frame.content = new PlainMediaCard(QStringLiteral("Made with a newer version"), &frame);
+        frame.content = new NewerVersionBlock(&frame);
         frame.content->setObjectName(plan.key + QStringLiteral("-card"));
         frame.content->show();
       }
+      if (auto *newer = qobject_cast<NewerVersionBlock *>(frame.content)) newer->setScale(plan.scale);
       frame.tap = {};
       break;
     }

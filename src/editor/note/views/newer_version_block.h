@@ -4,8 +4,6 @@
 
 namespace tuvo {
 
-class UiTheme;
-
 // Stands in for an attachment of a kind this version cannot show. No action.
 class NewerVersionBlock final : public QWidget {
   Q_OBJECT
@@ -13,18 +11,19 @@ class NewerVersionBlock final : public QWidget {
 public:
   static constexpr int kHeight = 32;
 
-  explicit NewerVersionBlock(const UiTheme &theme, QWidget *parent = nullptr);
+  explicit NewerVersionBlock(QWidget *parent = nullptr);
 
   [[nodiscard]] static QString message() { return QStringLiteral("Needs a newer Tuvo Notes"); }
-  [[nodiscard]] QSize sizeHint() const override { return {240, kHeight}; }
+  // The note text's zoom, which its box and line are drawn at.
+  void setScale(double scale);
+  [[nodiscard]] double scale() const { return m_scale; }
+  [[nodiscard]] QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  QColor m_fill;
-  QColor m_border;
-  QColor m_text;
+  double m_scale = 1;
 };
 
 }  // namespace tuvo

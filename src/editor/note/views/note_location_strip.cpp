@@ -3,6 +3,8 @@
 #include "kit/views/menu_view.h"  // completes the row's menu handle
 #include "editor/note/folder_path.h"
 #include "kit/views/path_breadcrumbs.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
 
 #include <QMouseEvent>
 
@@ -26,7 +28,7 @@ PathBreadcrumbsStyle rowStyle() {
 NoteLocationStrip::NoteLocationStrip(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("note-location-strip"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(kHeight);
+  setScaledFixedHeight(*this, kHeight);
   setCursor(Qt::PointingHandCursor);
   m_row = new PathBreadcrumbs(rowConfig(m_parts), this, rowStyle());
   watchRow();
@@ -52,11 +54,11 @@ QStringList NoteLocationStrip::partNames() const {
 }
 
 QSize NoteLocationStrip::sizeHint() const {
-  return {m_row->sizeHint().width(), kHeight};
+  return {m_row->sizeHint().width(), interfaceScale().lengthPx(kHeight)};
 }
 
 QSize NoteLocationStrip::minimumSizeHint() const {
-  return {0, kHeight};
+  return {0, interfaceScale().lengthPx(kHeight)};
 }
 
 void NoteLocationStrip::watchRow() {

@@ -20,6 +20,7 @@ class NoteLocationStrip final : public QWidget {
   Q_OBJECT
 
 public:
+  // Before the window's zoom.
   static constexpr int kHeight = 16;
 
   explicit NoteLocationStrip(QWidget *parent = nullptr);

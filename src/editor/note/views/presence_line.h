@@ -14,6 +14,7 @@ class PresenceLine final : public QWidget {
   Q_OBJECT
 
 public:
+  // Before the window's zoom; the editor places it at the zoom.
   static constexpr double kHeight = 16;
 
   explicit PresenceLine(QWidget *parent = nullptr);
