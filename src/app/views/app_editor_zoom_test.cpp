@@ -29,6 +29,8 @@
 #include "editor/note/views/table_grips.h"
 #include "editor/note/views/task_details_overlay.h"
 #include "editor/note/views/video_block.h"
+#include "kit/views/key_cap_label.h"
+#include "kit/views/path_breadcrumbs.h"
 #include "model/records/folder_store.h"
 #include "settings/app_settings.h"
 #include "testing/voice/await_task.h"
@@ -62,7 +64,8 @@ class AppEditorZoomTest : public AppHourEditorTest {
 protected:
   // A calculation, a checklist with an empty line under it, a list, a task with details, a code
   // block, a table, a picture, a recording, a file, a video, a picture linked from the web that
-  // did not load and an attachment of a kind made by a newer version; the note sits in a folder.
+  // did not load and an attachment of a kind made by a newer version; the note sits in a folder
+  // inside a folder.
   NoteEditor *openFullNote() {
     AttachmentStore &blobs = app->voiceServices()->blobs();
     QImage picture(320, 240, QImage::Format_RGB32);
@@ -115,7 +118,9 @@ protected:
     if (!editor) return nullptr;
     // Tall enough that every tile stays on screen at the larger zoom.
     app->window()->resize(1000, 1600);
-    const std::optional<FolderNode> folder = app->folders()->createFolder(u"Trips"_s, std::nullopt);
+    const std::optional<FolderNode> trips = app->folders()->createFolder(u"Trips"_s, std::nullopt);
+    const std::optional<FolderNode> folder =
+        trips ? app->folders()->createFolder(u"Lakes"_s, trips->id) : std::optional<FolderNode>();
     if (folder) (void)app->folders()->fileNotes({m_noteId}, folder->id);
     app->notes().updateContent(m_noteId, body, {}, attachments, std::nullopt, false);
     waitUntil([&] {
@@ -157,6 +162,13 @@ QRect inkIn(const QImage &shown, const QRect &within, int grey) {
     for (int x = area.left(); x <= area.right(); ++x)
       if (qGray(shown.pixel(x, y)) < grey) ink |= QRect(x, y, 1, 1);
   return ink;
+}
+
+// The names of the folders above the note, in its location strip.
+QList<PathCrumb *> locationCrumbs(NoteEditor &editor) {
+  NoteLocationStrip *strip = shownChild<NoteLocationStrip>(editor);
+  auto *row = strip ? strip->findChild<PathBreadcrumbs *>() : nullptr;
+  return row ? row->crumbs() : QList<PathCrumb *>();
 }
 
 // Grown with the zoom from 100 % to 125 %, and only once.
@@ -274,6 +286,26 @@ TEST_F(AppEditorZoomTest, TheViewsInsideAnOpenNoteFollowAZoomChange) {
        [](NoteEditor &editor) {
          const NoteLocationStrip *strip = shownChild<NoteLocationStrip>(editor);
          return strip ? strip->height() : -1;
+       }},
+      {"the location strip's crumbs: their text",
+       [](NoteEditor &editor) {
+         const QList<PathCrumb *> crumbs = locationCrumbs(editor);
+         int sum = 0;
+         for (const PathCrumb *crumb : crumbs) sum += crumb->width() + QFontMetrics(crumb->font()).height();
+         return crumbs.size() == 2 ? sum : -1;
+       }},
+      {"the location strip's chevron and its gaps between the crumbs",
+       [](NoteEditor &editor) {
+         const QList<PathCrumb *> crumbs = locationCrumbs(editor);
+         return crumbs.size() == 2 ? crumbs[1]->x() - crumbs[0]->geometry().right() : -1;
+       }},
+      {"the linked picture's failed download: its buttons",
+       [](NoteEditor &editor) {
+         const AttachmentDownloadBadge *badge = shownChild<AttachmentDownloadBadge>(editor);
+         const QAbstractButton *retry = badge ? badge->retryButton() : nullptr;
+         const QAbstractButton *open = badge ? badge->openButton() : nullptr;
+         if (!retry || !open) return -1;
+         return retry->width() + retry->height() + open->width() + (open->x() - retry->geometry().right());
        }},
       {"the table's row and column grips",
        [](NoteEditor &editor) {
@@ -425,6 +457,11 @@ TEST_F(AppEditorZoomTest, ThePasteOptionsFollowAZoomChangeWhileTheyShow) {
       {"a row and the menu's padding around it",
        [&] { return menu->keepRow()->height() + menu->keepRow()->x() + menu->keepRow()->y(); }},
       {"the menu's gap under the chip", [&] { return menu->y() - chip->geometry().bottom(); }},
+      {"the key cap in the menu's footer",
+       [&] {
+         const KeyCapLabel *cap = menu->findChild<KeyCapLabel *>();
+         return cap ? cap->width() + cap->height() : -1;
+       }},
   };
   int before[std::size(rows)];
   for (std::size_t i = 0; i < std::size(rows); ++i) before[i] = rows[i].measure();
@@ -435,6 +472,41 @@ TEST_F(AppEditorZoomTest, ThePasteOptionsFollowAZoomChangeWhileTheyShow) {
     SCOPED_TRACE(rows[i].name);
     expectGrownOnce(before[i], rows[i].measure());
   }
+  app->settings().setZoom(1.0);
+}
+
+// A linked picture while it is fetched again: the ring and words of its badge, as painted, at
+// 100 % and again after the zoom went to 125 % while it shows.
+TEST_F(AppEditorZoomTest, TheLinkedPicturesFetchingBadgeFollowsAZoomChange) {
+  NoteEditor *editor = openFullNote();
+  ASSERT_NE(editor, nullptr);
+  app->settings().setZoom(1.0);
+  spinEvents(300);
+  // What Retry marks before it asks for the picture again, without asking the network.
+  QList<Attachment> attachments = editor->core().attachments();
+  for (Attachment &a : attachments)
+    if (const ImageAttachment *image = a.image(); image && image->src) a = a.withPreparing(true, std::nullopt);
+  editor->core().applyAttachments(attachments);
+  const auto fetching = [&]() -> AttachmentDownloadBadge * {
+    auto *badge = editor->findChild<AttachmentDownloadBadge *>(u"image-downloading"_s);
+    return badge && badge->isVisible() ? badge : nullptr;
+  };
+  waitUntil([&] { return fetching() != nullptr; });
+  ASSERT_NE(fetching(), nullptr) << "the badge shows the fetch, not the failure before it";
+  const auto *failed = editor->findChild<AttachmentDownloadBadge *>(u"image-download-failed"_s);
+  EXPECT_FALSE(failed && failed->isVisible());
+  spinEvents(200);
+  const auto painted = [&] {
+    AttachmentDownloadBadge *badge = fetching();
+    if (!badge) return -1;
+    const QImage shown = paintedAtFour(*badge);
+    const QRect ink = inkIn(shown, shown.rect(), 160);
+    return ink.isEmpty() ? -1 : ink.width() + ink.height();
+  };
+  const int small = painted();
+  app->settings().setZoom(1.25);
+  spinEvents(500);
+  expectGrownOnce(small, painted());
   app->settings().setZoom(1.0);
 }
 

@@ -1,6 +1,7 @@
 #include "kit/views/key_cap_label.h"
 
 #include "kit/views/palette_text.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -19,6 +20,17 @@ constexpr int kCapPadY = 2;
 constexpr int kCapMin = 20;
 constexpr double kCapRadius = 4;
 constexpr double kPlainMaxWidth = 160;
+
+// The hint's font at the window's zoom and text size.
+QFont capFont(const Colour &colour, bool tall) {
+  TextStyle style = shortcutHintStyle(colour, tall);
+  style.fontSize = interfaceScale().textSize(kShortcutHintFontSize);
+  return fontOf(style);
+}
+
+double tallLine() {
+  return interfaceScale().textSize(kTallLine);
+}
 
 }  // namespace
 
@@ -42,6 +54,10 @@ KeyCapLabel::KeyCapLabel(QString text, bool plain, QWidget *parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName(m_text);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    updateGeometry();
+    update();
+  });
 }
 
 void KeyCapLabel::setText(const QString &text) {
@@ -54,14 +70,16 @@ void KeyCapLabel::setText(const QString &text) {
 
 QSize KeyCapLabel::sizeHint() const {
   const UiTheme &ui = currentUiTheme(this);
-  const QFont font = fontOf(shortcutHintStyle(ui.textMuted, m_plain));
+  const InterfaceScale &scale = interfaceScale();
+  const QFont font = capFont(ui.textMuted, m_plain);
   if (m_plain) {
-    const QSizeF s = layoutText(m_text, font, kPlainMaxWidth, 2, kTallLine).size();
+    const QSizeF s = layoutText(m_text, font, scale.length(kPlainMaxWidth), 2, tallLine()).size();
     return {int(std::ceil(s.width())), int(std::ceil(s.height()))};
   }
-  const double w = textWidth(m_text, font) + 2 * kCapPadX;
-  const double h = kShortcutHintFontSize * 1.1 + 2 * kCapPadY;
-  return {std::max(kCapMin, int(std::ceil(w))), std::max(kCapMin, int(std::ceil(h)))};
+  const double w = textWidth(m_text, font) + 2 * scale.length(kCapPadX);
+  const double h = scale.textSize(kShortcutHintFontSize) * 1.1 + 2 * scale.length(kCapPadY);
+  const int least = scale.lengthPx(kCapMin);
+  return {std::max(least, int(std::ceil(w))), std::max(least, int(std::ceil(h)))};
 }
 
 void KeyCapLabel::paintEvent(QPaintEvent *) {
@@ -69,15 +87,16 @@ void KeyCapLabel::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   if (m_plain) {
-    const QFont font = fontOf(shortcutHintStyle(ui.textMuted, true));
-    layoutText(m_text, font, width(), 2, kTallLine).paint(p, QPointF(0, 0), ui.textMuted.toQColor());
+    const QFont font = capFont(ui.textMuted, true);
+    layoutText(m_text, font, width(), 2, tallLine()).paint(p, QPointF(0, 0), ui.textMuted.toQColor());
     return;
   }
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(QPen(ui.keyCapBorder.toQColor(), 1));
   p.setBrush(ui.keyCapFill.toQColor());
-  p.drawRoundedRect(box, kCapRadius, kCapRadius);
-  p.setFont(fontOf(shortcutHintStyle(ui.keyCapText)));
+  const double radius = interfaceScale().length(kCapRadius);
+  p.drawRoundedRect(box, radius, radius);
+  p.setFont(capFont(ui.keyCapText, false));
   p.setPen(ui.keyCapText.toQColor());
   p.drawText(rect(), Qt::AlignCenter, m_text);
 }

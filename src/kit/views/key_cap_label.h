@@ -11,7 +11,7 @@ inline constexpr double kShortcutHintFontSize = 11;
 // The text style of shortcut hints; `tall` gives the 14 px line.
 [[nodiscard]] TextStyle shortcutHintStyle(const Colour &colour, bool tall = false);
 
-// One key or key text. Plain: only the text, muted, at most two lines. Otherwise the text
+// One key or key text, at the window's zoom. Plain: only the text, muted, at most two lines. Otherwise the text
 // in a small rounded key cap.
 class KeyCapLabel final : public QWidget {
   Q_OBJECT

@@ -116,7 +116,9 @@ void PathFoldButton::setMenuOpen(bool open) {
 
 QSize PathFoldButton::sizeHint() const {
   const QFontMetricsF fm(font());
-  return {int(std::ceil(fm.horizontalAdvance(text()))) + 2 * m_style.foldPadding, int(std::ceil(fm.height())) + 2};
+  const InterfaceScale &scale = interfaceScale();
+  return {int(std::ceil(fm.horizontalAdvance(text()))) + 2 * scale.lengthPx(m_style.foldPadding),
+          int(std::ceil(fm.height())) + scale.lengthPx(2)};
 }
 
 void PathFoldButton::paintEvent(QPaintEvent *) {
@@ -126,7 +128,8 @@ void PathFoldButton::paintEvent(QPaintEvent *) {
   // Raised while closed, pressed while its menu is open.
   const Colour fill = m_menuOpen ? ui.fillSelected : (underMouse() ? ui.hoverFill(ui.fill) : ui.fill);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_style.foldRadius, m_style.foldRadius);
+  const double radius = interfaceScale().length(m_style.foldRadius);
+  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   p.fillPath(shape, fill.toQColor());
   if (hasFocus()) p.strokePath(shape, QPen(ui.focusOutline.toQColor(), 1));
   p.setPen((isEnabled() ? ui.textSecondary : ui.textMuted).toQColor());
@@ -139,6 +142,7 @@ void PathFoldButton::paintEvent(QPaintEvent *) {
 PathBreadcrumbs::PathBreadcrumbs(PathBreadcrumbsConfig config, QWidget *parent, PathBreadcrumbsStyle style)
     : QWidget(parent), m_config(std::move(config)), m_style(style) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, &PathBreadcrumbs::queueRebuild);
   rebuild();
 }
 
@@ -163,7 +167,8 @@ QList<PathCrumb *> PathBreadcrumbs::crumbs() const {
 
 QFont PathBreadcrumbs::styleFont(bool title) const {
   QFont f = font();
-  f.setPixelSize(title ? m_style.titleSize : m_style.partSize);
+  const double px = interfaceScale().textSize(title ? m_style.titleSize : m_style.partSize);
+  f.setPixelSize(std::max(1, int(std::lround(px))));
   f.setWeight(QFont::Weight(title ? m_style.titleWeight : m_style.partWeight));
   return f;
 }
@@ -181,8 +186,10 @@ void PathBreadcrumbs::rebuild() {
   setObjectName(key);
   const QFont titleFont = styleFont(true);
   const QFont partFont = styleFont(false);
+  // The plan is in lengths before the zoom, like its gaps and limits.
+  const double zoom = interfaceScale().zoom;
   m_plan = planPathRow(m_config.title.title, m_config.title.parts, form, [&](const QString &text, bool title) {
-    return QFontMetricsF(title ? titleFont : partFont).horizontalAdvance(text);
+    return QFontMetricsF(title ? titleFont : partFont).horizontalAdvance(text) / zoom;
   });
 
   const UiTheme &ui = currentUiTheme(this);
@@ -223,7 +230,7 @@ void PathBreadcrumbs::rebuild() {
         }
         auto *crumb = new PathCrumb(link, key, opener, title ? titleFont : partFont, colour.toQColor(), this);
         w = crumb;
-        natural = std::min<double>(crumb->sizeHint().width(), pathPartLimit(form));
+        natural = std::min<double>(crumb->sizeHint().width(), interfaceScale().length(pathPartLimit(form)));
         break;
       }
     }
@@ -238,16 +245,16 @@ void PathBreadcrumbs::rebuild() {
 QSize PathBreadcrumbs::sizeHint() const {
   double w = 0;
   for (double n : m_natural) w += n;
-  return {int(std::ceil(w)), m_style.height};
+  return {int(std::ceil(w)), interfaceScale().lengthPx(m_style.height)};
 }
 
 QSize PathBreadcrumbs::minimumSizeHint() const {
-  return {0, m_style.height};
+  return {0, interfaceScale().lengthPx(m_style.height)};
 }
 
 void PathBreadcrumbs::layoutRow() {
   const double width = this->width();
-  m_shown = m_plan.showAt(width);
+  m_shown = m_plan.showAt(width / interfaceScale().zoom);
   setToolTip(m_shown == PathRowPlan::Show::rowWithTooltip ? m_plan.tooltip : QString());
   const bool visible = m_shown != PathRowPlan::Show::nothing;
   double fixed = 0;
@@ -275,7 +282,7 @@ void PathBreadcrumbs::layoutRow() {
     }
     const int h = item->sizeHint().height() > 0 ? std::min(item->sizeHint().height(), height()) : height();
     int y = (height() - h) / 2;
-    if (item == m_fold && m_config.form == PathForm::line) y += m_style.foldDrop;
+    if (item == m_fold && m_config.form == PathForm::line) y += interfaceScale().lengthPx(m_style.foldDrop);
     if (qobject_cast<GlyphIcon *>(item)) {
       // Icons are centred in their slot: the page icon at the left, chevrons in the middle. An
       // icon keeps its own size, which follows the zoom.
@@ -297,13 +304,16 @@ void PathBreadcrumbs::resizeEvent(QResizeEvent *event) {
 void PathBreadcrumbs::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   // Later: Qt is still walking the children it tells of the change.
-  if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) && !m_rebuildQueued) {
-    m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-      m_rebuildQueued = false;
-      rebuild();
-    }, Qt::QueuedConnection);
-  }
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) queueRebuild();
+}
+
+void PathBreadcrumbs::queueRebuild() {
+  if (m_rebuildQueued) return;
+  m_rebuildQueued = true;
+  QMetaObject::invokeMethod(this, [this] {
+    m_rebuildQueued = false;
+    rebuild();
+  }, Qt::QueuedConnection);
 }
 
 MenuView *PathBreadcrumbs::foldMenu() const {

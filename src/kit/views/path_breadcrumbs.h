@@ -16,6 +16,7 @@ class MenuView;
 // Opens a folder's page; `newTab` when Control was held or the middle button pressed.
 using PathOpener = std::function<void(const QString &folderId, bool newTab)>;
 
+// Lengths and text sizes before the window's zoom.
 struct PathBreadcrumbsStyle {
   int height = 28;
   int titleSize = 14;
@@ -84,7 +85,7 @@ private:
 
 // The page's icon and title and the chain of folders to it, each folder opening its page.
 // Too long a chain folds its middle into "…"; a row that does not fit or had to cut a
-// name carries the whole path as its tooltip.
+// name carries the whole path as its tooltip. It is built again at a new zoom.
 class PathBreadcrumbs final : public QWidget {
   Q_OBJECT
 
@@ -113,6 +114,8 @@ protected:
 
 private:
   void rebuild();
+  // Once, after the events in hand.
+  void queueRebuild();
   void layoutRow();
   [[nodiscard]] QFont styleFont(bool title) const;
 

@@ -6,6 +6,8 @@
 #include "attachments/images/stored_image.h"
 #include "editor/field/views/embedded_block_support.h"
 #include "editor/field/views/image_line_menu.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "voice/voice_player.h"
 
@@ -36,6 +38,9 @@ namespace {
 constexpr int kImageRemoveSize = 30;
 constexpr int kImageRemoveInset = 6;
 constexpr int kImageHandleWidth = 19;
+// A download badge's buttons: the window's own at 100 %, drawn at the note's zoom like the badge.
+constexpr char kDownloadButtonSheet[] =
+    "QToolButton { min-width: 24px; min-height: 24px; border-radius: 7px; font-size: 14px; }";
 
 QImage blurredImageCopy(const QImage &source, double sigma) {
   if (source.isNull()) return source;
@@ -282,6 +287,13 @@ AttachmentDownloadBadge::AttachmentDownloadBadge(QString address, bool fetching,
     const QUrl url(m_address, QUrl::StrictMode);
     connect(m_open, &QAbstractButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
   }
+  sizeButtons();
+}
+
+void AttachmentDownloadBadge::sizeButtons() {
+  const QString sheet = scaledStyleSheet(QString::fromLatin1(kDownloadButtonSheet), InterfaceScale{m_scale, 1});
+  for (QAbstractButton *button : {m_retry, m_open})
+    if (button) button->setStyleSheet(sheet);
 }
 
 QString AttachmentDownloadBadge::text() const {
@@ -294,6 +306,7 @@ void AttachmentDownloadBadge::setScale(double scale, double radius) {
   if (!changed) return;
   if (scale > 0) m_scale = scale;
   m_radius = radius;
+  sizeButtons();
   resizeEvent(nullptr);
   update();
 }
@@ -485,6 +498,13 @@ void ImageBlock::refreshChrome() {
   const bool compact = m_config.size.height < kCompactTileHeight * (m_config.scale > 0 ? m_config.scale : 1);
   const bool linked = img && img->src && !img->pendingBytes;
   if (linked) {
+    // Retry turns a failed download into a fetch, and its end back. Later: the press on Retry
+    // may still be on its way out of the old badge.
+    if (m_download && m_download->fetching() != img->preparing) {
+      m_download->hide();
+      m_download->deleteLater();
+      m_download = nullptr;
+    }
     if (!m_download) {
       m_download = new AttachmentDownloadBadge(*img->src, img->preparing, cornerRadius(), compact, m_config.retryFetch,
                                                this);

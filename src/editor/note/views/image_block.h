@@ -72,7 +72,9 @@ public:
   AttachmentDownloadBadge(QString address, bool fetching, double radius, bool compact, std::function<void()> retry,
                           QWidget *parent = nullptr);
   [[nodiscard]] QString text() const;
-  // The note's zoom, which its glyph, line and gaps are drawn at, and the tile's corner radius at it.
+  [[nodiscard]] bool fetching() const { return m_fetching; }
+  // The note's zoom, which its glyph, line, gaps and buttons are drawn at, and the tile's corner
+  // radius at it.
   void setScale(double scale, double radius);
   [[nodiscard]] QAbstractButton *retryButton() const { return m_retry; }
   [[nodiscard]] QAbstractButton *openButton() const { return m_open; }
@@ -82,6 +84,8 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  void sizeButtons();
+
   QString m_address;
   bool m_fetching;
   double m_radius;
