@@ -501,8 +501,9 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     area->setChecked(link.has_value());
     area->setFlat(true);
     area->setEnabled(m.canAct());
-    auto *knob = new CompactSwitch(link.has_value(), area, CompactSwitchStyle{.disabledOpacity = 0.45});
-    area->setFixedSize(knob->size());
+    const CompactSwitchStyle look{.disabledOpacity = 0.45};
+    new CompactSwitch(link.has_value(), area, look);
+    setScaledFixedSize(*area, look.width, look.height);
     const bool wanted = !link.has_value();
     connect(area, &QPushButton::clicked, this, [this, wanted] { m_model->setLink(wanted); });
     line->addWidget(area);
