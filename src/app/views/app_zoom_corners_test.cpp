@@ -174,6 +174,77 @@ protected:
   ShareDialog *dialog() { return shownIn<ShareDialog>(*app->window()); }
 };
 
+// The share dialog and the sheet that shares with someone are as wide as the zoom of the moment
+// makes them, and stay inside a window made smaller while they show.
+TEST_F(AppZoomCornersShareTest, TheSharePanelsFollowTheZoomAndTheWindow) {
+  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
+  struct Panel {
+    const char *name;
+    std::function<QWidget *()> open;
+    std::function<void()> close;
+  };
+  const auto closeSettings = [this] {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible()) page->close();
+    settleEvents();
+  };
+  const std::vector<Panel> panels{
+      {"share dialog",
+       [&]() -> QWidget * {
+         app->home()->openNoteById(noteId);
+         settleEvents();
+         QTest::mouseClick(app->homeView()->header()->moreButton(), Qt::LeftButton);
+         MenuView *menu = testing::shownMenuIn(*app->window());
+         if (!menu || !testing::pressMenuEntry(*menu, u"page-more-share"_s)) return nullptr;
+         waitUntil([&] { return dialog() != nullptr; });
+         return dialog() ? dialog()->parentWidget() : nullptr;
+       },
+       [&] {
+         if (dialog()) QTest::keyClick(dialog()->emailField(), Qt::Key_Escape);
+         waitUntil([&] { return dialog() == nullptr; });
+       }},
+      {"share-with-someone sheet",
+       [&]() -> QWidget * {
+         app->openSettings(u"sharing"_s);
+         waitUntil([&] { return shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s) != nullptr; });
+         QAbstractButton *shareWith = shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s);
+         if (!shareWith) return nullptr;
+         shareWith->click();
+         waitUntil([&] { return shownIn<ShareWithPersonSheet>(*app->window()) != nullptr; });
+         ShareWithPersonSheet *sheet = shownIn<ShareWithPersonSheet>(*app->window());
+         return sheet ? sheet->parentWidget() : nullptr;
+       },
+       [&] {
+         if (QAbstractButton *cancel = shownIn<QAbstractButton>(*app->window(), u"picker-cancel"_s)) cancel->click();
+         settleEvents();
+         closeSettings();
+       }},
+  };
+  for (const Panel &panel : panels) {
+    SCOPED_TRACE(panel.name);
+    app->settings().setZoom(1.0);
+    app->window()->resize(900, 800);
+    app->window()->show();
+    settleEvents();
+    QPointer<QWidget> shown = panel.open();
+    ASSERT_TRUE(shown);
+    settleEvents();
+    const int widthBefore = shown->width();
+    app->settings().setZoom(1.25);
+    settleEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_GE(shown->width(), widthBefore * 1.15)
+        << widthBefore << " px wide at 100 %, " << shown->width() << " px at 125 %";
+    app->window()->resize(app->window()->minimumSize());
+    settleEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(app->window()->rect().contains(inWindow(*shown)))
+        << shown->width() << 'x' << shown->height() << " in " << app->window()->width() << 'x'
+        << app->window()->height();
+    panel.close();
+  }
+}
+
 // The glyphs of the dialog's and the page's buttons (the role chip's chevron, the add and more
 // buttons) are sized and drawn at the zoom of the moment.
 TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) {
@@ -255,7 +326,8 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
     app->settings().setZoom(1.0);
     settleEvents();
     view.open();
-    settleEvents();
+    // A view built again shows its buttons once laid out, later on a busy machine.
+    waitUntil([&] { return view.find() && !icons(*view.find()).first.empty(); });
     QWidget *before = view.find();
     ASSERT_NE(before, nullptr);
     const auto [sidesBefore, blurredBefore] = icons(*before);
@@ -263,7 +335,8 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
     EXPECT_EQ(blurredBefore, 0);
     app->settings().setZoom(1.25);
     settleEvents();
-    waitUntil([&] { return view.find() != nullptr; });
+    const size_t shownBefore = sidesBefore.size();
+    waitUntil([&] { return view.find() && icons(*view.find()).first.size() == shownBefore; });
     QWidget *after = view.find();
     ASSERT_NE(after, nullptr);
     const auto [sidesAfter, blurredAfter] = icons(*after);

@@ -585,7 +585,11 @@ QPointer<PopoverRoute> showSharePanel(QWidget *context, const QString &routeName
     return panel;
   };
   modal.onClosed = [](std::optional<QVariant>) {};
-  return showAppModal(context, std::move(modal));
+  QPointer<PopoverRoute> shown = showAppModal(context, std::move(modal));
+  // At the zoom and window size of the moment, also when either changes while it shows.
+  if (QWidget *panel = shown ? shown->panel() : nullptr)
+    keepPlaced(panel, [](QWidget &placed, const QWidget &barrier) { placed.setGeometry(sharePanelRect(&barrier)); });
+  return shown;
 }
 
 QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports) {
