@@ -13,7 +13,6 @@
 #include "model/records/folder_refusal.h"
 #include "model/records/folder_store.h"
 #include "settings/app_settings.h"
-#include "sync/client/network_watch.h"
 #include "testing/kit/menu_probe.h"
 #include "testing/kit/zoom_measure.h"
 #include "testing/wait_for.h"
@@ -166,65 +165,88 @@ TEST_F(AppZoomCornersTest, AnAnchoredPopoverThatGrowsStaysInsideTheWindow) {
 
 class AppZoomCornersShareTest : public StandInAppTest {
 protected:
-  void SetUp() override { startSignedIn(); }
+  void SetUp() override {
+    startSignedIn();
+    if (HasFatalFailure()) return;
+    noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
+    app->settings().setZoom(1.0);
+    app->window()->resize(600, 720);
+    app->window()->show();
+  }
   void TearDown() override {
     if (app) app->settings().setZoom(1.0);
     StandInAppTest::TearDown();
   }
   ShareDialog *dialog() { return shownIn<ShareDialog>(*app->window()); }
+  ShareWithPersonSheet *sheet() { return shownIn<ShareWithPersonSheet>(*app->window()); }
+  // The note's More menu → Share note.
+  void openShareDialog() {
+    app->home()->openNoteById(noteId);
+    settleEvents();
+    QTest::mouseClick(app->homeView()->header()->moreButton(), Qt::LeftButton);
+    MenuView *menu = testing::shownMenuIn(*app->window());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testing::pressMenuEntry(*menu, u"page-more-share"_s));
+    waitUntil([&] { return dialog() != nullptr; });
+    ASSERT_NE(dialog(), nullptr);
+  }
+  void closeShareDialog() {
+    if (dialog()) QTest::keyClick(dialog()->emailField(), Qt::Key_Escape);
+    waitUntil([&] { return dialog() == nullptr; });
+  }
+  void openSharedPage() {
+    app->openSettings(u"sharing"_s);
+    waitUntil([&] { return shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s) != nullptr; });
+  }
+  void closeSettings() {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible()) page->close();
+    settleEvents();
+  }
+  // The shared page's "share with someone" sheet.
+  void openShareSheet() {
+    openSharedPage();
+    QAbstractButton *shareWith = shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s);
+    ASSERT_NE(shareWith, nullptr);
+    shareWith->click();
+    waitUntil([&] { return sheet() != nullptr; });
+    ASSERT_NE(sheet(), nullptr);
+  }
+  void closeShareSheet() {
+    if (QAbstractButton *cancel = shownIn<QAbstractButton>(*app->window(), u"picker-cancel"_s)) cancel->click();
+    settleEvents();
+    closeSettings();
+  }
+
+  QString noteId;
 };
 
 // The share dialog and the sheet that shares with someone are as wide as the zoom of the moment
 // makes them, and stay inside a window made smaller while they show.
 TEST_F(AppZoomCornersShareTest, TheSharePanelsFollowTheZoomAndTheWindow) {
-  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
   struct Panel {
     const char *name;
     std::function<QWidget *()> open;
     std::function<void()> close;
   };
-  const auto closeSettings = [this] {
-    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-      if (page->isVisible()) page->close();
-    settleEvents();
-  };
   const std::vector<Panel> panels{
       {"share dialog",
        [&]() -> QWidget * {
-         app->home()->openNoteById(noteId);
-         settleEvents();
-         QTest::mouseClick(app->homeView()->header()->moreButton(), Qt::LeftButton);
-         MenuView *menu = testing::shownMenuIn(*app->window());
-         if (!menu || !testing::pressMenuEntry(*menu, u"page-more-share"_s)) return nullptr;
-         waitUntil([&] { return dialog() != nullptr; });
+         openShareDialog();
          return dialog() ? dialog()->parentWidget() : nullptr;
        },
-       [&] {
-         if (dialog()) QTest::keyClick(dialog()->emailField(), Qt::Key_Escape);
-         waitUntil([&] { return dialog() == nullptr; });
-       }},
+       [&] { closeShareDialog(); }},
       {"share-with-someone sheet",
        [&]() -> QWidget * {
-         app->openSettings(u"sharing"_s);
-         waitUntil([&] { return shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s) != nullptr; });
-         QAbstractButton *shareWith = shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s);
-         if (!shareWith) return nullptr;
-         shareWith->click();
-         waitUntil([&] { return shownIn<ShareWithPersonSheet>(*app->window()) != nullptr; });
-         ShareWithPersonSheet *sheet = shownIn<ShareWithPersonSheet>(*app->window());
-         return sheet ? sheet->parentWidget() : nullptr;
+         openShareSheet();
+         return sheet() ? sheet()->parentWidget() : nullptr;
        },
-       [&] {
-         if (QAbstractButton *cancel = shownIn<QAbstractButton>(*app->window(), u"picker-cancel"_s)) cancel->click();
-         settleEvents();
-         closeSettings();
-       }},
+       [&] { closeShareSheet(); }},
   };
   for (const Panel &panel : panels) {
     SCOPED_TRACE(panel.name);
     app->settings().setZoom(1.0);
     app->window()->resize(900, 800);
-    app->window()->show();
     settleEvents();
     QPointer<QWidget> shown = panel.open();
     ASSERT_TRUE(shown);
@@ -245,14 +267,11 @@ TEST_F(AppZoomCornersShareTest, TheSharePanelsFollowTheZoomAndTheWindow) {
   }
 }
 
-// The glyphs of the dialog's and the page's buttons (the role chip's chevron, the add and more
-// buttons) are sized and drawn at the zoom of the moment.
+// The glyphs of the buttons (the role chip's chevron, the add, copy and more buttons) are sized
+// and drawn at the zoom of the moment, in the views built again at a zoom change (the dialog,
+// the shared page) and in the one that is not (the sheet).
 TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) {
-  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
-  app->settings().setZoom(1.0);
-  app->window()->resize(600, 720);
-  app->window()->show();
-  // Each shown button's icon side, and whether its drawing has that size.
+  // Each shown button's icon side, and how many are drawn smaller than they show.
   const auto icons = [](QWidget &shown) {
     std::vector<int> sides;
     int blurred = 0;
@@ -264,11 +283,6 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
     }
     return std::pair{sides, blurred};
   };
-  const std::function<void()> closeSettings = [this] {
-    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
-      if (page->isVisible()) page->close();
-    settleEvents();
-  };
   struct OpenView {
     const char *name;
     std::function<void()> open;
@@ -278,13 +292,8 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
   const std::vector<OpenView> views{
       {"share dialog",
        [&] {
-         app->home()->openNoteById(noteId);
-         settleEvents();
-         QTest::mouseClick(app->homeView()->header()->moreButton(), Qt::LeftButton);
-         MenuView *menu = testing::shownMenuIn(*app->window());
-         ASSERT_NE(menu, nullptr);
-         ASSERT_TRUE(testing::pressMenuEntry(*menu, u"page-more-share"_s));
-         waitUntil([&] { return dialog() != nullptr; });
+         openShareDialog();
+         if (HasFatalFailure()) return;
          // Shared with one person, whose role chip ends in a chevron.
          QLineEdit *field = dialog()->emailField();
          field->setFocus();
@@ -293,39 +302,18 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
          waitUntil([&] { return dialog()->model().notice().has_value(); });
        },
        [&]() -> QWidget * { return dialog(); },
-       [&] {
-         QTest::keyClick(dialog()->emailField(), Qt::Key_Escape);
-         waitUntil([&] { return dialog() == nullptr; });
-       }},
-      {"shared page",
-       [&] {
-         app->openSettings(u"sharing"_s);
-         waitUntil([&] { return shownIn<SharingPage>(*app->window()) != nullptr; });
-       },
-       [&]() -> QWidget * { return shownIn<SharingPage>(*app->window()); },
-       closeSettings},
-      // Built once for its choices: nothing else builds it again.
-      {"share-with-someone sheet",
-       [&] {
-         app->openSettings(u"sharing"_s);
-         waitUntil([&] { return shownIn<SharingPage>(*app->window()) != nullptr; });
-         QAbstractButton *shareWith = shownIn<QAbstractButton>(*app->window(), u"share-with-someone"_s);
-         ASSERT_NE(shareWith, nullptr);
-         shareWith->click();
-         waitUntil([&] { return shownIn<ShareWithPersonSheet>(*app->window()) != nullptr; });
-       },
-       [&]() -> QWidget * { return shownIn<ShareWithPersonSheet>(*app->window()); },
-       [&] {
-         if (QAbstractButton *cancel = shownIn<QAbstractButton>(*app->window(), u"picker-cancel"_s)) cancel->click();
-         settleEvents();
-         closeSettings();
-       }},
+       [&] { closeShareDialog(); }},
+      {"shared page", [&] { openSharedPage(); },
+       [&]() -> QWidget * { return shownIn<SharingPage>(*app->window()); }, [&] { closeSettings(); }},
+      {"share-with-someone sheet", [&] { openShareSheet(); }, [&]() -> QWidget * { return sheet(); },
+       [&] { closeShareSheet(); }},
   };
   for (const OpenView &view : views) {
     SCOPED_TRACE(view.name);
     app->settings().setZoom(1.0);
     settleEvents();
     view.open();
+    ASSERT_FALSE(HasFatalFailure());
     // A view built again shows its buttons once laid out, later on a busy machine.
     waitUntil([&] { return view.find() && !icons(*view.find()).first.empty(); });
     QWidget *before = view.find();
@@ -346,8 +334,6 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
           << "icon " << i << ": " << sidesBefore[i] << " px at 100 %, " << sidesAfter[i] << " px at 125 %";
     EXPECT_EQ(blurredAfter, 0) << "icons drawn smaller than they show";
     view.close();
-    link->setOnline(true);
-    network.setState(sync::NetworkState::up);
   }
 }
 
