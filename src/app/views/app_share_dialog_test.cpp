@@ -677,7 +677,8 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     app->settings().setZoom(1.0);
     settleEvents();
     view.open();
-    settleEvents();
+    // The people listed come once the view has read them, later on a busy machine.
+    waitUntil([&] { return view.find() && !ownLengths(*view.find()).isEmpty(); });
     QWidget *before = view.find();
     ASSERT_NE(before, nullptr);
     const int textBefore = testing::largestText(*before);

@@ -1,4 +1,5 @@
 #include "kit/views/editor_context_menu_bar.h"
+#include "kit/views/popover.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -149,10 +150,7 @@ QPointer<EditorContextMenuBar> showEditorContextMenu(QWidget *context, QPoint gl
   MenuAnchor anchor;
   anchor.position = window->mapFromGlobal(globalAnchor);
   anchor.screenPadding = screenPaddingOf(window);
-  QSize size = bar->sizeHint();
-  size.setWidth(std::min(size.width(), int(menuAnchorMaxWidth(anchor, window->size()))));
-  bar->resize(size);
-  bar->move(menuAnchorPosition(anchor, window->size(), size).toPoint());
+  placeAtMenuAnchor(bar, anchor);
   QPointer<OverlayBarrier> weakBarrier(barrier);
   QObject::connect(bar, &EditorContextMenuBar::hidden, barrier, [weakBarrier] {
     if (OverlayBarrier *b = weakBarrier.data()) {

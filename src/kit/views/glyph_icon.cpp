@@ -2,6 +2,7 @@
 
 #include "kit/theme/views/interface_lengths.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -42,6 +43,37 @@ void GlyphIcon::setSemanticLabel(const QString &label) {
 void GlyphIcon::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   paintGlyph(painter, m_glyph, QRectF(rect()), m_colour);
+}
+
+namespace {
+
+class GlyphIconEngine final : public QIconEngine {
+public:
+  GlyphIconEngine(const IconGlyph &glyph, const QColor &colour, const QColor &disabledColour)
+      : m_glyph(glyph), m_colour(colour), m_disabled(disabledColour) {}
+
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
+    paintGlyph(*painter, m_glyph, QRectF(rect), mode == QIcon::Disabled ? m_disabled : m_colour);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+  [[nodiscard]] QIconEngine *clone() const override { return new GlyphIconEngine(*this); }
+
+private:
+  IconGlyph m_glyph;
+  QColor m_colour;
+  QColor m_disabled;
+};
+
+}  // namespace
+
+QIcon glyphButtonIcon(const IconGlyph &glyph, const QColor &colour, const QColor &disabledColour) {
+  return QIcon(new GlyphIconEngine(glyph, colour, disabledColour));
 }
 
 QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size) {

@@ -14,6 +14,9 @@ namespace tuvo {
 void paintGlyph(QPainter &painter, const IconGlyph &glyph, const QRectF &rect, const QColor &colour);
 // The glyph as an icon of `size` px, drawn at twice that for sharp high-density screens.
 [[nodiscard]] QIcon glyphQIcon(const IconGlyph &glyph, const QColor &colour, int size = 16);
+// The glyph as an icon drawn at whatever size it is shown, in `colour`, and in `disabledColour`
+// while its button is disabled.
+[[nodiscard]] QIcon glyphButtonIcon(const IconGlyph &glyph, const QColor &colour, const QColor &disabledColour);
 
 // One icon of `size` px before the window's zoom, following the zoom; without a semantic label it
 // means nothing to assistive technology.

@@ -1,4 +1,5 @@
 #include "kit/views/menu_view.h"
+#include "kit/views/popover.h"
 
 #include "kit/theme/interface_scale.h"
 #include <QAccessible>
@@ -238,11 +239,7 @@ QPointer<MenuView> showContextMenu(QWidget *context, ContextMenuConfig config) {
   if (config.region) anchor.region = toLocal(*config.region);
   if (config.avoid) anchor.avoid = toLocal(*config.avoid);
   anchor.screenPadding = screenPaddingOf(window);
-  const QSizeF overlay = window->size();
-  QSize size = menu->sizeHint();
-  size.setWidth(std::min(size.width(), int(menuAnchorMaxWidth(anchor, overlay))));
-  menu->resize(size);
-  menu->move(menuAnchorPosition(anchor, overlay, size).toPoint());
+  placeAtMenuAnchor(menu, anchor);
   QPointer<ToastCenter> toasts = config.pausesToasts ? toastCenterFor(window) : nullptr;
   if (ToastCenter *t = toasts.data()) t->setMenuOpen(true);
   QPointer<OverlayBarrier> weakBarrier(barrier);

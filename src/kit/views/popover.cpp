@@ -20,20 +20,23 @@ namespace {
 
 constexpr int kFolderNameWidth = 248;
 
-// Sizes a modal panel to its content and centres it over its barrier, then again whenever the
-// content asks for another size (a line that appears, such as an error) or the window resizes.
-class ModalFit final : public QObject {
+constexpr char kPanelFitName[] = "tuvo-panel-fit";
+
+// Places its panel again, once per turn of the event loop, whenever the panel or its barrier
+// may have changed size.
+class PanelFit final : public QObject {
 public:
-  ModalFit(QWidget *panel, QWidget *barrier) : QObject(panel), m_panel(panel), m_barrier(barrier) {
+  PanelFit(QWidget *panel, QWidget *barrier, PanelPlacement place)
+      : QObject(panel), m_panel(panel), m_barrier(barrier), m_place(std::move(place)) {
+    setObjectName(QString::fromLatin1(kPanelFitName));
     panel->installEventFilter(this);
     barrier->installEventFilter(this);
     fit();
   }
 
   bool eventFilter(QObject *watched, QEvent *event) override {
-    const bool asks = watched == m_panel && event->type() == QEvent::LayoutRequest;
-    const bool resized = watched == m_barrier && event->type() == QEvent::Resize;
-    if ((asks || resized) && !m_queued) {
+    const bool sized = event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize;
+    if (sized && !m_fitting && !m_queued && (watched == m_panel || watched == m_barrier)) {
       m_queued = true;
       QMetaObject::invokeMethod(this, [this] {
         m_queued = false;
@@ -48,15 +51,25 @@ private:
     QWidget *panel = m_panel.data();
     QWidget *barrier = m_barrier.data();
     if (!panel || !barrier) return;
-    const QRect area = barrier->rect();
-    panel->resize(preferredSize(panel).boundedTo(area.size()));
-    panel->move(area.x() + (area.width() - panel->width()) / 2, area.y() + (area.height() - panel->height()) / 2);
+    // The placement's own resize is not a reason to place again.
+    m_fitting = true;
+    m_place(*panel, *barrier);
+    m_fitting = false;
   }
 
   QPointer<QWidget> m_panel;
   QPointer<QWidget> m_barrier;
+  PanelPlacement m_place;
   bool m_queued = false;
+  bool m_fitting = false;
 };
+
+// Centred over the barrier, as large as its content within it.
+void placeCentred(QWidget &panel, const QWidget &barrier) {
+  const QRect area = barrier.rect();
+  panel.resize(preferredSize(&panel).boundedTo(area.size()));
+  panel.move(area.x() + (area.width() - panel.width()) / 2, area.y() + (area.height() - panel.height()) / 2);
+}
 
 QRectF toLocal(const QWidget *widget, const QRectF &global) {
   return {QPointF(widget->mapFromGlobal(global.topLeft().toPoint())),
@@ -196,8 +209,15 @@ QPointer<PopoverRoute> showAppModal(QWidget *context, AppModalConfig config) {
   PopoverRoute *route = pushRoute(context, layer, config.builder, std::move(config.onClosed));
   QWidget *panel = route ? route->panel() : nullptr;
   OverlayBarrier *barrier = route ? route->barrier() : nullptr;
-  if (panel && barrier && !config.placesItself) new ModalFit(panel, barrier);
+  if (panel && barrier && !config.placesItself) keepPlaced(panel, placeCentred);
   return route;
+}
+
+void keepPlaced(QWidget *panel, PanelPlacement place) {
+  QWidget *barrier = panel ? panel->parentWidget() : nullptr;
+  if (!barrier || !place) return;
+  delete panel->findChild<QObject *>(QString::fromLatin1(kPanelFitName), Qt::FindDirectChildrenOnly);
+  new PanelFit(panel, barrier, std::move(place));
 }
 
 void placeAtMenuGeometry(QWidget *panel, const MenuGeometry &geometry) {
@@ -206,12 +226,36 @@ void placeAtMenuGeometry(QWidget *panel, const MenuGeometry &geometry) {
   MenuGeometry local = geometry;
   local.rect = toLocal(area, geometry.rect);
   if (geometry.region) local.region = toLocal(area, *geometry.region);
-  const QMarginsF padding = screenPaddingOf(area);
-  const QSizeF overlay = area->size();
-  const QSizeF max = submenuMaxSize(local, padding, overlay);
-  const QSize size = preferredSize(panel).boundedTo(QSize(int(max.width()), int(max.height())));
-  panel->resize(size);
-  panel->move(submenuPosition(local, padding, overlay, size).toPoint());
+  keepPlaced(panel, [local](QWidget &shown, const QWidget &barrier) {
+    const QMarginsF padding = screenPaddingOf(&barrier);
+    const QSizeF overlay = barrier.size();
+    const QSizeF max = submenuMaxSize(local, padding, overlay);
+    shown.resize(preferredSize(&shown).boundedTo(QSize(int(max.width()), int(max.height()))));
+    // Placed by the size it took: a panel with a fixed width may be wider than the room asked.
+    shown.move(submenuPosition(local, padding, overlay, QSizeF(shown.size())).toPoint());
+  });
+}
+
+void placeAtPoint(QWidget *panel, QPoint globalPoint) {
+  QWidget *area = panel->parentWidget();
+  if (!area) return;
+  const QPointF point = area->mapFromGlobal(QPointF(globalPoint));
+  keepPlaced(panel, [point](QWidget &shown, const QWidget &barrier) {
+    const int room = int(kMenuScreenMargin);
+    const QSize inside = barrier.size().shrunkBy(QMargins(0, 0, room, room)).expandedTo(QSize(0, 0));
+    shown.resize(preferredSize(&shown).boundedTo(inside));
+    shown.move(pointerMenuPosition(point, QSizeF(barrier.size()), QSizeF(shown.size())).toPoint());
+  });
+}
+
+void placeAtMenuAnchor(QWidget *menu, const MenuAnchor &anchor) {
+  keepPlaced(menu, [anchor](QWidget &shown, const QWidget &barrier) {
+    const QSizeF overlay = barrier.size();
+    QSize size = shown.sizeHint();
+    size.setWidth(std::min(size.width(), int(menuAnchorMaxWidth(anchor, overlay))));
+    shown.resize(size);
+    shown.move(menuAnchorPosition(anchor, overlay, QSizeF(shown.size())).toPoint());
+  });
 }
 
 QPointer<PopoverRoute> showFoldersPopover(QWidget *context, const MenuGeometry &geometry,

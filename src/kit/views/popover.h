@@ -78,8 +78,18 @@ struct AppModalConfig {
 // A modal dialog centred over the dimmed window.
 QPointer<PopoverRoute> showAppModal(QWidget *context, AppModalConfig config);
 
-// Places `panel` (a child of the barrier) where the menu of `geometry` stood.
+// Sizes and moves a panel within the barrier it is a child of.
+using PanelPlacement = std::function<void(QWidget &panel, const QWidget &barrier)>;
+// Places `panel` (a child of the barrier) by `place` now, and again whenever it may have left its
+// place: its content asks for another size (a zoom change, an error line, more rows), it is
+// resized, or the window is. Placing it again replaces the earlier placement.
+void keepPlaced(QWidget *panel, PanelPlacement place);
+// Keeps `panel` where the menu of `geometry` stood.
 void placeAtMenuGeometry(QWidget *panel, const MenuGeometry &geometry);
+// Keeps `panel` at `globalPoint`, 8 px inside the window's right and bottom edges.
+void placeAtPoint(QWidget *panel, QPoint globalPoint);
+// Keeps a menu at `anchor` (in the window's coordinates), no wider than the anchor allows.
+void placeAtMenuAnchor(QWidget *menu, const MenuAnchor &anchor);
 
 // What the folder picker of the sidebar needs from the popover: pick closes it with the id.
 struct FolderPickerCallbacks {

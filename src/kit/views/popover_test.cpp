@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 #include "testing/test_environment.h"
 #include "kit/views/menu_view.h"
@@ -212,6 +215,48 @@ TEST_F(PopoverTest, ModalDimsCentresAndHonoursBarrierDismissible) {
   route->setBarrierDismissible(true);
   QTest::mouseClick(route->barrier(), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(closed, 3);
+}
+
+// A panel placed at an anchor near the window's corner whose content then grows, and the window
+// then shrinks: it is placed again, whole and inside the window, each time.
+TEST_F(PopoverTest, APanelThatGrowsAfterItWasPlacedIsPlacedAgainInsideTheWindow) {
+  const std::pair<const char *, std::function<void(QWidget *)>> placements[] = {
+      {"where a menu stood",
+       [this](QWidget *panel) {
+         placeAtMenuGeometry(panel, {QRectF(window.mapToGlobal(QPointF(560, 400)), QSizeF(1, 1)), {-1, -1}, {}});
+       }},
+      {"at a point", [this](QWidget *panel) { placeAtPoint(panel, window.mapToGlobal(QPoint(560, 400))); }},
+  };
+  for (const auto &[name, place] : placements) {
+    SCOPED_TRACE(name);
+    window.resize(800, 600);
+    QWidget *content = nullptr;
+    QPointer<PopoverRoute> route = showPopover(&window, {QStringLiteral("Close"), [&](PopoverRoute &) {
+                                                           auto *panel = new QWidget;
+                                                           auto *column = new QVBoxLayout(panel);
+                                                           column->setContentsMargins(0, 0, 0, 0);
+                                                           // Content that must show whole.
+                                                           column->setSizeConstraint(QLayout::SetMinimumSize);
+                                                           content = fixedPanel({200, 100});
+                                                           column->addWidget(content);
+                                                           return panel;
+                                                         }});
+    ASSERT_TRUE(route && content);
+    QWidget *panel = route->panel();
+    place(panel);
+    EXPECT_EQ(panel->geometry(), QRect(560, 400, 200, 100));
+    // Content that grows wider than the room right of the anchor.
+    content->setFixedSize(300, 150);
+    QTest::qWait(20);
+    EXPECT_EQ(panel->size(), QSize(300, 150)) << "it holds what it grew by";
+    EXPECT_TRUE(QRect(0, 0, 800 - 8, 600 - 8).contains(panel->geometry()))
+        << panel->x() << ',' << panel->y() << ' ' << panel->width() << 'x' << panel->height();
+    window.resize(500, 400);
+    QTest::qWait(20);
+    EXPECT_TRUE(QRect(0, 0, 500 - 8, 400 - 8).contains(panel->geometry()))
+        << panel->x() << ',' << panel->y() << ' ' << panel->width() << 'x' << panel->height();
+    route->close();
+  }
 }
 
 TEST_F(PopoverTest, CardsClampWidthAndPlaceTheChild) {

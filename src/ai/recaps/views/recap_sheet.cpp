@@ -727,7 +727,10 @@ QPointer<PopoverRoute> showRecapSheetFor(QWidget *context, const RecapPeriod &pe
   if (!panel || !area) return route;
   if (anchored) {
     const QRectF local(QPointF(area->mapFromGlobal(anchor->topLeft().toPoint())), anchor->size());
-    panel->move(recapPopoverPosition(local, QSizeF(area->size()), QSizeF(panel->size())).toPoint());
+    keepPlaced(panel, [local](QWidget &card, const QWidget &barrier) {
+      card.resize(preferredSize(&card));
+      card.move(recapPopoverPosition(local, QSizeF(barrier.size()), QSizeF(card.size())).toPoint());
+    });
   } else {
     new BottomSheetFit(panel, area);
   }

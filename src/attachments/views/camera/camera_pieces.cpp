@@ -1,5 +1,9 @@
 #include "attachments/views/camera/camera_pieces.h"
 
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/views/glyph_icon.h"
 
 #include <QFontDatabase>
@@ -19,6 +23,10 @@ namespace {
 
 const QColor kCameraRed(0xF0, 0x3A, 0x3A);
 
+// The page's lengths are given at 100 % and drawn at the window's zoom.
+double zoomed(double px) { return interfaceScale().length(px); }
+QSize zoomedSize(int width, int height) { return {interfaceScale().lengthPx(width), interfaceScale().lengthPx(height)}; }
+
 void paintCameraSpinner(QPainter &p, const QPointF &centre, double radius, const QColor &colour) {
   QPen pen(colour, 2.0);
   pen.setCapStyle(Qt::RoundCap);
@@ -30,12 +38,14 @@ void paintCameraSpinner(QPainter &p, const QPointF &centre, double radius, const
 QPushButton *cameraTextButton(const QString &text, const QString &key, bool filled, QWidget *parent) {
   auto *b = new QPushButton(text, parent);
   b->setObjectName(key);
-  b->setFixedSize(200, 48);
+  setScaledFixedSize(*b, 200, 48);
   b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(filled ? u"QPushButton{background:#f2f2f2;color:#111;border:none;border-radius:24px;font-weight:600}"
-                            u"QPushButton:disabled{color:#888}"_s
-                          : u"QPushButton{background:transparent;color:white;border:1px solid rgba(255,255,255,0.6);"
-                            u"border-radius:24px;font-weight:600}QPushButton:disabled{color:rgba(255,255,255,0.4)}"_s);
+  setScaledStyleSheet(
+      *b, filled ? u"QPushButton{background:#f2f2f2;color:#111;border:none;border-radius:24px;font-size:14px;"
+                   u"font-weight:600}QPushButton:disabled{color:#888}"_s
+                 : u"QPushButton{background:transparent;color:white;border:1px solid rgba(255,255,255,0.6);"
+                   u"border-radius:24px;font-size:14px;font-weight:600}"
+                   u"QPushButton:disabled{color:rgba(255,255,255,0.4)}"_s);
   return b;
 }
 
@@ -43,11 +53,13 @@ QPushButton *cameraTextButton(const QString &text, const QString &key, bool fill
 
 CameraTopButton::CameraTopButton(QWidget *parent) : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(40, 40);
+  setScaledFixedSize(*this, 40, 40);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (m_action) m_action();
   });
 }
+
+QSize CameraTopButton::sizeHint() const { return zoomedSize(40, 40); }
 
 void CameraTopButton::set(const QString &label, const IconGlyph &icon, std::function<void()> action, bool active) {
   setText(label);
@@ -67,16 +79,20 @@ void CameraTopButton::paintEvent(QPaintEvent *) {
   p.setBrush(m_active ? QColor(0xF2, 0xF2, 0xF2) : QColor(0, 0, 0, 97));
   p.drawEllipse(rect().adjusted(1, 1, -1, -1));
   const QColor icon = m_active ? QColor(0x11, 0x11, 0x11) : QColor(Qt::white);
-  paintGlyph(p, m_icon, QRectF(10, 10, 20, 20), isEnabled() ? icon : QColor(255, 255, 255, 100));
+  const double inset = width() / 4.0;
+  paintGlyph(p, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+             isEnabled() ? icon : QColor(255, 255, 255, 100));
 }
 
 CameraSideButton::CameraSideButton(QWidget *parent) : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
-  setFixedSize(sizeHint());
+  setScaledFixedSize(*this, 72, 66);
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (m_action) m_action();
   });
 }
+
+QSize CameraSideButton::sizeHint() const { return zoomedSize(72, 66); }
 
 void CameraSideButton::set(const QString &label, const IconGlyph &icon, std::function<void()> action,
                            std::optional<QString> spokenLabel, bool spinner, bool redDot) {
@@ -93,32 +109,37 @@ void CameraSideButton::set(const QString &label, const IconGlyph &icon, std::fun
 void CameraSideButton::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF circle((width() - 44) / 2.0, 0, 44, 44);
+  const double side = zoomed(44);
+  const QRectF circle((width() - side) / 2.0, 0, side, side);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 140));
   p.drawEllipse(circle);
   if (m_spinner) {
-    paintCameraSpinner(p, circle.center(), 9, Qt::white);
+    paintCameraSpinner(p, circle.center(), zoomed(9), Qt::white);
   } else if (m_redDot) {
     p.setBrush(kCameraRed);
-    p.drawEllipse(circle.center(), 7, 7);
+    p.drawEllipse(circle.center(), zoomed(7), zoomed(7));
   } else {
-    paintGlyph(p, m_icon, circle.adjusted(12, 12, -12, -12), isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 100));
+    const double inset = zoomed(12);
+    paintGlyph(p, m_icon, circle.adjusted(inset, inset, -inset, -inset),
+               isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 100));
   }
   p.setPen(Qt::white);
   QFont f = font();
-  f.setPixelSize(12);
+  f.setPixelSize(std::max(1, int(std::lround(interfaceScale().textSize(12)))));
   p.setFont(f);
-  p.drawText(QRectF(0, 48, width(), 18), Qt::AlignCenter, text());
+  p.drawText(QRectF(0, zoomed(48), width(), zoomed(18)), Qt::AlignCenter, text());
 }
 
 void paintShutterRing(QPainter &p, const QRectF &rect, std::optional<double> progress) {
+  // 4 wide on the 76 across of the shutter, at any size.
+  const double line = rect.width() * 4 / 76;
   p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(progress ? QColor(255, 255, 255, 77) : QColor(Qt::white), 4));
-  const QRectF ring = rect.adjusted(2, 2, -2, -2);
+  p.setPen(QPen(progress ? QColor(255, 255, 255, 77) : QColor(Qt::white), line));
+  const QRectF ring = rect.adjusted(line / 2, line / 2, -line / 2, -line / 2);
   p.drawEllipse(ring);
   if (progress && *progress > 0) {
-    QPen arc(kCameraRed, 4);
+    QPen arc(kCameraRed, line);
     arc.setCapStyle(Qt::FlatCap);
     p.setPen(arc);
     const double share = std::clamp(*progress, 0.0, 1.0);
@@ -128,7 +149,7 @@ void paintShutterRing(QPainter &p, const QRectF &rect, std::optional<double> pro
 
 ShutterButton::ShutterButton(QWidget *parent) : QAbstractButton(parent) {
   setObjectName(u"camera-shutter"_s);
-  setFixedSize(76, 76);
+  setScaledFixedSize(*this, 76, 76);
   setCursor(Qt::PointingHandCursor);
   m_morph = new QVariantAnimation(this);
   m_morph->setDuration(160);
@@ -140,6 +161,8 @@ ShutterButton::ShutterButton(QWidget *parent) : QAbstractButton(parent) {
     if (m_action) m_action();
   });
 }
+
+QSize ShutterButton::sizeHint() const { return zoomedSize(76, 76); }
 
 void ShutterButton::set(bool videoMode, bool recording, bool enabledLook, bool photoBusy,
                         std::optional<double> progress, std::function<void()> action) {
@@ -168,20 +191,20 @@ void ShutterButton::paintEvent(QPaintEvent *) {
   paintShutterRing(p, QRectF(rect()), m_progress);
   QColor fill = m_videoMode ? kCameraRed : QColor(Qt::white);
   if (!m_enabledLook) fill.setAlphaF(0.35f);
-  const double side = 60 + (28 - 60) * m_square;
-  const double radius = 30 + (6 - 30) * m_square;
+  // The shape is measured on the 76 across of the shutter.
+  const double unit = width() / 76.0;
+  const double side = (60 + (28 - 60) * m_square) * unit;
+  const double radius = (30 + (6 - 30) * m_square) * unit;
   const QRectF shape(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(shape, radius, radius);
-  if (m_photoBusy) paintCameraSpinner(p, shape.center(), 10, QColor(0x33, 0x33, 0x33));
+  if (m_photoBusy) paintCameraSpinner(p, shape.center(), 10 * unit, QColor(0x33, 0x33, 0x33));
 }
 
 RecordingTimer::RecordingTimer(QWidget *parent) : QWidget(parent) {
   setObjectName(u"camera-timer"_s);
-  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  f.setPixelSize(14);
-  setFont(f);
+  setInterfaceFont(*this, QFontDatabase::systemFont(QFontDatabase::FixedFont), 14);
 }
 
 void RecordingTimer::set(std::chrono::microseconds elapsed, bool paused) {
@@ -192,7 +215,10 @@ void RecordingTimer::set(std::chrono::microseconds elapsed, bool paused) {
   update();
 }
 
-QSize RecordingTimer::sizeHint() const { return {fontMetrics().horizontalAdvance(m_text) + 40, 28}; }
+QSize RecordingTimer::sizeHint() const {
+  const InterfaceScale &k = interfaceScale();
+  return {fontMetrics().horizontalAdvance(m_text) + k.lengthPx(40), k.lengthPx(28)};
+}
 
 void RecordingTimer::paintEvent(QPaintEvent *) {
   QPainter p(this);
@@ -201,28 +227,28 @@ void RecordingTimer::paintEvent(QPaintEvent *) {
   p.setBrush(QColor(0, 0, 0, 140));
   p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
   if (m_paused) {
-    paintGlyph(p, iconPause(), QRectF(8, 6, 16, 16), Qt::white);
+    paintGlyph(p, iconPause(), QRectF(zoomed(8), (height() - zoomed(16)) / 2, zoomed(16), zoomed(16)), Qt::white);
   } else {
     p.setBrush(kCameraRed);
-    p.drawEllipse(QPointF(16, height() / 2.0), 5, 5);
+    p.drawEllipse(QPointF(zoomed(16), height() / 2.0), zoomed(5), zoomed(5));
   }
   p.setPen(Qt::white);
-  p.drawText(QRectF(28, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+  p.drawText(QRectF(zoomed(28), 0, width() - zoomed(36), height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
 CameraModeSwitch::CameraModeSwitch(std::function<void(bool)> change, QWidget *parent) : QWidget(parent) {
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 4, 4, 4);
-  row->setSpacing(4);
+  setScaledMargins(*row, 4, 4, 4, 4);
+  setScaledSpacing(*row, 4);
   auto make = [&](const QString &label, bool video) {
     auto *b = new QPushButton(label, this);
     b->setObjectName(u"camera-mode-"_s + label.toLower());
     b->setCheckable(true);
-    b->setMinimumHeight(34);
+    setScaledMinimumHeight(*b, 34);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(u"QPushButton{color:rgba(255,255,255,0.7);background:transparent;border:none;"
-                     u"border-radius:17px;padding:0 16px}"
-                     u"QPushButton:checked{color:white;background:rgba(255,255,255,0.24)}"_s);
+    setScaledStyleSheet(*b, u"QPushButton{color:rgba(255,255,255,0.7);background:transparent;border:none;"
+                            u"border-radius:17px;padding:0 16px;font-size:14px}"
+                            u"QPushButton:checked{color:white;background:rgba(255,255,255,0.24)}"_s);
     connect(b, &QPushButton::clicked, this, [b, change, video, this] {
       // The session decides whether the change is allowed; the look follows its state.
       b->setChecked(!b->isChecked());
@@ -234,7 +260,7 @@ CameraModeSwitch::CameraModeSwitch(std::function<void(bool)> change, QWidget *pa
   m_photo = make(u"Photo"_s, false);
   m_video = make(u"Video"_s, true);
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(u"tuvo--CameraModeSwitch{background:rgba(0,0,0,0.4);border-radius:21px}"_s);
+  setScaledStyleSheet(*this, u"tuvo--CameraModeSwitch{background:rgba(0,0,0,0.4);border-radius:21px}"_s);
 }
 
 void CameraModeSwitch::setVideoMode(bool video) {
@@ -244,21 +270,22 @@ void CameraModeSwitch::setVideoMode(bool video) {
 
 CameraNotice::CameraNotice(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(u"tuvo--CameraNotice{background:rgba(0,0,0,0.72);border-radius:12px}"_s);
+  setScaledStyleSheet(*this, u"tuvo--CameraNotice{background:rgba(0,0,0,0.72);border-radius:12px}"_s);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 12, 14, 12);
+  setScaledMargins(*row, 14, 12, 14, 12);
   auto *glyph = new GlyphIcon(iconWarning(), 20, Qt::white, this);
   m_glyph = glyph;
   row->addWidget(glyph, 0, Qt::AlignTop);
   auto *column = new QVBoxLayout;
   m_text = new QLabel(this);
   m_text->setWordWrap(true);
-  m_text->setStyleSheet(u"color:white"_s);
+  setScaledStyleSheet(*m_text, u"color:white;font-size:14px"_s);
   m_action = new QPushButton(this);
   m_action->setObjectName(u"camera-notice-action"_s);
   m_action->setFlat(true);
   m_action->setCursor(Qt::PointingHandCursor);
-  m_action->setStyleSheet(u"QPushButton{color:white;text-decoration:underline;border:none;text-align:left;padding:0}"_s);
+  setScaledStyleSheet(
+      *m_action, u"QPushButton{color:white;text-decoration:underline;border:none;text-align:left;padding:0;font-size:14px}"_s);
   connect(m_action, &QPushButton::clicked, this, [this] {
     if (m_onAction) m_onAction();
   });
@@ -281,18 +308,18 @@ QString CameraNotice::text() const { return m_text->text(); }
 CameraProblemView::CameraProblemView(QWidget *parent) : QWidget(parent) {
   auto *column = new QVBoxLayout(this);
   column->setAlignment(Qt::AlignCenter);
-  column->setSpacing(12);
+  setScaledSpacing(*column, 12);
   column->addWidget(new GlyphIcon(iconCameraOff(), 48, QColor(255, 255, 255, 179), this), 0, Qt::AlignHCenter);
   m_title = new QLabel(this);
   m_title->setObjectName(u"camera-problem-title"_s);
   m_title->setAlignment(Qt::AlignCenter);
-  m_title->setStyleSheet(u"color:white;font-size:18px;font-weight:600"_s);
+  setScaledStyleSheet(*m_title, u"color:white;font-size:18px;font-weight:600"_s);
   m_body = new QLabel(this);
   m_body->setObjectName(u"camera-problem-body"_s);
   m_body->setAlignment(Qt::AlignCenter);
   m_body->setWordWrap(true);
-  m_body->setFixedWidth(360);
-  m_body->setStyleSheet(u"color:rgba(255,255,255,0.8)"_s);
+  setScaledFixedWidth(*m_body, 360);
+  setScaledStyleSheet(*m_body, u"color:rgba(255,255,255,0.8);font-size:14px"_s);
   m_primary = cameraTextButton(QString(), QString(), true, this);
   m_choose = cameraTextButton(u"Choose from Photos"_s, u"camera-choose-photos"_s, false, this);
   connect(m_primary, &QPushButton::clicked, this, [this] {
@@ -303,7 +330,7 @@ CameraProblemView::CameraProblemView(QWidget *parent) : QWidget(parent) {
   });
   column->addWidget(m_title, 0, Qt::AlignHCenter);
   column->addWidget(m_body, 0, Qt::AlignHCenter);
-  column->addSpacing(8);
+  addScaledSpacing(*column, 8);
   column->addWidget(m_primary, 0, Qt::AlignHCenter);
   column->addWidget(m_choose, 0, Qt::AlignHCenter);
 }
@@ -342,14 +369,16 @@ CameraScrim::CameraScrim(QWidget *parent) : QWidget(parent) {
 
 void CameraScrim::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  QLinearGradient top(0, 0, 0, 140);
+  const double topShade = zoomed(140);
+  const double footShade = zoomed(200);
+  QLinearGradient top(0, 0, 0, topShade);
   top.setColorAt(0, QColor(0, 0, 0, 140));
   top.setColorAt(1, QColor(0, 0, 0, 0));
-  p.fillRect(QRectF(0, 0, width(), 140), top);
-  QLinearGradient foot(0, height() - 200, 0, height());
+  p.fillRect(QRectF(0, 0, width(), topShade), top);
+  QLinearGradient foot(0, height() - footShade, 0, height());
   foot.setColorAt(0, QColor(0, 0, 0, 0));
   foot.setColorAt(1, QColor(0, 0, 0, 170));
-  p.fillRect(QRectF(0, height() - 200, width(), 200), foot);
+  p.fillRect(QRectF(0, height() - footShade, width(), footShade), foot);
 }
 
 }  // namespace tuvo

@@ -25,7 +25,7 @@ public:
   CameraTopButton(QWidget *parent = nullptr);
   void set(const QString &label, const IconGlyph &icon, std::function<void()> action, bool active);
   [[nodiscard]] bool isActive() const { return m_active; }
-  [[nodiscard]] QSize sizeHint() const override { return {40, 40}; }
+  [[nodiscard]] QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -36,7 +36,8 @@ private:
   bool m_active = false;
 };
 
-// A dark circle 44 across with the icon, and the label under it.
+// A dark circle 44 across with the icon, and the label under it. Every piece's lengths are given
+// at 100 % and follow the window's zoom.
 class CameraSideButton final : public QAbstractButton {
   Q_OBJECT
 
@@ -44,7 +45,7 @@ public:
   CameraSideButton(QWidget *parent = nullptr);
   void set(const QString &label, const IconGlyph &icon, std::function<void()> action,
            std::optional<QString> spokenLabel = std::nullopt, bool spinner = false, bool redDot = false);
-  [[nodiscard]] QSize sizeHint() const override { return {72, 66}; }
+  [[nodiscard]] QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -64,7 +65,7 @@ public:
   ShutterButton(QWidget *parent = nullptr);
   void set(bool videoMode, bool recording, bool enabledLook, bool photoBusy, std::optional<double> progress,
            std::function<void()> action);
-  [[nodiscard]] QSize sizeHint() const override { return {76, 76}; }
+  [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] std::optional<double> progress() const { return m_progress; }
   [[nodiscard]] bool enabledLook() const { return m_enabledLook; }
   [[nodiscard]] bool showsSpinner() const { return m_photoBusy; }

@@ -5,6 +5,8 @@
 #include "attachments/views/camera/capture_review.h"
 #include "attachments/views/camera/multimedia/camera_module.h"
 #include "attachments/views/camera/system_camera.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -45,10 +47,12 @@ void CameraPicture::paintEvent(QPaintEvent *) {
   p.fillRect(rect(), Qt::black);
   if (m_opening) {
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(Qt::white, 3);
+    const InterfaceScale &k = interfaceScale();
+    QPen pen(Qt::white, k.length(3));
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
-    p.drawArc(QRectF(width() / 2.0 - 16, height() / 2.0 - 16, 32, 32), 90 * 16, -270 * 16);
+    const double radius = k.length(16);
+    p.drawArc(QRectF(width() / 2.0 - radius, height() / 2.0 - radius, radius * 2, radius * 2), 90 * 16, -270 * 16);
   }
 }
 
@@ -93,12 +97,19 @@ CameraScreen::CameraScreen(CameraSessionInputs inputs, CameraBackend &backend, S
   m_message->setObjectName(u"camera-message"_s);
   m_message->setWordWrap(true);
   m_message->setAlignment(Qt::AlignCenter);
-  m_message->setStyleSheet(u"QLabel{background:#2b2b2b;color:white;border-radius:10px;padding:10px 14px}"_s);
+  setScaledStyleSheet(*m_message,
+                      u"QLabel{background:#2b2b2b;color:white;border-radius:10px;padding:10px 14px;font-size:14px}"_s);
   m_message->hide();
   m_messageTimer = new QTimer(this);
   m_messageTimer->setSingleShot(true);
   connect(m_messageTimer, &QTimer::timeout, m_message, &QWidget::hide);
 
+  // After the pieces took their new sizes: the page places them again.
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    m_picture->update();
+    m_scrim->update();
+    layoutPieces();
+  });
   connect(m_picture, &CameraPicture::swiped, this, [this](double v) { m_session->onSwipe(v); });
   connect(m_session.get(), &CameraSession::changed, this, &CameraScreen::rebuild);
   connect(m_session.get(), &CameraSession::message, this, &CameraScreen::showMessage);
@@ -264,30 +275,32 @@ void CameraScreen::rebuild() {
 void CameraScreen::resizeEvent(QResizeEvent *) { layoutPieces(); }
 
 void CameraScreen::layoutPieces() {
+  const InterfaceScale &k = interfaceScale();
+  const auto z = [&k](int px) { return k.lengthPx(px); };
   const int w = width();
   const int h = height();
   m_picture->setGeometry(rect());
   m_scrim->setGeometry(rect());
   if (m_review) m_review->setGeometry(rect());
-  m_close->move(8, 4);
-  m_flash->move(w - 8 - m_flash->width(), 4);
+  m_close->move(z(8), z(4));
+  m_flash->move(w - z(8) - m_flash->width(), z(4));
   const QSize timer = m_timer->sizeHint();
-  m_timer->setGeometry((w - timer.width()) / 2, 10, timer.width(), timer.height());
-  const int barTop = h - 86;
-  m_left->move(24, barTop + 10);
-  m_shutter->move((w - m_shutter->width()) / 2, barTop + 5);
-  m_flip->move(w - 24 - m_flip->width(), barTop + 10);
+  m_timer->setGeometry((w - timer.width()) / 2, z(10), timer.width(), timer.height());
+  const int barTop = h - z(86);
+  m_left->move(z(24), barTop + z(10));
+  m_shutter->move((w - m_shutter->width()) / 2, barTop + z(5));
+  m_flip->move(w - z(24) - m_flip->width(), barTop + z(10));
   const QSize modes = m_modes->sizeHint();
-  m_modes->setGeometry((w - modes.width()) / 2, barTop - 12 - modes.height(), modes.width(), modes.height());
-  const int noticeWidth = std::min(w - 32, 520);
+  m_modes->setGeometry((w - modes.width()) / 2, barTop - z(12) - modes.height(), modes.width(), modes.height());
+  const int noticeWidth = std::min(w - z(32), z(520));
   const int noticeHeight = m_notice->heightForWidth(noticeWidth) > 0 ? m_notice->heightForWidth(noticeWidth)
                                                                       : m_notice->sizeHint().height();
-  m_notice->setGeometry((w - noticeWidth) / 2, m_modes->y() - 12 - noticeHeight, noticeWidth, noticeHeight);
-  m_problem->setGeometry(0, 48, w, h - 48);
-  const int messageWidth = std::min(w - 32, 480);
+  m_notice->setGeometry((w - noticeWidth) / 2, m_modes->y() - z(12) - noticeHeight, noticeWidth, noticeHeight);
+  m_problem->setGeometry(0, z(48), w, h - z(48));
+  const int messageWidth = std::min(w - z(32), z(480));
   m_message->setFixedWidth(messageWidth);
   m_message->adjustSize();
-  m_message->move((w - messageWidth) / 2, h - 16 - m_message->height() - (m_review ? 0 : 86));
+  m_message->move((w - messageWidth) / 2, h - z(16) - m_message->height() - (m_review ? 0 : z(86)));
   m_close->raise();
   if (m_review) m_review->raise();
   m_message->raise();

@@ -5,6 +5,7 @@
 #include "attachments/views/camera/media_picker.h"
 #include "attachments/views/camera/platform_camera_channel.h"
 #include "attachments/views/camera/system_camera.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/theme_palettes.h"
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -160,6 +161,44 @@ TEST_F(CameraScreenTest, WhileRecordingOnlyTheTimerAndPauseStand) {
   press(screen, u"camera-pause"_s);
   EXPECT_EQ(find<QAbstractButton>(screen, u"camera-pause"_s)->text(), u"Resume"_s);
   EXPECT_EQ(timer->text(), u"Paused 0:59 / 1:00"_s);
+}
+
+// A zoom of the whole window while the page shows: the live view's controls and the review's
+// buttons are sized and placed at the new zoom, and back.
+TEST_F(CameraScreenTest, TheLiveViewAndTheReviewFollowAZoomChange) {
+  struct ZoomBack {
+    ~ZoomBack() { setInterfaceScale({}); }
+  } zoomBack;
+  CameraScreen *screen = open(false);
+  const auto lengths = [screen] {
+    std::vector<int> out;
+    for (const char *key : {"camera-shutter", "camera-library", "camera-switch", "camera-close", "camera-mode-photo"}) {
+      QWidget *w = find(screen, QString::fromLatin1(key));
+      EXPECT_TRUE(w && w->isVisible()) << key;
+      if (w) out.insert(out.end(), {w->width(), w->height()});
+    }
+    // The bottom bar's height and the close button's inset.
+    auto *shutter = find(screen, u"camera-shutter"_s);
+    auto *close = find(screen, u"camera-close"_s);
+    if (shutter && close) out.insert(out.end(), {screen->height() - shutter->y(), close->x()});
+    return out;
+  };
+  const std::vector<int> before = lengths();
+  setInterfaceScale({1.25, 1.0});
+  settleEvents();
+  const std::vector<int> after = lengths();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_GE(after[i], before[i] * 1.15) << "length " << i << ": " << before[i] << " then " << after[i];
+
+  press(screen, u"camera-shutter"_s);
+  ASSERT_TRUE(screen->session().state().captured);
+  auto *retake = find<QAbstractButton>(screen, u"camera-retake"_s);
+  ASSERT_TRUE(retake);
+  const int zoomedHeight = retake->height();
+  setInterfaceScale({1.0, 1.0});
+  settleEvents();
+  EXPECT_LE(retake->height() * 1.15, zoomedHeight) << "the review's buttons follow the zoom back";
 }
 
 TEST_F(CameraScreenTest, AVideoStoppedByACallShowsTheNoteAndCanBeUsed) {

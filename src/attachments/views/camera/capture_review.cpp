@@ -4,6 +4,9 @@
 #include "attachments/views/camera/camera_pieces.h"
 #include "attachments/views/camera/multimedia/camera_module.h"
 #include "attachments/views/camera/system_camera.h"
+#include "kit/theme/interface_scale.h"
+#include "kit/theme/views/interface_lengths.h"
+#include "kit/theme/views/scaled_style_sheet.h"
 #include "kit/views/glyph_icon.h"
 
 #include <QFile>
@@ -19,6 +22,17 @@
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
+
+namespace {
+
+// The stand-in for a capture that cannot be shown: 48 across at 100 %, in the middle.
+void paintMissingCapture(QPainter &p, const IconGlyph &glyph, const QSize &area) {
+  const double side = interfaceScale().length(48);
+  paintGlyph(p, glyph, QRectF((area.width() - side) / 2, (area.height() - side) / 2, side, side),
+             QColor(255, 255, 255, 179));
+}
+
+}  // namespace
 
 PhotoReview::PhotoReview(QString file, QWidget *parent) : QWidget(parent) {
   setObjectName(u"camera-photo-review"_s);
@@ -43,7 +57,7 @@ PhotoReview::PhotoReview(QString file, QWidget *parent) : QWidget(parent) {
 void PhotoReview::paintEvent(QPaintEvent *) {
   QPainter p(this);
   if (m_picture.isNull()) {
-    paintGlyph(p, iconImageOff(), QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), QColor(255, 255, 255, 179));
+    paintMissingCapture(p, iconImageOff(), size());
     return;
   }
   QSizeF size = m_picture.size() / m_picture.devicePixelRatio();
@@ -71,25 +85,25 @@ VideoReview::~VideoReview() {
 void VideoReview::paintEvent(QPaintEvent *) {
   if (!m_failed) return;
   QPainter p(this);
-  paintGlyph(p, iconVideo(), QRectF(width() / 2.0 - 24, height() / 2.0 - 24, 48, 48), QColor(255, 255, 255, 179));
+  paintMissingCapture(p, iconVideo(), size());
 }
 
 CaptureReview::CaptureReview(CaptureReviewInputs inputs, QWidget *parent) : QWidget(parent) {
   setObjectName(u"camera-review"_s);
   auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 4, 12, 16);
-  column->setSpacing(12);
+  setScaledMargins(*column, 12, 4, 12, 16);
+  setScaledSpacing(*column, 12);
 
   auto *top = new QHBoxLayout;
   auto *close = new CameraTopButton(this);
   close->setObjectName(u"camera-close"_s);
   close->set(u"Close camera"_s, iconClose(), inputs.close, false);
   m_title = new QLabel(inputs.isVideo ? u"Review video"_s : u"Review photo"_s, this);
-  m_title->setStyleSheet(u"color:white;font-size:16px"_s);
+  setScaledStyleSheet(*m_title, u"color:white;font-size:16px"_s);
   m_title->setAlignment(Qt::AlignCenter);
   top->addWidget(close);
   top->addWidget(m_title, 1);
-  top->addSpacing(40);
+  addScaledSpacing(*top, 40);
   column->addLayout(top);
 
   if (inputs.isVideo) m_capture = new VideoReview(inputs.file, this);
@@ -105,25 +119,26 @@ CaptureReview::CaptureReview(CaptureReviewInputs inputs, QWidget *parent) : QWid
     auto *note = new QLabel(*inputs.note, noteRow);
     note->setObjectName(u"camera-review-note-text"_s);
     note->setWordWrap(true);
-    note->setStyleSheet(u"color:white;font-size:14px"_s);
+    setScaledStyleSheet(*note, u"color:white;font-size:14px"_s);
     row->addWidget(note, 1);
     column->addWidget(noteRow);
   }
 
   auto *buttons = new QHBoxLayout;
-  buttons->setSpacing(14);
+  setScaledSpacing(*buttons, 14);
   auto *retake = new QPushButton(u"Retake"_s, this);
   retake->setObjectName(u"camera-retake"_s);
-  retake->setFixedHeight(52);
-  retake->setStyleSheet(u"QPushButton{color:white;background:transparent;border:1px solid white;border-radius:26px}"_s);
+  setScaledFixedHeight(*retake, 52);
+  setScaledStyleSheet(
+      *retake, u"QPushButton{color:white;background:transparent;border:1px solid white;border-radius:26px;font-size:14px}"_s);
   connect(retake, &QPushButton::clicked, this, [f = inputs.retake] {
     if (f) f();
   });
   auto *use = new QPushButton(inputs.isVideo ? u"Use video"_s : u"Use photo"_s, this);
   use->setObjectName(inputs.isVideo ? u"camera-use-video"_s : u"camera-use-photo"_s);
-  use->setFixedHeight(52);
-  use->setStyleSheet(u"QPushButton{color:#111;background:#f2f2f2;border:none;border-radius:26px}"
-                     u"QPushButton:disabled{color:#777;background:#9a9a9a}"_s);
+  setScaledFixedHeight(*use, 52);
+  setScaledStyleSheet(*use, u"QPushButton{color:#111;background:#f2f2f2;border:none;border-radius:26px;font-size:14px}"
+                            u"QPushButton:disabled{color:#777;background:#9a9a9a}"_s);
   use->setEnabled(inputs.useAllowed);
   connect(use, &QPushButton::clicked, this, [f = inputs.use] {
     if (f) f();

@@ -3,6 +3,7 @@
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/views/interface_refit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLayout>
@@ -32,9 +33,13 @@ constexpr WidgetLength kWidgetLengths[] = {
     {"tuvoScaledMinimumWidth", [](QWidget &w, int px) { w.setMinimumWidth(px); }},
     {"tuvoScaledMinimumHeight", [](QWidget &w, int px) { w.setMinimumHeight(px); }},
     {"tuvoScaledMaximumWidth", [](QWidget &w, int px) { w.setMaximumWidth(px); }},
+    {"tuvoScaledIconSize",
+     [](QWidget &w, int px) {
+       if (auto *button = qobject_cast<QAbstractButton *>(&w)) button->setIconSize(QSize(px, px));
+     }},
 };
 
-enum class Length { fixedWidth, fixedHeight, minimumWidth, minimumHeight, maximumWidth };
+enum class Length { fixedWidth, fixedHeight, minimumWidth, minimumHeight, maximumWidth, iconSize };
 
 void keep(QWidget &view, Length which, int px) {
   refit::followInterfaceScale();
@@ -133,5 +138,6 @@ void setScaledFixedHeight(QWidget &view, int px) { keep(view, Length::fixedHeigh
 void setScaledMinimumWidth(QWidget &view, int px) { keep(view, Length::minimumWidth, px); }
 void setScaledMinimumHeight(QWidget &view, int px) { keep(view, Length::minimumHeight, px); }
 void setScaledMaximumWidth(QWidget &view, int px) { keep(view, Length::maximumWidth, px); }
+void setScaledIconSize(QAbstractButton &button, int px) { keep(button, Length::iconSize, px); }
 
 }  // namespace tuvo

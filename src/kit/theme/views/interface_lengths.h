@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QBoxLayout;
 class QLayout;
 class QWidget;
@@ -22,5 +23,7 @@ void setScaledFixedHeight(QWidget &view, int px);
 void setScaledMinimumWidth(QWidget &view, int px);
 void setScaledMinimumHeight(QWidget &view, int px);
 void setScaledMaximumWidth(QWidget &view, int px);
+// The button's icon `px` square; an icon that draws itself at any size stays sharp.
+void setScaledIconSize(QAbstractButton &button, int px);
 
 }  // namespace tuvo

@@ -3,7 +3,6 @@
 #include "ui/days/day_labels.h"
 #include "ui/days/views/month_calendar_view.h"
 #include "kit/icon_set.h"
-#include "kit/menu_placement.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/palette_text.h"
@@ -384,11 +383,7 @@ void DayStripBar::openCalendar() {
   };
   m_calendar = showPopover(this, std::move(popover)).data();
   if (PopoverRoute *route = m_calendar) {
-    if (QWidget *panel = route->panel(); panel && panel->parentWidget()) {
-      QWidget *area = panel->parentWidget();
-      const QPointF local = area->mapFromGlobal(anchor);
-      panel->move(pointerMenuPosition(local, area->size(), panel->size()).toPoint());
-    }
+    if (QWidget *panel = route->panel()) placeAtPoint(panel, anchor);
   }
   refreshDateButton();
 }

@@ -135,12 +135,17 @@ void ViewMenuButton::placeMenuPanel() {
   QWidget *host = route ? route->panel() : nullptr;
   OverlayBarrier *barrier = route ? route->barrier() : nullptr;
   if (!host || !barrier) return;
-  host->adjustSize();
-  const QPointF corner = mapToGlobal(QPoint(width(), height()));
-  const QPointF topLeft = viewMenuPanelTopLeft(corner, host->width());
-  QPoint local = barrier->mapFromGlobal(topLeft.toPoint());
-  local.setX(std::max(0, local.x()));
-  host->move(local);
+  // Under the button's bottom-right corner, placed again when the menu grows or the window resizes.
+  keepPlaced(host, [self = QPointer<ViewMenuButton>(this)](QWidget &shown, const QWidget &area) {
+    const ViewMenuButton *button = self.data();
+    if (!button) return;
+    shown.adjustSize();
+    const QPointF corner = button->mapToGlobal(QPoint(button->width(), button->height()));
+    const QPointF topLeft = viewMenuPanelTopLeft(corner, shown.width());
+    QPoint local = area.mapFromGlobal(topLeft.toPoint());
+    local.setX(std::max(0, local.x()));
+    shown.move(local);
+  });
 }
 
 QWidget *ViewMenuButton::makeSubmenu(FilterSubmenu submenu, bool withBackRow) {
@@ -261,12 +266,14 @@ void ViewMenuButton::rebuildPanels() {
     auto *side = viewMenuCard(makeSubmenu(*open, false), barrier);
     side->setObjectName(u"view-submenu"_s);
     side->installEventFilter(this);
-    side->adjustSize();
-    // Kept 8 px inside the window.
-    QPoint at = barrier->mapFromGlobal(m_offset.toPoint());
-    at.setX(std::clamp(at.x(), 8, std::max(8, barrier->width() - side->width() - 8)));
-    at.setY(std::clamp(at.y(), 8, std::max(8, barrier->height() - side->height() - 8)));
-    side->move(at);
+    // Kept 8 px inside the window, also when it grows.
+    keepPlaced(side, [offset = m_offset](QWidget &shown, const QWidget &area) {
+      shown.adjustSize();
+      QPoint at = area.mapFromGlobal(offset.toPoint());
+      at.setX(std::clamp(at.x(), 8, std::max(8, area.width() - shown.width() - 8)));
+      at.setY(std::clamp(at.y(), 8, std::max(8, area.height() - shown.height() - 8)));
+      shown.move(at);
+    });
     side->show();
     side->raise();
     m_side = side;

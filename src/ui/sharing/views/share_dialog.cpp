@@ -501,8 +501,9 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     area->setChecked(link.has_value());
     area->setFlat(true);
     area->setEnabled(m.canAct());
-    auto *knob = new CompactSwitch(link.has_value(), area, CompactSwitchStyle{.disabledOpacity = 0.45});
-    area->setFixedSize(knob->size());
+    const CompactSwitchStyle look{.disabledOpacity = 0.45};
+    new CompactSwitch(link.has_value(), area, look);
+    setScaledFixedSize(*area, look.width, look.height);
     const bool wanted = !link.has_value();
     connect(area, &QPushButton::clicked, this, [this, wanted] { m_model->setLink(wanted); });
     line->addWidget(area);
@@ -584,7 +585,11 @@ QPointer<PopoverRoute> showSharePanel(QWidget *context, const QString &routeName
     return panel;
   };
   modal.onClosed = [](std::optional<QVariant>) {};
-  return showAppModal(context, std::move(modal));
+  QPointer<PopoverRoute> shown = showAppModal(context, std::move(modal));
+  // At the zoom and window size of the moment, also when either changes while it shows.
+  if (QWidget *panel = shown ? shown->panel() : nullptr)
+    keepPlaced(panel, [](QWidget &placed, const QWidget &barrier) { placed.setGeometry(sharePanelRect(&barrier)); });
+  return shown;
 }
 
 QPointer<PopoverRoute> showShareDialogFor(QWidget *context, const Note &note, ShareDialogPorts ports) {

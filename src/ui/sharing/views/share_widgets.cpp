@@ -6,6 +6,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/views/interface_font.h"
+#include "kit/theme/views/interface_lengths.h"
 #include "ui/sharing/share_pieces.h"
 
 #include <QFontMetrics>
@@ -13,8 +14,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
@@ -85,22 +84,8 @@ namespace {
 // The glyph in the colours of a text button's label, enabled and not.
 void setGlyphIcon(QPushButton *button, const IconGlyph &glyph, int px) {
   const UiTheme &ui = currentUiTheme(button);
-  const int size = interfaceScale().lengthPx(px);
-  const qreal ratio = std::max(1.0, button->devicePixelRatioF());
-  const auto drawn = [&glyph, size, ratio](const Colour &colour) {
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintGlyph(painter, glyph, QRectF(0, 0, size, size), colour.toQColor());
-    return pixmap;
-  };
-  QIcon icon;
-  icon.addPixmap(drawn(ui.accentText), QIcon::Normal);
-  icon.addPixmap(drawn(ui.textMuted), QIcon::Disabled);
-  button->setIcon(icon);
-  button->setIconSize(QSize(size, size));
+  button->setIcon(glyphButtonIcon(glyph, ui.accentText.toQColor(), ui.textMuted.toQColor()));
+  setScaledIconSize(*button, px);
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ namespace tuvo {
 
 namespace {
 
+// Centred in a window of `room`, 500 by 620 at most and 16 from its edges.
+void placeSheet(QWidget &sheet, QSize room) {
+  const InterfaceScale &k = interfaceScale();
+  const int margin = k.lengthPx(16);
+  const int width = std::min(k.lengthPx(500), room.width() - 2 * margin);
+  const int height = std::min(k.lengthPx(620), room.height() - 2 * margin);
+  sheet.setGeometry((room.width() - width) / 2, (room.height() - height) / 2, width, height);
+}
+
 void dropChildren(QWidget *holder) {
   for (QObject *child : holder->children()) {
     if (!child->isWidgetType()) continue;
@@ -299,11 +308,7 @@ QCoro::Task<std::optional<QString>> showShareWithPersonSheet(QPointer<QWidget> c
       }
       if (weak) weak->close();
     }));
-    const int margin = interfaceScale().lengthPx(16);
-    const int width = std::min(interfaceScale().lengthPx(500), (window ? window->width() : 600) - 2 * margin);
-    const int height = std::min(interfaceScale().lengthPx(620), (window ? window->height() : 720) - 2 * margin);
-    panel->setGeometry(((window ? window->width() : 600) - width) / 2, ((window ? window->height() : 720) - height) / 2,
-                       width, height);
+    placeSheet(*panel, window ? window->size() : QSize(600, 720));
     return panel;
   };
   modal.onClosed = [promise](std::optional<QVariant>) {
@@ -312,10 +317,14 @@ QCoro::Task<std::optional<QString>> showShareWithPersonSheet(QPointer<QWidget> c
       promise->finish();
     }
   };
-  if (!showAppModal(context, std::move(modal)) && !promise->future().isFinished()) {
+  const QPointer<PopoverRoute> shown = showAppModal(context, std::move(modal));
+  if (!shown && !promise->future().isFinished()) {
     promise->addResult(std::optional<QString>());
     promise->finish();
   }
+  // Placed again when the zoom or the window changes while it shows.
+  if (QWidget *panel = shown ? shown->panel() : nullptr)
+    keepPlaced(panel, [](QWidget &placed, const QWidget &barrier) { placeSheet(placed, barrier.size()); });
   co_return co_await closed;
 }
 

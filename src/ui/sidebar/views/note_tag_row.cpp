@@ -4,7 +4,6 @@
 
 #include "model/records/tag_store.h"
 #include "kit/icon_set.h"
-#include "kit/menu_placement.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/overlay_layer.h"
 #include "kit/views/palette_text.h"
@@ -91,12 +90,8 @@ void AddTagButton::toggleOverlay() {
   };
   m_route = showPopover(this, std::move(config));
   PopoverRoute *route = m_route.data();
-  QWidget *panel = route ? route->panel() : nullptr;
-  QWidget *area = panel ? panel->parentWidget() : nullptr;
-  if (!panel || !area) return;
   // Just below the button's bottom-left corner, kept 8 px inside the right and bottom edges.
-  const QPoint corner = area->mapFromGlobal(mapToGlobal(rect().bottomLeft() + QPoint(0, 1)));
-  panel->move(pointerMenuPosition(QPointF(corner), QSizeF(area->size()), QSizeF(panel->size())).toPoint());
+  if (QWidget *panel = route ? route->panel() : nullptr) placeAtPoint(panel, mapToGlobal(rect().bottomLeft() + QPoint(0, 1)));
 }
 
 void AddTagButton::enterEvent(QEnterEvent *event) {
