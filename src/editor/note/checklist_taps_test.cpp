@@ -92,8 +92,8 @@ TEST(ChecklistProgress, CountsGlyphAndMarkdownBoxes) {
 TEST(ChecklistTally, KeptByTheEditsItEqualsAFreshCountAfterRandomEdits) {
   // Boxes, the blank after a glyph, line breaks that join or split task lines, a fence that
   // turns every box below it into code and back.
-  const QStringList pieces = {u"☐ "_s, u"☑ "_s, u"☐"_s, u" "_s,     u"\n"_s,         u"- [ ] "_s,
-                              u"- [x] b\n"_s, u"[x]"_s, u"x"_s, u"```\n"_s, u"* [ ] c\n"_s, u"plain "_s};
+  const QStringList fragments = {u"☐ "_s,      u"☑ "_s,  u"☐"_s, u" "_s,      u"\n"_s,        u"- [ ] "_s,
+                                 u"- [x] b\n"_s, u"[x]"_s, u"x"_s, u"```\n"_s, u"* [ ] c\n"_s, u"plain "_s};
   struct Case {
     const char *name;
     QString start;
@@ -121,7 +121,7 @@ TEST(ChecklistTally, KeptByTheEditsItEqualsAFreshCountAfterRandomEdits) {
       const qsizetype start = random.bounded(int(text.size()) + 1);
       const qsizetype removed = std::min<qsizetype>(random.bounded(4) == 0 ? random.bounded(12) : 0,
                                                     text.size() - start);
-      const QString inserted = random.bounded(5) == 0 ? QString() : pieces[random.bounded(int(pieces.size()))];
+      const QString inserted = random.bounded(5) == 0 ? QString() : fragments[random.bounded(int(fragments.size()))];
       const QString before = text;
       text.replace(start, removed, inserted);
       const ChangedRange edit{start, start + removed, start + inserted.size()};

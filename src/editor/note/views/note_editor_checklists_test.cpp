@@ -155,7 +155,7 @@ TEST_F(ChecklistEditorTest, AMarkdownTaskBoxTicksAndCounts) {
 // The count beside the note follows typing: after each of a run of random edits made in the
 // field (boxes typed, lines joined and split, a fence opened), it is the count made afresh.
 TEST_F(ChecklistEditorTest, TheFooterCountFollowsRandomEditsAsAFreshCountWould) {
-  const QStringList pieces = {u"☐ "_s, u"☑ "_s, u" "_s, u"\n"_s, u"- [ ] a"_s, u"- [x] b\n"_s, u"x"_s, u"```\n"_s, {}};
+  const QStringList fragments = {u"☐ "_s, u"☑ "_s, u" "_s, u"\n"_s, u"- [ ] a"_s, u"- [x] b\n"_s, u"x"_s, u"```\n"_s, {}};
   struct Case {
     const char *name;
     QString text;
@@ -181,7 +181,7 @@ TEST_F(ChecklistEditorTest, TheFooterCountFollowsRandomEditsAsAFreshCountWould) 
       const int removed = int(std::min<qsizetype>(random.bounded(3) == 0 ? random.bounded(8) : 0, at - bodyStart));
       field.setSelection(markdown::EditorSelection::caret(at), SelectionCause::tap);
       QInputMethodEvent commit;
-      commit.setCommitString(pieces[random.bounded(int(pieces.size()))], -removed, removed);
+      commit.setCommitString(fragments[random.bounded(int(fragments.size()))], -removed, removed);
       QApplication::sendEvent(&field, &commit);
       settleEvents();
       editor->rebuildNow();
