@@ -111,7 +111,6 @@ struct JsonFileStore::Write {
 struct JsonFileStore::WriteResult {
   bool ok = true;
   QString error;
-  qsizetype encodedLength = -1;
 };
 
 JsonFileStore::JsonFileStore(QString name, Options options, QObject *parent)
@@ -468,51 +467,31 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   write->started = true;
   if (m_inTheWay != InTheWay::nothing && !tryMoveAside()) {
     finishWrite(write,
-                {false, QStringLiteral("the file in the way could not be kept aside, so it is not replaced"), -1});
+                {false, QStringLiteral("the file in the way could not be kept aside, so it is not replaced")});
     return;
   }
   if (m_copyPending && !tryKeepAside(false)) {
-    finishWrite(write, {false, QStringLiteral("the original file could not be kept aside, so it is not replaced"), -1});
+    finishWrite(write, {false, QStringLiteral("the original file could not be kept aside, so it is not replaced")});
     return;
   }
   if (m_path.isEmpty()) {
     finishWrite(write, {});
     return;
   }
-  auto files = m_files;
-  const QString path = m_path;
-  std::function<WriteResult()> job;
-  if (m_lastEncodedLength >= kWorkerThreshold) {
-    job = [this, files, path, snapshot = m_data]() -> WriteResult {
-      try {
-        // Straight to UTF-8: a large file never exists a second time as UTF-16.
-        const QByteArray bytes = json::encodeUtf8(snapshot);
-        observe(CodecStep::encode);
-        files->writeAtomically(path, bytes);
-        return {true, {}, bytes.size()};
-      } catch (const std::exception &error) {
-        return {false, QString::fromUtf8(error.what()), -1};
-      }
-    };
-  } else {
-    QByteArray bytes;
+  // The encoding goes with the disk work onto the worker, over a shared copy of the data that
+  // nothing writes into (a put detaches it): whatever a note has grown to since the last
+  // write, the interface thread does the same small work per save.
+  auto job = [this, files = m_files, path = m_path, snapshot = m_data]() -> WriteResult {
     try {
-      bytes = json::encodeUtf8(m_data);
+      // Straight to UTF-8: a large file never exists a second time as UTF-16.
+      const QByteArray bytes = json::encodeUtf8(snapshot);
       observe(CodecStep::encode);
+      files->writeAtomically(path, bytes);
+      return {true, {}};
     } catch (const std::exception &error) {
-      finishWrite(write, {false, QString::fromUtf8(error.what()), -1});
-      return;
+      return {false, QString::fromUtf8(error.what())};
     }
-    const qsizetype length = bytes.size();
-    job = [files, path, bytes = std::move(bytes), length]() -> WriteResult {
-      try {
-        files->writeAtomically(path, bytes);
-        return {true, {}, length};
-      } catch (const std::exception &error) {
-        return {false, QString::fromUtf8(error.what()), length};
-      }
-    };
-  }
+  };
   // The disk work always leaves the interface thread: an fsync can take far longer than a frame.
   auto *watcher = new QFutureWatcher<WriteResult>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, write] {
@@ -523,7 +502,6 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
 }
 
 void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result) {
-  if (result.encodedLength >= 0) m_lastEncodedLength = result.encodedLength;
   // Every write after the load holds the changes put back, so the copy has done its work.
   if (result.ok && m_restoredPending && !m_path.isEmpty()) {
     m_restoredPending = false;

@@ -27,7 +27,8 @@ enum class StoreWrite { written, pending, failed };
 
 // One JSON object kept in one file of the application-support folder: loaded once, read by
 // key, written back whole 250 ms after the first change of a burst (or at once), through
-// "<name>.tmp" and a rename, with a retry 5 s after a failed write.
+// "<name>.tmp" and a rename, with a retry 5 s after a failed write. Every write is encoded
+// on a worker; a file of kWorkerThreshold bytes or more is decoded on one too.
 //
 // A file that exists but cannot be read or is not a JSON object is renamed aside before
 // anything is written, so a failed read never leads to the person's data being replaced.
@@ -174,7 +175,6 @@ private:
   QHash<QString, Prepared> m_prepared;
   std::deque<std::shared_ptr<Write>> m_queue;  // front is running
   std::shared_ptr<Write> m_lastWrite;          // tail of the chain
-  qsizetype m_lastEncodedLength = kWorkerThreshold;
 };
 
 }  // namespace tuvo

@@ -346,8 +346,8 @@ TEST_F(JsonFileStoreTest, LargeTextsAreDecodedAndEncodedOffTheInterfaceThread) {
     return out;
   };
 
-  // Small file: decoded directly; the first write is still encoded on a worker, the next
-  // (small previous text) directly.
+  // Small file: decoded directly; every write encoded on a worker, also after a small one
+  // (what was written last says nothing of what a put has grown the data to since).
   writeFile(R"({"a":1})");
   auto small = makeStore(options);
   auto s = steps();
@@ -358,11 +358,11 @@ TEST_F(JsonFileStoreTest, LargeTextsAreDecodedAndEncodedOffTheInterfaceThread) {
   s = steps();
   ASSERT_EQ(s.size(), 1);
   EXPECT_TRUE(s[0].onWorker);
-  small->putNow(QStringLiteral("c"), 3);
+  small->putNow(QStringLiteral("c"), QString(70000, QLatin1Char('c')));
   waitFor(small->flush());
   s = steps();
   ASSERT_EQ(s.size(), 1);
-  EXPECT_FALSE(s[0].onWorker);
+  EXPECT_TRUE(s[0].onWorker);
   small.reset();
 
   // Large file: decoded and, after a large encoding, encoded on a worker.

@@ -101,22 +101,88 @@ QList<markdown::TaskBoxSpan> taskBoxesNear(const markdown::ParsedNote &parsed, q
   return out;
 }
 
-ChecklistProgress checklistProgress(QStringView text, const markdown::ParsedNote *parsed) {
-  ChecklistProgress p;
-  int open = 0;
-  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+namespace {
+
+using BoxCounts = ChecklistTally::Counts;
+
+// The glyph boxes whose glyph sits in [from, to): a glyph and the blank after it.
+void addGlyphBoxes(QStringView text, qsizetype from, qsizetype to, BoxCounts &out, int sign) {
+  to = std::min(to, text.size() - 1);
+  for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i) {
     if (text[i + 1] != u' ') continue;
     if (text[i] == kDoneBox)
-      ++p.done;
+      out.done += sign;
     else if (text[i] == kOpenBox)
-      ++open;
+      out.open += sign;
   }
-  if (parsed) {
-    for (const markdown::TaskBoxSpan &box : parsed->spans().taskBoxes) (box.checked ? p.done : open) += 1;
-  }
-  p.total = p.done + open;
-  return p;
 }
+
+// The markdown boxes at offsets in [from, to).
+void addTaskBoxes(const markdown::ParsedNote &parsed, qsizetype from, qsizetype to, BoxCounts &out, int sign) {
+  const auto &boxes = parsed.spans().taskBoxes;
+  auto it = std::lower_bound(boxes.cbegin(), boxes.cend(), from,
+                             [](const markdown::TaskBoxSpan &b, qsizetype o) { return b.offset < o; });
+  for (; it != boxes.cend(); ++it) {
+    const markdown::TaskBoxSpan box = *it;
+    if (box.offset >= to) break;
+    (box.checked ? out.done : out.open) += sign;
+  }
+}
+
+// Whether a change fits a text of `oldSize` units becoming one of `newSize`.
+bool fits(const std::optional<ChangedRange> &c, qsizetype oldSize, qsizetype newSize) {
+  return c && c->start >= 0 && c->start <= c->oldEnd && c->oldEnd <= oldSize && c->start <= c->newEnd &&
+         c->newEnd <= newSize && oldSize - c->oldEnd == newSize - c->newEnd;
+}
+
+}  // namespace
+
+ChecklistProgress checklistProgress(QStringView text, const markdown::ParsedNote *parsed) {
+  BoxCounts counts;
+  addGlyphBoxes(text, 0, text.size(), counts, 1);
+  if (parsed) addTaskBoxes(*parsed, 0, parsed->text().size() + 1, counts, 1);
+  return {counts.done, counts.done + counts.open};
+}
+
+ChecklistProgress ChecklistTally::update(const QString &text, const markdown::ParsedNotePtr &parsed,
+                                         const Changes &changes) {
+  BoxCounts glyphs = m_glyphs;
+  if (!m_counted || !fits(changes.text, m_text.size(), text.size())) {
+    glyphs = {};
+    addGlyphBoxes(text, 0, text.size(), glyphs, 1);
+    ++m_wholeCounts;
+  } else if (!text.isSharedWith(m_text)) {
+    // A glyph right before the change may have lost or gained the blank after it.
+    const ChangedRange &c = *changes.text;
+    addGlyphBoxes(m_text, c.start - 1, c.oldEnd, glyphs, -1);
+    addGlyphBoxes(text, c.start - 1, c.newEnd, glyphs, 1);
+  }
+  BoxCounts boxes = m_boxes;
+  if (!parsed) {
+    boxes = {};
+  } else if (!m_counted || !m_parsed ||
+             !fits(changes.parse, m_parsed->text().size(), parsed->text().size())) {
+    boxes = {};
+    addTaskBoxes(*parsed, 0, parsed->text().size() + 1, boxes, 1);
+    ++m_wholeCounts;
+  } else if (parsed != m_parsed) {
+    const ChangedRange &c = *changes.parse;
+    addTaskBoxes(*m_parsed, c.start, c.oldEnd, boxes, -1);
+    addTaskBoxes(*parsed, c.start, c.newEnd, boxes, 1);
+  }
+  m_counted = true;
+  m_text = text;
+  m_parsed = parsed;
+  m_glyphs = glyphs;
+  m_boxes = boxes;
+  return progress();
+}
+
+ChecklistProgress ChecklistTally::progress() const {
+  const int done = m_glyphs.done + m_boxes.done;
+  return {done, done + m_glyphs.open + m_boxes.open};
+}
+
 
 bool endsInBlock(const QString &text, bool markdown, const markdown::ParsedNote *parsed) {
   const qsizetype lastStart = text.lastIndexOf(u'\n') + 1;

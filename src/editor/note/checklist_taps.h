@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/changed_range.h"
 #include "editor/markdown/editing/editor_text_value.h"
 #include "editor/markdown/markdown_spans.h"
 
@@ -67,6 +68,40 @@ struct ChecklistProgress {
 };
 // Glyph boxes of the text and markdown boxes of the parse.
 [[nodiscard]] ChecklistProgress checklistProgress(QStringView text, const markdown::ParsedNote *parsed);
+
+// The checklist count of a note being edited, kept by its edits: what the text's change
+// touched is counted again for the glyph boxes, what the parse made anew for the markdown
+// boxes, so a key in a long note costs its lines, not the note. Either change unknown, that
+// half is counted whole.
+class ChecklistTally {
+public:
+  struct Changes {
+    // [start, oldEnd) of the text last counted became [start, newEnd) of this one.
+    std::optional<ChangedRange> text;
+    // The items of the parse last counted outside [start, oldEnd) are this parse's outside
+    // [start, newEnd), moved by the length change.
+    std::optional<ChangedRange> parse;
+  };
+  ChecklistProgress update(const QString &text, const markdown::ParsedNotePtr &parsed, const Changes &changes);
+  // The parse the figures were last counted over, to find the next one's stretch against.
+  [[nodiscard]] const markdown::ParsedNotePtr &parsed() const { return m_parsed; }
+  [[nodiscard]] ChecklistProgress progress() const;
+  // How many times a half was counted whole, for tests of the kept count.
+  [[nodiscard]] int wholeCounts() const { return m_wholeCounts; }
+
+  struct Counts {
+    int done = 0;
+    int open = 0;
+  };
+
+private:
+  bool m_counted = false;
+  int m_wholeCounts = 0;
+  QString m_text;
+  markdown::ParsedNotePtr m_parsed;
+  Counts m_glyphs;
+  Counts m_boxes;
+};
 
 // Whether the note ends in a block a caret cannot sit after (an attachment line; with Markdown
 // on also a table, display formula, divider or closing code fence), so a tap below it adds a line.

@@ -4,6 +4,8 @@
 #include "core/text/attachment_char.h"
 #include "editor/markdown/markdown_parse_cache.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +85,64 @@ TEST(ChecklistProgress, CountsGlyphAndMarkdownBoxes) {
   // "plain ☐ f" still holds a glyph box followed by a blank: the count reads the whole text.
   EXPECT_EQ(checklistProgress(text, parsed.get()), (ChecklistProgress{3, 6}));
   EXPECT_EQ(checklistProgress(u"☑ a\n☑ b"_s, nullptr), (ChecklistProgress{2, 2}));
+}
+
+// Random edits of checklists, each one's change told or not: the kept figures equal a count
+// made afresh after every edit, and only an edit whose change is unknown counts a half whole.
+TEST(ChecklistTally, KeptByTheEditsItEqualsAFreshCountAfterRandomEdits) {
+  // Boxes, the blank after a glyph, line breaks that join or split task lines, a fence that
+  // turns every box below it into code and back.
+  const QStringList fragments = {u"☐ "_s,      u"☑ "_s,  u"☐"_s, u" "_s,      u"\n"_s,        u"- [ ] "_s,
+                                 u"- [x] b\n"_s, u"[x]"_s, u"x"_s, u"```\n"_s, u"* [ ] c\n"_s, u"plain "_s};
+  struct Case {
+    const char *name;
+    QString start;
+    quint32 seed;
+    bool told;  // whether each edit's change reaches the tally
+  };
+  QString longList;
+  for (int i = 0; i < 400; ++i) longList += (i % 3 ? u"- [ ] task\n"_s : u"☑ done\n"_s);
+  const Case cases[] = {
+      {"an empty note", QString(), 1, true},
+      {"glyph and markdown boxes", u"Trip\n☐ tickets\n☑ bags\n- [x] visa\n- [ ] hotel\n"_s, 2, true},
+      {"a long list", longList, 3, true},
+      {"a long list, changes unknown", longList, 4, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QRandomGenerator random(c.seed);
+    markdown::MarkdownParseCache cache;
+    ChecklistTally tally;
+    QString text = c.start;
+    (void)tally.update(text, cache.parse(text), {});
+    const int wholeAtStart = tally.wholeCounts();
+    constexpr int kEdits = 150;
+    for (int step = 0; step < kEdits; ++step) {
+      const qsizetype start = random.bounded(int(text.size()) + 1);
+      const qsizetype removed = std::min<qsizetype>(random.bounded(4) == 0 ? random.bounded(12) : 0,
+                                                    text.size() - start);
+      const QString inserted = random.bounded(5) == 0 ? QString() : fragments[random.bounded(int(fragments.size()))];
+      const QString before = text;
+      text.replace(start, removed, inserted);
+      const ChangedRange edit{start, start + removed, start + inserted.size()};
+      const markdown::ParsedNotePtr parsed = cache.parse(text);
+      const markdown::MarkdownParseCache::Reparse &reparse = cache.lastReparse();
+      ChecklistTally::Changes changes;
+      if (c.told) {
+        changes.text = edit;
+        if (reparse.before.lock() == tally.parsed() && reparse.after.lock() == parsed) changes.parse = reparse.stretch;
+        if (parsed == tally.parsed()) changes.parse = ChangedRange{text.size(), text.size(), text.size()};
+      }
+      ASSERT_EQ(tally.update(text, parsed, changes), checklistProgress(text, parsed.get()))
+          << "step " << step << ": " << before.toStdString() << " -> " << text.toStdString();
+    }
+    if (c.told) {
+      // A reparse the cache could not tell (the text replaced whole) is the only whole count.
+      EXPECT_LE(tally.wholeCounts() - wholeAtStart, 2);
+    } else {
+      EXPECT_EQ(tally.wholeCounts() - wholeAtStart, 2 * kEdits);
+    }
+  }
 }
 
 TEST(EndsInBlock, OnlyBlocksACaretCannotFollow) {

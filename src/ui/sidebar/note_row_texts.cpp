@@ -39,13 +39,24 @@ QString dropLeadingMarker(const QString &text) {
 
 }  // namespace
 
-NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate) {
+ChecklistCounts countChecklistLines(QStringView body) {
+  ChecklistCounts counts;
+  for (const ChecklistLine &line : parseChecklistLines(body)) {
+    ++counts.total;
+    counts.done += line.checked ? 1 : 0;
+  }
+  return counts;
+}
+
+NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate, bool withChecklist) {
   NoteSummary summary;
   summary.attachmentKinds = note.attachmentKinds();
   const QString &body = note->body;
-  const QList<ChecklistLine> checklist = parseChecklistLines(body);
-  summary.checklistCount = int(checklist.size());
-  for (const ChecklistLine &line : checklist) summary.doneCount += line.checked ? 1 : 0;
+  if (withChecklist) {
+    const ChecklistCounts counts = countChecklistLines(body);
+    summary.checklistCount = counts.total;
+    summary.doneCount = counts.done;
+  }
 
   // Find the second non-empty line without splitting the whole body: long notes are common.
   qsizetype start = 0;
@@ -55,17 +66,11 @@ NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate) 
     if (end < 0) end = body.size();
     const QStringView line = QStringView(body).mid(start, end - start);
     if (!text::isBlank(withoutAnchors(line)) && ++nonEmpty == 2) {
-      QString preview;
-      bool isChecklist = false;
-      for (const ChecklistLine &c : checklist) {
-        if (c.lineStart == start) {
-          preview = body.mid(c.textStart, c.lineEnd - c.textStart);
-          isChecklist = true;
-          break;
-        }
-        if (c.lineStart > start) break;
-      }
-      if (!isChecklist) preview = line.toString();
+      // A task line's grammar is the line's own.
+      const QList<ChecklistLine> task = parseChecklistLines(line);
+      const bool isChecklist = !task.isEmpty();
+      QString preview = isChecklist ? line.mid(task[0].textStart, task[0].lineEnd - task[0].textStart).toString()
+                                    : line.toString();
       preview = text::trim(withoutAnchors(preview));
       if (!isChecklist) preview = dropLeadingMarker(preview);
       summary.previewLine = preview;

@@ -32,7 +32,17 @@ struct PreviewLineResult {
 // Evaluates the last of the given lines with the ones above it in scope.
 using PreviewCalculator = std::function<std::optional<PreviewLineResult>(const QString &linesUpToPreview)>;
 
-[[nodiscard]] NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate = {});
+// `withChecklist` false leaves the figures 0, for a caller that counts a long note elsewhere.
+[[nodiscard]] NoteSummary summarizeNote(const Note &note, const PreviewCalculator &calculate = {},
+                                        bool withChecklist = true);
+
+// Ticked and all task lines of a body.
+struct ChecklistCounts {
+  int done = 0;
+  int total = 0;
+  friend bool operator==(const ChecklistCounts &, const ChecklistCounts &) = default;
+};
+[[nodiscard]] ChecklistCounts countChecklistLines(QStringView body);
 
 // The later of the last change and the deletion, plus 30 days; none outside Recently deleted.
 [[nodiscard]] std::optional<Instant> purgeTimeOf(const Note &note);

@@ -4,6 +4,8 @@
 #include "testing/calc/calc_notes_testing.h"
 #include "ui/sidebar/note_preview_calculator.h"
 
+#include "testing/wait_for.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +125,49 @@ TEST(NoteSummaryCacheTest, OnlyTheEditedNoteIsSummarisedAgainAndANewCalculatorRe
 
 namespace tuvo {
 namespace {
+
+// A long note typed in: each key's summary is made at once without reading the whole body,
+// keeping the figures last counted; the worker's count then reaches the row, and after the
+// last key the figures are those of a fresh count of the note as it is.
+TEST(NoteSummaryCacheTest, ALongNotesChecklistIsCountedOnAWorkerAndItsRowToldOnce) {
+  QString body = u"Packing"_s;
+  for (int i = 0; body.size() < NoteSummaryCache::kCountOnWorkerFrom; ++i)
+    body += i % 4 ? u"\n- [ ] socks and shirts"_s : u"\n☑ passport and tickets"_s;
+  QStringList told;
+  NoteSummaryCache cache([&told](const QString &id) { told.append(id); });
+  const auto summaryOf = [&](const QString &text) {
+    const NoteSummary &summary = cache.summaryOf(cacheNote(u"n"_s, text), nullptr);
+    return ChecklistCounts{summary.doneCount, summary.checklistCount};
+  };
+
+  // Nothing counted yet: the row shows no figures until the worker's come.
+  EXPECT_EQ(summaryOf(body), (ChecklistCounts{}));
+  waitUntil([&] { return !told.isEmpty(); });
+  EXPECT_EQ(told, QStringList{u"n"_s});
+  const ChecklistCounts first = countChecklistLines(body);
+  ASSERT_GT(first.total, 1000);
+  EXPECT_EQ(summaryOf(body), first) << "the worker's figures are the row's";
+
+  // Keys in a row, each a new note object: each summary keeps the last figures counted.
+  struct Edit {
+    qsizetype at;
+    qsizetype removed;
+    QString inserted;
+  };
+  const Edit edits[] = {{8, 0, u"- [x] "_s}, {body.size(), 0, u"\n☐ charger"_s}, {8, 6, {}}, {30, 0, u"\n"_s},
+                        {9, 1, u"☑"_s}};
+  told.clear();
+  for (const Edit &e : edits) {
+    body.replace(e.at, e.removed, e.inserted);
+    EXPECT_EQ(summaryOf(body), first) << "a key's summary read the whole note";
+  }
+  waitUntil([&] { return !cache.counting(u"n"_s); });
+  EXPECT_EQ(summaryOf(body), countChecklistLines(body));
+  EXPECT_EQ(told, QStringList{u"n"_s}) << "one count at a time, told when it is the note's";
+
+  // A short note is counted at once.
+  EXPECT_EQ(summaryOf(u"List\n☑ a\n☐ b"_s), (ChecklistCounts{1, 2}));
+}
 
 TEST(PreviewCalculatorTest, PreviewLinesTakeTheirResultFromTheNoteCalculator) {
   const auto calculator = std::make_shared<Calculator>(calctest::pinnedCalculator());

@@ -199,6 +199,7 @@ private:
 
 namespace {
 
+// How soon the checklist count looks again while a long note's whole-text work runs.
 constexpr std::chrono::milliseconds kChecklistCountPause{300};
 
 // The desktop's spell checker behind the refresh's seam.
@@ -268,9 +269,11 @@ struct NoteEditor::Private final : NoteEditorView {
   QPointer<const NoteDayStore> dayStore;
   QMetaObject::Connection dayConnection;
   std::unique_ptr<NotePresence> presence;
-  // The checklist count reads the whole note: once on opening, then at most every 300 ms.
+  // The checklist count, kept by the edits once a long note's whole-text work is done: until
+  // then asking for its parse would wait for that work, so the count looks again later.
+  ChecklistTally tally;
+  std::optional<quint64> tallyRevision;  // the document's, when the tally's text was its text
   TimerHandle progressTimer;
-  bool progressCounted = false;
   PresenceLine *presenceLine = nullptr;
   std::unique_ptr<CaretIdleMarker> caretMarker;
   std::unique_ptr<DesktopSpellLookup> spellLookup;
@@ -326,23 +329,24 @@ struct NoteEditor::Private final : NoteEditorView {
   }
 
   void countChecklist() {
-    // While a long note's whole-text work runs, asking for its parse would wait for it.
-    if (!progressCounted && controller->settled()) {
-      progressCounted = true;
-      countChecklistNow();
+    if (!controller->settled()) {
+      if (!progressTimer.isActive())
+        progressTimer = scheduler.schedule(kChecklistCountPause, &q, [this] { countChecklist(); });
       return;
     }
-    if (!progressTimer.isActive())
-      progressTimer = scheduler.schedule(kChecklistCountPause, &q, [this] {
-        if (!controller->settled()) return countChecklist();
-        progressCounted = true;
-        countChecklistNow();
-      });
-  }
-  void countChecklistNow() {
-    const QString &text = controller->text();
-    const ChecklistProgress progress = tuvo::checklistProgress(text, controller->wholeParse(text).get());
+    const ChecklistProgress progress = tallied();
     infoRow->setProgress(progress.done, progress.total);
+  }
+  ChecklistProgress tallied() {
+    const QString &text = controller->text();
+    const markdown::ParsedNotePtr parsed = controller->wholeParse(text);
+    const markdown::NoteText &document = core->document();
+    const bool isDocument = text.isSharedWith(document.text());
+    ChecklistTally::Changes changes;
+    if (isDocument && tallyRevision) changes.text = document.changeSince(*tallyRevision);
+    changes.parse = controller->parseStretch(tally.parsed(), parsed);
+    tallyRevision = isDocument ? std::optional<quint64>(document.revision()) : std::nullopt;
+    return tally.update(text, parsed, changes);
   }
 
   // The day the note is placed on, when a day scope lies around the editor; its changes
@@ -1971,9 +1975,7 @@ std::optional<QRectF> NoteEditor::tableCaretRect(qsizetype offset) const {
 }
 
 ChecklistProgress NoteEditor::checklistProgress() const {
-  const QString &text = d->controller->text();
-  const markdown::ParsedNotePtr parsed = d->controller->wholeParse(text);
-  return tuvo::checklistProgress(text, parsed.get());
+  return d->tallied();
 }
 
 const PointerTracker &NoteEditor::pointers() const { return d->pointers; }

@@ -10,6 +10,7 @@
 #include "editor/note/find_in_note_state.h"
 #include "editor/note/note_editor_core.h"
 #include "editor/note/task_folds.h"
+#include "editor/note/views/editor_info_row.h"
 #include "editor/note/views/find_in_note_bar.h"
 #include "editor/note/views/image_viewer_page.h"
 #include "editor/note/views/task_details_overlay.h"
@@ -21,7 +22,9 @@
 #include "kit/theme/toolkit_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +150,47 @@ TEST_F(ChecklistEditorTest, AMarkdownTaskBoxTicksAndCounts) {
   EXPECT_EQ(text(*editor), u"- [x] call mum\n- [x] book room\n"_s);
   EXPECT_EQ(editor->checklistProgress(), (ChecklistProgress{2, 2}));
   EXPECT_EQ(bursts(*editor, u"celebration-finale"_s), 1);
+}
+
+// The count beside the note follows typing: after each of a run of random edits made in the
+// field (boxes typed, lines joined and split, a fence opened), it is the count made afresh.
+TEST_F(ChecklistEditorTest, TheFooterCountFollowsRandomEditsAsAFreshCountWould) {
+  const QStringList fragments = {u"☐ "_s, u"☑ "_s, u" "_s, u"\n"_s, u"- [ ] a"_s, u"- [x] b\n"_s, u"x"_s, u"```\n"_s, {}};
+  struct Case {
+    const char *name;
+    QString text;
+    bool markdown;
+    quint32 seed;
+  };
+  const Case cases[] = {
+      {"markdown", u"Trip\n☐ tickets\n☑ bags\n- [x] visa\n- [ ] hotel\n"_s, true, 11},
+      {"without markdown", u"Trip\n☐ tickets\n☑ bags\n- [x] visa\n"_s, false, 12},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto editor = show(c.text, c.markdown);
+    EditorTextField &field = editor->textField();
+    const EditorInfoRow *row = editor->findChild<EditorInfoRow *>();
+    ASSERT_NE(row, nullptr);
+    QRandomGenerator random(c.seed);
+    for (int step = 0; step < 40; ++step) {
+      const QString now = text(*editor);
+      // Below the title line, which keeps the row shown.
+      const qsizetype bodyStart = now.indexOf(u'\n') + 1;
+      const qsizetype at = bodyStart + random.bounded(int(now.size() - bodyStart) + 1);
+      const int removed = int(std::min<qsizetype>(random.bounded(3) == 0 ? random.bounded(8) : 0, at - bodyStart));
+      field.setSelection(markdown::EditorSelection::caret(at), SelectionCause::tap);
+      QInputMethodEvent commit;
+      commit.setCommitString(fragments[random.bounded(int(fragments.size()))], -removed, removed);
+      QApplication::sendEvent(&field, &commit);
+      settleEvents();
+      editor->rebuildNow();
+      const QString &shown = editor->controller().text();
+      const ChecklistProgress fresh = checklistProgress(shown, editor->controller().wholeParse(shown).get());
+      ASSERT_EQ((ChecklistProgress{row->inputs().done, row->inputs().total}), fresh)
+          << "step " << step << ": " << shown.toStdString();
+    }
+  }
 }
 
 TEST_F(ChecklistEditorTest, ADoneTaskWithDetailsStartsFoldedAndItsChevronChoiceIsKept) {

@@ -95,7 +95,12 @@ QRectF viewAllLinkRect(const QRectF &itemRect, int count, double textScale) {
   return {itemRect.right() - 12 - width, itemRect.center().y() - height / 2, width, height};
 }
 
-SidebarNoteRowModel::SidebarNoteRowModel(QObject *parent) : QAbstractListModel(parent) {}
+SidebarNoteRowModel::SidebarNoteRowModel(QObject *parent)
+    : QAbstractListModel(parent), m_summaries([this](const QString &noteId) {
+        // A long note's checklist figures came from their worker: its texts are made again.
+        m_cache.remove(noteId);
+        if (const int row = rowOf(noteId); row >= 0) emit repaintRows(row, row);
+      }) {}
 
 void SidebarNoteRowModel::setNotes(const QList<Note> &notes, SidebarRowContext context) {
   QList<SidebarItem> items;
