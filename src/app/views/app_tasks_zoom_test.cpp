@@ -94,6 +94,22 @@ int lengthsOf(const TasksPage &page) {
   return sum;
 }
 
+// What stays cut off of the window after its layouts have settled, with the task texts that
+// wrap into less height than they need.
+QStringList clippedTasksWindow(AppEntry &app, const QWidget &page) {
+  QStringList clipped;
+  for (int turn = 0; turn < 10; ++turn) {
+    spinEvents(200);
+    clipped = testing::clippedViews(*app.window());
+    for (const TaskText *text : page.findChildren<TaskText *>())
+      if (text->isVisible() && text->height() < text->heightForWidth(text->width()))
+        clipped << text->text() + u": needs %1 px of height, has %2"_s.arg(text->heightForWidth(text->width()))
+                                      .arg(text->height());
+    if (clipped.isEmpty()) break;
+  }
+  return clipped;
+}
+
 // One state of the Tasks screen, reached from the chooser with four tasks.
 struct TasksState {
   const char *name;
@@ -185,34 +201,9 @@ TEST_F(AppTasksZoomTest, TheTasksScreenFollowsAZoomChange) {
   app->home()->selectTaskFilter({});
   const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
   app->window()->resize(smallest);
-  QStringList clipped;
-  for (int turn = 0; turn < 10; ++turn) {
-    spinEvents(200);
-    clipped = testing::clippedViews(*app->window());
-    for (const TaskText *text : page()->findChildren<TaskText *>())
-      if (text->isVisible() && text->height() < text->heightForWidth(text->width()))
-        clipped << text->text() + u": needs %1 px of height, has %2"_s.arg(text->heightForWidth(text->width()))
-                                      .arg(text->height());
-    if (clipped.isEmpty()) break;
-  }
+  const QStringList clipped = clippedTasksWindow(*app, *page());
   EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
   setZoom(1.0);
-}
-
-// What stays cut off of the window after its layouts have settled, with the task texts that
-// wrap into less height than they need.
-QStringList clippedTasksWindow(AppEntry &app, const QWidget &page) {
-  QStringList clipped;
-  for (int turn = 0; turn < 10; ++turn) {
-    spinEvents(200);
-    clipped = testing::clippedViews(*app.window());
-    for (const TaskText *text : page.findChildren<TaskText *>())
-      if (text->isVisible() && text->height() < text->heightForWidth(text->width()))
-        clipped << text->text() + u": needs %1 px of height, has %2"_s.arg(text->heightForWidth(text->width()))
-                                      .arg(text->height());
-    if (clipped.isEmpty()) break;
-  }
-  return clipped;
 }
 
 // A window too narrow for the list beside the details sheet shows the sheet over the whole
