@@ -22,6 +22,7 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/tasks_page.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -268,7 +269,15 @@ TEST_F(AppTasksZoomTest, TheDetailsSheetCoversTheListInTheSmallestWindow) {
     clipped = clippedTasksWindow(*app, *page());
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
 
-    // So does Escape, wherever the focus is in the sheet.
+    // So does Escape, wherever the focus is in the sheet: where opening put it, or its field.
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || sheet->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    spinEvents(300);
+    EXPECT_FALSE(page()->view()->detailsSheet());
+    EXPECT_TRUE(listShown());
     sheet = openSheet();
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(listShown());
@@ -278,6 +287,15 @@ TEST_F(AppTasksZoomTest, TheDetailsSheetCoversTheListInTheSmallestWindow) {
     else sheet->field()->setFocus();
     spinEvents(100);
     ASSERT_TRUE(sheet->field()->hasFocus());
+    // Widened and narrowed again while writing, the field keeps the keys.
+    app->window()->resize(1200, 720);
+    spinEvents(300);
+    EXPECT_TRUE(listShown());
+    EXPECT_TRUE(sheet->field()->hasFocus());
+    app->window()->resize(smallest);
+    spinEvents(300);
+    EXPECT_FALSE(listShown());
+    EXPECT_TRUE(sheet->field()->hasFocus());
     QTest::keyClick(sheet->field(), Qt::Key_Escape);
     spinEvents(300);
     EXPECT_FALSE(page()->view()->detailsSheet());

@@ -318,10 +318,10 @@ void TasksView::placeSheet() {
   // Captured before the hide: Qt would pass the focus on to whatever comes next.
   const QWidget *focus = QApplication::focusWidget();
   const bool focusInList = focus && m_left->isAncestorOf(focus);
-  const bool focusInSheet = focus && m_sheet && (focus == m_sheet || m_sheet->isAncestorOf(focus));
   m_left->setVisible(!covers);
   if (covers && (focusInList || !focus)) m_sheet->setFocus(Qt::OtherFocusReason);
-  else if (!covers && focusInSheet) m_column->setFocus(Qt::OtherFocusReason);
+  // The sheet itself held the keys only to close it; a field in it keeps them.
+  else if (!covers && focus && focus == m_sheet) m_column->setFocus(Qt::OtherFocusReason);
 }
 
 void TasksView::setFilter(const TaskFilter &filter) {
