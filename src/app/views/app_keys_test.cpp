@@ -481,14 +481,18 @@ TEST_F(AppMidnightTest, TheSixthNoteOfADayMadeAtMidnightKeepsItsText) {
     bool comeBackBeforeTyping;
     int typedToComeBackMs;  // from the last key to the window left and back
     int keysBeforeComingBack = 5;  // of "Sixth"; the rest right after
+    bool leaves = true;  // false: the window keeps the focus throughout
   };
   const SixthCase cases[] = {
-      {"back before typing", false, true, 2000},
+      {"back before typing", false, true, 0},
       {"back at once after typing", false, false, 0},
       {"back after the first save", false, false, 2000},
       {"today in tabs, back at once after typing", true, false, 0},
-      {"today in tabs, back before typing", true, true, 2000},
+      {"today in tabs, back before typing", true, true, 0},
       {"back halfway through the word", false, false, 0, 2},
+      {"never left", false, false, 300, 5, false},
+      // The day picked stays while the person writes, now the day before today.
+      {"today in tabs, never left", true, false, 300, 5, false},
   };
   const QStringList words{u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s, u"Fifth"_s};
   const auto sixthNotes = [this] {
@@ -539,7 +543,7 @@ TEST_F(AppMidnightTest, TheSixthNoteOfADayMadeAtMidnightKeepsItsText) {
     ASSERT_TRUE(typing);
     QTest::keyClicks(typing, u"Sixth"_s.first(c.keysBeforeComingBack));
     spinEvents(c.typedToComeBackMs);
-    leaveAndComeBack();
+    if (c.leaves) leaveAndComeBack();
     if (c.keysBeforeComingBack < 5) {
       if (QWidget *now = QApplication::focusWidget()) QTest::keyClicks(now, u"Sixth"_s.sliced(c.keysBeforeComingBack));
     }
@@ -549,7 +553,17 @@ TEST_F(AppMidnightTest, TheSixthNoteOfADayMadeAtMidnightKeepsItsText) {
     EXPECT_TRUE(bodyOf(id).contains(u"Sixth"_s)) << bodyOf(id).toStdString();
     EXPECT_EQ(app->home()->activeNoteId().toStdString(), id.toStdString());
     EXPECT_EQ(sixthNotes().size(), sixthBefore.size() + 1) << "split over two notes";
-    expectStripOn(evening.addDays(1));
+    if (c.leaves || !c.showTodayInTabs) {
+      expectStripOn(evening.addDays(1));
+    } else {
+      EXPECT_EQ(app->home()->dayStripBar()->today, evening.addDays(1));
+      EXPECT_EQ(app->home()->dayStripBar()->shownDay, evening);
+      app->home()->leaveDayTabs();
+      spinEvents(200);
+    }
+    // Outside a running event loop what was put away with deleteLater waits; thousands of
+    // waiting views make every later step slower.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ++done;
   }
 }
