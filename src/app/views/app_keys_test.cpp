@@ -398,6 +398,15 @@ protected:
     emit gui->applicationStateChanged(Qt::ApplicationActive);
     spinEvents(200);
   }
+  // The strip's today, and the day it shows when it shows one, are the clock's day.
+  void expectStripOn(QDate today) {
+    const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
+    ASSERT_TRUE(strip.has_value());
+    EXPECT_EQ(strip->today, today);
+    if (strip->shownDay) {
+      EXPECT_EQ(*strip->shownDay, today);
+    }
+  }
 };
 
 struct MidnightCase {
@@ -455,14 +464,107 @@ TEST_F(AppMidnightTest, TextTypedAfterNewNoteAroundMidnightIsKept) {
       EXPECT_TRUE(bodyOf(id).contains(u"Sixth"_s)) << "after the day changed: " << bodyOf(id).toStdString();
       const QDate today = app->settings().inTimeZone(clock.now()).date();
       EXPECT_EQ(today, day.addDays(done + 1));
-      const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
-      ASSERT_TRUE(strip.has_value());
-      EXPECT_EQ(strip->today, today);
-      if (strip->shownDay) {
-        EXPECT_EQ(*strip->shownDay, today);
-      }
+      expectStripOn(today);
       ++done;
     }
+  }
+}
+
+// The sixth note of a day, made a second before midnight with "Sixth" typed a second later,
+// and the window left and back (which starts the new day) before, while or after the word is
+// typed: the note being written stays on screen and keeps the whole word, and the strip
+// shows the clock's day.
+TEST_F(AppMidnightTest, TheSixthNoteOfADayMadeAtMidnightKeepsItsText) {
+  struct SixthCase {
+    const char *name;
+    bool showTodayInTabs;  // the strip's today picked first: its notes as tabs
+    bool comeBackBeforeTyping;
+    int typedToComeBackMs;  // from the last key to the window left and back
+    int keysBeforeComingBack = 5;  // of "Sixth"; the rest right after
+    bool leaves = true;  // false: the window keeps the focus throughout
+  };
+  const SixthCase cases[] = {
+      {"back before typing", false, true, 0},
+      {"back at once after typing", false, false, 0},
+      {"back after the first save", false, false, 2000},
+      {"today in tabs, back at once after typing", true, false, 0},
+      {"today in tabs, back before typing", true, true, 0},
+      {"back halfway through the word", false, false, 0, 2},
+      {"never left", false, false, 300, 5, false},
+      // The day picked stays while the person writes, now the day before today.
+      {"today in tabs, never left", true, false, 300, 5, false},
+  };
+  const QStringList words{u"First"_s, u"Second"_s, u"Third"_s, u"Fourth"_s, u"Fifth"_s};
+  const auto sixthNotes = [this] {
+    QStringList ids;
+    for (const Note &note : app->notes().live())
+      if (note->body.contains(u"Sixth"_s)) ids.append(note->id);
+    return ids;
+  };
+  qint64 done = 0;
+  for (const SixthCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QDate evening = day.addDays(done);
+    clock.set(QDateTime(evening, QTime(23, 59, 0)));
+    leaveAndComeBack();  // the evening's own start of the day
+    if (c.showTodayInTabs) {
+      app->home()->pickDayInTabs(evening, app->home()->dayNoteIds(evening, {}));
+      spinEvents(300);
+      ASSERT_EQ(app->home()->dayStripBar()->shownDay, evening);
+    }
+    const auto newNote = [&] {
+      QWidget *focused = QApplication::focusWidget();
+      if (!focused) return QString();
+      QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+      spinEvents(200);
+      const QString id = app->home()->activeNoteId();
+      if (!spinUntil([&] {
+            QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+            QWidget *now = QApplication::focusWidget();
+            return editor && now && editor->isAncestorOf(now);
+          }))
+        return QString();
+      return id;
+    };
+    for (const QString &word : words) {
+      const QString id = newNote();
+      ASSERT_FALSE(id.isEmpty()) << word.toStdString();
+      QTest::keyClicks(QApplication::focusWidget(), word);
+      ASSERT_TRUE(spinUntil([&] { return bodyOf(id).contains(word); })) << word.toStdString();
+      clock.advance(std::chrono::milliseconds(5000));
+    }
+    clock.set(QDateTime(evening, QTime(23, 59, 59)));
+    const QStringList sixthBefore = sixthNotes();
+    const QString id = newNote();
+    ASSERT_FALSE(id.isEmpty());
+    clock.advance(std::chrono::milliseconds(1000));
+    if (c.comeBackBeforeTyping) leaveAndComeBack();
+    QWidget *typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing);
+    QTest::keyClicks(typing, u"Sixth"_s.first(c.keysBeforeComingBack));
+    spinEvents(c.typedToComeBackMs);
+    if (c.leaves) leaveAndComeBack();
+    if (c.keysBeforeComingBack < 5) {
+      if (QWidget *now = QApplication::focusWidget()) QTest::keyClicks(now, u"Sixth"_s.sliced(c.keysBeforeComingBack));
+    }
+    spinEvents(500);
+
+    // Whole, once, in the note the person made, which is still the one on screen.
+    EXPECT_TRUE(bodyOf(id).contains(u"Sixth"_s)) << bodyOf(id).toStdString();
+    EXPECT_EQ(app->home()->activeNoteId().toStdString(), id.toStdString());
+    EXPECT_EQ(sixthNotes().size(), sixthBefore.size() + 1) << "split over two notes";
+    if (c.leaves || !c.showTodayInTabs) {
+      expectStripOn(evening.addDays(1));
+    } else {
+      EXPECT_EQ(app->home()->dayStripBar()->today, evening.addDays(1));
+      EXPECT_EQ(app->home()->dayStripBar()->shownDay, evening);
+      app->home()->leaveDayTabs();
+      spinEvents(200);
+    }
+    // Outside a running event loop what was put away with deleteLater waits; thousands of
+    // waiting views make every later step slower.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ++done;
   }
 }
 

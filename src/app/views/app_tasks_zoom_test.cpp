@@ -22,7 +22,9 @@
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/home/views/tasks_page.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,22 @@ int lengthsOf(const TasksPage &page) {
   if (const TaskDetailsSheet *sheet = page.view()->detailsSheet()) sum += keptLengths(*sheet);
   if (const TasksSidebar *sidebar = page.sidebar(); sidebar && sidebar->isVisible()) sum += keptLengths(*sidebar);
   return sum;
+}
+
+// What stays cut off of the window after its layouts have settled, with the task texts that
+// wrap into less height than they need.
+QStringList clippedTasksWindow(AppEntry &app, const QWidget &page) {
+  QStringList clipped;
+  for (int turn = 0; turn < 10; ++turn) {
+    spinEvents(200);
+    clipped = testing::clippedViews(*app.window());
+    for (const TaskText *text : page.findChildren<TaskText *>())
+      if (text->isVisible() && text->height() < text->heightForWidth(text->width()))
+        clipped << text->text() + u": needs %1 px of height, has %2"_s.arg(text->heightForWidth(text->width()))
+                                      .arg(text->height());
+    if (clipped.isEmpty()) break;
+  }
+  return clipped;
 }
 
 // One state of the Tasks screen, reached from the chooser with four tasks.
@@ -184,17 +202,107 @@ TEST_F(AppTasksZoomTest, TheTasksScreenFollowsAZoomChange) {
   app->home()->selectTaskFilter({});
   const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
   app->window()->resize(smallest);
-  QStringList clipped;
-  for (int turn = 0; turn < 10; ++turn) {
-    spinEvents(200);
-    clipped = testing::clippedViews(*app->window());
-    for (const TaskText *text : page()->findChildren<TaskText *>())
-      if (text->isVisible() && text->height() < text->heightForWidth(text->width()))
-        clipped << text->text() + u": needs %1 px of height, has %2"_s.arg(text->heightForWidth(text->width()))
-                                      .arg(text->height());
-    if (clipped.isEmpty()) break;
-  }
+  const QStringList clipped = clippedTasksWindow(*app, *page());
   EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+  setZoom(1.0);
+}
+
+// A window too narrow for the list beside the details sheet shows the sheet over the whole
+// pane instead of squeezing the list; its close button or Escape brings the list back.
+TEST_F(AppTasksZoomTest, TheDetailsSheetCoversTheListInTheSmallestWindow) {
+  struct Size {
+    const char *name;
+    double zoom;
+    AppTextSize text;
+  };
+  const Size sizes[] = {
+      {"100 %", 1.0, AppTextSize::standard},
+      {"125 %", 1.25, AppTextSize::standard},
+      {"120 % text", 1.0, AppTextSize::large},
+  };
+  app->window()->resize(1200, 720);
+  app->window()->show();
+  spinEvents();
+  ASSERT_TRUE(openTasksFromRail(*app));
+  for (const QString &text : {u"Buy paint"_s, u"Call the plumber"_s, u"Water the plants"_s, u"Book the dentist"_s})
+    addTask(text);
+  const auto openSheet = [this] {
+    for (TaskRow *row : page()->findChildren<TaskRow *>())
+      if (row->isVisible()) {
+        row->rowText()->tap();
+        break;
+      }
+    spinEvents(300);
+    return page()->view()->detailsSheet();
+  };
+  const auto listShown = [this] { return page()->view()->scrollArea()->isVisible(); };
+  for (const Size &size : sizes) {
+    SCOPED_TRACE(size.name);
+    app->settings().setAppTextSize(size.text);
+    setZoom(size.zoom);
+    app->window()->resize(1200, 720);
+    spinEvents(300);
+    ASSERT_TRUE(page());
+    // Room enough: the sheet stands beside the list at its own width.
+    TaskDetailsSheet *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(listShown());
+    EXPECT_EQ(sheet->width(), std::lround(TaskDetailsSheet::kWidth * size.zoom));
+
+    // The smallest window (larger at a larger zoom): the sheet takes the pane, and nothing of
+    // it is cut off.
+    const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
+    app->window()->resize(smallest);
+    QStringList clipped = clippedTasksWindow(*app, *page());
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    sheet = page()->view()->detailsSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_FALSE(listShown());
+    EXPECT_EQ(sheet->width(), page()->view()->width());
+    EXPECT_LE(app->window()->width(), smallest.width()) << "the window grew for the sheet";
+
+    // Close brings the list back, whole.
+    sheet->closeButton()->tap();
+    spinEvents(300);
+    EXPECT_FALSE(page()->view()->detailsSheet());
+    EXPECT_TRUE(listShown());
+    clipped = clippedTasksWindow(*app, *page());
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+
+    // So does Escape, wherever the focus is in the sheet: where opening put it, or its field.
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) || sheet->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    spinEvents(300);
+    EXPECT_FALSE(page()->view()->detailsSheet());
+    EXPECT_TRUE(listShown());
+    sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(listShown());
+    clipped = clippedTasksWindow(*app, *page());
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    if (sheet->addButton()->isVisible()) sheet->addButton()->tap();
+    else sheet->field()->setFocus();
+    spinEvents(100);
+    ASSERT_TRUE(sheet->field()->hasFocus());
+    // Widened and narrowed again while writing, the field keeps the keys.
+    app->window()->resize(1200, 720);
+    spinEvents(300);
+    EXPECT_TRUE(listShown());
+    EXPECT_TRUE(sheet->field()->hasFocus());
+    app->window()->resize(smallest);
+    spinEvents(300);
+    EXPECT_FALSE(listShown());
+    EXPECT_TRUE(sheet->field()->hasFocus());
+    QTest::keyClick(sheet->field(), Qt::Key_Escape);
+    spinEvents(300);
+    EXPECT_FALSE(page()->view()->detailsSheet());
+    EXPECT_TRUE(listShown());
+    EXPECT_TRUE(page()->view()->listFocus()->hasFocus());
+  }
+  app->settings().setAppTextSize(AppTextSize::standard);
   setZoom(1.0);
 }
 

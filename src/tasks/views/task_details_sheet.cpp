@@ -5,6 +5,7 @@
 #include "kit/theme/views/interface_lengths.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -26,9 +27,10 @@ TaskPillButton *detailsTextButton(const TaskViewEnv &env, const QString &label, 
 TaskDetailsSheet::TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskListController &controller,
                                    std::function<void()> onClose, std::function<void()> onOpenNote, QWidget *parent)
     : QWidget(parent), m_env(env), m_item(std::move(item)), m_controller(controller),
-      m_writer(std::make_unique<TaskDetailsWriter>(controller, m_item)) {
+      m_writer(std::make_unique<TaskDetailsWriter>(controller, m_item)), m_onClose(std::move(onClose)) {
   setObjectName(QStringLiteral("tasks-details"));
-  setScaledFixedWidth(*this, kWidth);
+  // Its width beside the list is its size hint, at the zoom of the moment.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   const TaskThemeRoles &theme = env.theme;
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(1, 0, 0, 0);
@@ -41,7 +43,12 @@ TaskDetailsSheet::TaskDetailsSheet(const TaskViewEnv &env, TaskItem item, TaskLi
   setScaledMargins(*headerRow, 20, 0, 12, 0);
   headerRow->addWidget(new TaskText(QStringLiteral("Details"), taskTextStyle(theme.primaryText, 13, 18), env.s(), 1, header));
   headerRow->addStretch(1);
-  m_close = detailsTextButton(env, QStringLiteral("Close"), theme.secondaryText, 13, 18, std::move(onClose), 8, header);
+  m_close = detailsTextButton(
+      env, QStringLiteral("Close"), theme.secondaryText, 13, 18,
+      [this] {
+        if (m_onClose) m_onClose();
+      },
+      8, header);
   m_close->setObjectName(QStringLiteral("tasks-details-close"));
   headerRow->addWidget(m_close);
   outer->addWidget(header);
@@ -170,6 +177,29 @@ void TaskDetailsSheet::rebuildThumbnail() {
     static_cast<QHBoxLayout *>(m_thumbSlot->layout())->insertWidget(0, m_thumbnail);
   }
   m_thumbSlot->setVisible(m_thumbnail && !m_thumbnail->isEmpty());
+}
+
+void TaskDetailsSheet::setCoversList(bool covers) {
+  if (covers == m_covers) return;
+  m_covers = covers;
+  setSizePolicy(covers ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+  updateGeometry();
+}
+
+QSize TaskDetailsSheet::sizeHint() const {
+  QSize hint = QWidget::sizeHint();
+  if (!m_covers) hint.setWidth(interfaceScale().lengthPx(kWidth));
+  return hint;
+}
+
+void TaskDetailsSheet::keyPressEvent(QKeyEvent *event) {
+  // Beside the list, Escape belongs to the list.
+  if (m_covers && event->key() == Qt::Key_Escape && !event->isAutoRepeat() && m_onClose) {
+    event->accept();
+    m_onClose();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TaskDetailsSheet::paintEvent(QPaintEvent *) {

@@ -36,9 +36,16 @@ public:
   [[nodiscard]] TaskText *hintText() const { return m_hint; }
   [[nodiscard]] TaskText *wordsText() const { return m_words; }
   [[nodiscard]] TaskDetailsWriter &writer() { return *m_writer; }
+  // Over the whole pane, where the list beside it would not fit: as wide as it is given, and
+  // Escape closes it as its close button does.
+  void setCoversList(bool covers);
+  [[nodiscard]] bool coversList() const { return m_covers; }
+
+  [[nodiscard]] QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void fill(const QString &text);
@@ -53,6 +60,8 @@ private:
   bool m_editable = false;
   bool m_adding = false;
   bool m_filling = false;
+  bool m_covers = false;
+  std::function<void()> m_onClose;
   TaskText *m_words;
   QWidget *m_thumbSlot;
   TaskThumbnail *m_thumbnail = nullptr;

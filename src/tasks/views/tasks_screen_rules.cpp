@@ -11,6 +11,11 @@ TaskContentColumn taskContentColumn(double areaWidth, double zoom) {
   return {width, std::max(0.0, (areaWidth - width) / 2)};
 }
 
+TaskDetailsPlacement taskDetailsPlacement(double paneWidth, double sheetWidth, double zoom) {
+  return paneWidth >= (kTaskListNarrowest + sheetWidth) * zoom ? TaskDetailsPlacement::beside
+                                                               : TaskDetailsPlacement::covering;
+}
+
 QList<TaskSectionEntry> taskSectionEntries(const QList<TaskItem> &items, TaskSection section,
                                            const TaskPinnedPositions &pinned, const TaskList &list,
                                            const QSet<QString> &topCardIds) {

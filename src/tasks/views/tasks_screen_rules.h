@@ -25,6 +25,13 @@ struct TaskContentColumn {
 };
 [[nodiscard]] TaskContentColumn taskContentColumn(double areaWidth, double zoom = 1);
 
+// The details sheet stands beside the list while the pane holds both at their narrowest, the
+// list at `kTaskListNarrowest` (where its add row and cards still fit), both before the
+// window's zoom; a narrower pane shows the sheet over the whole pane instead.
+enum class TaskDetailsPlacement { beside, covering };
+inline constexpr double kTaskListNarrowest = 200;
+[[nodiscard]] TaskDetailsPlacement taskDetailsPlacement(double paneWidth, double sheetWidth, double zoom = 1);
+
 enum class TaskSection { upNext, rest, done };
 // A task ticked or unticked from a row keeps its place in its section while it is here.
 using TaskPinnedPositions = QHash<QString, std::pair<TaskSection, int>>;

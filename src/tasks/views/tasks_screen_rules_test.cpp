@@ -26,6 +26,23 @@ TEST(TasksScreenRules, TheColumnIsAtMost680AndCentredWith24Aside) {
   }
 }
 
+TEST(TasksScreenRules, TheDetailsSheetCoversTheListOnlyWhereBothCannotFit) {
+  struct Case {
+    double pane;
+    double zoom;
+    TaskDetailsPlacement placement;
+  };
+  constexpr auto beside = TaskDetailsPlacement::beside;
+  constexpr auto covering = TaskDetailsPlacement::covering;
+  for (const Case &c : {// The smallest window's pane, the default window's, and the edge between.
+                        Case{324, 1, covering}, Case{524, 1, beside}, Case{499, 1, covering}, Case{500, 1, beside},
+                        Case{0, 1, covering}, Case{1500, 1, beside},
+                        // Both widths follow the zoom.
+                        Case{524, 1.25, covering}, Case{624, 1.25, covering}, Case{625, 1.25, beside}}) {
+    EXPECT_EQ(taskDetailsPlacement(c.pane, 300, c.zoom), c.placement) << c.pane << " at " << c.zoom;
+  }
+}
+
 TEST(TasksScreenRules, DoneDaysAreTodayYesterdayOrTheDateWithAYearOnlyForAnotherYear) {
   const QDate today(2026, 3, 10);
   EXPECT_EQ(doneDayLabel(today, today), u"Today"_s);

@@ -200,7 +200,7 @@ TasksView::TasksView(const TaskViewEnv &env, TasksViewInputs inputs, TaskFilter 
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  auto *left = new QWidget(this);
+  auto *left = m_left = new QWidget(this);
   auto *leftColumn = new QVBoxLayout(left);
   leftColumn->setContentsMargins(0, 0, 0, 0);
   leftColumn->setSpacing(0);
@@ -270,7 +270,11 @@ TasksView::TasksView(const TaskViewEnv &env, TasksViewInputs inputs, TaskFilter 
   row->addWidget(m_sheetSlot);
 
   connect(m_controller, &Observable::changed, this, [this] { scheduleRebuild(); });
-  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] { placeColumn(); });
+  connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
+    if (m_sheet) m_sheet->updateGeometry();
+    placeSheet();
+    placeColumn();
+  });
   connect(m_controller, &TaskListController::revealRequested, this, [this] { consumeRevealRequest(); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) onApplicationHidden();
@@ -298,6 +302,26 @@ void TasksView::showEvent(QShowEvent *event) {
       later->m_column->setFocus(Qt::OtherFocusReason);
     });
   });
+}
+
+void TasksView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  placeSheet();
+}
+
+void TasksView::placeSheet() {
+  const bool covers =
+      m_sheet && taskDetailsPlacement(width(), TaskDetailsSheet::kWidth, interfaceScale().zoom) ==
+                     TaskDetailsPlacement::covering;
+  if (m_sheet) m_sheet->setCoversList(covers);
+  if (m_left->isHidden() == covers) return;
+  // Captured before the hide: Qt would pass the focus on to whatever comes next.
+  const QWidget *focus = QApplication::focusWidget();
+  const bool focusInList = focus && m_left->isAncestorOf(focus);
+  m_left->setVisible(!covers);
+  if (covers && (focusInList || !focus)) m_sheet->setFocus(Qt::OtherFocusReason);
+  // The sheet itself held the keys only to close it; a field in it keeps them.
+  else if (!covers && focus && focus == m_sheet) m_column->setFocus(Qt::OtherFocusReason);
 }
 
 void TasksView::setFilter(const TaskFilter &filter) {
@@ -680,13 +704,17 @@ void TasksView::rebuildNow() {
   const TaskList list = m_controller->taskList();
   const QWidget *focus = QApplication::focusWidget();
   const bool focusInList = focus && m_dynamic && (focus == m_dynamic || m_dynamic->isAncestorOf(focus));
+  const bool focusInSheet = focus && m_sheet && (focus == m_sheet || m_sheet->isAncestorOf(focus));
 
   // The details sheet, keyed by its task.
   const std::optional<TaskItem> selected = m_selectedId ? list.itemById(*m_selectedId) : std::nullopt;
   if (selected && m_sheet && m_sheet->taskId() == selected->id()) {
     m_sheet->setItem(*selected);
   } else {
-    if (m_sheet) m_sheet->deleteLater();
+    if (m_sheet) {
+      m_sheet->hide();
+      m_sheet->deleteLater();
+    }
     m_sheet = nullptr;
     if (selected) {
       QPointer<TasksView> self(this);
@@ -706,6 +734,13 @@ void TasksView::rebuildNow() {
     }
   }
   m_sheetSlot->setVisible(bool(m_sheet));
+  placeSheet();
+  // A closed or replaced sheet hands the focus on rather than to nowhere.
+  if (const QWidget *now = QApplication::focusWidget();
+      focusInSheet && (!m_sheet || !now || (now != m_sheet && !m_sheet->isAncestorOf(now)))) {
+    if (m_sheet && m_sheet->coversList()) m_sheet->setFocus(Qt::OtherFocusReason);
+    else m_column->setFocus(Qt::OtherFocusReason);
+  }
 
   for (const QPointer<TaskRow> &row : std::as_const(m_rows))
     if (row) row->setProperty("tasks-used", false);

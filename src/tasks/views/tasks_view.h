@@ -95,10 +95,13 @@ signals:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void scheduleRebuild();
   void placeColumn();
+  // Beside the list or over it, by the pane's width; the focus goes with what shows.
+  void placeSheet();
   void applyEntrance(double value);
   [[nodiscard]] bool onListKey(QKeyEvent *event);
   void consumeRevealRequest();
@@ -140,6 +143,7 @@ private:
   TaskText *m_viewOnly;
   QPointer<QWidget> m_dynamic;
   QHash<QString, QPointer<TaskRow>> m_rows;
+  QWidget *m_left;  // the header and the list
   QWidget *m_sheetSlot;
   QPointer<TaskDetailsSheet> m_sheet;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -48,6 +48,7 @@ struct HomeNote {
   bool drawingText = false;  // a drawing whose body has a line break after the title
   bool dayPlaced = false;    // `day` was placed on the calendar rather than taken from updatedAt
   qint64 createdAt = 0;      // ms since the epoch; a day's notes are in this order
+  QDate changedDay{};        // the day of its last change in the chosen time zone, placed or not
 
   [[nodiscard]] bool isLive() const { return !archived && !hidden && !trashed; }
   // A drawing listed among drawings only; one with text under its title is also a written note.

@@ -274,12 +274,21 @@ void HomeWorkspace::checkNewDay() {
 
 void HomeWorkspace::startNewDay(const QString &previous) {
   Rebuild rebuild(*this);
+  // Written in since midnight: the person is writing across the day change (the window only
+  // lost the focus for a moment), and what they type next belongs in that note, not in the
+  // new day's first one.
+  const std::optional<HomeNote> writing = m_ports.library->note(previous);
+  const bool stillWriting = writing && writing->isLive() && writing->changedDay == m_ports.calendar->todayDate();
   m_workspace.switchDay(m_ports.calendar->today());
   const QString defaultNote = m_ports.settings->defaultNote();
-  if (isLiveNote(defaultNote)) {
+  if (stillWriting) {
+    m_workspace.openInActivePane(previous);
+  } else if (isLiveNote(defaultNote)) {
     m_workspace.openInActivePane(defaultNote);
   } else {
-    QString draft = m_workspace.draft();
+    // A blank note the person has just made serves as the day's draft: swapping it for
+    // another would send the keys typed meanwhile elsewhere.
+    QString draft = m_blankCandidates.contains(previous) && reusableBlank(previous) ? previous : m_workspace.draft();
     if (reusableBlank(draft)) {
       m_ports.library->restorePlaceholder(draft);
     } else {

@@ -332,6 +332,45 @@ TEST_F(HomeTest, NewDayClosesTabsAndOpensADraftOnce) {
   EXPECT_EQ(tabs(), "e");
 }
 
+// A new day seen while the person is writing: the note written in since midnight, or the
+// blank one they have just made, stays on screen instead of giving way to the day's draft.
+TEST_F(HomeTest, NewDayLeavesTheNoteBeingWrittenOnScreen) {
+  struct Case {
+    const char *what;
+    std::optional<qint64> changed;  // days from the new day that "a" was last changed on; none: a blank just made
+    bool defaultNote;
+    const char *shown;
+    int draftsMade;
+  };
+  const Case cases[] = {
+      {"written in since midnight", 0, false, "a", 0},
+      {"the same, with a note opened at launch", 0, true, "a", 0},
+      {"last written yesterday", -1, false, "new1", 1},
+      {"last written yesterday, with a note opened at launch", -1, true, "e", 0},
+      {"a blank just made", std::nullopt, false, "new1", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    library.remove("new1");
+    library.created = 0;
+    settings.defaultId = c.defaultNote ? "e" : "";
+    resetStorage();
+    start();
+    home->openNote("a");
+    frame();
+    ASSERT_EQ(home->activeNoteId(), "a");
+    if (c.changed) library.notes["a"].changedDay = calendar.todayDate().addDays(1 + *c.changed);
+    else ASSERT_EQ(home->createNote(), "new1");
+    frame();
+    calendar.day += 1;
+    home->checkNewDay();
+    frame();
+    EXPECT_EQ(tabs(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(home->activeNoteId(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(library.created, c.draftsMade);
+  }
+}
+
 // Coming back to the window: a note written in today keeps its caret, any other is made
 // ready to type at its end.
 TEST_F(HomeTest, ComingBackKeepsTheCaretOfANoteWrittenInToday) {

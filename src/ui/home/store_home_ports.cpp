@@ -117,10 +117,11 @@ HomeNote NoteStoreHomeLibrary::homeNote(const Note &found, const QString &tasksN
   // One rule for a note's day everywhere: its placed day, else the day of its last change.
   const std::optional<QDate> placed = m_extras.days ? m_extras.days->dayFor(data.id) : std::nullopt;
   if (m_extras.settings) {
-    out.day = found.day(m_extras.settings->zone(), placed);
+    out.changedDay = found.day(m_extras.settings->zone());
   } else {
-    out.day = placed ? *placed : data.updatedAt.toDateTime().date();
+    out.changedDay = data.updatedAt.toDateTime().date();
   }
+  out.day = placed ? *placed : out.changedDay;
   if (m_extras.tags) {
     for (const Tag &tag : m_extras.tags->tagsOf(data.id)) out.tagIds.append(tag.id);
   }
