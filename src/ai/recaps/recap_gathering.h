@@ -20,6 +20,12 @@ inline void prefetchCount(const QString &s) {
   if (const QArrayData *d = s.data_ptr().d) __builtin_prefetch(d, 1);
 }
 
+// Asks for the bytes from `from` on to be brought near, a cache line at a time.
+inline void prefetchBytes(const void *from, qsizetype bytes) {
+  const char *at = static_cast<const char *>(from);
+  for (qsizetype offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+}
+
 // Keys written one after another into shared blocks: each would otherwise be an allocation of
 // its own, freed one by one. A key is a QString into its block, which lives while any of its
 // keys does; its characters are followed by the next key's, not by a zero.
@@ -124,14 +130,17 @@ public:
         const NoteData &near = m_live[i + kTextAhead].note->data();
         __builtin_prefetch(near.id.constData());
         __builtin_prefetch(near.body.constData());
+        if (!near.attachments.isEmpty()) prefetchBytes(near.attachments.constData(), 2 * sizeof(Attachment));
       }
       // The whole body of the note after next, which the processor would only ask for line by
-      // line as the reading reaches it.
+      // line as the reading reaches it, and the segments of its recordings.
       if (i + 2 < m_live.size()) {
         const NoteData &next = m_live[i + 2].note->data();
-        const char *body = reinterpret_cast<const char *>(next.body.constData());
-        const qsizetype bytes = std::min<qsizetype>(next.body.size() * 2, 16384);
-        for (qsizetype at = 64; at < bytes; at += 64) __builtin_prefetch(body + at);
+        prefetchBytes(next.body.constData(), std::min<qsizetype>(next.body.size() * 2, 16384));
+        for (const Attachment &attachment : next.attachments)
+          if (const VoiceAttachment *voice = attachment.voice(); voice && voice->transcript)
+            prefetchBytes(voice->transcript->segments.constData(),
+                          std::min<qsizetype>(voice->transcript->segments.size() * sizeof(TranscriptSegment), 16384));
       }
       const Live &live = m_live[i];
       if (!live.day.isValid()) continue;
@@ -153,6 +162,9 @@ public:
     const Live *note;
   };
   [[nodiscard]] OpenTask openTask(const RecapTask &task, qsizetype place);
+  // The hidden and the trashed notes, in input order: found while every record is read.
+  [[nodiscard]] const std::vector<const Note *> &hidden() const { return m_hidden; }
+  [[nodiscard]] const std::vector<const Note *> &trashed() const { return m_trashed; }
   // An item's key: in shared blocks when nothing outlives the gathering but the material, so
   // that no kept key holds a block.
   [[nodiscard]] QString key(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
@@ -170,6 +182,8 @@ private:
   RecapGatherCache::State &m_state;
   std::optional<RecapZoneDays> m_days;
   std::vector<Live> m_live;
+  std::vector<const Note *> m_hidden;
+  std::vector<const Note *> m_trashed;
   std::vector<RecapNoteFacts> m_fresh;  // the live notes' facts, without the inputs' cache
   // Each note's place among the live notes, or -1, in input order.
   std::vector<qsizetype> m_liveOf;

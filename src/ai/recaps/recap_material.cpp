@@ -247,7 +247,11 @@ RecapGathering::RecapGathering(const RecapInputs &in)
   if (!in.cache) m_fresh.reserve(size_t(in.notes.size()));
   for (const Note &note : in.notes) {
     m_liveOf.push_back(note.isLive() ? qsizetype(m_live.size()) : -1);
-    if (!note.isLive()) continue;
+    if (!note.isLive()) {
+      if (note->hiddenAt) m_hidden.push_back(&note);
+      if (note->trashedAt) m_trashed.push_back(&note);
+      continue;
+    }
     const std::optional<QDate> placed = in.noteDay ? in.noteDay(note->id) : std::nullopt;
     RecapNoteFacts &facts = in.cache ? m_state.notes[&note.data()] : m_fresh.emplace_back();
     if (in.cache && !facts.note) {
@@ -360,7 +364,8 @@ RecapNoteFacts &RecapGathering::withText(const Live &live) {
     if (!voice || (!voice->transcript && !voice->summary)) continue;
     VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
     if (text.documents.isEmpty()) continue;
-    facts.voices.append({std::move(text.documents.first()), attachment, key(u'v', {note->id, attachment.hash()}, updated)});
+    facts.voices.append({std::move(text.documents.first()), RecapVoice(note, attachment),
+                         key(u'v', {note->id, attachment.hash()}, updated)});
   }
   return facts;
 }
@@ -557,10 +562,9 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     m.items.append(std::move(made[order[k]]));
   }
 
-  for (const Note &note : in.notes)
-    if (note->hiddenAt) m.gone.append({*note->hiddenAt, note->id});
-  for (const Note &note : in.notes)
-    if (note->trashedAt) m.gone.append({*note->trashedAt, note->id});
+  m.gone.reserve(qsizetype(g.hidden().size() + g.trashed().size()) + in.tombstones.size());
+  for (const Note *note : g.hidden()) m.gone.append({*(*note)->hiddenAt, (*note)->id});
+  for (const Note *note : g.trashed()) m.gone.append({*(*note)->trashedAt, (*note)->id});
   for (const NoteTombstone &tombstone : in.tombstones) m.gone.append({tombstone.deletedAt, tombstone.id});
   return m;
 }
