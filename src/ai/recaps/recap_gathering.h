@@ -24,6 +24,8 @@ inline void prefetchCount(const QString &s) {
 inline void prefetchBytes(const void *from, qsizetype bytes) {
   const char *at = static_cast<const char *>(from);
   for (qsizetype offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+  // The last line too, where the bytes end past a line's start.
+  if (bytes > 0) __builtin_prefetch(at + bytes - 1);
 }
 
 // Keys written one after another into shared blocks: each would otherwise be an allocation of
@@ -125,7 +127,13 @@ public:
     // and body once the record is near, so that they arrive before they are read.
     constexpr size_t kRecordAhead = 8, kTextAhead = 4;
     for (size_t i = 0; i < m_live.size(); ++i) {
-      if (i + kRecordAhead < m_live.size()) __builtin_prefetch(&m_live[i + kRecordAhead].note->data());
+      if (i + kRecordAhead < m_live.size()) {
+        // The record's lines with the id, body and attachments, and the one with the title.
+        const NoteData &ahead = m_live[i + kRecordAhead].note->data();
+        for (const void *field : {(const void *)&ahead.id, (const void *)&ahead.body, (const void *)&ahead.attachments,
+                                  (const void *)&ahead.title})
+          prefetchBytes(field, 24);
+      }
       if (i + kTextAhead < m_live.size()) {
         const NoteData &near = m_live[i + kTextAhead].note->data();
         __builtin_prefetch(near.id.constData());

@@ -245,7 +245,15 @@ RecapGathering::RecapGathering(const RecapInputs &in)
   m_liveOf.reserve(size_t(in.notes.size()));
   // Without a cache nothing outlives this gathering: the facts stand by the live notes.
   if (!in.cache) m_fresh.reserve(size_t(in.notes.size()));
-  for (const Note &note : in.notes) {
+  // The records lie all over memory: each is asked for a few notes before its times are read.
+  constexpr qsizetype kAhead = 8;
+  for (qsizetype i = 0; i < in.notes.size(); ++i) {
+    if (i + kAhead < in.notes.size()) {
+      const NoteData &ahead = in.notes[i + kAhead].data();
+      __builtin_prefetch(&ahead.updatedAt);
+      __builtin_prefetch(&ahead.trashedAt);
+    }
+    const Note &note = in.notes[i];
     m_liveOf.push_back(note.isLive() ? qsizetype(m_live.size()) : -1);
     if (!note.isLive()) {
       if (note->hiddenAt) m_hidden.push_back(&note);
