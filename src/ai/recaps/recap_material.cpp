@@ -159,6 +159,13 @@ public:
     if (ms) {
       // Through the unsigned value, so that the smallest number has its digits too.
       quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
+      // Two digits a division: a key's time has thirteen.
+      while (rest >= 100) {
+        const unsigned two = unsigned(rest % 100);
+        rest /= 100;
+        m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + two % 10);
+        m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + two / 10);
+      }
       do {
         m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + rest % 10);
         rest /= 10;
@@ -175,13 +182,19 @@ public:
     *to++ = m_kind;
     *to++ = u':';
     for (const QStringView field : m_fields) {
-      to = std::copy_n(field.utf16(), field.size(), to);
+      to = copyShort(field.utf16(), field.size(), to);
       *to++ = u':';
     }
-    std::copy_n(m_digits + (kDigits - m_count), m_count, to);
+    for (qsizetype i = 0; i < m_count; ++i) to[i] = m_digits[kDigits - m_count + i];
   }
 
 private:
+  // Ids and times are a few characters: copied in place rather than by a call.
+  static char16_t *copyShort(const char16_t *from, qsizetype n, char16_t *to) {
+    if (n > 32) return std::copy_n(from, n, to);
+    for (qsizetype i = 0; i < n; ++i) to[i] = from[i];
+    return to + n;
+  }
   static constexpr qsizetype kDigits = 24;
   char16_t m_kind;
   std::initializer_list<QStringView> m_fields;
@@ -402,8 +415,9 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
 
 RecapTaskFacts &RecapGathering::factsOf(const RecapTask &task, qsizetype place, bool done) {
   // Nothing carries over without the inputs' cache: no need to keep the task.
+  // Unseen is all a task's facts need to be worked out afresh.
   if (!m_in.cache) {
-    m_aside = RecapTaskFacts{};
+    m_aside.seen = 0;
     return m_aside;
   }
   std::vector<RecapGatherCache::State::TaskSlot> &places = done ? m_state.doneSlots : m_state.openSlots;
@@ -503,7 +517,10 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
       made.push_back({RecapItemKind::voice, std::forward<Spoken>(spoken).context, live.updatedAt, day,
                       std::forward<Spoken>(spoken).key, std::forward<Spoken>(spoken).attachment, QString()});
     };
-    if (ownFacts)
+    // Only a note with voice pieces is walked by a changing reference: that makes an empty
+    // list take memory of its own.
+    if (facts.voices.isEmpty()) {
+    } else if (ownFacts)
       for (RecapVoicePiece &spoken : facts.voices) addVoice(std::move(spoken));
     else
       for (const RecapVoicePiece &spoken : std::as_const(facts.voices)) addVoice(spoken);
