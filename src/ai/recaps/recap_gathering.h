@@ -20,14 +20,6 @@ inline void prefetchCount(const QString &s) {
   if (const QArrayData *d = s.data_ptr().d) __builtin_prefetch(d, 1);
 }
 
-// Asks for the bytes from `from` on to be brought near, a cache line at a time.
-inline void prefetchBytes(const void *from, qsizetype bytes) {
-  const char *at = static_cast<const char *>(from);
-  for (qsizetype offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
-  // The last line too, where the bytes end past a line's start.
-  if (bytes > 0) __builtin_prefetch(at + bytes - 1);
-}
-
 // Keys written one after another into shared blocks: each would otherwise be an allocation of
 // its own, freed one by one. A key is a QString into its block, which lives while any of its
 // keys does; its characters are followed by the next key's, not by a zero.
@@ -127,28 +119,11 @@ public:
     // and body once the record is near, so that they arrive before they are read.
     constexpr size_t kRecordAhead = 8, kTextAhead = 4;
     for (size_t i = 0; i < m_live.size(); ++i) {
-      if (i + kRecordAhead < m_live.size()) {
-        // The record's lines with the id, body and attachments, and the one with the title.
-        const NoteData &ahead = m_live[i + kRecordAhead].note->data();
-        for (const void *field : {(const void *)&ahead.id, (const void *)&ahead.body, (const void *)&ahead.attachments,
-                                  (const void *)&ahead.title})
-          prefetchBytes(field, 24);
-      }
+      if (i + kRecordAhead < m_live.size()) __builtin_prefetch(&m_live[i + kRecordAhead].note->data());
       if (i + kTextAhead < m_live.size()) {
         const NoteData &near = m_live[i + kTextAhead].note->data();
         __builtin_prefetch(near.id.constData());
         __builtin_prefetch(near.body.constData());
-        if (!near.attachments.isEmpty()) prefetchBytes(near.attachments.constData(), 2 * sizeof(Attachment));
-      }
-      // The whole body of the note after next, which the processor would only ask for line by
-      // line as the reading reaches it, and the segments of its recordings.
-      if (i + 2 < m_live.size()) {
-        const NoteData &next = m_live[i + 2].note->data();
-        prefetchBytes(next.body.constData(), std::min<qsizetype>(next.body.size() * 2, 16384));
-        for (const Attachment &attachment : next.attachments)
-          if (const VoiceAttachment *voice = attachment.voice(); voice && voice->transcript)
-            prefetchBytes(voice->transcript->segments.constData(),
-                          std::min<qsizetype>(voice->transcript->segments.size() * sizeof(TranscriptSegment), 16384));
       }
       const Live &live = m_live[i];
       if (!live.day.isValid()) continue;

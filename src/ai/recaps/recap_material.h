@@ -170,3 +170,6 @@ struct RecapMaterial {
 [[nodiscard]] QString materialFingerprint(const QList<RecapItem> &items);
 
 }  // namespace tuvo
+
+// Each member is moved by its bytes alike: the gathering hands items over that way.
+Q_DECLARE_TYPEINFO(tuvo::RecapItem, Q_RELOCATABLE_TYPE);
