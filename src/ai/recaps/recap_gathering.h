@@ -25,13 +25,25 @@ inline void prefetchCount(const QString &s) {
 // keys does; its characters are followed by the next key's, not by a zero.
 class RecapKeyBlocks {
 public:
+  RecapKeyBlocks() = default;
+  ~RecapKeyBlocks() { giveBack(); }
+  RecapKeyBlocks(const RecapKeyBlocks &) = delete;
+  RecapKeyBlocks &operator=(const RecapKeyBlocks &) = delete;
+
   [[nodiscard]] QString make(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
 
 private:
+  // Each key holds a count of its block. The counts are added for as many keys as a block can
+  // hold when it is made, and those not handed out given back with it: a count changed for
+  // each key would wait for every read still under way.
+  void giveBack();
+
   static constexpr qsizetype kBlockChars = 8192;
+  static constexpr int kMostKeys = int(kBlockChars / 2);  // a key has two characters at least
   QString m_block;
   char16_t *m_chars = nullptr;  // the block's, written through
   qsizetype m_used = 0;
+  int m_spare = 0;  // counts added to the block and not yet handed to a key
 };
 
 struct RecapVoicePiece {

@@ -279,19 +279,28 @@ QString RecapKeyBlocks::make(char16_t kind, std::initializer_list<QStringView> f
   const KeyText text(kind, fields, ms);
   const qsizetype size = text.size();
   if (size > kBlockChars / 4) return itemKey(kind, fields, ms);
-  if (m_block.isNull() || m_used + size > kBlockChars) {
+  if (m_block.isNull() || m_used + size > kBlockChars || m_spare == 0) {
+    giveBack();
     m_block = QString(kBlockChars, Qt::Uninitialized);
     // Written through this pointer from now on: the block is shared by its keys, and asking it
     // for its data again would copy it.
     m_chars = reinterpret_cast<char16_t *>(m_block.data());
     m_used = 0;
+    m_block.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(kMostKeys);
+    m_spare = kMostKeys;
   }
   text.writeTo(m_chars + m_used);
-  QString::DataPointer key = m_block.data_ptr();
-  key.ptr = m_chars + m_used;
-  key.size = size;
+  // Takes one of the counts added beforehand.
+  QString::DataPointer key(m_block.data_ptr().d_ptr(), m_chars + m_used, size);
+  --m_spare;
   m_used += size;
   return QString(std::move(key));
+}
+
+void RecapKeyBlocks::giveBack() {
+  // The block itself still holds its own count, so this never lets it go.
+  if (m_spare > 0) m_block.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(-m_spare);
+  m_spare = 0;
 }
 
 namespace {
