@@ -586,7 +586,7 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
       made.add(RecapItemKind::voice, std::forward<Spoken>(spoken).context, live.updatedAt, day,
                std::forward<Spoken>(spoken).key, std::forward<Spoken>(spoken).attachment, QString());
     };
-    // Only a note with voice pieces is walked by a changing reference: that makes an empty
+    // Only a note with recordings is walked by a changing reference: that makes an empty
     // list take memory of its own.
     if (facts.voices.isEmpty()) {
     } else if (ownFacts)

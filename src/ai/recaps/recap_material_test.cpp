@@ -164,7 +164,7 @@ TEST(RecapMaterial, ANoteWithManyRecordingsGivesAnItemForEachThatOutlivesTheInpu
     QList<Attachment> recordings;
     for (int i = 0; i < 40; ++i)
       recordings.append(voiceAttachment(u"h"_s + QString::number(i), 1000,
-                                        {{0, 1000, u"part "_s + QString::number(i), std::nullopt}}));
+                                        {{0, 1000, u"take "_s + QString::number(i), std::nullopt}}));
     std::optional<RecapMaterial> m;
     {
       RecapInputs in = inputs({note({u"talks"_s, u"Talks"_s, at(kToday), recordings})});
@@ -178,8 +178,8 @@ TEST(RecapMaterial, ANoteWithManyRecordingsGivesAnItemForEachThatOutlivesTheInpu
       const RecapItem &item = m->items[i + 1];
       ASSERT_TRUE(item.voice);
       EXPECT_EQ(item.voice->hash(), u"h"_s + QString::number(i));
-      EXPECT_EQ(item.voice->voice()->transcript->segments.first().t, u"part "_s + QString::number(i));
-      EXPECT_TRUE(item.note.text.endsWith(u"part "_s + QString::number(i))) << item.note.text.toStdString();
+      EXPECT_EQ(item.voice->voice()->transcript->segments.first().t, u"take "_s + QString::number(i));
+      EXPECT_TRUE(item.note.text.endsWith(u"take "_s + QString::number(i))) << item.note.text.toStdString();
     }
     const RecapMaterial copy = *m;
     m.reset();
