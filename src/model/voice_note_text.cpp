@@ -88,8 +88,10 @@ struct VoiceLine {
 };
 
 // At least as many characters as all the lines hold, so that a document's memory is taken once
-// and a short recording takes no more than it needs.
-qsizetype linesBound(const VoiceAttachment &voice, bool labelled) {
+// and a short recording takes no more than it needs. The texts of the segments that the first
+// `wanted` characters take are asked for on the way: they lie all over memory, and each would
+// otherwise be waited for in turn.
+qsizetype linesBound(const VoiceAttachment &voice, bool labelled, qsizetype wanted) {
   qsizetype n = 0;
   if (voice.summary) {
     n += 9 + voice.summary->title.size() + 1 + 12;  // with "Transcript:" and the line breaks
@@ -101,7 +103,13 @@ qsizetype linesBound(const VoiceAttachment &voice, bool labelled) {
     label = 32;  // "Speaker " with the most digits, and ": "
     for (const QString &name : voice.transcript->speakers) label = std::max(label, name.size() + 2);
   }
-  for (const TranscriptSegment &s : voice.transcript->segments) n += s.t.size() + 1 + 24 + label;
+  for (const TranscriptSegment &s : voice.transcript->segments) {
+    if (n < wanted) {
+      const char *text = reinterpret_cast<const char *>(s.t.constData());
+      for (qsizetype at = 0; at < s.t.size() * 2; at += 64) __builtin_prefetch(text + at);
+    }
+    n += s.t.size() + 1 + 24 + label;
+  }
   return n;
 }
 
@@ -146,7 +154,7 @@ VoiceNoteText voiceNoteText(const Note &note, const Attachment &attachment, cons
   const qsizetype byChars = (budget.maxChars + budget.partChars - 1) / budget.partChars;
   const qsizetype allowed = std::min(budget.maxParts, std::max<qsizetype>(byChars, 0));
   const bool labelled = voice->transcript && namesTwoSpeakers(*voice->transcript);
-  const qsizetype bound = linesBound(*voice, labelled);
+  const qsizetype bound = linesBound(*voice, labelled, std::min(budget.maxChars, allowed * budget.partChars));
   QStringList parts;
   QString buffer;
   qsizetype used = 0;

@@ -42,6 +42,13 @@ QDate RecapZoneDays::dayOf(Instant at) {
 
 const RecapZoneDays::Stretch &RecapZoneDays::stretch(qint64 index) {
   if (m_last < m_stretches.size() && m_stretches[m_last].index == index) return m_stretches[m_last];
+  // A year or two of moments lies in two or three stretches, met in no order.
+  if (m_stretches.size() <= 4)
+    for (size_t i = 0; i < m_stretches.size(); ++i)
+      if (m_stretches[i].index == index) {
+        m_last = i;
+        return m_stretches[i];
+      }
   auto it = std::lower_bound(m_stretches.begin(), m_stretches.end(), index,
                              [](const Stretch &s, qint64 i) { return s.index < i; });
   if (it == m_stretches.end() || it->index != index) {

@@ -25,13 +25,25 @@ inline void prefetchCount(const QString &s) {
 // keys does; its characters are followed by the next key's, not by a zero.
 class RecapKeyBlocks {
 public:
+  RecapKeyBlocks() = default;
+  ~RecapKeyBlocks() { giveBack(); }
+  RecapKeyBlocks(const RecapKeyBlocks &) = delete;
+  RecapKeyBlocks &operator=(const RecapKeyBlocks &) = delete;
+
   [[nodiscard]] QString make(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
 
 private:
+  // Each key holds a count of its block. The counts are added for as many keys as a block can
+  // hold when it is made, and those not handed out given back with it: a count changed for
+  // each key would wait for every read still under way.
+  void giveBack();
+
   static constexpr qsizetype kBlockChars = 8192;
+  static constexpr int kMostKeys = int(kBlockChars / 2);  // a key has two characters at least
   QString m_block;
   char16_t *m_chars = nullptr;  // the block's, written through
   qsizetype m_used = 0;
+  int m_spare = 0;  // counts added to the block and not yet handed to a key
 };
 
 struct RecapVoicePiece {
@@ -125,14 +137,6 @@ public:
         __builtin_prefetch(near.id.constData());
         __builtin_prefetch(near.body.constData());
       }
-      // The whole body of the note after next, which the processor would only ask for line by
-      // line as the reading reaches it.
-      if (i + 2 < m_live.size()) {
-        const NoteData &next = m_live[i + 2].note->data();
-        const char *body = reinterpret_cast<const char *>(next.body.constData());
-        const qsizetype bytes = std::min<qsizetype>(next.body.size() * 2, 16384);
-        for (qsizetype at = 64; at < bytes; at += 64) __builtin_prefetch(body + at);
-      }
       const Live &live = m_live[i];
       if (!live.day.isValid()) continue;
       if (const qint64 index = epochDay(live.day) - first; index >= 0 && index < count) take(live, index);
@@ -153,6 +157,9 @@ public:
     const Live *note;
   };
   [[nodiscard]] OpenTask openTask(const RecapTask &task, qsizetype place);
+  // The hidden and the trashed notes, in input order: found while every record is read.
+  [[nodiscard]] const std::vector<const Note *> &hidden() const { return m_hidden; }
+  [[nodiscard]] const std::vector<const Note *> &trashed() const { return m_trashed; }
   // An item's key: in shared blocks when nothing outlives the gathering but the material, so
   // that no kept key holds a block.
   [[nodiscard]] QString key(char16_t kind, std::initializer_list<QStringView> fields, std::optional<qint64> ms);
@@ -170,6 +177,8 @@ private:
   RecapGatherCache::State &m_state;
   std::optional<RecapZoneDays> m_days;
   std::vector<Live> m_live;
+  std::vector<const Note *> m_hidden;
+  std::vector<const Note *> m_trashed;
   std::vector<RecapNoteFacts> m_fresh;  // the live notes' facts, without the inputs' cache
   // Each note's place among the live notes, or -1, in input order.
   std::vector<qsizetype> m_liveOf;

@@ -15,6 +15,8 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -33,6 +35,10 @@ QStringView trimmedView(QStringView line) {
   return line;
 }
 
+// How far ahead of the scan a body is asked for, in characters: a body's lines would otherwise
+// arrive only as the reading reaches them.
+constexpr qsizetype kScanAhead = 1024;
+
 // Whether no character next to a line break may be white space (anything up to U+0020 or
 // from U+0085 on counts) and there is no anchor, for the characters from `i` to n − 2; eight
 // at a time where the processor can.
@@ -42,6 +48,7 @@ bool plainNearBreaksFrom(const char16_t *p, qsizetype n, qsizetype i) {
   const __m128i first = _mm_set1_epi16(0x21), span = _mm_set1_epi16(0x84 - 0x21), zero = _mm_setzero_si128();
   __m128i found = zero;
   for (; i + 9 <= n; i += 8) {
+    if (i + kScanAhead < n) __builtin_prefetch(p + i + kScanAhead);
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
@@ -69,6 +76,7 @@ __attribute__((target("avx2"))) bool plainNearBreaksWide(const char16_t *p, qsiz
   __m256i found = zero;
   qsizetype i = 1;
   for (; i + 17 <= n; i += 16) {
+    if (i + kScanAhead < n) __builtin_prefetch(p + i + kScanAhead);
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i - 1));
     const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i + 1));
@@ -159,6 +167,13 @@ public:
     if (ms) {
       // Through the unsigned value, so that the smallest number has its digits too.
       quint64 rest = *ms < 0 ? 0 - quint64(*ms) : quint64(*ms);
+      // Two digits a division: a key's time has thirteen.
+      while (rest >= 100) {
+        const unsigned two = unsigned(rest % 100);
+        rest /= 100;
+        m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + two % 10);
+        m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + two / 10);
+      }
       do {
         m_digits[kDigits - 1 - m_count++] = char16_t(u'0' + rest % 10);
         rest /= 10;
@@ -175,13 +190,19 @@ public:
     *to++ = m_kind;
     *to++ = u':';
     for (const QStringView field : m_fields) {
-      to = std::copy_n(field.utf16(), field.size(), to);
+      to = copyShort(field.utf16(), field.size(), to);
       *to++ = u':';
     }
-    std::copy_n(m_digits + (kDigits - m_count), m_count, to);
+    for (qsizetype i = 0; i < m_count; ++i) to[i] = m_digits[kDigits - m_count + i];
   }
 
 private:
+  // Ids and times are a few characters: copied in place rather than by a call.
+  static char16_t *copyShort(const char16_t *from, qsizetype n, char16_t *to) {
+    if (n > 32) return std::copy_n(from, n, to);
+    for (qsizetype i = 0; i < n; ++i) to[i] = from[i];
+    return to + n;
+  }
   static constexpr qsizetype kDigits = 24;
   char16_t m_kind;
   std::initializer_list<QStringView> m_fields;
@@ -196,6 +217,59 @@ QString itemKey(char16_t kind, std::initializer_list<QStringView> fields, std::o
   return key;
 }
 
+// The items as they are made, in raw memory: each is made in its place, and handed over to the
+// material by its bytes once the order is known, so that the staging is neither moved from
+// nor destroyed item by item. Items move by their bytes (see RecapItem's type info).
+class RecapStaging {
+public:
+  explicit RecapStaging(size_t capacity)
+      : m_items(std::allocator<RecapItem>().allocate(std::max<size_t>(capacity, 16))),
+        m_capacity(std::max<size_t>(capacity, 16)) {}
+  ~RecapStaging() {
+    if (!m_handedOver) std::destroy_n(m_items, m_size);
+    std::allocator<RecapItem>().deallocate(m_items, m_capacity);
+  }
+  RecapStaging(const RecapStaging &) = delete;
+  RecapStaging &operator=(const RecapStaging &) = delete;
+
+  template <typename... Fields>
+  void add(Fields &&...fields) {
+    // A note may hold several recordings: more items than the inputs' count are possible.
+    if (m_size == m_capacity) grow();
+    new (m_items + m_size) RecapItem{std::forward<Fields>(fields)...};
+    ++m_size;
+  }
+  [[nodiscard]] size_t size() const { return m_size; }
+  // The items in `order` into `out`, which holds as many items that own nothing; the staging
+  // no longer owns them.
+  void handOver(const std::vector<quint32> &order, RecapItem *out) {
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < order.size(); ++k) {
+      if (k + kAhead < order.size()) {
+        const char *ahead = reinterpret_cast<const char *>(m_items + order[k + kAhead]);
+        for (size_t at = 0; at < sizeof(RecapItem); at += 64) __builtin_prefetch(ahead + at);
+      }
+      std::memcpy(static_cast<void *>(out + k), static_cast<const void *>(m_items + order[k]), sizeof(RecapItem));
+    }
+    m_handedOver = true;
+  }
+
+private:
+  void grow() {
+    const size_t capacity = 2 * m_capacity;
+    RecapItem *items = std::allocator<RecapItem>().allocate(capacity);
+    std::memcpy(static_cast<void *>(items), static_cast<const void *>(m_items), m_size * sizeof(RecapItem));
+    std::allocator<RecapItem>().deallocate(m_items, m_capacity);
+    m_items = items;
+    m_capacity = capacity;
+  }
+
+  RecapItem *m_items;
+  size_t m_capacity;
+  size_t m_size = 0;
+  bool m_handedOver = false;
+};
+
 QString doneKey(const RecapTask &task) { return itemKey(u'd', {task.id}, *task.doneAtMs); }
 QString openKey(const RecapTask &task) { return itemKey(u'o', {task.id}, task.doneAtMs); }
 
@@ -205,19 +279,28 @@ QString RecapKeyBlocks::make(char16_t kind, std::initializer_list<QStringView> f
   const KeyText text(kind, fields, ms);
   const qsizetype size = text.size();
   if (size > kBlockChars / 4) return itemKey(kind, fields, ms);
-  if (m_block.isNull() || m_used + size > kBlockChars) {
+  if (m_block.isNull() || m_used + size > kBlockChars || m_spare == 0) {
+    giveBack();
     m_block = QString(kBlockChars, Qt::Uninitialized);
     // Written through this pointer from now on: the block is shared by its keys, and asking it
     // for its data again would copy it.
     m_chars = reinterpret_cast<char16_t *>(m_block.data());
     m_used = 0;
+    m_block.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(kMostKeys);
+    m_spare = kMostKeys;
   }
   text.writeTo(m_chars + m_used);
-  QString::DataPointer key = m_block.data_ptr();
-  key.ptr = m_chars + m_used;
-  key.size = size;
+  // Takes one of the counts added beforehand.
+  QString::DataPointer key(m_block.data_ptr().d_ptr(), m_chars + m_used, size);
+  --m_spare;
   m_used += size;
   return QString(std::move(key));
+}
+
+void RecapKeyBlocks::giveBack() {
+  // The block itself still holds its own count, so this never lets it go.
+  if (m_spare > 0) m_block.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(-m_spare);
+  m_spare = 0;
 }
 
 namespace {
@@ -245,9 +328,21 @@ RecapGathering::RecapGathering(const RecapInputs &in)
   m_liveOf.reserve(size_t(in.notes.size()));
   // Without a cache nothing outlives this gathering: the facts stand by the live notes.
   if (!in.cache) m_fresh.reserve(size_t(in.notes.size()));
-  for (const Note &note : in.notes) {
+  // The records lie all over memory: each is asked for a few notes before its times are read.
+  constexpr qsizetype kAhead = 8;
+  for (qsizetype i = 0; i < in.notes.size(); ++i) {
+    if (i + kAhead < in.notes.size()) {
+      const NoteData &ahead = in.notes[i + kAhead].data();
+      __builtin_prefetch(&ahead.updatedAt);
+      __builtin_prefetch(&ahead.trashedAt);
+    }
+    const Note &note = in.notes[i];
     m_liveOf.push_back(note.isLive() ? qsizetype(m_live.size()) : -1);
-    if (!note.isLive()) continue;
+    if (!note.isLive()) {
+      if (note->hiddenAt) m_hidden.push_back(&note);
+      if (note->trashedAt) m_trashed.push_back(&note);
+      continue;
+    }
     const std::optional<QDate> placed = in.noteDay ? in.noteDay(note->id) : std::nullopt;
     RecapNoteFacts &facts = in.cache ? m_state.notes[&note.data()] : m_fresh.emplace_back();
     if (in.cache && !facts.note) {
@@ -360,7 +455,8 @@ RecapNoteFacts &RecapGathering::withText(const Live &live) {
     if (!voice || (!voice->transcript && !voice->summary)) continue;
     VoiceNoteText text = voiceNoteText(note, attachment, kRecapVoiceBudget);
     if (text.documents.isEmpty()) continue;
-    facts.voices.append({std::move(text.documents.first()), attachment, key(u'v', {note->id, attachment.hash()}, updated)});
+    facts.voices.append({std::move(text.documents.first()), RecapVoice(note, attachment),
+                         key(u'v', {note->id, attachment.hash()}, updated)});
   }
   return facts;
 }
@@ -389,8 +485,9 @@ const std::vector<RecapGathering::DoneTask> &RecapGathering::doneTasks() {
 
 RecapTaskFacts &RecapGathering::factsOf(const RecapTask &task, qsizetype place, bool done) {
   // Nothing carries over without the inputs' cache: no need to keep the task.
+  // Unseen is all a task's facts need to be worked out afresh.
   if (!m_in.cache) {
-    m_aside = RecapTaskFacts{};
+    m_aside.seen = 0;
     return m_aside;
   }
   std::vector<RecapGatherCache::State::TaskSlot> &places = done ? m_state.doneSlots : m_state.openSlots;
@@ -467,9 +564,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
   };
   const size_t most = size_t(in.notes.size() + in.doneTasks.size() + in.openTasks.size());
   std::vector<Entry> entries;
-  std::vector<RecapItem> made;
+  RecapStaging made(most);
   entries.reserve(most);
-  made.reserve(most);
   const auto dayAt = [firstJulian](qint64 index) { return QDate::fromJulianDay(firstJulian + index); };
   m.noteUpdates.reserve(in.notes.size());
   g.forEachPlaced(period, [&](const RecapGathering::Live &live, qint64 index) {
@@ -479,18 +575,21 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     const QDate day = dayAt(index);
     if (!facts.text.isEmpty()) {
       entries.push_back({live.updatedAt.micros(), qint32(index), RecapItemKind::note});
-      made.push_back({RecapItemKind::note,
-                      ContextNote{note->id, note.displayTitle(), ownFacts ? std::move(facts.text) : facts.text,
-                                  live.updatedAt},
-                      live.updatedAt, day, ownFacts ? std::move(facts.key) : facts.key, RecapVoice(), QString()});
+      made.add(
+          RecapItemKind::note,
+          ContextNote{note->id, note.displayTitle(), ownFacts ? std::move(facts.text) : facts.text, live.updatedAt},
+          live.updatedAt, day, ownFacts ? std::move(facts.key) : facts.key, RecapVoice(), QString());
     }
     const auto addVoice = [&](auto &&spoken) {
       using Spoken = decltype(spoken);
       entries.push_back({spoken.context.updatedAt.micros(), qint32(index), RecapItemKind::voice});
-      made.push_back({RecapItemKind::voice, std::forward<Spoken>(spoken).context, live.updatedAt, day,
-                      std::forward<Spoken>(spoken).key, std::forward<Spoken>(spoken).attachment, QString()});
+      made.add(RecapItemKind::voice, std::forward<Spoken>(spoken).context, live.updatedAt, day,
+               std::forward<Spoken>(spoken).key, std::forward<Spoken>(spoken).attachment, QString());
     };
-    if (ownFacts)
+    // Only a note with recordings is walked by a changing reference: that makes an empty
+    // list take memory of its own.
+    if (facts.voices.isEmpty()) {
+    } else if (ownFacts)
       for (RecapVoicePiece &spoken : facts.voices) addVoice(std::move(spoken));
     else
       for (const RecapVoicePiece &spoken : std::as_const(facts.voices)) addVoice(spoken);
@@ -507,10 +606,9 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
       const RecapTask &task = *done.task;
       const Instant updated = done.note->updatedAt;
       entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskDone});
-      made.push_back({RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, updated},
-                      Instant::fromMillis(*task.doneAtMs), dayAt(index),
-                      done.key.isEmpty() ? g.key(u'd', {task.id}, *task.doneAtMs) : done.key,
-                      RecapVoice(), task.id});
+      made.add(RecapItemKind::taskDone, ContextNote{task.noteId, QString(), task.text, updated},
+               Instant::fromMillis(*task.doneAtMs), dayAt(index),
+               done.key.isEmpty() ? g.key(u'd', {task.id}, *task.doneAtMs) : done.key, RecapVoice(), task.id);
     }
   }
   for (qsizetype place = 0; place < in.openTasks.size(); ++place) {
@@ -526,9 +624,8 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     if (index < 0) continue;
     const Instant updated = open.note->updatedAt;
     entries.push_back({updated.micros(), qint32(index), RecapItemKind::taskOpen});
-    made.push_back({RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated,
-                    dayAt(index), open.key.isEmpty() ? g.key(u'o', {task.id}, task.doneAtMs) : std::move(open.key),
-                    RecapVoice(), task.id});
+    made.add(RecapItemKind::taskOpen, ContextNote{task.noteId, QString(), task.text, updated}, updated, dayAt(index),
+             open.key.isEmpty() ? g.key(u'o', {task.id}, task.doneAtMs) : std::move(open.key), RecapVoice(), task.id);
   }
 
   // By day and kind through counting, then by context date within each day and kind; the
@@ -548,19 +645,13 @@ RecapMaterial RecapMaterial::gather(const RecapPeriod &period, const RecapInputs
     const auto from = order.begin() + bucketEnd[b], to = order.begin() + bucketEnd[b + 1];
     if (to - from > 1 && !std::is_sorted(from, to, earlier)) std::stable_sort(from, to, earlier);
   }
-  m.items.reserve(qsizetype(made.size()));
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k + kAhead < order.size()) {
-      const char *ahead = reinterpret_cast<const char *>(&made[order[k + kAhead]]);
-      for (size_t at = 0; at < sizeof(RecapItem); at += 64) __builtin_prefetch(ahead + at);
-    }
-    m.items.append(std::move(made[order[k]]));
-  }
+  // Items that own nothing, each then replaced by the bytes of its made item.
+  m.items.resize(qsizetype(made.size()));
+  made.handOver(order, m.items.data());
 
-  for (const Note &note : in.notes)
-    if (note->hiddenAt) m.gone.append({*note->hiddenAt, note->id});
-  for (const Note &note : in.notes)
-    if (note->trashedAt) m.gone.append({*note->trashedAt, note->id});
+  m.gone.reserve(qsizetype(g.hidden().size() + g.trashed().size()) + in.tombstones.size());
+  for (const Note *note : g.hidden()) m.gone.append({*(*note)->hiddenAt, (*note)->id});
+  for (const Note *note : g.trashed()) m.gone.append({*(*note)->trashedAt, (*note)->id});
   for (const NoteTombstone &tombstone : in.tombstones) m.gone.append({tombstone.deletedAt, tombstone.id});
   return m;
 }

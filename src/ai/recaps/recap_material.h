@@ -34,6 +34,10 @@ public:
   RecapVoice(const std::optional<Attachment> &attachment) {
     if (attachment) m_attachment = std::make_shared<const Attachment>(*attachment);
   }
+  // One of the note's own attachments, kept alive with the note rather than copied: a copy
+  // would touch each of its strings, and they lie all over memory.
+  RecapVoice(const Note &note, const Attachment &attachment)
+      : m_attachment(std::make_shared<const Note>(note), &attachment) {}
   explicit operator bool() const { return bool(m_attachment); }
   [[nodiscard]] const Attachment &operator*() const { return *m_attachment; }
   [[nodiscard]] const Attachment *operator->() const { return m_attachment.get(); }
@@ -166,3 +170,6 @@ struct RecapMaterial {
 [[nodiscard]] QString materialFingerprint(const QList<RecapItem> &items);
 
 }  // namespace tuvo
+
+// Each member is moved by its bytes alike: the gathering hands items over that way.
+Q_DECLARE_TYPEINFO(tuvo::RecapItem, Q_RELOCATABLE_TYPE);

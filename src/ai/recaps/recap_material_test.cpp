@@ -157,6 +157,37 @@ TEST(RecapMaterial, KeysSharingMemoryStayApart) {
   EXPECT_EQ(keys[2].mid(1), expected[2]);
 }
 
+TEST(RecapMaterial, ANoteWithManyRecordingsGivesAnItemForEachThatOutlivesTheInputs) {
+  // More items than notes and tasks together, so that the items made grow past their first
+  // room; each voice item keeps its recording after the notes are let go.
+  for (const bool kept : {false, true}) {
+    QList<Attachment> recordings;
+    for (int i = 0; i < 40; ++i)
+      recordings.append(voiceAttachment(u"h"_s + QString::number(i), 1000,
+                                        {{0, 1000, u"take "_s + QString::number(i), std::nullopt}}));
+    std::optional<RecapMaterial> m;
+    {
+      RecapInputs in = inputs({note({u"talks"_s, u"Talks"_s, at(kToday), recordings})});
+      if (kept) in.cache = std::make_shared<RecapGatherCache>();
+      m = RecapMaterial::gather(kTodayPeriod, in);
+    }
+    ASSERT_EQ(m->items.size(), 41);
+    EXPECT_EQ(m->items[0].kind, RecapItemKind::note);
+    EXPECT_EQ(m->items[0].note.text, u"Talks"_s);
+    for (int i = 0; i < 40; ++i) {
+      const RecapItem &item = m->items[i + 1];
+      ASSERT_TRUE(item.voice);
+      EXPECT_EQ(item.voice->hash(), u"h"_s + QString::number(i));
+      EXPECT_EQ(item.voice->voice()->transcript->segments.first().t, u"take "_s + QString::number(i));
+      EXPECT_TRUE(item.note.text.endsWith(u"take "_s + QString::number(i))) << item.note.text.toStdString();
+    }
+    const RecapMaterial copy = *m;
+    m.reset();
+    EXPECT_EQ(copy.items.size(), 41);
+    EXPECT_EQ(copy.items.last().voice->hash(), u"h39"_s);
+  }
+}
+
 TEST(RecapMaterial, TrashedNotesAndTheirDoneTasksLeftOut) {
   RecapInputs in = inputs({note({u"keep"_s, u"Kept"_s, at(kToday)}),
                            note({u"bin"_s, u"Trashed"_s, at(kToday), {}, std::nullopt, at(kToday, 13)}),
