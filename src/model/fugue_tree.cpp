@@ -1,7 +1,6 @@
 #include "model/fugue_tree.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <stdexcept>
 
@@ -13,6 +12,18 @@ namespace {
 // is 1 + an index into m_kidLists. Most nodes have at most one kid.
 constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kMaxNodes = kInline - 1;
+
+// std::popcount is a library call where the build does not assume the instruction.
+inline unsigned bitCount(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return unsigned(__builtin_popcountll(x));
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return unsigned((x * 0x0101010101010101u) >> 56);
+#endif
+}
 
 void requireTree(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueTree invariant: ") + what);
@@ -601,11 +612,11 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
   std::uint32_t counted = 0;
   for (std::size_t w = 0; w < words; ++w) {
     before[w] = counted;
-    counted += std::uint32_t(std::popcount(starts[w]));
+    counted += bitCount(starts[w]);
   }
   if (counted != n) return false;  // two runs start at one id
   const auto rank = [&](std::uint64_t key) {
-    return before[key / 64] + std::uint32_t(std::popcount(starts[key / 64] << (63 - key % 64)));
+    return before[key / 64] + bitCount(starts[key / 64] << (63 - key % 64));
   };
   std::vector<std::uint32_t> byKey(n);
   for (std::uint32_t i = 0; i < n; ++i) byKey[rank(keys[i]) - 1] = i;
@@ -624,9 +635,10 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     std::uint64_t lastKid;  // the id of the kid entered last on the open side, plus 1; 0 for none
   };
   std::vector<std::int32_t> at(n, kUnseen);
-  std::vector<Open> stack;
-  stack.reserve(64);
-  stack.push_back({std::uint32_t(n), 0, 0});  // the root
+  // Never deeper than the runs and the root; written as it grows.
+  const std::unique_ptr<Open[]> stack(new Open[n + 1]);
+  std::size_t depth = 1;
+  stack[0] = {std::uint32_t(n), 0, 0};  // the root
   using Parent = RunLinks::Parent;
   std::vector<Parent> parents(n);
   // The run holding a parent's unit: most often the run open on top (typing on after it),
@@ -638,7 +650,7 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     if (run.parentCounter < low[r] || run.parentCounter >= end[r]) return {kNone, 0};
     const std::uint64_t key = base[r] + std::uint64_t(run.parentCounter - low[r]);
     const auto holds = [&](std::uint32_t q) { return key - keys[q] < sizes[q]; };
-    std::uint32_t q = stack.back().run;
+    std::uint32_t q = stack[depth - 1].run;
     if (q == n || !holds(q)) {
       q = y + 1;
       if (q == n || !holds(q)) {
@@ -649,12 +661,11 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     }
     return {q, std::uint32_t(key - keys[q])};
   };
-  std::vector<std::uint32_t> chain;
+  // The runs entered together, from the one at hand up to the kid of an open unit.
+  const std::unique_ptr<std::uint32_t[]> chain(new std::uint32_t[n + 1]);
+  std::size_t chained = 0;
   const auto closeAbove = [&](std::size_t s) {
-    while (stack.size() > s + 1) {
-      at[stack.back().run] = kClosed;
-      stack.pop_back();
-    }
+    for (; depth > s + 1; --depth) at[stack[depth - 1].run] = kClosed;
   };
   for (std::uint32_t i = 0; i < n; ++i) {
     if (at[i] >= 0) {
@@ -666,8 +677,8 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
       continue;
     }
     if (at[i] != kUnseen) return false;  // closed before its own units came
-    chain.clear();
-    chain.push_back(i);
+    chained = 0;
+    chain[chained++] = i;
     at[i] = kEntering;
     std::uint32_t y = i;
     std::size_t s = 0;
@@ -688,7 +699,7 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
         }
         if (place != kUnseen) return false;
         at[p] = kEntering;
-        chain.push_back(p);
+        chain[chained++] = p;
         y = p;
         continue;
       }
@@ -705,15 +716,15 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
       break;
     }
     closeAbove(s);
-    const std::uint64_t first = keys[chain.back()] + 1;
+    const std::uint64_t first = keys[chain[chained - 1]] + 1;
     if (first <= stack[s].lastKid) return false;  // a kid before one entered already
     stack[s].lastKid = first;
-    for (std::size_t c = chain.size() - 1; c > 0; --c) {
-      at[chain[c]] = std::int32_t(stack.size());
-      stack.push_back({chain[c], kWaiting, keys[chain[c - 1]] + 1});
+    for (std::size_t c = chained - 1; c > 0; --c) {
+      at[chain[c]] = std::int32_t(depth);
+      stack[depth++] = {chain[c], kWaiting, keys[chain[c - 1]] + 1};
     }
-    at[i] = std::int32_t(stack.size());
-    stack.push_back({i, sizes[i] - 1, 0});
+    at[i] = std::int32_t(depth);
+    stack[depth++] = {i, sizes[i] - 1, 0};
   }
   if (links) {
     links->byId = std::move(byKey);
