@@ -340,6 +340,30 @@ public:
 
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
   [[gnu::always_inline]] inline bool integer(qint64 &out) {
+    if constexpr (sizeof(Char) == 1) {
+      // Up to seven digits, as nearly every counter is, eight bytes at once: the loop's exit
+      // came at a different digit each time and was mispredicted about once a number.
+      if (m_end - m_p >= 8) {
+        const auto w = loadWord<std::uint64_t>(m_p);
+        // The high bit of each byte that is not a digit; the lowest one is exact (no borrow
+        // or carry reaches it from the digits below).
+        const std::uint64_t other = ((w + 0x4646464646464646u) | (w - 0x3030303030303030u)) & 0x8080808080808080u;
+        if (other != 0) {
+          const int digits = __builtin_ctzll(other) / 8;
+          if (digits == 0 || (digits > 1 && *m_p == '0')) return false;
+          const Char next = m_p[digits];
+          if (next == '.' || next == 'e' || next == 'E') return false;
+          // The digits at the top, zeros for the places above them, folded in pairs.
+          std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+          v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+          v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+          v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+          m_p += digits;
+          out = qint64(v);
+          return true;
+        }
+      }
+    }
     const Char *start = m_p;
     const Char *limit = m_end - m_p > 17 ? m_p + 17 : m_end;
     qint64 value = 0;

@@ -129,6 +129,12 @@ TEST(NoteDocSnapshotTextTest, AnyOtherTextEndsAsCreateEnds) {
       R"({"v":1,"nodes":[["a",9007199254740991,null,null,"R","ab",0]],"regs":{},"clock":{}})",
       R"({"v":1,"nodes":[["a",90071992547409910,null,null,"R","ab",0]],"regs":{},"clock":{}})",
       R"({"v":1,"nodes":[["a",-1,null,null,"R","ab",0],["a",01,null,null,"R","ab",0]],"regs":{},"clock":{}})",
+      // Counters on either side of eight digits, and numbers that only begin as one.
+      R"({"v":1,"nodes":[["a",1234567,null,null,"R","ab",0],["a",12345678,"a",1234568,"R","c",0]],"regs":{},"clock":{}})",
+      R"({"v":1,"nodes":[["a",1234567e0,null,null,"R","ab",0]],"regs":{},"clock":{}})",
+      R"({"v":1,"nodes":[["a",123456.5,null,null,"R","ab",0]],"regs":{},"clock":{}})",
+      R"({"v":1,"nodes":[["a",0123456,null,null,"R","ab",0]],"regs":{},"clock":{}})",
+      R"({"v":1,"nodes":[["a",7,"a",0,"R","ab",0],["a",0,null,null,"R","x",0]],"regs":{},"clock":{}})",
       R"({"v":1,"nodes":[["a",0,null,null,"R","ab",2],["a",0,null,null,"R","ab"]],"regs":{},"clock":{}})",
       R"({"v":1,"nodes":[["a",0,null,null,"R","",0],["b",0,null,3,"R","x",0]],"regs":{},"clock":{}})",
       R"({"v":1,"nodes":[],"regs":{"created":[5,1,"a"],"bad":[1]},"clock":{"a":"x","b":-2,"c":4},"pending":[["i","z",0,"y",3,"R","w"],7]})",
