@@ -641,8 +641,8 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
   stack[0] = {std::uint32_t(n), 0, 0};  // the root
   using Parent = RunLinks::Parent;
   std::vector<Parent> parents(n);
-  // The run holding a parent's unit: most often the run open on top (typing on after it),
-  // or the one after this (typing before it); else found by rank. kNone: no such unit.
+  // The run holding a parent's unit: most often the run open on top (typing on after it) or
+  // the one after this (typing before it); else found by rank. kNone: no such unit.
   const auto findParent = [&](std::uint32_t y) -> Parent {
     const RunRecord &run = runs[y];
     if (run.parentReplica == kNoReplica) return {std::uint32_t(n), 0};
@@ -650,10 +650,13 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     if (run.parentCounter < low[r] || run.parentCounter >= end[r]) return {kNone, 0};
     const std::uint64_t key = base[r] + std::uint64_t(run.parentCounter - low[r]);
     const auto holds = [&](std::uint32_t q) { return key - keys[q] < sizes[q]; };
-    std::uint32_t q = stack[depth - 1].run;
-    if (q == n || !holds(q)) {
-      q = y + 1;
-      if (q == n || !holds(q)) {
+    // A left kid's parent comes later, a right kid's is open already.
+    const std::uint32_t next = y + 1;
+    const std::uint32_t open = stack[depth - 1].run;
+    std::uint32_t q = run.isLeft ? next : open;
+    if (q >= n || !holds(q)) {
+      q = run.isLeft ? open : next;
+      if (q >= n || !holds(q)) {
         const std::uint32_t k = rank(key);
         if (k == 0 || !holds(byKey[k - 1])) return {kNone, 0};
         q = byKey[k - 1];
