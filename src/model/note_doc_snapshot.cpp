@@ -237,6 +237,32 @@ public:
     return true;
   }
 
+  // ",\"L\"," or ",\"R\",", which one in `isLeft`. The side of each run is as good as random:
+  // tried one literal after the other, the guess was wrong every other run.
+  [[gnu::always_inline]] inline bool side(bool &isLeft) {
+    if (m_end - m_p < 5) return false;
+    const Char c = m_p[2];
+    const bool left = c == Char('L');
+    if (!((m_p[0] == Char(',')) & (m_p[1] == Char('"')) & (left | (c == Char('R'))) & (m_p[3] == Char('"')) &
+          (m_p[4] == Char(',')))) {
+      return false;
+    }
+    isLeft = left;
+    m_p += 5;
+    return true;
+  }
+
+  // ",0]" or ",1]", which one in `set`; as side(), without a guess.
+  [[gnu::always_inline]] inline bool flagEnd(bool &set) {
+    if (m_end - m_p < 3) return false;
+    const Char c = m_p[1];
+    const bool one = c == Char('1');
+    if (!((m_p[0] == Char(',')) & (one | (c == Char('0'))) & (m_p[2] == Char(']')))) return false;
+    set = one;
+    m_p += 3;
+    return true;
+  }
+
   // A JSON string, its units appended to `out` as the generic parser reads them.
   [[gnu::always_inline]] inline bool string(QString &out) {
     if (!next('"')) return false;
@@ -585,19 +611,11 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       } else if (!in.name(names, run.parentReplica) || !in.next(',') || !in.integer(run.parentCounter)) {
         return false;
       }
-      if (in.literal(",\"L\",")) {
-        run.isLeft = true;
-      } else if (!in.literal(",\"R\",")) {
-        return false;
-      }
+      if (!in.side(run.isLeft)) return false;
       run.textAt = unitsEnd - unitsBegin;
       if (!in.stringInto(unitsEnd)) return false;
       run.textSize = unitsEnd - unitsBegin - run.textAt;
-      if (in.literal(",1]")) {
-        run.deleted = true;
-      } else if (!in.literal(",0]")) {
-        return false;
-      }
+      if (!in.flagEnd(run.deleted)) return false;
       // Runs the generic reader skips: it decides what is left of the snapshot.
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
@@ -746,19 +764,11 @@ bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
     if (!in.literal("null,null")) {
       if (!name(in, op.parentReplica) || !in.next(',') || !in.integer(op.other)) return false;
     }
-    if (in.literal(",\"L\",")) {
-      op.isLeft = true;
-    } else if (!in.literal(",\"R\",")) {
-      return false;
-    }
+    if (!in.side(op.isLeft)) return false;
     if (op.isLeft && op.parentReplica == DocOpList::kNoReplica) return false;
     char16_t *text = unitsEnd;
     if (!in.stringInto(text)) return false;
-    if (in.literal(",1]")) {
-      op.deleted = true;
-    } else if (!in.next(']') && !in.literal(",0]")) {
-      return false;
-    }
+    if (!in.next(']') && !in.flagEnd(op.deleted)) return false;
     op.textAt = unitsEnd - unitsBegin;
     op.textSize = text - unitsEnd;
     if (op.counter + std::max<qint64>(op.textSize, 1) - 1 > kMaxDocInteger) return false;
