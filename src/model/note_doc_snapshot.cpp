@@ -655,9 +655,19 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
     QString text(visible, Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    // Runs shown one after another lie end to end in the units: a copy for each stretch.
+    const char16_t *from = unitsBegin;
+    qsizetype stretch = 0;
     for (const FugueTree::RunRecord &run : runs) {
-      if (!run.deleted) to = std::copy_n(unitsBegin + run.textAt, run.textSize, to);
+      if (run.deleted) continue;
+      if (unitsBegin + run.textAt != from + stretch) {
+        to = std::copy_n(from, stretch, to);
+        from = unitsBegin + run.textAt;
+        stretch = 0;
+      }
+      stretch += run.textSize;
     }
+    std::copy_n(from, stretch, to);
     // Held until the tree is built: no room beyond the units.
     units.squeeze();
     m_changed = visible != 0;
