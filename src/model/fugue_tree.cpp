@@ -25,6 +25,23 @@ inline unsigned bitCount(std::uint64_t x) {
 #endif
 }
 
+// What either check of the runs' order asks of a run before anything else: units, names
+// known, the root's kids on its right, counters in range.
+bool runCanBeInOrder(const FugueTree::RunRecord &run, std::size_t names) {
+  if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names) return false;
+  if (run.parentReplica == FugueTree::kNoReplica ? run.isLeft : run.parentReplica >= names) return false;
+  return run.counter >= 0 && run.counter <= kMaxDocInteger && run.parentCounter >= 0;
+}
+
+// Indices of the names, sorted as ids sort their replicas.
+std::vector<std::uint32_t> namesInIdOrder(std::span<const QString> names) {
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  return byName;
+}
+
 void requireTree(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueTree invariant: ") + what);
 }
@@ -569,18 +586,13 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
   std::vector<std::int64_t> end(names.size(), 0);
   std::size_t total = 0;
   for (const RunRecord &run : runs) {
-    if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names.size()) return false;
-    if (run.parentReplica == kNoReplica ? run.isLeft : run.parentReplica >= names.size()) return false;
-    if (run.counter < 0 || run.counter > kMaxDocInteger || run.parentCounter < 0) return false;
+    if (!runCanBeInOrder(run, names.size())) return false;
     total += std::size_t(run.textSize);
     low[run.replica] = std::min<std::int64_t>(low[run.replica], run.counter);
     end[run.replica] = std::max<std::int64_t>(end[run.replica], run.counter + run.textSize);
   }
   if (total >= kMaxNodes) return false;
-  std::vector<std::uint32_t> byName(names.size());
-  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
-  std::sort(byName.begin(), byName.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  const std::vector<std::uint32_t> byName = namesInIdOrder(names);
   std::vector<std::uint64_t> base(names.size());
   std::uint64_t space = 0;
   for (std::uint32_t i = 0; i < byName.size(); ++i) {
@@ -742,18 +754,13 @@ bool FugueTree::runsAreInOrderByWalk(std::span<const QString> names, std::span<c
                                      RunLinks *links) {
   const std::size_t n = runs.size();
   if (n >= kMaxNodes) return false;
-  std::vector<std::uint32_t> byName(names.size());
-  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
-  std::sort(byName.begin(), byName.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  const std::vector<std::uint32_t> byName = namesInIdOrder(names);
   // Ids compare by name, then counter: as one number, rank * width + counter.
   std::vector<std::uint64_t> rankBase(names.size());
   std::size_t total = 0;
   std::uint64_t width = 1;
   for (const RunRecord &run : runs) {
-    if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names.size()) return false;
-    if (run.parentReplica == kNoReplica ? run.isLeft : run.parentReplica >= names.size()) return false;
-    if (run.counter < 0 || run.counter > kMaxDocInteger || run.parentCounter < 0) return false;
+    if (!runCanBeInOrder(run, names.size())) return false;
     total += std::size_t(run.textSize);
     width = std::max(width, std::uint64_t(run.counter + run.textSize));
   }
