@@ -627,9 +627,7 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     counted += bitCount(starts[w]);
   }
   if (counted != n) return false;  // two runs start at one id
-  const auto rank = [&](std::uint64_t key) {
-    return before[key / 64] + bitCount(starts[key / 64] << (63 - key % 64));
-  };
+  const auto rank = [&](std::uint64_t key) { return before[key / 64] + bitCount(starts[key / 64] << (63 - key % 64)); };
   std::vector<std::uint32_t> byKey(n);
   for (std::uint32_t i = 0; i < n; ++i) byKey[rank(keys[i]) - 1] = i;
   for (std::size_t k = 1; k < n; ++k) {
