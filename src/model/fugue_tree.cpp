@@ -1,6 +1,7 @@
 #include "model/fugue_tree.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace tuvo {
@@ -11,6 +12,35 @@ namespace {
 // is 1 + an index into m_kidLists. Most nodes have at most one kid.
 constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kMaxNodes = kInline - 1;
+
+// std::popcount is a library call where the build does not assume the instruction.
+inline unsigned bitCount(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return unsigned(__builtin_popcountll(x));
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return unsigned((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
+// What either check of the runs' order asks of a run before anything else: units, names
+// known, the root's kids on its right, counters in range.
+bool runCanBeInOrder(const FugueTree::RunRecord &run, std::size_t names) {
+  if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names) return false;
+  if (run.parentReplica == FugueTree::kNoReplica ? run.isLeft : run.parentReplica >= names) return false;
+  return run.counter >= 0 && run.counter <= kMaxDocInteger && run.parentCounter >= 0;
+}
+
+// Indices of the names, sorted as ids sort their replicas.
+std::vector<std::uint32_t> namesInIdOrder(std::span<const QString> names) {
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  return byName;
+}
 
 void requireTree(bool ok, const char *what) {
   if (!ok) throw std::logic_error(std::string("FugueTree invariant: ") + what);
@@ -533,23 +563,202 @@ void FugueTree::assignOrderAsMade(std::span<const RunRecord> runs, QStringView u
   });
 }
 
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links) {
+  if (const std::optional<bool> nested = runsAreInOrderByStack(names, runs, links)) return *nested;
+  return runsAreInOrderByWalk(names, runs, links);
+}
+
+// The runs as given, checked as the in-order walk would meet them, in one pass: a stack holds
+// the subtrees open at that point, each a run with its units up to `top` still open (or, before
+// the run itself is reached, its first unit waiting for the rest of its left kids). A run's
+// first unit either closes the left kids of a unit waiting on the stack, or is a new kid of an
+// open unit, reached through a chain of first left kids that all begin here; each kid must
+// sort after the one entered before it on its side. Any unit entered out of turn, a parent
+// closed or not yet reached, or a kid out of id order shows on its own, so a pass to the end
+// is the walk's yes. Ids are numbered densely per replica (a bitmap of run starts finds a
+// parent's run by rank); nullopt where those tables would be out of proportion to the runs.
+std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> names, std::span<const RunRecord> runs,
+                                                     RunLinks *links) {
+  const std::size_t n = runs.size();
+  if (n >= kMaxNodes || names.size() > 4096) return std::nullopt;
+  // Each replica's counters [low, end): its ids are base + counter - low.
+  std::vector<std::int64_t> low(names.size(), std::numeric_limits<std::int64_t>::max());
+  std::vector<std::int64_t> end(names.size(), 0);
+  std::size_t total = 0;
+  for (const RunRecord &run : runs) {
+    if (!runCanBeInOrder(run, names.size())) return false;
+    total += std::size_t(run.textSize);
+    low[run.replica] = std::min<std::int64_t>(low[run.replica], run.counter);
+    end[run.replica] = std::max<std::int64_t>(end[run.replica], run.counter + run.textSize);
+  }
+  if (total >= kMaxNodes) return false;
+  const std::vector<std::uint32_t> byName = namesInIdOrder(names);
+  std::vector<std::uint64_t> base(names.size());
+  std::uint64_t space = 0;
+  for (std::uint32_t i = 0; i < byName.size(); ++i) {
+    const std::uint32_t r = byName[i];
+    if (i > 0 && names[r] == names[byName[i - 1]]) return false;
+    if (end[r] == 0) {
+      low[r] = 0;  // no run of its own: no unit has this name
+      continue;
+    }
+    base[r] = space;
+    space += std::uint64_t(end[r] - low[r]);
+    // Counters far apart (many replicas, a long history deleted) are the walk's.
+    if (space > 32 * std::uint64_t(total) + 65536) return std::nullopt;
+  }
+  // What the pass reads of each run, packed: the records themselves are six times the size.
+  std::vector<std::uint64_t> keys(n);
+  std::vector<std::uint32_t> sizes(n);
+  const std::size_t words = std::size_t(space / 64) + 1;
+  std::vector<std::uint64_t> starts(words, 0);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const RunRecord &run = runs[i];
+    const std::uint64_t key = base[run.replica] + std::uint64_t(run.counter - low[run.replica]);
+    keys[i] = key;
+    sizes[i] = std::uint32_t(run.textSize);
+    starts[key / 64] |= std::uint64_t(1) << (key % 64);
+  }
+  // rank(key): how many runs start at or before key.
+  std::vector<std::uint32_t> before(words);
+  std::uint32_t counted = 0;
+  for (std::size_t w = 0; w < words; ++w) {
+    before[w] = counted;
+    counted += bitCount(starts[w]);
+  }
+  if (counted != n) return false;  // two runs start at one id
+  const auto rank = [&](std::uint64_t key) { return before[key / 64] + bitCount(starts[key / 64] << (63 - key % 64)); };
+  std::vector<std::uint32_t> byKey(n);
+  for (std::uint32_t i = 0; i < n; ++i) byKey[rank(keys[i]) - 1] = i;
+  for (std::size_t k = 1; k < n; ++k) {
+    const std::uint32_t a = byKey[k - 1];
+    if (keys[a] + sizes[a] > keys[byKey[k]]) return false;  // an id twice
+  }
+  // Where each run stands: on the stack (its place), or one of these.
+  constexpr std::int32_t kUnseen = -1;
+  constexpr std::int32_t kClosed = -2;
+  constexpr std::int32_t kEntering = -3;
+  constexpr std::uint32_t kWaiting = UINT32_MAX;  // `top` of a first unit waiting for its left kids
+  struct Open {
+    std::uint32_t run;
+    std::uint32_t top;
+    std::uint64_t lastKid;  // the id of the kid entered last on the open side, plus 1; 0 for none
+  };
+  std::vector<std::int32_t> at(n, kUnseen);
+  // Never deeper than the runs and the root; written as it grows.
+  const std::unique_ptr<Open[]> stack(new Open[n + 1]);
+  std::size_t depth = 1;
+  stack[0] = {std::uint32_t(n), 0, 0};  // the root
+  using Parent = RunLinks::Parent;
+  std::vector<Parent> parents(n);
+  // The run holding a parent's unit: most often the run open on top (typing on after it) or
+  // the one after this (typing before it); else found by rank. kNone: no such unit.
+  const auto findParent = [&](std::uint32_t y) -> Parent {
+    const RunRecord &run = runs[y];
+    if (run.parentReplica == kNoReplica) return {std::uint32_t(n), 0};
+    const std::uint32_t r = run.parentReplica;
+    if (run.parentCounter < low[r] || run.parentCounter >= end[r]) return {kNone, 0};
+    const std::uint64_t key = base[r] + std::uint64_t(run.parentCounter - low[r]);
+    const auto holds = [&](std::uint32_t q) { return key - keys[q] < sizes[q]; };
+    // A left kid's parent comes later, a right kid's is open already.
+    const std::uint32_t next = y + 1;
+    const std::uint32_t open = stack[depth - 1].run;
+    std::uint32_t q = run.isLeft ? next : open;
+    if (q >= n || !holds(q)) {
+      q = run.isLeft ? open : next;
+      if (q >= n || !holds(q)) {
+        const std::uint32_t k = rank(key);
+        if (k == 0 || !holds(byKey[k - 1])) return {kNone, 0};
+        q = byKey[k - 1];
+      }
+    }
+    return {q, std::uint32_t(key - keys[q])};
+  };
+  // The runs entered together, from the one at hand up to the kid of an open unit.
+  const std::unique_ptr<std::uint32_t[]> chain(new std::uint32_t[n + 1]);
+  std::size_t chained = 0;
+  const auto closeAbove = [&](std::size_t s) {
+    for (; depth > s + 1; --depth) at[stack[depth - 1].run] = kClosed;
+  };
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (at[i] >= 0) {
+      // Its left kids are done: the run's units follow one another.
+      const auto s = std::size_t(at[i]);
+      closeAbove(s);
+      stack[s].top = sizes[i] - 1;
+      stack[s].lastKid = 0;
+      continue;
+    }
+    if (at[i] != kUnseen) return false;  // closed before its own units came
+    chained = 0;
+    chain[chained++] = i;
+    at[i] = kEntering;
+    std::uint32_t y = i;
+    std::size_t s = 0;
+    for (;;) {
+      const Parent parent = findParent(y);
+      parents[y] = parent;
+      if (parent.at == n) break;  // a kid of the root, on its right
+      if (parent.at == kNone) return false;
+      const std::uint32_t p = parent.at;
+      const std::int32_t place = at[p];
+      if (runs[y].isLeft) {
+        // A unit after the first of its run has no left kids: the one before it would not
+        // come right before it.
+        if (parent.offset != 0) return false;
+        if (place >= 0 && stack[std::size_t(place)].top == kWaiting) {
+          s = std::size_t(place);
+          break;
+        }
+        if (place != kUnseen) return false;
+        at[p] = kEntering;
+        chain[chained++] = p;
+        y = p;
+        continue;
+      }
+      if (place < 0 || stack[std::size_t(place)].top == kWaiting || stack[std::size_t(place)].top < parent.offset) {
+        return false;
+      }
+      s = std::size_t(place);
+      Open &open = stack[s];
+      if (open.top > parent.offset) {
+        // The units past the parent are closed; the parent's next unit was its first right kid.
+        open.top = parent.offset;
+        open.lastKid = keys[p] + parent.offset + 2;
+      }
+      break;
+    }
+    closeAbove(s);
+    const std::uint64_t first = keys[chain[chained - 1]] + 1;
+    if (first <= stack[s].lastKid) return false;  // a kid before one entered already
+    stack[s].lastKid = first;
+    for (std::size_t c = chained - 1; c > 0; --c) {
+      at[chain[c]] = std::int32_t(depth);
+      stack[depth++] = {chain[c], kWaiting, keys[chain[c - 1]] + 1};
+    }
+    at[i] = std::int32_t(depth);
+    stack[depth++] = {i, sizes[i] - 1, 0};
+  }
+  if (links) {
+    links->byId = std::move(byKey);
+    links->parents = std::move(parents);
+  }
+  return true;
+}
+
 // The in-order walk done on runs: a run is walked in segments between the nodes that have
 // kids of other runs, and each segment must be the next stretch of the runs as given.
-bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links) {
+bool FugueTree::runsAreInOrderByWalk(std::span<const QString> names, std::span<const RunRecord> runs,
+                                     RunLinks *links) {
   const std::size_t n = runs.size();
   if (n >= kMaxNodes) return false;
-  std::vector<std::uint32_t> byName(names.size());
-  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
-  std::sort(byName.begin(), byName.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return QStringView(names[a]).compare(names[b]) < 0; });
+  const std::vector<std::uint32_t> byName = namesInIdOrder(names);
   // Ids compare by name, then counter: as one number, rank * width + counter.
   std::vector<std::uint64_t> rankBase(names.size());
   std::size_t total = 0;
   std::uint64_t width = 1;
   for (const RunRecord &run : runs) {
-    if (run.textSize <= 0 || run.textSize >= qsizetype(kMaxNodes) || run.replica >= names.size()) return false;
-    if (run.parentReplica == kNoReplica ? run.isLeft : run.parentReplica >= names.size()) return false;
-    if (run.counter < 0 || run.counter > kMaxDocInteger || run.parentCounter < 0) return false;
+    if (!runCanBeInOrder(run, names.size())) return false;
     total += std::size_t(run.textSize);
     width = std::max(width, std::uint64_t(run.counter + run.textSize));
   }

@@ -103,6 +103,14 @@ public:
   // When true and `links` is given, it is filled for assignRuns.
   [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs,
                                            RunLinks *links = nullptr);
+  // The two ways it decides, each alone, for tests: one pass over the runs with a stack
+  // (nullopt where its tables would be out of proportion; runsAreInOrder then walks), and the
+  // in-order walk over sorted kids. Both give the same answer and links.
+  [[nodiscard]] static std::optional<bool> runsAreInOrderByStack(std::span<const QString> names,
+                                                                 std::span<const RunRecord> runs,
+                                                                 RunLinks *links = nullptr);
+  [[nodiscard]] static bool runsAreInOrderByWalk(std::span<const QString> names, std::span<const RunRecord> runs,
+                                                 RunLinks *links = nullptr);
   // Marks the nodes deleted; returns how many were visible.
   int hideNodes(std::span<const Node> nodes);
 

@@ -249,6 +249,26 @@ struct RunList {
 
 QStringList treeUnits(const FugueTree &tree) { return RunList::of(tree).units_(); }
 
+// The one pass with a stack and the in-order walk give the same answer and, when yes, the
+// same parents and id order; returns the answer.
+bool expectBothWaysAgree(const RunList &list) {
+  FugueTree::RunLinks byStack;
+  FugueTree::RunLinks byWalk;
+  const std::optional<bool> stack = FugueTree::runsAreInOrderByStack(list.names, list.runs, &byStack);
+  const bool walk = FugueTree::runsAreInOrderByWalk(list.names, list.runs, &byWalk);
+  EXPECT_TRUE(stack.has_value());  // ids this close are always the pass's to decide
+  EXPECT_EQ(stack.value_or(!walk), walk);
+  if (stack.value_or(false) && walk) {
+    EXPECT_EQ(byStack.byId, byWalk.byId);
+    EXPECT_EQ(byStack.parents.size(), byWalk.parents.size());
+    for (size_t i = 0; i < std::min(byStack.parents.size(), byWalk.parents.size()); ++i) {
+      EXPECT_EQ(byStack.parents[i].at, byWalk.parents[i].at) << i;
+      EXPECT_EQ(byStack.parents[i].offset, byWalk.parents[i].offset) << i;
+    }
+  }
+  return walk;
+}
+
 // A tree grown by three replicas inserting at random places on either side, with deletes.
 FugueTree randomTree(std::mt19937 &rng, int steps) {
   FugueTree tree(4);
@@ -369,6 +389,7 @@ TEST(FugueTreeRunOrderTest, HandMadeCases) {
     RunList list;
     c.make(list);
     EXPECT_EQ(FugueTree::runsAreInOrder(list.names, list.runs), c.inOrder);
+    EXPECT_EQ(expectBothWaysAgree(list), c.inOrder);
     if (c.inOrder) {
       FugueTree built;
       ASSERT_TRUE(built.assignRuns(list.names, list.runs, list.units));
@@ -466,6 +487,49 @@ TEST(FugueTreeRunOrderTest, FoundInOrderOnlyWhenTheBuiltOrderIsTheGivenOne) {
   // Both kinds of change occur, so that each half of the claim was put to the test.
   EXPECT_GT(refused, 100);
   EXPECT_GT(inOrderChanged, 10);
+}
+
+// The pass with a stack stands in for the walk: on what the writer writes and on every change
+// of it (the walk's answer being the one to match, either way), it answers as the walk does.
+TEST(FugueTreeRunOrderTest, TheStackPassAnswersAsTheWalk) {
+  std::mt19937 rng(1234);
+  int yes = 0;
+  int no = 0;
+  for (int round = 0; round < 600; ++round) {
+    SCOPED_TRACE(round);
+    const RunList written = RunList::of(randomTree(rng, round % 20 == 0 ? 300 : 3 + int(rng() % 30)));
+    ASSERT_TRUE(expectBothWaysAgree(written));
+    for (int change = 0; change < 10 && !written.runs.empty(); ++change) {
+      RunList list = written;
+      auto &runs = list.runs;
+      FugueTree::RunRecord &run = runs[rng() % runs.size()];
+      const FugueTree::RunRecord &other = runs[rng() % runs.size()];
+      switch (rng() % 5) {
+        case 0: std::swap(run, runs[rng() % runs.size()]); break;
+        case 1:
+          run.parentReplica = other.replica;
+          run.parentCounter = other.counter + qint64(rng() % other.textSize);
+          break;
+        case 2: run.isLeft = !run.isLeft; break;
+        case 3: run.counter = std::max<qint64>(0, run.counter + qint64(rng() % 5) - 2); break;
+        default: run.parentReplica = FugueTree::kNoReplica; break;
+      }
+      ++(expectBothWaysAgree(list) ? yes : no);
+    }
+  }
+  EXPECT_GT(yes, 300);
+  EXPECT_GT(no, 1000);
+}
+
+// Counters too far apart for the pass's tables leave the answer to the walk.
+TEST(FugueTreeRunOrderTest, IdsFarApartAreLeftToTheWalk) {
+  RunList list;
+  list.add(u"a"_s, 0, QString(), 0, false, u"ab"_s);
+  list.add(u"a"_s, qint64(1) << 40, u"a"_s, 1, false, u"cd"_s);
+  EXPECT_FALSE(FugueTree::runsAreInOrderByStack(list.names, list.runs).has_value());
+  EXPECT_TRUE(FugueTree::runsAreInOrder(list.names, list.runs));
+  std::swap(list.runs[0], list.runs[1]);
+  EXPECT_FALSE(FugueTree::runsAreInOrder(list.names, list.runs));
 }
 
 // A tree built from runs found in order leaves its chunks to be written when first reached;

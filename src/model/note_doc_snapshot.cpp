@@ -237,6 +237,32 @@ public:
     return true;
   }
 
+  // ",\"L\"," or ",\"R\",", which one in `isLeft`. The side of each run is as good as random:
+  // tried one literal after the other, the guess was wrong every other run.
+  [[gnu::always_inline]] inline bool side(bool &isLeft) {
+    if (m_end - m_p < 5) return false;
+    const Char c = m_p[2];
+    const bool left = c == Char('L');
+    if (!((m_p[0] == Char(',')) & (m_p[1] == Char('"')) & (left | (c == Char('R'))) & (m_p[3] == Char('"')) &
+          (m_p[4] == Char(',')))) {
+      return false;
+    }
+    isLeft = left;
+    m_p += 5;
+    return true;
+  }
+
+  // ",0]" or ",1]", which one in `set`; as side(), without a guess.
+  [[gnu::always_inline]] inline bool flagEnd(bool &set) {
+    if (m_end - m_p < 3) return false;
+    const Char c = m_p[1];
+    const bool one = c == Char('1');
+    if (!((m_p[0] == Char(',')) & (one | (c == Char('0'))) & (m_p[2] == Char(']')))) return false;
+    set = one;
+    m_p += 3;
+    return true;
+  }
+
   // A JSON string, its units appended to `out` as the generic parser reads them.
   [[gnu::always_inline]] inline bool string(QString &out) {
     if (!next('"')) return false;
@@ -340,6 +366,30 @@ public:
 
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
   [[gnu::always_inline]] inline bool integer(qint64 &out) {
+    if constexpr (sizeof(Char) == 1) {
+      // Up to seven digits, as nearly every counter is, eight bytes at once: the loop's exit
+      // came at a different digit each time and was mispredicted about once a number.
+      if (m_end - m_p >= 8) {
+        const auto w = loadWord<std::uint64_t>(m_p);
+        // The high bit of each byte that is not a digit; the lowest one is exact (no borrow
+        // or carry reaches it from the digits below).
+        const std::uint64_t other = ((w + 0x4646464646464646u) | (w - 0x3030303030303030u)) & 0x8080808080808080u;
+        if (other != 0) {
+          const int digits = __builtin_ctzll(other) / 8;
+          if (digits == 0 || (digits > 1 && *m_p == '0')) return false;
+          const Char next = m_p[digits];
+          if (next == '.' || next == 'e' || next == 'E') return false;
+          // The digits at the top, zeros for the places above them, folded in pairs.
+          std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+          v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+          v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+          v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+          m_p += digits;
+          out = qint64(v);
+          return true;
+        }
+      }
+    }
     const Char *start = m_p;
     const Char *limit = m_end - m_p > 17 ? m_p + 17 : m_end;
     qint64 value = 0;
@@ -561,19 +611,11 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       } else if (!in.name(names, run.parentReplica) || !in.next(',') || !in.integer(run.parentCounter)) {
         return false;
       }
-      if (in.literal(",\"L\",")) {
-        run.isLeft = true;
-      } else if (!in.literal(",\"R\",")) {
-        return false;
-      }
+      if (!in.side(run.isLeft)) return false;
       run.textAt = unitsEnd - unitsBegin;
       if (!in.stringInto(unitsEnd)) return false;
       run.textSize = unitsEnd - unitsBegin - run.textAt;
-      if (in.literal(",1]")) {
-        run.deleted = true;
-      } else if (!in.literal(",0]")) {
-        return false;
-      }
+      if (!in.flagEnd(run.deleted)) return false;
       // Runs the generic reader skips: it decides what is left of the snapshot.
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
@@ -613,9 +655,19 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
     QString text(visible, Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    // Runs shown one after another lie end to end in the units: a copy for each stretch.
+    const char16_t *from = unitsBegin;
+    qsizetype stretch = 0;
     for (const FugueTree::RunRecord &run : runs) {
-      if (!run.deleted) to = std::copy_n(unitsBegin + run.textAt, run.textSize, to);
+      if (run.deleted) continue;
+      if (unitsBegin + run.textAt != from + stretch) {
+        to = std::copy_n(from, stretch, to);
+        from = unitsBegin + run.textAt;
+        stretch = 0;
+      }
+      stretch += run.textSize;
     }
+    std::copy_n(from, stretch, to);
     // Held until the tree is built: no room beyond the units.
     units.squeeze();
     m_changed = visible != 0;
@@ -722,19 +774,11 @@ bool NoteDoc::readOps(const char *begin, const char *end, DocOpList &batch) {
     if (!in.literal("null,null")) {
       if (!name(in, op.parentReplica) || !in.next(',') || !in.integer(op.other)) return false;
     }
-    if (in.literal(",\"L\",")) {
-      op.isLeft = true;
-    } else if (!in.literal(",\"R\",")) {
-      return false;
-    }
+    if (!in.side(op.isLeft)) return false;
     if (op.isLeft && op.parentReplica == DocOpList::kNoReplica) return false;
     char16_t *text = unitsEnd;
     if (!in.stringInto(text)) return false;
-    if (in.literal(",1]")) {
-      op.deleted = true;
-    } else if (!in.next(']') && !in.literal(",0]")) {
-      return false;
-    }
+    if (!in.next(']') && !in.flagEnd(op.deleted)) return false;
     op.textAt = unitsEnd - unitsBegin;
     op.textSize = text - unitsEnd;
     if (op.counter + std::max<qint64>(op.textSize, 1) - 1 > kMaxDocInteger) return false;
