@@ -21,7 +21,7 @@ namespace {
 
 // Lines that come close to a checklist line without being one, so an edit can make one.
 const QStringList kNearMisses = {u"plain words"_s, u"-[ ] a"_s,   u"- [ ]"_s,    u"- [ ]  "_s, u"[ ] x"_s,
-                                 u"x - [ ] y"_s,   u"☐"_s,        u"- [y] a"_s,  u"* [ ]\tz"_s, u""_s,
+                                 u"x - [ ] y"_s,   u"☐"_s,        u"- [y] a"_s,  u"* [ ]z"_s, u""_s,
                                  u"  - ["_s,       u"] a"_s,      u"+ [X]"_s,    u"- "_s};
 const QStringList kFragments = {u"- [ ] "_s, u"x"_s,   u"\n"_s,   u"☐ "_s, u"\n- [x] done\n"_s, u" "_s,
                                 u"["_s,      u"] "_s,  u"-"_s,    u"\t"_s, u"a\nb\nc"_s,        u"* [X]"_s};
@@ -49,17 +49,19 @@ TEST(TouchesChecklistLineTest, AgreesWithAWholeParseAfterEdits) {
       {"typed box in the middle", three, {{4, 0, u"- [ ] "_s}}},
       {"box without words", three, {{4, 0, u"- [ ]"_s}}},
       {"words after a near miss", u"a\n- [ ] \nb"_s, {{8, 0, u"x"_s}}},
-      {"deleting a line's start joins a box", u"a\n- [ ] x\nb"_s, {{2, 2, {}}}},
+      {"deleting a line's start makes a box", u"a\nzz- [ ] x\nb"_s, {{2, 2, {}}}},
       {"first line", three, {{0, 0, u"☐ "_s}}},
       {"last line", three, {{13, 0, u"\n- [x] done"_s}}},
       {"pasted lines", three, {{8, 0, u"l1\nl2\n* [X] l3\nl4\n"_s}}},
       {"line split across edits", three, {{8, 0, u"- [ "_s}, {0, 0, u"zz\n"_s}, {15, 0, u"] x"_s}}},
       {"join makes a box from two lines", u"- [\n] x"_s, {{3, 1, u" "_s}}},
-      {"deleted box line", u"a\n- [ ] x\nb"_s, {{1, 8, {}}}},
+      {"deleted line break brings the words", u"- [ ] \nx"_s, {{6, 1, {}}}},
+      {"deleted lines", u"a\n- [ ]\nb\nc"_s, {{1, 8, {}}}},
       {"edit far from a box elsewhere stays without", u"- [ \na\nb"_s, {{6, 0, u"c"_s}}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_TRUE(parseChecklistLines(c.before).isEmpty());
     QString body = c.before;
     EditRanges ranges;
     for (const Edit &e : c.edits) ranges = addEditRange(ranges, apply(body, e));
@@ -163,6 +165,7 @@ TEST_F(TaskScanEditsTest, TasksAppearExactlyWhenAWholeParseFindsThem) {
     for (int i = 0; i < 30; ++i) lines.append(kNearMisses[rng.bounded(kNearMisses.size())]);
     const Note note = notes->createNote(lines.join(u'\n'));
     settleEvents();
+    ASSERT_FALSE(hasDoc(note->id));
     for (int save = 0; save < 30 && !hasDoc(note->id); ++save) {
       // Up to three keys between saves, as fast typing gives.
       const int keys = 1 + int(rng.bounded(3));
