@@ -20,11 +20,11 @@ namespace tuvo {
 namespace {
 
 // Lines that come close to a checklist line without being one, so an edit can make one.
-const QStringList kNearMisses = {u"plain words"_s, u"-[ ] a"_s,   u"- [ ]"_s,    u"- [ ]  "_s, u"[ ] x"_s,
-                                 u"x - [ ] y"_s,   u"☐"_s,        u"- [y] a"_s,  u"* [ ]z"_s, u""_s,
-                                 u"  - ["_s,       u"] a"_s,      u"+ [X]"_s,    u"- "_s};
-const QStringList kFragments = {u"- [ ] "_s, u"x"_s,   u"\n"_s,   u"☐ "_s, u"\n- [x] done\n"_s, u" "_s,
-                                u"["_s,      u"] "_s,  u"-"_s,    u"\t"_s, u"a\nb\nc"_s,        u"* [X]"_s};
+const QStringList kNearMisses = {u"plain words"_s, u"-[ ] a"_s, u"- [ ]"_s,   u"- [ ]  "_s, u"[ ] x"_s,
+                                 u"x - [ ] y"_s,   u"☐"_s,      u"- [y] a"_s, u"* [ ]z"_s,  u""_s,
+                                 u"  - ["_s,       u"] a"_s,    u"+ [X]"_s,   u"- "_s};
+const QStringList kFragments = {u"- [ ] "_s, u"x"_s,  u"\n"_s, u"☐ "_s, u"\n- [x] done\n"_s, u" "_s,
+                                u"["_s,      u"] "_s, u"-"_s,  u"\t"_s, u"a\nb\nc"_s,        u"* [X]"_s};
 
 struct Edit {
   qsizetype start;
@@ -93,7 +93,8 @@ TEST(TouchesChecklistLineTest, AgreesWithAWholeParseAfterEdits) {
 class TaskScanEditsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), nullptr, nullptr, nullptr});
+    file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s,
+                                           JsonFileStoreOptions{dir.path(), nullptr, nullptr, nullptr});
     notes = std::make_unique<NoteStore>(*file);
     syncState = std::make_unique<SyncState>(*file);
     TaskTrackerOptions options;

@@ -371,13 +371,10 @@ std::optional<bool> TaskTracker::stillWithoutTasks(const Note &note) {
   const auto known = m_withoutTasks.constFind(note->id);
   if (known == m_withoutTasks.cend()) return std::nullopt;
   const QString &before = (*known)->body;
-  bool without = true;
-  if (before.isSharedWith(note->body)) {
-    without = true;
-  } else if (ranges && describesEdit(*ranges, before.size(), note->body.size())) {
+  bool without = true;  // an unchanged body keeps the answer
+  if (!before.isSharedWith(note->body)) {
+    if (!ranges || !describesEdit(*ranges, before.size(), note->body.size())) return std::nullopt;
     without = !touchesChecklistLine(note->body, *ranges, &m_linesCheckedForTasks);
-  } else {
-    return std::nullopt;
   }
   rememberWithoutTasks(note, without);
   return without;
