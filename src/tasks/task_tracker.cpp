@@ -13,6 +13,7 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,7 @@ struct TaskTracker::NewNoteDoc {
   Note note;
   bool hasTasks = false;
   bool changed = false;
+  qint64 linesRead = 0;
   QString snapshot;
   PreparedTaskLines tasks;
 };
@@ -152,6 +154,8 @@ void TaskTracker::scanNotes() {
   QStringList gone;
   if (m_firstPass) {
     for (const auto &[id, record] : m_docs->records()) gone.append(id);
+    // Edits made while another took the edit places are not described: every note is read whole.
+    m_withoutTasks.clear();
   }
   // Each note is brought up to date just before its tasks are, while its document is live.
   TaskStore::NoteUpdates updates;
@@ -185,6 +189,7 @@ void TaskTracker::scanNotes() {
   }
   for (const QString &id : std::as_const(gone)) {
     if (m_lastScan.contains(id)) continue;
+    m_withoutTasks.remove(id);
     m_store.removeNoteTasks(id);
     const DocRecord *record = m_docs->cached(id);
     // A record the server has seen stays for the sync engine to finish with.
@@ -210,8 +215,17 @@ void TaskTracker::scanNotes() {
 bool TaskTracker::scanNote(const Note &note) {
   DocRecord *record = m_docs->cached(note->id);
   if (!record) {
+    const auto known = m_withoutTasks.constFind(note->id);
+    // This pass has looked already.
+    if (known != m_withoutTasks.cend() && known->isSameObject(note)) return false;
+    std::optional<bool> without = stillWithoutTasks(note);
+    if (!without) {
+      without = parseChecklistLines(note->body).isEmpty();
+      m_linesCheckedForTasks += note->body.count(u'\n') + 1;
+      rememberWithoutTasks(note, *without);
+    }
     // Notes without tasks never get a document.
-    if (parseChecklistLines(note->body).isEmpty()) return false;
+    if (*without) return false;
     record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
     if (!record) return false;
   }
@@ -228,7 +242,11 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
                                const std::unordered_map<QString, Note> &toScan) {
   std::vector<NewNoteDoc> &jobs = fresh.jobs;
   for (const auto &[created, id] : order) {
-    if (!m_docs->cached(id)) jobs.emplace_back(toScan.at(id));
+    if (m_docs->cached(id)) continue;
+    const Note &note = toScan.at(id);
+    // Known from the lines the edits touched; otherwise the whole body is read on the workers.
+    if (stillWithoutTasks(note).value_or(false)) continue;
+    jobs.emplace_back(note);
   }
   if (jobs.empty()) return;
   // In the order the pass takes the notes in, so that it reaches the notes still being built last.
@@ -244,6 +262,7 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
   // Held by value: the second half is still built after this returns.
   const auto build = [replica = m_docs->replicaId(), key = m_localKey, now](NewNoteDoc &job) {
     const QString &noteId = job.note->id;
+    job.linesRead = job.note->body.count(u'\n') + 1;
     // Notes without tasks never get a document.
     if (parseChecklistLines(job.note->body).isEmpty()) return;
     job.hasTasks = true;
@@ -308,8 +327,11 @@ TaskTracker::NewDocs::~NewDocs() {
 }
 
 bool TaskTracker::adoptNewDoc(NewNoteDoc &job) {
-  if (!job.hasTasks) return false;
   const Note &note = job.note;
+  m_linesCheckedForTasks += job.linesRead;
+  // A note whose record could not be made is looked at whole again next time.
+  rememberWithoutTasks(note, !job.hasTasks);
+  if (!job.hasTasks) return false;
   DocRecord *record = m_docs->createRecord(note->id, note->spaceId.value_or(QString()));
   if (!record) {
     job.hasTasks = job.changed = false;
@@ -323,6 +345,65 @@ bool TaskTracker::adoptNewDoc(NewNoteDoc &job) {
   record->offline = true;
   m_docs->markDirty(note->id);
   return true;
+}
+
+namespace {
+
+// Whether `ranges` can take a text of `oldSize` units to one of `newSize`: sorted, disjoint and
+// inside the text, with the sizes agreeing. Not a proof, but an edit the store did not describe
+// rarely keeps the size.
+bool describesEdit(const EditRanges &ranges, qsizetype oldSize, qsizetype newSize) {
+  qsizetype size = oldSize;
+  qsizetype after = 0;
+  for (const EditRange &r : ranges) {
+    if (r.start < after || r.oldEnd < r.start || r.newEnd < r.start || r.newEnd > newSize) return false;
+    size += r.newEnd - r.oldEnd;
+    after = r.newEnd;
+  }
+  return size == newSize;
+}
+
+}  // namespace
+
+std::optional<bool> TaskTracker::stillWithoutTasks(const Note &note) {
+  // Taken whatever the answer, so that the next edits are described from this text on.
+  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note->id);
+  const auto known = m_withoutTasks.constFind(note->id);
+  if (known == m_withoutTasks.cend()) return std::nullopt;
+  const QString &before = (*known)->body;
+  bool without = true;  // an unchanged body keeps the answer
+  if (!before.isSharedWith(note->body)) {
+    if (!ranges || !describesEdit(*ranges, before.size(), note->body.size())) return std::nullopt;
+    without = !touchesChecklistLine(note->body, *ranges, &m_linesCheckedForTasks);
+  }
+  rememberWithoutTasks(note, without);
+  return without;
+}
+
+void TaskTracker::rememberWithoutTasks(const Note &note, bool without) {
+  if (without)
+    m_withoutTasks.insert(note->id, note);
+  else
+    m_withoutTasks.remove(note->id);
+}
+
+bool touchesChecklistLine(QStringView body, const EditRanges &ranges, qint64 *linesRead) {
+  qsizetype readTo = 0;  // the lines before this offset were read
+  for (const EditRange &r : ranges) {
+    const qsizetype start = std::clamp<qsizetype>(r.start, 0, body.size());
+    const qsizetype end = std::clamp<qsizetype>(r.newEnd, start, body.size());
+    const qsizetype lineStart = start == 0 ? 0 : body.lastIndexOf(u'\n', start - 1) + 1;
+    const qsizetype from = std::max(lineStart, readTo);
+    const qsizetype nl = body.indexOf(u'\n', end);
+    const qsizetype to = nl < 0 ? body.size() : nl;
+    if (from > to) continue;
+    // Whole lines, so the one line parser decides.
+    const QStringView lines = body.sliced(from, to - from);
+    if (linesRead) *linesRead += lines.count(u'\n') + 1;
+    if (!parseChecklistLines(lines).isEmpty()) return true;
+    readTo = to + 1;
+  }
+  return false;
 }
 
 void TaskTracker::dispose() {

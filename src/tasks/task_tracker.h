@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/observable.h"
+#include "model/edit_range.h"
 #include "model/note.h"
 #include "tasks/task_store.h"
 
@@ -76,6 +77,8 @@ public:
   [[nodiscard]] DocStore *docs() const { return m_docs.get(); }
   [[nodiscard]] bool isLoaded() const { return m_loaded; }
   [[nodiscard]] int scanCount() const { return m_scanCount; }
+  // Lines read so far to learn whether notes without a document have gained checklist lines.
+  [[nodiscard]] qint64 linesCheckedForTasks() const { return m_linesCheckedForTasks; }
   // The note that serves only as the tasks note (the oldest live note titled "Tasks" that
   // holds nothing but tasks), or empty.
   [[nodiscard]] QString tasksNoteId() const;
@@ -94,6 +97,11 @@ private:
   bool adoptNewDoc(NewNoteDoc &job);
   void load();
   void readLocalKey();
+  // Whether the note, which has no document, still has no checklist line: when the last look
+  // found none and the note store describes the edits since, only the lines they touch are read;
+  // none: not known without reading the whole body.
+  std::optional<bool> stillWithoutTasks(const Note &note);
+  void rememberWithoutTasks(const Note &note, bool without);
 
   NoteStore &m_notes;
   SyncState &m_syncState;
@@ -107,6 +115,9 @@ private:
   bool m_disposed = false;
   SyncHook m_syncHook;
   QHash<QString, Note> m_lastScan;
+  // Notes without a document as they were when found without checklist lines.
+  QHash<QString, Note> m_withoutTasks;
+  qint64 m_linesCheckedForTasks = 0;
   bool m_firstPass = true;
   bool m_scanScheduled = false;
   int m_scanCount = 0;
@@ -116,6 +127,10 @@ private:
 // "local-" and the first 32 hex digits of HMAC-SHA256 keyed with the key text's UTF-8 bytes
 // over the note id, a line feed and the anchor.
 [[nodiscard]] QString localTaskIdWith(QByteArrayView keyText, const QString &noteId, const QString &anchor);
+
+// Whether a line that `ranges` (in the body's offsets) touch is a checklist line; each whole line
+// is read once. `linesRead` adds the lines read.
+[[nodiscard]] bool touchesChecklistLine(QStringView body, const EditRanges &ranges, qint64 *linesRead = nullptr);
 
 // Whether the body holds nothing but its title line, task lines and their details.
 [[nodiscard]] bool holdsOnlyTasks(QStringView body);
