@@ -244,7 +244,8 @@ void TasksMethodFooter::showPopover() {
   keepPlaced(card, [line = QPointer<TasksMethodFooter>(this)](QWidget &shown, const QWidget &window) {
     const TasksMethodFooter *footer = line.data();
     if (!footer) return;
-    const int w = std::min(shown.sizeHint().width(), window.width());
+    const int w = std::min(std::clamp(shown.sizeHint().width(), shown.minimumWidth(), shown.maximumWidth()),
+                           window.width());
     const int h = shown.hasHeightForWidth() ? shown.heightForWidth(w) : shown.sizeHint().height();
     shown.resize(w, std::min(h, window.height()));
     const QPoint lineTopLeft = footer->mapTo(&window, QPoint(0, 0));
