@@ -444,6 +444,7 @@ TEST_P(AppFloatingPanelTest, PlacedAgainWholeInsideWhenTheWindowShrinksAndTheZoo
     expectWholeInWindow(*panel);
   };
   expectWholeInside("placed");
+  if (HasFatalFailure()) return;
   const QRect placed = inWindow(*shown());
   EXPECT_GT(placed.bottom(), window->height() / 2) << "opened in the window's lower half";
   window->resize(600, 480);
