@@ -1,12 +1,19 @@
 // What a zoom of the whole window reaches beyond the main screens: the camera page opened through
-// its module, the glyph icons of the share dialog and the shared page, and a popover placed at
-// an anchor that grows after it was placed.
+// its module, the glyph icons of the share dialog and the shared page, a popover placed at an
+// anchor that grows after it was placed, and the floating panels of the editor and of Tasks.
 #include "app/views/app_entry.h"
+#include "app/views/testdata/app_screens.h"
+#include "app/views/testdata/apphour_editor_fixture.h"
 #include "app/views/testdata/in_process_app.h"
 #include "app/views/testdata/stand_in_app_fixture.h"
 #include "attachments/views/camera/camera_pieces.h"
 #include "attachments/views/camera/camera_screen.h"
+#include "editor/field/views/selection_toolbar_overlay.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/note_formatting_bridge.h"
+#include "editor/note/views/note_overlays.h"
 #include "kit/views/app_icon_button.h"
+#include "kit/views/link_popup_card.h"
 #include "kit/views/menu_view.h"
 #include "kit/views/popover_card.h"
 #include "model/note_store.h"
@@ -15,9 +22,11 @@
 #include "settings/app_settings.h"
 #include "testing/kit/menu_probe.h"
 #include "testing/kit/zoom_measure.h"
+#include "tasks/views/tasks_sidebar.h"
 #include "testing/wait_for.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
+#include "ui/home/views/tasks_page.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_with_person_sheet.h"
@@ -49,6 +58,22 @@ T *shownIn(QWidget &root, const QString &name = {}) {
 
 // `view`'s rectangle in the window's coordinates.
 QRect inWindow(const QWidget &view) { return {view.mapTo(view.window(), QPoint(0, 0)), view.size()}; }
+
+// `panel` lies whole inside its window, and everything it holds shows within it.
+void expectWholeInWindow(QWidget &panel) {
+  const QWidget &window = *panel.window();
+  const QRect shown = inWindow(panel);
+  EXPECT_TRUE(window.rect().contains(shown)) << "panel at " << shown.x() << ',' << shown.y() << ' ' << shown.width()
+                                             << 'x' << shown.height() << " in " << window.width() << 'x'
+                                             << window.height();
+  for (QWidget *part : panel.findChildren<QWidget *>()) {
+    if (!part->isVisible() || part->size().isEmpty()) continue;
+    const QRect at(part->mapTo(&panel, QPoint(0, 0)), part->size());
+    EXPECT_TRUE(panel.rect().contains(at)) << part->objectName().toStdString() << " at " << at.x() << ',' << at.y()
+                                           << ' ' << at.width() << 'x' << at.height() << " in a panel "
+                                           << panel.width() << 'x' << panel.height();
+  }
+}
 
 class AppZoomCornersTest : public InProcessAppTest {
 protected:
@@ -131,18 +156,7 @@ TEST_F(AppZoomCornersTest, AnAnchoredPopoverThatGrowsStaysInsideTheWindow) {
     SCOPED_TRACE(when);
     settleEvents();
     ASSERT_TRUE(card);
-    const QRect shown = inWindow(*card);
-    EXPECT_TRUE(window->rect().contains(shown)) << "card at " << shown.x() << ',' << shown.y() << ' ' << shown.width()
-                                                << 'x' << shown.height() << " in " << window->width() << 'x'
-                                                << window->height();
-    // Everything the card holds shows within it.
-    for (QWidget *part : card->findChildren<QWidget *>()) {
-      if (!part->isVisible() || part->size().isEmpty()) continue;
-      const QRect at(part->mapTo(card, QPoint(0, 0)), part->size());
-      EXPECT_TRUE(card->rect().contains(at))
-          << part->objectName().toStdString() << " at " << at.y() << "+" << at.height() << " in a card "
-          << card->height() << " high";
-    }
+    expectWholeInWindow(*card);
   };
   expectWholeInside("placed");
   QLineEdit *field = shownIn<QLineEdit>(*card, u"folder-name-field"_s);
@@ -336,6 +350,123 @@ TEST_F(AppZoomCornersShareTest, TheSharingGlyphIconsFollowAZoomChangeWhileOpen) 
     view.close();
   }
 }
+
+// The editor's floating panels and the Tasks screen's hover card, each opened by the window's
+// bottom edge. A smaller window leaves their anchor below it and a larger zoom grows them: each
+// time they are placed again, whole and inside the window.
+enum class FloatingPanel { linkPopup, linkEditor, keywordHelp, howTasksWork };
+
+struct FloatingPanelCase {
+  const char *name;
+  FloatingPanel panel;
+  bool closedByZoom = false;  // its screen is built again at a zoom change: opened again after it
+};
+void PrintTo(const FloatingPanelCase &each, std::ostream *out) { *out << each.name; }
+
+class AppFloatingPanelTest : public AppHourEditorTest, public ::testing::WithParamInterface<FloatingPanelCase> {
+protected:
+  void TearDown() override {
+    if (app) app->settings().setZoom(1.0);
+    AppHourEditorTest::TearDown();
+  }
+  // A note whose last line, `last`, is the window's lowest; the point of `word` in it.
+  QPoint openWithLowLine(const QString &last, const QString &word) {
+    QString body = u"Errands"_s;
+    for (int i = 0; i < 40; ++i) body += u"\nline %1"_s.arg(i);
+    body += u'\n' + last;
+    m_editor = openNote(body);
+    if (!m_editor) return {};
+    EditorTextField &field = m_editor->textField();
+    const qsizetype start = body.lastIndexOf(word);
+    m_editor->core().setSelection(markdown::EditorSelection::caret(body.size()));
+    settleEvents();
+    const QList<QRectF> boxes = field.textBoxesFor({start, start + word.size()});
+    return boxes.isEmpty() ? QPoint() : field.toViewport(boxes.first().center()).toPoint();
+  }
+  void click(QPoint at) { QTest::mouseClick(m_editor->textField().viewport(), Qt::LeftButton, {}, at); }
+
+  // Opens the panel of the case; the finder gives it as it shows now (some are built again).
+  std::function<QWidget *()> open(FloatingPanel panel) {
+    switch (panel) {
+      case FloatingPanel::linkPopup: {
+        const QPoint link = openWithLowLine(u"see https://example.org/the/garden/plan today"_s, u"garden"_s);
+        click(link);
+        return [] { return static_cast<QWidget *>(NoteFormattingBridge::currentLinkPopup()); };
+      }
+      case FloatingPanel::linkEditor: {
+        const QString last = u"plant the roses by the gate"_s;
+        openWithLowLine(last, u"roses"_s);
+        const qsizetype start = stored().lastIndexOf(u"roses"_s);
+        m_editor->textField().setFocus(Qt::OtherFocusReason);
+        m_editor->core().setSelection(markdown::EditorSelection::range(start, start + 5));
+        m_editor->rebuildNow();
+        QWidget *linkButton = nullptr;
+        waitUntil([&] { return (linkButton = shownIn<QWidget>(*app->window(), u"selection-link"_s)) != nullptr; });
+        if (linkButton) QTest::mouseClick(linkButton, Qt::LeftButton);
+        return [this]() -> QWidget * {
+          SelectionToolbarOverlay *toolbar = m_editor ? m_editor->overlays().toolbar() : nullptr;
+          QWidget *bubble = toolbar && toolbar->linkRow() ? toolbar->bubble() : nullptr;
+          return bubble && bubble->isVisible() ? bubble : nullptr;
+        };
+      }
+      case FloatingPanel::keywordHelp:
+        click(openWithLowLine(u"9 km into miles"_s, u"into"_s));
+        return [this] { return m_editor ? m_editor->helpCard() : nullptr; };
+      case FloatingPanel::howTasksWork: {
+        TasksPage *page = openTasksFromRail(*app);
+        TasksMethodFooter *footer = page ? page->sidebar()->footer() : nullptr;
+        if (!footer) return [] { return static_cast<QWidget *>(nullptr); };
+        app->window()->activateWindow();
+        footer->setFocus(Qt::TabFocusReason);
+        return [footer = QPointer<TasksMethodFooter>(footer)]() -> QWidget * {
+          return footer && footer->popoverShown() ? footer->popover() : nullptr;
+        };
+      }
+    }
+    return {};
+  }
+
+  QPointer<NoteEditor> m_editor;
+};
+
+TEST_P(AppFloatingPanelTest, PlacedAgainWholeInsideWhenTheWindowShrinksAndTheZoomGrows) {
+  app->settings().setZoom(1.0);
+  app->window()->resize(1000, 720);
+  app->window()->show();
+  std::function<QWidget *()> shown = open(GetParam().panel);
+  QWidget *window = app->window();
+  const auto expectWholeInside = [&](const char *when) {
+    SCOPED_TRACE(when);
+    waitUntil([&] { return shown() != nullptr; });
+    settleEvents();
+    QWidget *panel = shown();
+    ASSERT_NE(panel, nullptr) << "the panel shows";
+    expectWholeInWindow(*panel);
+  };
+  expectWholeInside("placed");
+  if (HasFatalFailure()) return;
+  const QRect placed = inWindow(*shown());
+  EXPECT_GT(placed.bottom(), window->height() / 2) << "opened in the window's lower half";
+  window->resize(600, 480);
+  expectWholeInside("in a smaller window");
+  const int highBefore = shown() ? shown()->height() : 0;
+  app->settings().setZoom(1.5);
+  if (GetParam().closedByZoom) {
+    settleEvents();
+    shown = open(GetParam().panel);
+  }
+  expectWholeInside("at 150 %");
+  if (QWidget *panel = shown()) {
+    EXPECT_GT(panel->height(), highBefore) << "the zoom grew it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, AppFloatingPanelTest,
+                         ::testing::Values(FloatingPanelCase{"LinkPopup", FloatingPanel::linkPopup},
+                                           FloatingPanelCase{"LinkEditor", FloatingPanel::linkEditor},
+                                           FloatingPanelCase{"KeywordHelp", FloatingPanel::keywordHelp},
+                                           FloatingPanelCase{"HowTasksWork", FloatingPanel::howTasksWork, true}),
+                         [](const ::testing::TestParamInfo<FloatingPanelCase> &each) { return each.param.name; });
 
 }  // namespace
 }  // namespace tuvo

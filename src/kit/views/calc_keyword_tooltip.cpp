@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "kit/popover_placement.h"
 #include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/theme/font_library.h"
 #include "kit/theme/text_style.h"
@@ -54,12 +54,13 @@ QSize CalcKeywordTooltip::sizeHint() const {
   return {w, std::max(hint.height(), m_panel->heightForWidth(w))};
 }
 
-void CalcKeywordTooltip::placeAt(const QRectF &globalAnchor) {
-  QWidget *area = parentWidget();
-  if (!area) return;
-  const QRectF anchor(QPointF(area->mapFromGlobal(globalAnchor.topLeft().toPoint())), globalAnchor.size());
-  move(PopoverPlacement{anchor, screenPaddingOf(area)}.position(area->size(), size()).toPoint());
-}
+bool CalcKeywordTooltip::hasHeightForWidth() const { return true; }
+
+int CalcKeywordTooltip::heightForWidth(int width) const { return m_panel->heightForWidth(width); }
+
+void CalcKeywordTooltip::placeAt(const QRectF &globalAnchor) { placeOverAnchor(this, globalAnchor); }
+
+void CalcKeywordTooltip::resizeEvent(QResizeEvent *) { m_panel->resize(size()); }
 
 QPointer<CalcKeywordTooltip> showCalcKeywordTooltip(QWidget *context, const QRectF &globalAnchor,
                                                     const QString &title, const QString &description) {

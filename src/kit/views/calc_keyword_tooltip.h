@@ -17,8 +17,14 @@ public:
   CalcKeywordTooltip(const QString &title, const QString &description, QWidget *parent = nullptr);
 
   [[nodiscard]] QSize sizeHint() const override;
-  // Places it by the popover rule over `globalAnchor`, inside its parent.
+  [[nodiscard]] bool hasHeightForWidth() const override;
+  [[nodiscard]] int heightForWidth(int width) const override;
+  // Places it by the popover rule over `globalAnchor`, inside its parent, and again when it
+  // or the window changes size.
   void placeAt(const QRectF &globalAnchor);
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   QWidget *m_panel;

@@ -11,8 +11,10 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/entrance_animation.h"
 #include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
 #include "kit/views/popover_card.h"
 #include "kit/theme/font_library.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -79,9 +81,12 @@ LinkPopupCard::LinkPopupCard(LinkPopupConfig config, QWidget *window)
 }
 
 QSize LinkPopupCard::sizeHint() const {
-  const int natural = fontMetrics().horizontalAdvance(m_config.url) + 12 + 4 + 4 + 4 + m_open->sizeHint().width() +
-                      kButtonHeight + 8;
-  return {std::min(natural, kMaxCardWidth), std::max(kButtonHeight + 8, m_open->sizeHint().height() + 8)};
+  // Its margins and the copy button follow the zoom.
+  const InterfaceScale &k = interfaceScale();
+  const int natural = fontMetrics().horizontalAdvance(m_config.url) + k.lengthPx(12 + 4 + 4 + 4) +
+                      m_open->sizeHint().width() + k.lengthPx(kButtonHeight + 8);
+  return {std::min(natural, k.lengthPx(kMaxCardWidth)),
+          std::max(k.lengthPx(kButtonHeight + 8), m_open->sizeHint().height() + k.lengthPx(8))};
 }
 
 void LinkPopupCard::setAnchor(const QRectF &globalAnchor) {
@@ -89,14 +94,7 @@ void LinkPopupCard::setAnchor(const QRectF &globalAnchor) {
   place();
 }
 
-void LinkPopupCard::place() {
-  QWidget *window = parentWidget();
-  if (!window) return;
-  const QSize size = sizeHint().boundedTo(QSize(std::max(0, window->width() - 16), 10000));
-  resize(size);
-  const QRectF anchor(QPointF(window->mapFromGlobal(m_config.anchor.topLeft().toPoint())), m_config.anchor.size());
-  move(PopoverPlacement{anchor, screenPaddingOf(window)}.position(window->size(), size).toPoint());
-}
+void LinkPopupCard::place() { placeOverAnchor(this, m_config.anchor); }
 
 void LinkPopupCard::elideUrl() {
   m_url->setText(m_url->fontMetrics().elidedText(m_config.url, Qt::ElideRight, std::max(0, m_url->width())));
@@ -136,8 +134,6 @@ bool LinkPopupCard::eventFilter(QObject *watched, QEvent *event) {
           },
           Qt::QueuedConnection);
     }
-  } else if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    place();
   }
   return QWidget::eventFilter(watched, event);
 }

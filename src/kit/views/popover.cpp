@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
+#include "kit/popover_placement.h"
 #include "kit/views/overlay_layer.h"
 #include "kit/views/popover_card.h"
 #include "kit/theme/ui_theme.h"
@@ -255,6 +257,25 @@ void placeAtMenuAnchor(QWidget *menu, const MenuAnchor &anchor) {
     size.setWidth(std::min(size.width(), int(menuAnchorMaxWidth(anchor, overlay))));
     shown.resize(size);
     shown.move(menuAnchorPosition(anchor, overlay, QSizeF(shown.size())).toPoint());
+  });
+}
+
+void placeOverAnchor(QWidget *panel, const QRectF &globalAnchor) {
+  QWidget *area = panel->parentWidget();
+  if (!area) return;
+  const QRectF anchor(QPointF(area->mapFromGlobal(globalAnchor.topLeft().toPoint())), globalAnchor.size());
+  keepPlaced(panel, [anchor](QWidget &shown, const QWidget &barrier) {
+    const int edge = 2 * int(kMenuScreenMargin);
+    const QSize room = barrier.size().shrunkBy(QMargins(0, 0, edge, edge)).expandedTo(QSize(0, 0));
+    const QSize hint = shown.sizeHint();
+    const int w = std::min(hint.width(), room.width());
+    const int h = shown.hasHeightForWidth() ? std::max(hint.height(), shown.heightForWidth(w)) : hint.height();
+    shown.resize(w, std::min(h, room.height()));
+    QPoint at = PopoverPlacement{anchor, screenPaddingOf(&barrier)}.position(barrier.size(), shown.size()).toPoint();
+    // The anchor is where the window had it: one the window shrank away from must not take the panel out.
+    at.setX(std::clamp(at.x(), 0, std::max(0, barrier.width() - shown.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, barrier.height() - shown.height())));
+    shown.move(at);
   });
 }
 

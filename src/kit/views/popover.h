@@ -90,6 +90,9 @@ void placeAtMenuGeometry(QWidget *panel, const MenuGeometry &geometry);
 void placeAtPoint(QWidget *panel, QPoint globalPoint);
 // Keeps a menu at `anchor` (in the window's coordinates), no wider than the anchor allows.
 void placeAtMenuAnchor(QWidget *menu, const MenuAnchor &anchor);
+// Keeps `panel` by the popover rule over `globalAnchor` (above it, else below), whole inside the
+// window and no wider than it less 16 px.
+void placeOverAnchor(QWidget *panel, const QRectF &globalAnchor);
 
 // What the folder picker of the sidebar needs from the popover: pick closes it with the id.
 struct FolderPickerCallbacks {

@@ -5,6 +5,7 @@
 #include "kit/theme/interface_scale.h"
 #include "kit/theme/views/interface_lengths.h"
 #include "kit/views/glyph_icon.h"
+#include "kit/views/popover.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tuvo {
 
@@ -237,10 +240,21 @@ void TasksMethodFooter::showPopover() {
     m_card = card;
     connect(card, &HowTasksWorksCard::hoverChanged, this, [this](bool hovered) { setCardHovered(hovered); });
   }
-  card->adjustSize();
-  const QPoint lineTopLeft = mapTo(overlay, QPoint(0, 0));
-  const InterfaceScale &k = interfaceScale();
-  card->move(lineTopLeft.x() - k.lengthPx(12), lineTopLeft.y() - k.lengthPx(4) - card->height());
+  // Over the line's start, and placed again when a zoom grows the card or the window moves the line.
+  keepPlaced(card, [line = QPointer<TasksMethodFooter>(this)](QWidget &shown, const QWidget &window) {
+    const TasksMethodFooter *footer = line.data();
+    if (!footer) return;
+    const int w = std::min(std::clamp(shown.sizeHint().width(), shown.minimumWidth(), shown.maximumWidth()),
+                           window.width());
+    const int h = shown.hasHeightForWidth() ? shown.heightForWidth(w) : shown.sizeHint().height();
+    shown.resize(w, std::min(h, window.height()));
+    const QPoint lineTopLeft = footer->mapTo(&window, QPoint(0, 0));
+    const InterfaceScale &k = interfaceScale();
+    const int x = lineTopLeft.x() - k.lengthPx(12);
+    const int y = lineTopLeft.y() - k.lengthPx(4) - shown.height();
+    shown.move(std::clamp(x, 0, std::max(0, window.width() - shown.width())),
+               std::clamp(y, 0, std::max(0, window.height() - shown.height())));
+  });
   card->show();
   card->raise();
   restyle();

@@ -7,6 +7,7 @@
 #include "kit/views/glyph_icon.h"
 #include "kit/views/key_cap_label.h"
 #include "kit/views/overlay_layer.h"
+#include "kit/views/popover.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 
@@ -229,7 +230,8 @@ SelectionToolbarPlacement selectionToolbarLayout(QSizeF size, QMarginsF safeArea
   const double aboveTop = firstBox.top() - kToolbarGap - h;
   out.bubbleAbove = below + h > bottom && aboveTop >= top;
   const QRectF anchor = out.bubbleAbove ? firstBox : lastBox;
-  const double bubbleTop = out.bubbleAbove ? aboveTop : clampOrLow(below, top, bottom - h);
+  // Clamped above as well: the selection's boxes may lie below a window that has since shrunk.
+  const double bubbleTop = clampOrLow(out.bubbleAbove ? aboveTop : below, top, bottom - h);
   const double bubbleLeft = clampOrLow(anchor.left() - 9, left, right - kToolbarEdge - w);
   out.bubble = QRectF(bubbleLeft, bubbleTop, w, h);
 
@@ -492,6 +494,7 @@ void SelectionToolbarOverlay::rebuildBubble() {
   bubble->setFixedHeight(scaled(kBubbleHeight));
   bubble->show();
   bubble->raise();
+  keepPlacedTogether(bubble);
 }
 
 void SelectionToolbarOverlay::rebuildMenu() {
@@ -525,6 +528,15 @@ void SelectionToolbarOverlay::rebuildMenu() {
   menu->adjustSize();
   menu->show();
   menu->raise();
+  keepPlacedTogether(menu);
+}
+
+// The bubble and the menu are placed as one: whichever grows (a zoom, a longer label) or a
+// smaller window places both again.
+void SelectionToolbarOverlay::keepPlacedTogether(QWidget *card) {
+  keepPlaced(card, [self = QPointer<SelectionToolbarOverlay>(this)](QWidget &, const QWidget &) {
+    if (SelectionToolbarOverlay *overlay = self.data()) overlay->place();
+  });
 }
 
 void SelectionToolbarOverlay::place() {
@@ -535,10 +547,16 @@ void SelectionToolbarOverlay::place() {
   const auto local = [window](const QRectF &global) {
     return QRectF(window->mapFromGlobal(global.topLeft()), global.size());
   };
+  // The sizes their content asks for now, at the zoom of the moment.
+  const auto wanted = [](const QWidget &card) {
+    return QSizeF(card.sizeHint().expandedTo(card.minimumSizeHint()).expandedTo(card.minimumSize()).boundedTo(
+        card.maximumSize()));
+  };
+  bubble->setFixedHeight(scaled(kBubbleHeight));
   std::optional<QSizeF> menuSize;
-  if (QWidget *menu = m_menu.data()) menuSize = QSizeF(menu->size());
+  if (QWidget *menu = m_menu.data()) menuSize = wanted(*menu);
   m_placement = selectionToolbarLayout(QSizeF(window->size()), screenPaddingOf(window), local(r.firstLineRect),
-                                       local(r.lastLineRect), local(r.visibleRect), QSizeF(bubble->size()), menuSize);
+                                       local(r.lastLineRect), local(r.visibleRect), wanted(*bubble), menuSize);
   bubble->setGeometry(m_placement.bubble.toAlignedRect());
   bubble->raise();
   if (QWidget *menu = m_menu.data(); menu && m_placement.menu) {

@@ -97,6 +97,7 @@ private:
   void rebuildBubble();
   void rebuildMenu();
   void place();
+  void keepPlacedTogether(QWidget *card);
   [[nodiscard]] QString bubbleSignature() const;
   [[nodiscard]] QString menuSignature() const;
 
