@@ -145,11 +145,11 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   QList<HighlightSpan> out = fromSpare(m_spareSpans, reuse ? m_lastSpans.size() + 64 : 0);
   // A long note keeps most of its spans: grown once, not doubled on the way.
   if (reuse) out.reserve(m_lastSpans.size() + 64);
-  qsizetype keptBefore = 0;
-  if (reuse)
-    for (const HighlightSpan &s : std::as_const(m_lastSpans))
-      if (s.start < start) out.append(s);
-  keptBefore = out.size();
+  // The spans come by start: those kept are a head and a tail of the last ones, copied as
+  // blocks (a long note has a million of them).
+  const auto byStart = [](const HighlightSpan &s, qsizetype at) { return s.start < at; };
+  if (reuse) out.append(m_lastSpans.cbegin(), std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), start, byStart));
+  const qsizetype keptBefore = out.size();
   qsizetype offset = from;
   // Addresses do not overlap: their ends come in the order of their starts.
   qsizetype linkIndex =
@@ -173,13 +173,14 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
     }
   }
   const qsizetype fresh = out.size() - keptBefore;
-  if (reuse)
-    for (HighlightSpan s : std::as_const(m_lastSpans))
-      if (s.start >= oldEnd) {
-        s.start += shift;
-        s.end += shift;
-        out.append(s);
-      }
+  if (reuse) {
+    const qsizetype at = out.size();
+    out.append(std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), oldEnd, byStart), m_lastSpans.cend());
+    for (auto it = out.begin() + at; it != out.end(); ++it) {
+      it->start += shift;
+      it->end += shift;
+    }
+  }
   // The spans come by start, so those kept are a head and a tail of the last ones.
   const QList<HighlightSpan> &last = m_lastSpans;
   if (reuse && (keptBefore == 0 || last[keptBefore - 1].start < start) &&

@@ -840,7 +840,7 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
     return t.kind == HighlightKind::comment || m_calculationResultLines->contains(line);
   };
   ShownTokens next{text, tokens, m_resultLinesGeneration, fromSpare(m_shownSpare.out, memo.out.size() + 64),
-                   fromSpare(m_shownSpare.lines, tokens.size())};
+                   fromSpare(m_shownSpare.lines, tokens.size()), nullptr, {}};
   next.lines.reserve(tokens.size());
   if (spliced) {
     next.out.reserve(memo.out.size() + 64);
@@ -866,9 +866,16 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
     const auto shownAfter = std::partition_point(memo.out.cbegin(), memo.out.cend(), [&reuse](const HighlightSpan &t) {
       return t.start < reuse->oldEnd;
     });
-    for (auto it = shownAfter; it != memo.out.cend(); ++it)
-      next.out.append({it->start + shift, it->end + shift, it->kind});
+    // Copied as a block and moved in place: a long note keeps a million of them.
+    const qsizetype at = next.out.size();
+    next.out.append(shownAfter, memo.out.cend());
+    for (auto it = next.out.begin() + at; it != next.out.end(); ++it) {
+      it->start += shift;
+      it->end += shift;
+    }
     next.lines.append(memo.lines.cbegin() + reuse->keptFrom, memo.lines.cend());
+    next.splicedFrom = storageOf(memo.out);
+    next.change = {reuse->start, reuse->oldEnd, reuse->newEnd};
   } else {
     int line = 0;
     qsizetype counted = 0;
@@ -884,6 +891,15 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   keepSpare(m_shownSpare.lines, memo.lines, kSpareTokensFrom);
   memo = std::move(next);
   return memo.out;
+}
+
+std::optional<ChangedRange> NoteTextController::shownTokensChange(const void *from,
+                                                                   const QList<HighlightSpan> &shown) const {
+  const ShownTokens &memo = m_shownTokens;
+  if (from == nullptr || memo.splicedFrom != from || storageOf(memo.out) != storageOf(shown) ||
+      memo.out.size() != shown.size())
+    return std::nullopt;
+  return memo.change;
 }
 
 namespace {

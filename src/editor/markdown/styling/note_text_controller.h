@@ -137,6 +137,9 @@ public:
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   // The scanner's tokens on lines with a result, and every comment.
   [[nodiscard]] QList<HighlightSpan> shownCalculationTokens(const QString &text);
+  // How `shown`, an answer of the above, differs from the shown tokens in `from`'s storage,
+  // when it was spliced from them.
+  [[nodiscard]] std::optional<ChangedRange> shownTokensChange(const void *from, const QList<HighlightSpan> &shown) const;
   [[nodiscard]] const ConcealMask &concealMask();
   [[nodiscard]] RangeList hiddenRanges(const QString &text);
   [[nodiscard]] QList<TextRange> detectedLinkRanges(const QString &text);
@@ -292,6 +295,9 @@ private:
     quint64 resultLines = 0;
     QList<HighlightSpan> out;
     QList<int> lines;
+    // Spliced from the shown tokens in that storage: theirs but for `change`.
+    const void *splicedFrom = nullptr;
+    ChangedRange change;
   };
   ShownTokens m_shownTokens;
   // The lists of the shown tokens before, whose storage a long note's next key writes into.
