@@ -176,7 +176,7 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   if (reuse) {
     const qsizetype at = out.size();
     out.append(std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), oldEnd, byStart), m_lastSpans.cend());
-    for (auto it = out.begin() + at; it != out.end(); ++it) {
+    for (HighlightSpan *it = out.data() + at, *end = out.data() + out.size(); it != end; ++it) {
       it->start += shift;
       it->end += shift;
     }

@@ -869,7 +869,7 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
     // Copied as a block and moved in place: a long note keeps a million of them.
     const qsizetype at = next.out.size();
     next.out.append(shownAfter, memo.out.cend());
-    for (auto it = next.out.begin() + at; it != next.out.end(); ++it) {
+    for (HighlightSpan *it = next.out.data() + at, *end = next.out.data() + next.out.size(); it != end; ++it) {
       it->start += shift;
       it->end += shift;
     }
