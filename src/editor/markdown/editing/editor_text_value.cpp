@@ -31,20 +31,25 @@ bool isSlashQueryChar(char32_t c) {
   }
 }
 
+// `text` with `range` replaced, written into `out` in one pass: the text is shared, so
+// replacing in a copy would copy it and then move its tail again. Sized as a grown string:
+// a long note's keys then reuse blocks of one size from the heap, where blocks a character
+// longer each would be mapped afresh.
+void writeReplaced(QString &out, const QString &text, TextRange range, const QString &replacement) {
+  out.resize(text.size() - (range.end - range.start) + replacement.size());
+  QChar *to = out.data();
+  to = std::copy_n(text.constData(), range.start, to);
+  to = std::copy_n(replacement.constData(), replacement.size(), to);
+  std::copy_n(text.constData() + range.end, text.size() - range.end, to);
+}
+
 }  // namespace
 
 EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
                                               std::optional<EditorSelection> newSelection) const {
   if (!rangeFits(range, text.size())) return *this;
   EditorTextValue out;
-  const qsizetype size = text.size() - (range.end - range.start) + replacement.size();
-  // Made in one pass: the text is shared, so replacing in a copy would copy it and then
-  // move its tail again.
-  out.text.resize(size);
-  QChar *to = out.text.data();
-  to = std::copy_n(text.constData(), range.start, to);
-  to = std::copy_n(replacement.constData(), replacement.size(), to);
-  std::copy_n(text.constData() + range.end, text.size() - range.end, to);
+  writeReplaced(out.text, text, range, replacement);
   out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
   return out;
 }
@@ -98,13 +103,7 @@ EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &re
   out.text = patchedSpare(spare, text, range, replacement, size);
   if (out.text.isNull()) {
     out.text = fromSpare(spare.buffer, size);
-    // Sized as a grown string: a long note's keys then reuse blocks of one size from the
-    // heap, where blocks a character longer each would be mapped afresh.
-    out.text.resize(size);
-    QChar *to = out.text.data();
-    to = std::copy_n(text.constData(), range.start, to);
-    to = std::copy_n(replacement.constData(), replacement.size(), to);
-    std::copy_n(text.constData() + range.end, text.size() - range.end, to);
+    writeReplaced(out.text, text, range, replacement);
   }
   out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
   spare.buffer = text;
