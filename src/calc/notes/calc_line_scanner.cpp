@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <atomic>
+#include <cstring>
+#include <type_traits>
 
 namespace tuvo {
 namespace {
@@ -94,7 +96,8 @@ QList<HighlightSpan> CalcLineScanner::scanEdited(const QString &text, const Link
 std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &text, const LinkPlaces &links,
                                                                 const std::atomic_bool *stop, const Edit *edit) {
   m_linesScanned = 0;
-  m_reuse.reset();
+  // How the last spans were made from the spare's, when they were.
+  const std::optional<Reuse> lastReuse = std::exchange(m_reuse, std::nullopt);
   bool region = false;
   qsizetype start = 0;
   qsizetype newEnd = text.size();
@@ -142,14 +145,11 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   const qsizetype shift = newEnd - oldEnd;
   QHash<QString, int> oldNames = std::exchange(m_names, names);
 
-  QList<HighlightSpan> out = fromSpare(m_spareSpans, reuse ? m_lastSpans.size() + 64 : 0);
-  // A long note keeps most of its spans: grown once, not doubled on the way.
-  if (reuse) out.reserve(m_lastSpans.size() + 64);
-  // The spans come by start: those kept are a head and a tail of the last ones, copied as
-  // blocks (a long note has a million of them).
-  const auto byStart = [](const HighlightSpan &s, qsizetype at) { return s.start < at; };
-  if (reuse) out.append(m_lastSpans.cbegin(), std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), start, byStart));
-  const qsizetype keptBefore = out.size();
+  // A whole scan: into the spare's storage. Else the spans of the lines read, kept around
+  // by a head and a tail of the last ones.
+  QList<HighlightSpan> out = reuse ? QList<HighlightSpan>() : fromSpare(m_spareSpans, 0);
+  QList<HighlightSpan> freshSpans;
+  QList<HighlightSpan> &into = reuse ? freshSpans : out;
   qsizetype offset = from;
   // Addresses do not overlap: their ends come in the order of their starts.
   qsizetype linkIndex =
@@ -165,21 +165,22 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
       l.end -= offset;
       lineLinks.append(l);
     }
-    scanLine(line.toString(), lineLinks, offset, out);
+    scanLine(line.toString(), lineLinks, offset, into);
     offset = lineEnd + 1;
     if (stop && m_linesScanned % kLinesBetweenLooks == 0 && stop->load(std::memory_order_relaxed)) {
       m_names = std::move(oldNames);
       return std::nullopt;
     }
   }
-  const qsizetype fresh = out.size() - keptBefore;
+  const qsizetype fresh = freshSpans.size();
+  qsizetype keptBefore = 0;
   if (reuse) {
-    const qsizetype at = out.size();
-    out.append(std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), oldEnd, byStart), m_lastSpans.cend());
-    for (HighlightSpan *it = out.data() + at, *end = out.data() + out.size(); it != end; ++it) {
-      it->start += shift;
-      it->end += shift;
-    }
+    // The spans come by start: those kept are a head and a tail of the last ones.
+    const auto byStart = [](const HighlightSpan &s, qsizetype at) { return s.start < at; };
+    keptBefore = std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), start, byStart) - m_lastSpans.cbegin();
+    const qsizetype keptFrom =
+        std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), oldEnd, byStart) - m_lastSpans.cbegin();
+    out = keptAround(lastReuse, keptBefore, keptFrom, freshSpans, shift);
   }
   // The spans come by start, so those kept are a head and a tail of the last ones.
   const QList<HighlightSpan> &last = m_lastSpans;
@@ -200,6 +201,64 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   m_serial = nextScanSerial.fetch_add(1, std::memory_order_relaxed);
   keepSpare(m_spareSpans, m_lastSpans, kSpareFrom);
   m_lastSpans = out;
+  return out;
+}
+
+namespace {
+
+void moveSpans(HighlightSpan *from, HighlightSpan *to, qsizetype shift) {
+  if (shift != 0)
+    for (; from != to; ++from) {
+      from->start += shift;
+      from->end += shift;
+    }
+}
+
+}  // namespace
+
+QList<HighlightSpan> CalcLineScanner::keptAround(const std::optional<Reuse> &lastReuse, qsizetype keptBefore,
+                                                 qsizetype keptFrom, const QList<HighlightSpan> &fresh,
+                                                 qsizetype shift) {
+  const QList<HighlightSpan> &last = m_lastSpans;
+  const qsizetype size = keptBefore + fresh.size() + (last.size() - keptFrom);
+  QList<HighlightSpan> &spare = m_spareSpans;
+  // The spare holds the spans the last ones were made from: once nothing else holds them, only
+  // what lies between the two edits is written, and the tail moved. A long note's million spans
+  // are then not copied on every key.
+  if (lastReuse && !spare.isEmpty() && lastReuse->before == spare.constData() && spare.isDetached() &&
+      spare.capacity() >= size && lastReuse->keptBefore <= lastReuse->keptFrom &&
+      lastReuse->keptFrom <= spare.size() && last.size() >= lastReuse->keptBefore + spare.size() - lastReuse->keptFrom) {
+    const qsizetype before = spare.size();
+    // last[lastTail...] are spare[lastReuse->keptFrom...] moved by lastShift.
+    const qsizetype lastTail = last.size() - (before - lastReuse->keptFrom);
+    const qsizetype lastShift = lastReuse->newEnd - lastReuse->oldEnd;
+    const qsizetype head = std::min(lastReuse->keptBefore, keptBefore);
+    const qsizetype until = std::max(lastTail, keptFrom);
+    const qsizetype tail = last.size() - until;
+    const qsizetype tailWas = until - lastTail + lastReuse->keptFrom;
+    const qsizetype tailNow = keptBefore + fresh.size() + (until - keptFrom);
+    QList<HighlightSpan> out = std::exchange(spare, QList<HighlightSpan>());
+    out.resize(std::max(before, size));
+    HighlightSpan *data = out.data();
+    static_assert(std::is_trivially_copyable_v<HighlightSpan>);
+    if (tailWas != tailNow) std::memmove(data + tailNow, data + tailWas, size_t(tail) * sizeof(HighlightSpan));
+    moveSpans(data + tailNow, data + tailNow + tail, lastShift + shift);
+    HighlightSpan *to = std::copy(last.cbegin() + head, last.cbegin() + keptBefore, data + head);
+    to = std::copy(fresh.cbegin(), fresh.cend(), to);
+    HighlightSpan *moved = to;
+    to = std::copy(last.cbegin() + keptFrom, last.cbegin() + until, to);
+    moveSpans(moved, to, shift);
+    out.resize(size);
+    return out;
+  }
+  QList<HighlightSpan> out = fromSpare(spare, size);
+  // A long note keeps most of its spans: grown once, not doubled on the way.
+  out.reserve(size + 64);
+  out.append(last.cbegin(), last.cbegin() + keptBefore);
+  out.append(fresh.cbegin(), fresh.cend());
+  const qsizetype at = out.size();
+  out.append(last.cbegin() + keptFrom, last.cend());
+  moveSpans(out.data() + at, out.data() + out.size(), shift);
   return out;
 }
 
