@@ -11,8 +11,6 @@
 #include <QSet>
 
 #include <atomic>
-#include <cstring>
-#include <type_traits>
 
 namespace tuvo {
 namespace {
@@ -180,7 +178,17 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
     keptBefore = std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), start, byStart) - m_lastSpans.cbegin();
     const qsizetype keptFrom =
         std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), oldEnd, byStart) - m_lastSpans.cbegin();
-    out = keptAround(lastReuse, keptBefore, keptFrom, freshSpans, shift);
+    // The spare holds the spans the last ones were made from: a long note's million spans
+    // are then not copied on every key.
+    const std::optional<KeptAround> made =
+        lastReuse ? std::optional(KeptAround{lastReuse->before, lastReuse->keptBefore, lastReuse->keptFrom,
+                                             lastReuse->newEnd - lastReuse->oldEnd})
+                  : std::nullopt;
+    out = keptAround(m_spareSpans, made, m_lastSpans, keptBefore, keptFrom, freshSpans, shift,
+                     [](HighlightSpan &span, qsizetype by) {
+                       span.start += by;
+                       span.end += by;
+                     });
   }
   // The spans come by start, so those kept are a head and a tail of the last ones.
   const QList<HighlightSpan> &last = m_lastSpans;
@@ -201,64 +209,6 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   m_serial = nextScanSerial.fetch_add(1, std::memory_order_relaxed);
   keepSpare(m_spareSpans, m_lastSpans, kSpareFrom);
   m_lastSpans = out;
-  return out;
-}
-
-namespace {
-
-void moveSpans(HighlightSpan *from, HighlightSpan *to, qsizetype shift) {
-  if (shift != 0)
-    for (; from != to; ++from) {
-      from->start += shift;
-      from->end += shift;
-    }
-}
-
-}  // namespace
-
-QList<HighlightSpan> CalcLineScanner::keptAround(const std::optional<Reuse> &lastReuse, qsizetype keptBefore,
-                                                 qsizetype keptFrom, const QList<HighlightSpan> &fresh,
-                                                 qsizetype shift) {
-  const QList<HighlightSpan> &last = m_lastSpans;
-  const qsizetype size = keptBefore + fresh.size() + (last.size() - keptFrom);
-  QList<HighlightSpan> &spare = m_spareSpans;
-  // The spare holds the spans the last ones were made from: once nothing else holds them, only
-  // what lies between the two edits is written, and the tail moved. A long note's million spans
-  // are then not copied on every key.
-  if (lastReuse && !spare.isEmpty() && lastReuse->before == spare.constData() && spare.isDetached() &&
-      spare.capacity() >= size && lastReuse->keptBefore <= lastReuse->keptFrom &&
-      lastReuse->keptFrom <= spare.size() && last.size() >= lastReuse->keptBefore + spare.size() - lastReuse->keptFrom) {
-    const qsizetype before = spare.size();
-    // last[lastTail...] are spare[lastReuse->keptFrom...] moved by lastShift.
-    const qsizetype lastTail = last.size() - (before - lastReuse->keptFrom);
-    const qsizetype lastShift = lastReuse->newEnd - lastReuse->oldEnd;
-    const qsizetype head = std::min(lastReuse->keptBefore, keptBefore);
-    const qsizetype until = std::max(lastTail, keptFrom);
-    const qsizetype tail = last.size() - until;
-    const qsizetype tailWas = until - lastTail + lastReuse->keptFrom;
-    const qsizetype tailNow = keptBefore + fresh.size() + (until - keptFrom);
-    QList<HighlightSpan> out = std::exchange(spare, QList<HighlightSpan>());
-    out.resize(std::max(before, size));
-    HighlightSpan *data = out.data();
-    static_assert(std::is_trivially_copyable_v<HighlightSpan>);
-    if (tailWas != tailNow) std::memmove(data + tailNow, data + tailWas, size_t(tail) * sizeof(HighlightSpan));
-    moveSpans(data + tailNow, data + tailNow + tail, lastShift + shift);
-    HighlightSpan *to = std::copy(last.cbegin() + head, last.cbegin() + keptBefore, data + head);
-    to = std::copy(fresh.cbegin(), fresh.cend(), to);
-    HighlightSpan *moved = to;
-    to = std::copy(last.cbegin() + keptFrom, last.cbegin() + until, to);
-    moveSpans(moved, to, shift);
-    out.resize(size);
-    return out;
-  }
-  QList<HighlightSpan> out = fromSpare(spare, size);
-  // A long note keeps most of its spans: grown once, not doubled on the way.
-  out.reserve(size + 64);
-  out.append(last.cbegin(), last.cbegin() + keptBefore);
-  out.append(fresh.cbegin(), fresh.cend());
-  const qsizetype at = out.size();
-  out.append(last.cbegin() + keptFrom, last.cend());
-  moveSpans(out.data() + at, out.data() + out.size(), shift);
   return out;
 }
 

@@ -84,10 +84,6 @@ private:
   };
   [[nodiscard]] std::optional<QList<HighlightSpan>> scanOrStop(const QString &text, const LinkPlaces &links,
                                                                const std::atomic_bool *stop, const Edit *edit = nullptr);
-  // The last spans before `keptBefore`, then `fresh`, then the last ones from `keptFrom` on
-  // moved by `shift`.
-  [[nodiscard]] QList<HighlightSpan> keptAround(const std::optional<Reuse> &lastReuse, qsizetype keptBefore,
-                                                qsizetype keptFrom, const QList<HighlightSpan> &fresh, qsizetype shift);
   void scanLine(const QString &line, const LinkPlaces &links, qsizetype offset, QList<HighlightSpan> &out);
   [[nodiscard]] qsizetype labelEnd(const QString &body) const;
   void classify(const QString &text, qsizetype offset, QList<HighlightSpan> &out) const;

@@ -2,6 +2,7 @@
 
 #include "calc/notes/calc_line_scanner.h"
 #include "core/observable.h"
+#include "core/spare_storage.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/kept_conceal_mask.h"
@@ -298,6 +299,9 @@ private:
     // Spliced from the shown tokens in that storage: theirs but for `change`.
     const void *splicedFrom = nullptr;
     ChangedRange change;
+    // How `out` and `lines` were made from the lists before them.
+    std::optional<KeptAround> outMade;
+    std::optional<KeptAround> linesMade;
   };
   ShownTokens m_shownTokens;
   // The lists of the shown tokens before, whose storage a long note's next key writes into.
