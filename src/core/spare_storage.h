@@ -81,7 +81,8 @@ template <typename T, typename Move>
     return out;
   }
   QList<T> out = fromSpare(spare, size);
-  out.reserve(size);
+  // Room for the items the next keys add, so that their lists can be written into this one.
+  out.reserve(size + 64);
   out.append(last.cbegin(), last.cbegin() + keptBefore);
   out.append(fresh.cbegin(), fresh.cend());
   const qsizetype at = out.size();
