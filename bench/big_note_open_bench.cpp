@@ -11,6 +11,8 @@
 // note as the window opens it (first screen, then the whole-text work on the workers) and
 // left to finish that work; a key typed in its middle, then taken back, from the key press
 // to the painted frame; plain prose and one line in five a calculation; median and p95.
+// BM_TypingRunToFrameInMillionLineNote: the same for words typed and taken back, ten keys each
+// way, so that each key moves the text after it.
 #include "calc/notes/calc_line_scanner.h"
 #include "calc/notes/calculator.h"
 #include "editor/field/views/editor_text_field.h"
@@ -221,7 +223,9 @@ void spinFor(int ms) {
   while (quiet.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void BM_KeyToFrameInMillionLineNote(benchmark::State &state) {
+// `runs`: a word of ten keys typed, then taken back key by key, as typing goes; else each key
+// taken back by the next.
+void keyToFrame(benchmark::State &state, bool runs) {
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
   const QString text = millionLineNote(state.range(0) != 0);
   NoteEditorContext context;
@@ -245,7 +249,9 @@ void BM_KeyToFrameInMillionLineNote(benchmark::State &state) {
   const tuvo::bench::PaintCounter painted;
   QList<double> samples;
   bool type = true;
+  int key = 0;
   for (auto _ : state) {
+    if (runs) type = key++ % 20 < 10;
     QElapsedTimer timer;
     timer.start();
     QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_7 : Qt::Key_Backspace, Qt::NoModifier, type ? u"7"_qs : QString());
@@ -268,6 +274,15 @@ void BM_KeyToFrameInMillionLineNote(benchmark::State &state) {
   editor.reset();
   longNoteWorkers().waitForDone();
 }
+void BM_KeyToFrameInMillionLineNote(benchmark::State &state) { keyToFrame(state, false); }
 BENCHMARK(BM_KeyToFrameInMillionLineNote)->ArgName("calculations")->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_TypingRunToFrameInMillionLineNote(benchmark::State &state) { keyToFrame(state, true); }
+BENCHMARK(BM_TypingRunToFrameInMillionLineNote)
+    ->ArgName("calculations")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,7 +94,8 @@ QList<HighlightSpan> CalcLineScanner::scanEdited(const QString &text, const Link
 std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &text, const LinkPlaces &links,
                                                                 const std::atomic_bool *stop, const Edit *edit) {
   m_linesScanned = 0;
-  m_reuse.reset();
+  // How the last spans were made from the spare's, when they were.
+  const std::optional<Reuse> lastReuse = std::exchange(m_reuse, std::nullopt);
   bool region = false;
   qsizetype start = 0;
   qsizetype newEnd = text.size();
@@ -142,14 +143,11 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   const qsizetype shift = newEnd - oldEnd;
   QHash<QString, int> oldNames = std::exchange(m_names, names);
 
-  QList<HighlightSpan> out = fromSpare(m_spareSpans, reuse ? m_lastSpans.size() + 64 : 0);
-  // A long note keeps most of its spans: grown once, not doubled on the way.
-  if (reuse) out.reserve(m_lastSpans.size() + 64);
-  qsizetype keptBefore = 0;
-  if (reuse)
-    for (const HighlightSpan &s : std::as_const(m_lastSpans))
-      if (s.start < start) out.append(s);
-  keptBefore = out.size();
+  // A whole scan: into the spare's storage. Else the spans of the lines read, kept around
+  // by a head and a tail of the last ones.
+  QList<HighlightSpan> out = reuse ? QList<HighlightSpan>() : fromSpare(m_spareSpans, 0);
+  QList<HighlightSpan> freshSpans;
+  QList<HighlightSpan> &into = reuse ? freshSpans : out;
   qsizetype offset = from;
   // Addresses do not overlap: their ends come in the order of their starts.
   qsizetype linkIndex =
@@ -165,21 +163,33 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
       l.end -= offset;
       lineLinks.append(l);
     }
-    scanLine(line.toString(), lineLinks, offset, out);
+    scanLine(line.toString(), lineLinks, offset, into);
     offset = lineEnd + 1;
     if (stop && m_linesScanned % kLinesBetweenLooks == 0 && stop->load(std::memory_order_relaxed)) {
       m_names = std::move(oldNames);
       return std::nullopt;
     }
   }
-  const qsizetype fresh = out.size() - keptBefore;
-  if (reuse)
-    for (HighlightSpan s : std::as_const(m_lastSpans))
-      if (s.start >= oldEnd) {
-        s.start += shift;
-        s.end += shift;
-        out.append(s);
-      }
+  const qsizetype fresh = freshSpans.size();
+  qsizetype keptBefore = 0;
+  if (reuse) {
+    // The spans come by start: those kept are a head and a tail of the last ones.
+    const auto byStart = [](const HighlightSpan &s, qsizetype at) { return s.start < at; };
+    keptBefore = std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), start, byStart) - m_lastSpans.cbegin();
+    const qsizetype keptFrom =
+        std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), oldEnd, byStart) - m_lastSpans.cbegin();
+    // The spare holds the spans the last ones were made from: a long note's million spans
+    // are then not copied on every key.
+    const std::optional<KeptAround> made =
+        lastReuse ? std::optional(KeptAround{lastReuse->before, lastReuse->keptBefore, lastReuse->keptFrom,
+                                             lastReuse->newEnd - lastReuse->oldEnd})
+                  : std::nullopt;
+    out = keptAround(m_spareSpans, made, m_lastSpans, keptBefore, keptFrom, freshSpans, shift,
+                     [](HighlightSpan &span, qsizetype by) {
+                       span.start += by;
+                       span.end += by;
+                     });
+  }
   // The spans come by start, so those kept are a head and a tail of the last ones.
   const QList<HighlightSpan> &last = m_lastSpans;
   if (reuse && (keptBefore == 0 || last[keptBefore - 1].start < start) &&

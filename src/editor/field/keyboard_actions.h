@@ -98,7 +98,7 @@ private:
   std::array<Override, kEditingOperationKinds> m_overrides{};
   std::optional<std::pair<EditorSelection, double>> m_verticalColumn;
   // A long text's buffer from an earlier key, for the next key's copy.
-  QString m_spareText;
+  markdown::SpareText m_spareText;
 };
 
 }  // namespace tuvo

@@ -5,6 +5,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tuvo::markdown {
 namespace {
@@ -30,30 +31,84 @@ bool isSlashQueryChar(char32_t c) {
   }
 }
 
+// `text` with `range` replaced, written into `out` in one pass: the text is shared, so
+// replacing in a copy would copy it and then move its tail again. Sized as a grown string:
+// a long note's keys then reuse blocks of one size from the heap, where blocks a character
+// longer each would be mapped afresh.
+void writeReplaced(QString &out, const QString &text, TextRange range, const QString &replacement) {
+  out.resize(text.size() - (range.end - range.start) + replacement.size());
+  QChar *to = out.data();
+  to = std::copy_n(text.constData(), range.start, to);
+  to = std::copy_n(replacement.constData(), replacement.size(), to);
+  std::copy_n(text.constData() + range.end, text.size() - range.end, to);
+}
+
 }  // namespace
 
 EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
                                               std::optional<EditorSelection> newSelection) const {
-  QString none;
-  return replaceRange(range, replacement, newSelection, none);
-}
-
-EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
-                                              std::optional<EditorSelection> newSelection, QString &spare) const {
   if (!rangeFits(range, text.size())) return *this;
   EditorTextValue out;
-  const qsizetype size = text.size() - (range.end - range.start) + replacement.size();
-  out.text = fromSpare(spare, size);
-  // Made in one pass: the text is shared, so replacing in a copy would copy it and then
-  // move its tail again. Sized as a grown string: a long note's keys then reuse blocks of
-  // one size from the heap, where blocks a character longer each would be mapped afresh.
-  out.text.resize(size);
-  QChar *to = out.text.data();
-  to = std::copy_n(text.constData(), range.start, to);
-  to = std::copy_n(replacement.constData(), replacement.size(), to);
-  std::copy_n(text.constData() + range.end, text.size() - range.end, to);
+  writeReplaced(out.text, text, range, replacement);
   out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
-  keepSpare(spare, text, kSpareFrom);
+  return out;
+}
+
+namespace {
+
+// The spare's buffer, once nothing else holds it, rewritten into `text` with `range` replaced:
+// only the stretch between the spare's last edit and this one is written, and the tail
+// moved when the two edits changed the length. Null when the buffer cannot be used.
+QString patchedSpare(SpareText &spare, const QString &text, TextRange range, const QString &replacement,
+                     qsizetype size) {
+  const EditRange last = spare.edit;
+  if (spare.buffer.isNull() || !spare.buffer.isDetached() || spare.buffer.capacity() < size ||
+      !spare.made.isSharedWith(text) || spare.made.constData() != text.constData() ||
+      spare.made.size() != text.size())
+    return QString();
+  const qsizetype before = spare.buffer.size();
+  if (last.start < 0 || last.start > last.oldEnd || last.oldEnd > before || last.start > last.newEnd ||
+      last.newEnd > text.size() || before - last.oldEnd != text.size() - last.newEnd)
+    return QString();
+  // [0, from) is the same in the buffer and the result, and so is text's [until, end), at
+  // its own place in each.
+  const qsizetype from = std::min(last.start, range.start);
+  const qsizetype until = std::max(last.newEnd, range.end);
+  const qsizetype tail = text.size() - until;
+  const qsizetype tailWas = until - last.newEnd + last.oldEnd;
+  const qsizetype tailNow = until - range.end + range.start + replacement.size();
+  QString out = std::exchange(spare.buffer, QString());
+  out.resize(std::max(before, size));
+  QChar *data = out.data();
+  if (tailWas != tailNow) std::memmove(data + tailNow, data + tailWas, size_t(tail) * sizeof(QChar));
+  QChar *to = std::copy(text.constData() + from, text.constData() + range.start, data + from);
+  to = std::copy_n(replacement.constData(), replacement.size(), to);
+  std::copy(text.constData() + range.end, text.constData() + until, to);
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &replacement,
+                                              std::optional<EditorSelection> newSelection, SpareText &spare) const {
+  if (!rangeFits(range, text.size())) return *this;
+  if (text.size() < spare.from) {
+    spare.buffer = QString();
+    spare.made = QString();
+    return replaceRange(range, replacement, newSelection);
+  }
+  EditorTextValue out;
+  const qsizetype size = text.size() - (range.end - range.start) + replacement.size();
+  out.text = patchedSpare(spare, text, range, replacement, size);
+  if (out.text.isNull()) {
+    out.text = fromSpare(spare.buffer, size);
+    writeReplaced(out.text, text, range, replacement);
+  }
+  out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
+  spare.buffer = text;
+  spare.made = out.text;
+  spare.edit = {range.start, range.end, range.start + replacement.size()};
   return out;
 }
 

@@ -40,6 +40,22 @@ struct EditRange {
   friend bool operator==(const EditRange &, const EditRange &) = default;
 };
 
+// Where a long text's keys are written. Each key's text is a copy (the one before it stays
+// with its holders), and copying the whole text was most of a key's time. The buffer holds a
+// text from an earlier key, which differs from the current one only around the last edit:
+// once nothing else holds it, a key rewrites that stretch and its own and moves the tail.
+inline constexpr qsizetype kSpareTextFrom = 1 << 20;
+
+struct SpareText {
+  // `made` is `buffer`'s text with [edit.start, edit.oldEnd) replaced by made's
+  // [edit.start, edit.newEnd); held, so its storage is never another text's.
+  QString buffer;
+  QString made;
+  EditRange edit;
+  // Shorter texts are copied whole and keep no spare.
+  qsizetype from = kSpareTextFrom;
+};
+
 // The note editor's immutable text value: text, selection and the input method's composing
 // range. Every formatting command and input rule is a pure function from one to the next.
 struct EditorTextValue {
@@ -53,12 +69,13 @@ struct EditorTextValue {
 
   [[nodiscard]] EditorTextValue replaceRange(TextRange range, const QString &replacement,
                                              std::optional<EditorSelection> selection = std::nullopt) const;
-  // The same, written into `spare` when nothing else holds it and it has the room; `spare`
-  // then holds this text, whose buffer the next edit can take once its holders let it go.
+  // The same, written into the spare's buffer when nothing else holds it and it has the room;
+  // the spare then holds this text, whose buffer the next edit can take once its holders let
+  // it go, and the text made, so that edit rewrites only what differs between the two.
   [[nodiscard]] EditorTextValue replaceRange(TextRange range, const QString &replacement,
-                                             std::optional<EditorSelection> selection, QString &spare) const;
+                                             std::optional<EditorSelection> selection, SpareText &spare) const;
   // From this length an edit is worth writing into a spare buffer.
-  static constexpr qsizetype kSpareFrom = 1 << 20;
+  static constexpr qsizetype kSpareFrom = kSpareTextFrom;
   [[nodiscard]] EditorTextValue insertBlock(TextRange range, const QString &block,
                                             std::optional<EditorSelection> selection = std::nullopt) const;
   [[nodiscard]] EditorTextValue toggleWrap(const QString &marker) const;

@@ -172,6 +172,67 @@ TEST(EditorTextValue, RandomReplacementsMatchTheModelAndLeaveTheSourceAlone) {
   for (const auto &[old, text] : kept) EXPECT_EQ(old.text, text);
 }
 
+// Keys written through a spare: runs of typing and deleting at one place, jumps elsewhere,
+// values kept by other holders now and then (the spare must then not be written into) and
+// edits made without the spare in between. Each result is what QString::replace gives,
+// and every kept value keeps its text.
+TEST(EditorTextValue, EditsThroughASpareMatchTheModelAndLeaveHeldTextsAlone) {
+  std::mt19937 random(99);
+  const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+  SpareText spare;
+  spare.from = 8;
+  QString start;
+  for (int i = 0; i < 40; ++i) start += u"line %1 of text\n"_s.arg(i);
+  EditorTextValue value = EditorTextValue::withCaret(start, 100);
+  QList<std::pair<EditorTextValue, QString>> kept;
+  qsizetype caret = 100;
+  int patched = 0;
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const qsizetype size = value.text.size();
+    if (below(12) == 0) caret = below(size + 1);
+    caret = std::min(caret, size);
+    TextRange range{caret, caret};
+    QString replacement;
+    switch (below(4)) {
+      case 0:  // backspace
+        range.start = std::max<qsizetype>(caret - 1 - below(2), 0);
+        break;
+      case 1:  // a selection replaced
+        range.end = std::min(size, caret + below(30));
+        replacement = u"ab\n"_s.left(below(4));
+        break;
+      default:
+        replacement = u"x\u00e9\n"_s.mid(below(3), 1);
+    }
+    QString model = value.text;
+    model.replace(range.start, range.end - range.start, replacement);
+    const QChar *bufferBefore = spare.buffer.constData();
+    const bool free = spare.buffer.isDetached() && spare.made.isSharedWith(value.text);
+    const EditorTextValue next = below(25) == 0 ? value.replaceRange(range, replacement)
+                                                : value.replaceRange(range, replacement, std::nullopt, spare);
+    ASSERT_EQ(next.text, model);
+    if (free && next.text.constData() == bufferBefore) ++patched;
+    if (below(15) == 0) kept.append({next, model});
+    if (kept.size() > 6) kept.removeFirst();
+    for (const auto &[old, text] : kept) ASSERT_EQ(old.text, text);
+    value = next;
+    caret = range.start + replacement.size();
+  }
+  // Most keys reused the spare's buffer.
+  EXPECT_GT(patched, 1500);
+}
+
+// Shorter texts keep no spare.
+TEST(EditorTextValue, ShortTextsKeepNoSpare) {
+  SpareText spare;
+  spare.from = 100;
+  const EditorTextValue value = EditorTextValue::withCaret(u"short"_s, 5);
+  EXPECT_EQ(value.replaceRange({5, 5}, u"!"_s, std::nullopt, spare).text, u"short!"_s);
+  EXPECT_TRUE(spare.buffer.isNull());
+  EXPECT_TRUE(spare.made.isNull());
+}
+
 TEST(EditorTextValue, ToggleWrap) {
   struct Case {
     QString before;

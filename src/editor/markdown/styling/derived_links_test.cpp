@@ -2,6 +2,7 @@
 // finds: the plain reading of a stretch, the links that start in it, and the controller's
 // results after random edits.
 #include "editor/markdown/styling/note_text_controller.h"
+#include "editor/markdown/styling/styling_basis.h"
 
 #include "calc/units/unit_table.h"
 #include "testing/calc/calc_harness.h"
@@ -195,7 +196,7 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
 
 // The calculation tokens shown on the lines with results, worked out per key from the last
 // answer, equal those a fresh controller works out for the same text and result lines: keys
-// within a line, line breaks made and taken away, names defined, results changed between keys.
+// within a line, line breaks made and taken away, names defined, results changed between keys; and the index the styling reads them through.
 TEST(DerivedLinks, ShownCalculationTokensAfterRandomKeysEqualAFreshController) {
   const UnitTable table = buildUnitTable(calctest::pinnedRates());
   static const QStringList kLines = {u"Coffee: 12.40"_s, u"5 km to miles"_s, u"Groceries for the week"_s,
@@ -229,6 +230,16 @@ TEST(DerivedLinks, ShownCalculationTokensAfterRandomKeysEqualAFreshController) {
       fresh->setCalculationResultLines(results);
       ASSERT_EQ(c->shownCalculationTokens(text), fresh->shownCalculationTokens(text))
           << "seed " << seed << " step " << step << ":\n" << text.toStdString();
+      // The index the styling reads them through, spliced per key, finds what a fresh one finds.
+      const auto basis = c->stylingBasis(RunStyle{}, 1.0, std::nullopt);
+      const auto freshBasis = fresh->stylingBasis(RunStyle{}, 1.0, std::nullopt);
+      for (int query = 0; query < 4; ++query) {
+        qsizetype a = pick(text.size() + 1), d = pick(text.size() + 1);
+        if (a > d) std::swap(a, d);
+        ASSERT_EQ(basis->calculationTokens.query(a, d), freshBasis->calculationTokens.query(a, d))
+            << "seed " << seed << " step " << step << " [" << a << ", " << d << ")";
+      }
+      ASSERT_EQ(basis->calculationTokens.query(0, text.size()), freshBasis->calculationTokens.query(0, text.size()));
     }
   }
 }

@@ -839,18 +839,19 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   const auto shown = [this](const HighlightSpan &t, int line) {
     return t.kind == HighlightKind::comment || m_calculationResultLines->contains(line);
   };
-  ShownTokens next{text, tokens, m_resultLinesGeneration, fromSpare(m_shownSpare.out, memo.out.size() + 64),
-                   fromSpare(m_shownSpare.lines, tokens.size())};
-  next.lines.reserve(tokens.size());
+  ShownTokens next;
+  next.text = text;
+  next.tokens = tokens;
+  next.resultLines = m_resultLinesGeneration;
   if (spliced) {
-    next.out.reserve(memo.out.size() + 64);
     const qsizetype keptAfter = memo.tokens.size() - reuse->keptFrom;
     const qsizetype freshEnd = tokens.size() - keptAfter;
-    const auto shownBefore = std::partition_point(memo.out.cbegin(), memo.out.cend(), [&reuse](const HighlightSpan &t) {
-      return t.start < reuse->start;
-    });
-    next.out.append(memo.out.cbegin(), shownBefore);
-    next.lines.append(memo.lines.cbegin(), memo.lines.cbegin() + reuse->keptBefore);
+    const qsizetype shownBefore =
+        std::partition_point(memo.out.cbegin(), memo.out.cend(),
+                             [&reuse](const HighlightSpan &t) { return t.start < reuse->start; }) -
+        memo.out.cbegin();
+    QList<HighlightSpan> freshOut;
+    QList<int> freshLines;
     // The line of the first new token, counted from the last token kept before it.
     qsizetype counted = reuse->keptBefore > 0 ? std::as_const(memo.tokens)[reuse->keptBefore - 1].start : 0;
     int line = reuse->keptBefore > 0 ? std::as_const(memo.lines)[reuse->keptBefore - 1] : 0;
@@ -859,17 +860,31 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
       const qsizetype upTo = std::clamp<qsizetype>(t.start, counted, text.size());
       line += int(QStringView(text).mid(counted, upTo - counted).count(u'\n'));
       counted = upTo;
-      next.lines.append(line);
-      if (shown(t, line)) next.out.append(t);
+      freshLines.append(line);
+      if (shown(t, line)) freshOut.append(t);
     }
     const qsizetype shift = reuse->newEnd - reuse->oldEnd;
-    const auto shownAfter = std::partition_point(memo.out.cbegin(), memo.out.cend(), [&reuse](const HighlightSpan &t) {
-      return t.start < reuse->oldEnd;
-    });
-    for (auto it = shownAfter; it != memo.out.cend(); ++it)
-      next.out.append({it->start + shift, it->end + shift, it->kind});
-    next.lines.append(memo.lines.cbegin() + reuse->keptFrom, memo.lines.cend());
+    const qsizetype shownAfter =
+        std::partition_point(memo.out.cbegin(), memo.out.cend(),
+                             [&reuse](const HighlightSpan &t) { return t.start < reuse->oldEnd; }) -
+        memo.out.cbegin();
+    // A long note keeps a million of them: written into the lists of the key before last
+    // only between the two edits, when nothing else holds those.
+    next.out = keptAround(m_shownSpare.out, memo.outMade, memo.out, shownBefore, shownAfter, freshOut, shift,
+                          [](HighlightSpan &t, qsizetype by) {
+                            t.start += by;
+                            t.end += by;
+                          });
+    next.lines = keptAround(m_shownSpare.lines, memo.linesMade, memo.lines, reuse->keptBefore, reuse->keptFrom,
+                            freshLines, 0, [](int &, qsizetype) {});
+    next.outMade = KeptAround{storageOf(memo.out), shownBefore, shownAfter, shift};
+    next.linesMade = KeptAround{storageOf(memo.lines), reuse->keptBefore, reuse->keptFrom, 0};
+    next.splicedFrom = storageOf(memo.out);
+    next.change = {reuse->start, reuse->oldEnd, reuse->newEnd};
   } else {
+    next.out = fromSpare(m_shownSpare.out, memo.out.size() + 64);
+    next.lines = fromSpare(m_shownSpare.lines, tokens.size());
+    next.lines.reserve(tokens.size());
     int line = 0;
     qsizetype counted = 0;
     for (const HighlightSpan &t : tokens) {
@@ -884,6 +899,15 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   keepSpare(m_shownSpare.lines, memo.lines, kSpareTokensFrom);
   memo = std::move(next);
   return memo.out;
+}
+
+std::optional<ChangedRange> NoteTextController::shownTokensChange(const void *from,
+                                                                   const QList<HighlightSpan> &shown) const {
+  const ShownTokens &memo = m_shownTokens;
+  if (from == nullptr || memo.splicedFrom != from || storageOf(memo.out) != storageOf(shown) ||
+      memo.out.size() != shown.size())
+    return std::nullopt;
+  return memo.change;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "calc/notes/calc_line_scanner.h"
 #include "core/observable.h"
+#include "core/spare_storage.h"
 #include "editor/markdown/markdown_parse_cache.h"
 #include "editor/markdown/parsed_note_queries.h"
 #include "editor/markdown/styling/kept_conceal_mask.h"
@@ -137,6 +138,9 @@ public:
   [[nodiscard]] const QList<HighlightSpan> &calculationTokens(const QString &text);
   // The scanner's tokens on lines with a result, and every comment.
   [[nodiscard]] QList<HighlightSpan> shownCalculationTokens(const QString &text);
+  // How `shown`, an answer of the above, differs from the shown tokens in `from`'s storage,
+  // when it was spliced from them.
+  [[nodiscard]] std::optional<ChangedRange> shownTokensChange(const void *from, const QList<HighlightSpan> &shown) const;
   [[nodiscard]] const ConcealMask &concealMask();
   [[nodiscard]] RangeList hiddenRanges(const QString &text);
   [[nodiscard]] QList<TextRange> detectedLinkRanges(const QString &text);
@@ -292,6 +296,12 @@ private:
     quint64 resultLines = 0;
     QList<HighlightSpan> out;
     QList<int> lines;
+    // Spliced from the shown tokens in that storage: theirs but for `change`.
+    const void *splicedFrom = nullptr;
+    ChangedRange change;
+    // How `out` and `lines` were made from the lists before them.
+    std::optional<KeptAround> outMade;
+    std::optional<KeptAround> linesMade;
   };
   ShownTokens m_shownTokens;
   // The lists of the shown tokens before, whose storage a long note's next key writes into.

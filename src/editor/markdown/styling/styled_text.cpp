@@ -144,7 +144,14 @@ std::shared_ptr<const StylingBasis> NoteTextController::stylingBasis(const RunSt
   basis->linkList = m_links;
   basis->tableRowHeights = m_tableRowHeights;
   basis->doneLines = m_lineMarks.doneLines();  // of `text`: plainCheckboxes just read it
-  basis->calculationTokens = indexOf(old(&StylingBasis::calculationTokens), shownCalculationTokens(text));
+  {
+    // A key changes the tokens of its own lines: the index of the rest is spliced.
+    QList<HighlightSpan> shown = shownCalculationTokens(text);
+    const void *before = was ? storageOf(was->calculationTokens.items()) : nullptr;
+    const std::optional<ChangedRange> change = shownTokensChange(before, shown);
+    basis->calculationTokens =
+        splicedIndexOf(old(&StylingBasis::calculationTokens), std::move(shown), before, change);
+  }
   QHash<QString, int> counts;
   for (const MarkdownMath &m : mask.renderedMaths) basis->formulaOccurrences.insert(m.start, counts[m.latex]++);
   basis->code = codeMemoFor(parsed);
