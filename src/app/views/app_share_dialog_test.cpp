@@ -686,8 +686,11 @@ TEST_F(AppShareDialogTest, TheDialogAndTheSharedPageFollowAZoomChangeWhileOpen) 
     const QList<int> ownBefore = ownLengths(*before);
     app->settings().setZoom(1.25);
     settleEvents();
-    // A view built again at the new zoom shows its parts once laid out.
-    waitUntil([&] { return view.find() && testing::largestText(*view.find()) > 0; });
+    // A view built again at the new zoom shows its parts, and reads its people again, once laid out.
+    waitUntil([&] {
+      return view.find() && testing::largestText(*view.find()) > 0 &&
+             ownLengths(*view.find()).size() == ownBefore.size();
+    });
     QWidget *after = view.find();
     ASSERT_NE(after, nullptr);
     const int textAfter = testing::largestText(*after);
