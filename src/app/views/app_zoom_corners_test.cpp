@@ -34,9 +34,12 @@
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -459,6 +462,32 @@ TEST_P(AppFloatingPanelTest, PlacedAgainWholeInsideWhenTheWindowShrinksAndTheZoo
   if (QWidget *panel = shown()) {
     EXPECT_GT(panel->height(), highBefore) << "the zoom grew it";
   }
+}
+
+// The link field is made at the zoom and text size the bubble opens at: taller at 125 %, and its
+// hint whole at the large interface text.
+class AppLinkFieldTest : public AppFloatingPanelTest {};
+
+TEST_F(AppLinkFieldTest, TheLinkFieldIsMadeAtTheZoomAndTextSizeItOpensAt) {
+  app->window()->resize(1000, 720);
+  app->window()->show();
+  app->settings().setAppTextSize(AppTextSize::large);
+  app->settings().setZoom(1.25);
+  settleEvents();
+  std::function<QWidget *()> shown = open(FloatingPanel::linkEditor);
+  waitUntil([&] { return shown() != nullptr; });
+  QWidget *bubble = shown();
+  ASSERT_NE(bubble, nullptr);
+  auto *field = bubble->findChild<QLineEdit *>(u"selection-link-field"_s);
+  ASSERT_NE(field, nullptr);
+  EXPECT_GE(field->height(), int(30 * 1.25)) << "the field's height at 125 %";
+  QStyleOptionFrame frame;
+  frame.initFrom(field);
+  const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field);
+  const int hint = int(std::ceil(QFontMetricsF(field->font()).horizontalAdvance(field->placeholderText())));
+  EXPECT_LE(hint, text.width()) << "the hint \"" << field->placeholderText().toStdString() << "\" needs " << hint
+                                << " px, the field shows " << text.width();
+  app->settings().setAppTextSize(AppTextSize::standard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, AppFloatingPanelTest,

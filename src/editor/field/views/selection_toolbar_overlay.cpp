@@ -315,14 +315,16 @@ LinkEditorPanelView::LinkEditorPanelView(LinkEditorPanel &panel, QWidget *parent
   setObjectName(QStringLiteral("selection-link-row"));
   const UiTheme &ui = currentUiTheme(this);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 5, 5, 5);
-  row->setSpacing(6);
-  row->addWidget(new GlyphIcon(iconLink(), 16, ui.textSecondary.toQColor(), this));
+  row->setContentsMargins(scaled(8), scaled(5), scaled(5), scaled(5));
+  row->setSpacing(scaled(6));
+  row->addWidget(new GlyphIcon(iconLink(), scaled(16), ui.textSecondary.toQColor(), this));
   m_field = new QLineEdit(this);
   m_field->setObjectName(QStringLiteral("selection-link-field"));
   m_field->setPlaceholderText(QStringLiteral("Paste or type a link"));
   m_field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-  m_field->setFixedSize(230, 30);
+  // Wide enough for its hint at any text size, so the hint is never cut.
+  const int hintWidth = int(std::ceil(QFontMetricsF(m_field->font()).horizontalAdvance(m_field->placeholderText())));
+  m_field->setFixedSize(std::max(scaled(230), hintWidth + scaled(24)), scaled(30));
   // The fields' usual padding is for taller fields: in 30 px it would cut the line of text.
   m_field->setStyleSheet(QStringLiteral("QLineEdit { padding-top: 0px; padding-bottom: 0px; }"));
   m_field->setText(panel.linkText());
@@ -339,14 +341,14 @@ LinkEditorPanelView::LinkEditorPanelView(LinkEditorPanel &panel, QWidget *parent
   pal.setColor(QPalette::WindowText, ui.primaryButtonText.toQColor());
   apply->setPalette(pal);
   auto *applyRow = new QHBoxLayout(apply);
-  applyRow->setContentsMargins(10, 0, 6, 0);
-  applyRow->setSpacing(6);
+  applyRow->setContentsMargins(scaled(10), 0, scaled(6), 0);
+  applyRow->setSpacing(scaled(6));
   auto *word = new QLabel(QStringLiteral("Link"), apply);
   word->setFont(toolbarFont(this, 13));
   word->setAttribute(Qt::WA_TransparentForMouseEvents);
   applyRow->addWidget(word);
   applyRow->addWidget(new KeyCapLabel(QStringLiteral("↵"), false, apply));
-  apply->setFixedHeight(kToolbarButton);
+  apply->setFixedHeight(scaled(kToolbarButton));
   row->addWidget(apply);
 
   auto *cancel = new FormatButton(&iconClose(), QStringLiteral("Back to formatting"), QStringLiteral("esc"), false,
