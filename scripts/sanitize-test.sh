@@ -9,7 +9,11 @@ source "$here/env.sh"
 build="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 labels=("$@")
 if ((${#labels[@]} == 0)); then labels=(markdown model); fi
+# Unoptimised with line tables only: the instrumented optimiser took six times as long to
+# compile a unit, and the parsers' tests are short however slowly they run.
+flags="-O0 -g1 -DNDEBUG"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DTUVO_SANITIZE=address,undefined -DTUVO_BUILD_BENCH=OFF >/dev/null
 regex="$(IFS='|'; echo "^(${labels[*]})\$")"
 # A test program's target is named after its test ("model.doc" → tuvo_model_doc_tests).
