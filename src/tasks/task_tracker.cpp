@@ -231,7 +231,7 @@ bool TaskTracker::scanNote(const Note &note) {
   }
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
   const json::Array ops =
-      record->document().update(docFieldsOf(note), changedPlaces(m_notes.takeEditRanges(note->id)), clock.now().toMillis());
+      record->document().update(docFieldsOf(note), changedPlaces(m_notes.takeEditRanges(note)), clock.now().toMillis());
   if (ops.isEmpty()) return false;
   record->offline = true;
   m_docs->markDirty(note->id);
@@ -367,7 +367,7 @@ bool describesEdit(const EditRanges &ranges, qsizetype oldSize, qsizetype newSiz
 
 std::optional<bool> TaskTracker::stillWithoutTasks(const Note &note) {
   // Taken whatever the answer, so that the next edits are described from this text on.
-  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note->id);
+  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note);
   const auto known = m_withoutTasks.constFind(note->id);
   if (known == m_withoutTasks.cend()) return std::nullopt;
   const QString &before = (*known)->body;

@@ -85,7 +85,12 @@ void NoteStore::putRemote(const Note &note) {
   if (newerLocalDeletion) return;
 
   const qsizetype old = indexOf(note->id);
-  if (old >= 0) m_notes.removeAt(old);
+  if (old >= 0) {
+    followEdit(m_notes[old], note);
+    m_notes.removeAt(old);
+  } else {
+    forgetEdits(note->id);
+  }
   qsizetype at = 0;
   while (at < m_notes.size() && m_notes[at]->updatedAt > note->updatedAt) ++at;
   m_notes.insert(at, note);
@@ -190,11 +195,15 @@ void NoteStore::mergeNotes(const QList<Note> &given) {
     const auto it = byId.constFind(current->id);
     if (it == byId.cend()) continue;
     const Note &incoming = notes[*it];
+    const Note before = current;
     current = (!incoming->drawing && current->drawing) ? incoming.copyWith({.drawing = current->drawing}) : incoming;
+    followEdit(before, current);
     placed.insert(current->id);
   }
   for (const Note &n : notes) {
-    if (!placed.contains(n->id)) m_notes.append(n);
+    if (placed.contains(n->id)) continue;
+    forgetEdits(n->id);
+    m_notes.append(n);
   }
   sortNewestFirst();
   save();
