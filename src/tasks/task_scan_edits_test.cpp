@@ -112,6 +112,12 @@ protected:
     notes->updateContentFromEditor(id, body, {}, std::nullopt, range);
   }
   [[nodiscard]] bool hasDoc(const QString &id) const { return tracker->docs()->cached(id) != nullptr; }
+  // The passes after a change done, a long note's whole read on a worker among them.
+  void settle() {
+    settleEvents();
+    waitUntil([&] { return tracker->firstReadsRunning() == 0; });
+    settleEvents();
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<JsonFileStore> file;
@@ -126,20 +132,20 @@ TEST_F(TaskScanEditsTest, ASaveReadsOnlyTheEditedLinesOfANoteWithoutTasks) {
   lines.reserve(kLines);
   for (int i = 0; i < kLines; ++i) lines.append(u"line %1 - [ ] not a box"_s.arg(i));
   const Note note = notes->createNote(lines.join(u'\n'));
-  settleEvents();
+  settle();
   ASSERT_FALSE(hasDoc(note->id));
 
   const qsizetype middle = bodyOf(note->id).indexOf(u"line 100000 ");
   for (int key = 0; key < 5; ++key) {
     const qint64 before = tracker->linesCheckedForTasks();
     type(note->id, {middle + key, 0, u"x"_s});
-    settleEvents();
+    settle();
     EXPECT_LE(tracker->linesCheckedForTasks() - before, 2) << "key " << key;
   }
   // A pasted run of lines is read with the lines around it.
   const qint64 beforePaste = tracker->linesCheckedForTasks();
   type(note->id, {middle, 0, u"a\nb\nc\n"_s});
-  settleEvents();
+  settle();
   EXPECT_LE(tracker->linesCheckedForTasks() - beforePaste, 5);
   EXPECT_FALSE(hasDoc(note->id));
 
@@ -148,12 +154,12 @@ TEST_F(TaskScanEditsTest, ASaveReadsOnlyTheEditedLinesOfANoteWithoutTasks) {
   QString body = bodyOf(note->id);
   body.append(u"\nend"_s);
   notes->updateContentFromEditor(note->id, body, {});
-  settleEvents();
+  settle();
   EXPECT_GE(tracker->linesCheckedForTasks() - beforeWhole, kLines);
 
   // A box typed at the start of a middle line still makes the tasks.
   type(note->id, {middle, 0, u"- [ ] "_s});
-  settleEvents();
+  settle();
   EXPECT_TRUE(hasDoc(note->id));
   EXPECT_EQ(tracker->store().size(), 1);
 }
