@@ -151,6 +151,7 @@ public:
   // Sync side: notes and tombstones as they come from elsewhere.
   // Marks these versions synced; a note or tombstone changed since it was staged stays unsynced.
   void markStaged(const QList<Note> &notes = {}, const QList<NoteTombstone> &tombstones = {});
+  // `note` as its document holds it now: the places of later edits count from its body.
   void putRemote(const Note &note);
   void removeTombstones(const QList<NoteTombstone> &tombstones);
   void applyRemoteTombstones(const QList<NoteTombstone> &tombstones);

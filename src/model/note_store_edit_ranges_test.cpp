@@ -87,6 +87,7 @@ TEST_F(NoteStoreEditRangesTest, EveryChangeOfABodyLeavesPlacesThatAreExactOrNone
     std::function<void(NoteStore &, const Note &)> change;
     bool stillDescribed;  // the places come through the change
     bool typedFirst = true;
+    bool fromTheDocument = false;  // the change is the document's text, which the taker holds then
   };
   // As another device or an archive has it: changed later than here.
   const auto withBody = [this](const Note &n, const QString &body) {
@@ -106,10 +107,10 @@ TEST_F(NoteStoreEditRangesTest, EveryChangeOfABodyLeavesPlacesThatAreExactOrNone
        },
        false},
       {"a remote version", start, false,
-       [&](NoteStore &s, const Note &n) { s.putRemote(withBody(n, u"alpha\nbeta\ndelta"_s)); }, false},
+       [&](NoteStore &s, const Note &n) { s.putRemote(withBody(n, u"alpha\nbeta\ndelta"_s)); }, true, true, true},
       {"a remote version with the same text", start, false,
        [&](NoteStore &s, const Note &n) { s.putRemote(withBody(n, QString(n->body.constData(), n->body.size()))); },
-       true},
+       true, true, true},
       {"a version merged back from an archive", start, false,
        [&](NoteStore &s, const Note &n) { s.mergeNotes({withBody(n, u"omega\nbeta\ngamma"_s)}); }, false},
       {"an imported version", start, false,
@@ -128,7 +129,7 @@ TEST_F(NoteStoreEditRangesTest, EveryChangeOfABodyLeavesPlacesThatAreExactOrNone
          s.deleteForever(n->id);
          s.putRemote(withBody(n, u"alpha\nbeta\ngamma and more"_s));
        },
-       false},
+       true, true, true},
       {"the staged hand-over with places not taken", start, false,
        [](NoteStore &s, const Note &n) {
          const qsizetype end = n->body.size();
@@ -172,6 +173,7 @@ TEST_F(NoteStoreEditRangesTest, EveryChangeOfABodyLeavesPlacesThatAreExactOrNone
     if (!c.stillDescribed) {
       EXPECT_NE(bodyOf(note->id), before) << "the change left the text as it was";
     }
+    if (c.fromTheDocument) taken = bodyOf(note->id);
     type(note->id, bodyOf(note->id).size(), 0, u"\n- [ ] x"_s);
     type(note->id, 0, 2, u"- [ ] "_s);
     EXPECT_EQ(takeAndCheck(note->id, taken), c.stillDescribed);
@@ -207,7 +209,9 @@ TEST_F(NoteStoreEditRangesTest, RandomChangesLeavePlacesThatAreExactOrNone) {
         store->updateContent(id, changed, {}, std::nullopt, std::nullopt, true);
         break;
       case 1:
+        // As the note's document has it, and so does the one who took the places.
         store->putRemote(noteOf(id).copyWith({.body = changed}));
+        taken[id] = changed;
         break;
       case 2:
         store->mergeNotes({noteOf(id).copyWith({.body = changed})});

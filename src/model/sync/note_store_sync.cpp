@@ -85,15 +85,12 @@ void NoteStore::putRemote(const Note &note) {
   if (newerLocalDeletion) return;
 
   const qsizetype old = indexOf(note->id);
-  if (old >= 0) {
-    followEdit(m_notes[old], note);
-    m_notes.removeAt(old);
-  } else {
-    forgetEdits(note->id);
-  }
+  if (old >= 0) m_notes.removeAt(old);
   qsizetype at = 0;
   while (at < m_notes.size() && m_notes[at]->updatedAt > note->updatedAt) ++at;
   m_notes.insert(at, note);
+  // The text the note's document holds: the edits after it are described from it on.
+  startEdits(note);
   if (droppable) m_tombstones.removeIf([&](const NoteTombstone &t) { return keyOf(t) == key; });
   if (!note->spaceId) recordWritingDays(writingDaysOf(note));
   save();
