@@ -71,8 +71,10 @@ public:
   [[nodiscard]] QHash<QString, EditRanges> editRanges() const;
   // Whoever brings the note's document up to date takes the places of its changes since the
   // last take, which lead to `note`'s body; the next take counts from that body. None when any
-  // change since was not described (the whole text is compared), or there was none.
-  std::optional<EditRanges> takeEditRanges(const Note &note);
+  // change since was not described (the whole text is compared), or there was none. With
+  // `mark`, also none unless they count from the take that set it, which then sets it anew: a
+  // taker keeping its own text is not handed places that count from another's.
+  std::optional<EditRanges> takeEditRanges(const Note &note, quint64 *mark = nullptr);
   // The same for the note as the store holds it now.
   std::optional<EditRanges> takeEditRanges(const QString &id);
   [[nodiscard]] const QSet<QString> &stagedIds() const { return m_stagedIds; }
@@ -201,6 +203,7 @@ private:
   struct PendingEdits {
     EditRanges ranges;
     QString text;
+    quint64 since = 0;  // the take (or the text put in) they count from
   };
   // Counts the places from the note's body on.
   void startEdits(const Note &note);
@@ -253,6 +256,7 @@ private:
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;
   QHash<QString, PendingEdits> m_editRanges;
+  quint64 m_editTakes = 0;
 };
 
 // Space id (empty for none), ":" and note id: the store keeps one tombstone per key.

@@ -49,7 +49,9 @@ Note NoteStore::createNote(const QString &body, bool withDrawing, bool hidden, b
   return note;
 }
 
-void NoteStore::startEdits(const Note &note) { m_editRanges.insert(note->id, PendingEdits{{}, note->body}); }
+void NoteStore::startEdits(const Note &note) {
+  m_editRanges.insert(note->id, PendingEdits{{}, note->body, ++m_editTakes});
+}
 
 void NoteStore::mergeRange(const QString &id, const EditRange &range, const QString &before, const QString &after) {
   const auto it = m_editRanges.find(id);
@@ -78,12 +80,14 @@ void NoteStore::followEdit(const Note &before, const Note &after) {
   m_editRanges.erase(it);
 }
 
-std::optional<EditRanges> NoteStore::takeEditRanges(const Note &note) {
+std::optional<EditRanges> NoteStore::takeEditRanges(const Note &note, quint64 *mark) {
   std::optional<EditRanges> ranges;
   const auto it = m_editRanges.find(note->id);
-  if (it != m_editRanges.end() && sameText(it->text, note->body) && !it->ranges.isEmpty())
+  if (it != m_editRanges.end() && sameText(it->text, note->body) && !it->ranges.isEmpty() &&
+      (!mark || it->since == *mark))
     ranges = std::move(it->ranges);
-  m_editRanges.insert(note->id, PendingEdits{{}, note->body});
+  startEdits(note);
+  if (mark) *mark = m_editTakes;
   return ranges;
 }
 

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -191,6 +193,40 @@ TEST_F(TaskScanEditsTest, TasksAppearExactlyWhenAWholeParseFindsThem) {
       settleEvents();
       ASSERT_EQ(hasDoc(note->id), !parseChecklistLines(bodyOf(note->id)).isEmpty()) << bodyOf(note->id).toStdString();
     }
+  }
+}
+
+// A box made where the tracker was not told of it, keeping the text's size, then a key typed
+// elsewhere: the places of that key alone would say the note still has no task.
+TEST_F(TaskScanEditsTest, ABoxMadeOutOfTheTrackersSightIsFoundAfterAKeyElsewhere) {
+  const struct {
+    const char *name;
+    std::function<void(const QString &id)> makeBox;
+  } cases[] = {
+      {"typed, and its places taken by another",
+       [&](const QString &id) {
+         type(id, {6, 1, u"-"_s});
+         (void)notes->takeEditRanges(*notes->findNote(id));
+       }},
+      {"a version from another device",
+       [&](const QString &id) {
+         const Note note = *notes->findNote(id);
+         notes->putRemote(note.copyWith({.body = QString(note->body).replace(6, 1, u"-"_s),
+                                         .updatedAt = note->updatedAt + std::chrono::minutes(1)}));
+       }},
+      {"an edit without its place",
+       [&](const QString &id) { notes->updateContentFromEditor(id, QString(bodyOf(id)).replace(6, 1, u"-"_s), {}); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Note note = notes->createNote(u"plain\nx [ ] call the plumber\nmore words"_s);
+    settleEvents();
+    ASSERT_FALSE(hasDoc(note->id));
+    c.makeBox(note->id);
+    type(note->id, {0, 0, u"z"_s});
+    settleEvents();
+    EXPECT_TRUE(hasDoc(note->id));
+    EXPECT_EQ(tracker->store().noteEntryRefs(note->id).size(), 1);
   }
 }
 

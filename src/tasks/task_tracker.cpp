@@ -192,6 +192,7 @@ void TaskTracker::scanNotes() {
   for (const QString &id : std::as_const(gone)) {
     if (m_lastScan.contains(id)) continue;
     m_withoutTasks.remove(id);
+    m_editMarks.remove(id);
     m_store.removeNoteTasks(id);
     const DocRecord *record = m_docs->cached(id);
     // A record the server has seen stays for the sync engine to finish with.
@@ -424,8 +425,9 @@ bool describesEdit(const EditRanges &ranges, qsizetype oldSize, qsizetype newSiz
 }  // namespace
 
 std::optional<bool> TaskTracker::stillWithoutTasks(const Note &note) {
-  // Taken whatever the answer, so that the next edits are described from this text on.
-  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note);
+  // Taken whatever the answer, so that the next edits are described from this text on; places
+  // that count from another's take say nothing of the text last looked at.
+  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note, &m_editMarks[note->id]);
   const auto known = m_withoutTasks.constFind(note->id);
   if (known == m_withoutTasks.cend()) return std::nullopt;
   const QString &before = (*known)->body;

@@ -133,6 +133,8 @@ private:
   QHash<QString, Note> m_lastScan;
   // Notes without a document as they were when found without checklist lines.
   QHash<QString, Note> m_withoutTasks;
+  // The note store's mark of this tracker's last take of each note's edit places.
+  QHash<QString, quint64> m_editMarks;
   qint64 m_linesCheckedForTasks = 0;
   // The long notes being read on a worker, by id.
   std::unordered_map<QString, std::shared_ptr<NewNoteDoc>> m_firstReads;
