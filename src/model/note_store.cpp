@@ -176,7 +176,8 @@ void NoteStore::save() {
       for (const auto &n : m_notes) ids.insert(n->id);
       std::erase_if(m_jsonCache, [&](const auto &entry) { return !ids.contains(entry.first); });
       // A gone note's places would hold its last body.
-      m_editRanges.removeIf([&](const std::pair<const QString &, PendingEdits &> &entry) { return !ids.contains(entry.first); });
+      m_editRanges.removeIf(
+          [&](const std::pair<const QString &, PendingEdits &> &entry) { return !ids.contains(entry.first); });
     }
     m_notesJson = std::move(notesJson);
     m_notesJsonValid = true;

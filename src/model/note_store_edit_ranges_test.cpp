@@ -61,9 +61,8 @@ protected:
     const QString now = bodyOf(id);
     const std::optional<EditRanges> ranges = store->takeEditRanges(id);
     if (ranges) {
-      EXPECT_TRUE(leadsTo(taken, now, *ranges))
-          << "from \"" << taken.toStdString() << "\" to \"" << now.toStdString() << "\" in " << ranges->size()
-          << " ranges";
+      EXPECT_TRUE(leadsTo(taken, now, *ranges)) << "from \"" << taken.toStdString() << "\" to \"" << now.toStdString()
+                                                << "\" in " << ranges->size() << " ranges";
     }
     taken = now;
     return ranges.has_value();
@@ -96,10 +95,14 @@ TEST_F(NoteStoreEditRangesTest, EveryChangeOfABodyLeavesPlacesThatAreExactOrNone
   const QList<Case> cases = {
       {"typed edits alone", start, false, [](NoteStore &, const Note &) {}, true},
       {"an edit without its place", start, false,
-       [](NoteStore &s, const Note &n) { s.updateContent(n->id, u"alpha\nBETA\ngamma"_s, {}, std::nullopt, std::nullopt, true); },
+       [](NoteStore &s, const Note &n) {
+         s.updateContent(n->id, u"alpha\nBETA\ngamma"_s, {}, std::nullopt, std::nullopt, true);
+       },
        false},
       {"the assistant's edit without its place", start, false,
-       [](NoteStore &s, const Note &n) { s.updateContent(n->id, u"alpha\ngamma"_s, {}, std::nullopt, std::nullopt, false); },
+       [](NoteStore &s, const Note &n) {
+         s.updateContent(n->id, u"alpha\ngamma"_s, {}, std::nullopt, std::nullopt, false);
+       },
        false},
       {"a place that does not fit the texts", start, false,
        [](NoteStore &s, const Note &n) {
@@ -230,7 +233,8 @@ TEST_F(NoteStoreEditRangesTest, RandomChangesLeavePlacesThatAreExactOrNone) {
         break;
       }
       default:
-        store->updateContentFromEditor(id, changed, {}, std::nullopt, EditRange{at, at + removed, at + inserted.size()});
+        store->updateContentFromEditor(id, changed, {}, std::nullopt,
+                                       EditRange{at, at + removed, at + inserted.size()});
         break;
     }
     if (::testing::Test::HasFailure()) break;

@@ -4,17 +4,17 @@
 #include "model/edit_range.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
-#include "tasks/task_store.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "tasks/task_store.h"
 #include "testing/wait_for.h"
 
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -254,8 +254,10 @@ protected:
   }
   [[nodiscard]] static QStringList parsedWords(const QString &body) {
     QStringList out;
-    for (const ChecklistLine &line : parseChecklistLines(body))
-      if (!line.checked) out.append(hashTaskText(QStringView(body).sliced(line.textStart, line.lineEnd - line.textStart)));
+    for (const ChecklistLine &line : parseChecklistLines(body)) {
+      if (line.checked) continue;
+      out.append(hashTaskText(QStringView(body).sliced(line.textStart, line.lineEnd - line.textStart)));
+    }
     out.sort();
     return out;
   }

@@ -325,10 +325,8 @@ bool TaskTracker::readOnWorker(const Note &note) {
     watcher->deleteLater();
     finishReadOnWorker(*job);
   });
-  watcher->setFuture(QtConcurrent::run(
-      pool, [job, replica = m_docs->replicaId(), key = m_localKey, now = clock.now().toMillis()] {
-        buildNewDoc(*job, replica, key, now);
-      }));
+  watcher->setFuture(QtConcurrent::run(pool, [job, replica = m_docs->replicaId(), key = m_localKey,
+                                              now = clock.now().toMillis()] { buildNewDoc(*job, replica, key, now); }));
   return true;
 }
 
