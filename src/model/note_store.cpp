@@ -72,6 +72,9 @@ void NoteStore::finishLoad() {
   if (fromV1 && !v2.isNull()) read.changes.prepend(u"notes.v2 is not an object"_s);
   if (!read.changes.isEmpty()) m_fileStore.keepOriginalAside(changeList(read.changes));
   m_notes = newestFirst(std::move(read.notes));
+  m_editRanges.clear();
+  m_editRanges.reserve(m_notes.size());
+  for (const Note &n : m_notes) startEdits(n);
   if (fromV1) {
     m_fileStore.put(kNotesV1, nullptr);
     save();
@@ -168,10 +171,13 @@ void NoteStore::save() {
     json::Array notesJson;
     notesJson.reserve(m_notes.size());
     for (const auto &n : m_notes) notesJson.append(savedJsonOf(n));
-    if (m_jsonCache.size() > size_t(m_notes.size())) {
+    if (m_jsonCache.size() > size_t(m_notes.size()) || m_editRanges.size() > m_notes.size()) {
       QSet<QString> ids;
       for (const auto &n : m_notes) ids.insert(n->id);
       std::erase_if(m_jsonCache, [&](const auto &entry) { return !ids.contains(entry.first); });
+      // A gone note's places would hold its last body.
+      m_editRanges.removeIf(
+          [&](const std::pair<const QString &, PendingEdits &> &entry) { return !ids.contains(entry.first); });
     }
     m_notesJson = std::move(notesJson);
     m_notesJsonValid = true;
@@ -205,6 +211,7 @@ void NoteStore::clearAll() {
   m_notes.clear();
   m_tombstones.clear();
   m_jsonCache.clear();
+  m_editRanges.clear();
   m_writingDays.clear();
   m_fileStore.put(kWritingDays, json::Array{});
   save();
@@ -213,7 +220,9 @@ void NoteStore::clearAll() {
 void NoteStore::addStagedId(const QString &id) {
   m_stagedIds.insert(id);
   m_notesJsonValid = false;  // the note is saved without syncedAt from the next save on
-  m_editRanges.remove(id);
+  // Staged right after its places were taken: any left are changes nobody will be told of.
+  const auto it = m_editRanges.constFind(id);
+  if (it != m_editRanges.cend() && !it->ranges.isEmpty()) forgetEdits(id);
 }
 
 bool NoteStore::releaseStagedIds(const QSet<QString> &ids) {
@@ -296,9 +305,10 @@ void NoteStore::updateMany(const QSet<QString> &ids, const std::function<std::op
   for (const auto &n : m_notes) {
     std::optional<Note> r;
     if (ids.contains(n->id)) r = change(n);
-    if (r)
+    if (r) {
+      followEdit(n, *r);
       changed.append(*r);
-    else
+    } else
       unchanged.append(n);
   }
   if (changed.isEmpty()) return;
@@ -439,6 +449,7 @@ void NoteStore::deleteForever(const QString &id) {
   if (i < 0) return;
   const Note note = m_notes.takeAt(i);
   m_jsonCache.erase(id);
+  forgetEdits(id);
   m_tombstones.removeIf([&](const NoteTombstone &t) { return t.id == id && t.spaceId == note->spaceId; });
   m_tombstones.append(tombstoneFor(note, m_clock.now()));
   save();
@@ -454,6 +465,7 @@ int NoteStore::deleteNotes(const QSet<QString> &ids) {
   const Instant now = m_clock.now();
   for (const auto &n : removed) {
     m_jsonCache.erase(n->id);
+    forgetEdits(n->id);
     m_tombstones.removeIf([&](const NoteTombstone &t) { return t.id == n->id && t.spaceId == n->spaceId; });
   }
   for (const auto &n : removed) m_tombstones.append(tombstoneFor(n, now));

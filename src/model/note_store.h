@@ -66,19 +66,20 @@ public:
   // derived from the notes can follow that note alone.
   [[nodiscard]] quint64 changeCount() const { return m_changeCount; }
   [[nodiscard]] const QString &lastReplacedId() const { return m_lastReplacedId; }
-  [[nodiscard]] const QHash<QString, EditRanges> &editRanges() const { return m_editRanges; }
-  // Whoever brings the note's document up to date first takes the places of its changes since;
-  // none: the whole text is compared.
-  std::optional<EditRanges> takeEditRanges(const QString &id) {
-    const auto it = m_editRanges.find(id);
-    if (it == m_editRanges.end()) return std::nullopt;
-    EditRanges ranges = *it;
-    m_editRanges.erase(it);
-    return ranges;
-  }
+  // The places each note's body changed at since they were last taken, for the notes whose
+  // changes since are all described; a note absent here has none or is read whole.
+  [[nodiscard]] QHash<QString, EditRanges> editRanges() const;
+  // Whoever brings the note's document up to date takes the places of its changes since the
+  // last take, which lead to `note`'s body; the next take counts from that body. None when any
+  // change since was not described (the whole text is compared), or there was none. With
+  // `mark`, also none unless they count from the take that set it, which then sets it anew: a
+  // taker keeping its own text is not handed places that count from another's.
+  std::optional<EditRanges> takeEditRanges(const Note &note, quint64 *mark = nullptr);
+  // The same for the note as the store holds it now.
+  std::optional<EditRanges> takeEditRanges(const QString &id);
   [[nodiscard]] const QSet<QString> &stagedIds() const { return m_stagedIds; }
-  // The sync engine's hand-over: the note is saved without syncedAt from now on and its
-  // edit range is dropped.
+  // The sync engine's hand-over: the note is saved without syncedAt from now on. Places it
+  // did not take are no longer described.
   void addStagedId(const QString &id);
   // Their staged operations are on disk: syncedAt is saved again. Whether any was held.
   bool releaseStagedIds(const QSet<QString> &ids);
@@ -152,6 +153,7 @@ public:
   // Sync side: notes and tombstones as they come from elsewhere.
   // Marks these versions synced; a note or tombstone changed since it was staged stays unsynced.
   void markStaged(const QList<Note> &notes = {}, const QList<NoteTombstone> &tombstones = {});
+  // `note` as its document holds it now: the places of later edits count from its body.
   void putRemote(const Note &note);
   void removeTombstones(const QList<NoteTombstone> &tombstones);
   void applyRemoteTombstones(const QList<NoteTombstone> &tombstones);
@@ -195,7 +197,21 @@ private:
   void loadNameHere();
   void loadWritingDays();
   [[nodiscard]] qsizetype indexOf(const QString &id) const;
-  void mergeRange(const QString &id, const EditRange &range);
+  // The places of a note's changes: the ranges taking the text at the last take to `text`, the
+  // body they were recorded for. A note without an entry, or whose body is no longer `text`,
+  // changed in a way nobody described.
+  struct PendingEdits {
+    EditRanges ranges;
+    QString text;
+    quint64 since = 0;  // the take (or the text put in) they count from
+  };
+  // Counts the places from the note's body on.
+  void startEdits(const Note &note);
+  // `range` took `before`, the note's body, to `after`.
+  void mergeRange(const QString &id, const EditRange &range, const QString &before, const QString &after);
+  // `after` replaces `before`: the places stay true only when its body was described or kept.
+  void followEdit(const Note &before, const Note &after);
+  void forgetEdits(const QString &id) { m_editRanges.remove(id); }
   [[nodiscard]] NoteTombstone tombstoneFor(const Note &note, Instant now) const;
   [[nodiscard]] std::function<const NoteSearchText &(const Note &)> textOf() const;
   [[nodiscard]] Note personalCopyOf(const Note &note, Instant now) const;
@@ -239,7 +255,8 @@ private:
   QString m_lastReplacedId;
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;
-  QHash<QString, EditRanges> m_editRanges;
+  QHash<QString, PendingEdits> m_editRanges;
+  quint64 m_editTakes = 0;
 };
 
 // Space id (empty for none), ":" and note id: the store keeps one tombstone per key.

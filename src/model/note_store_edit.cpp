@@ -8,6 +8,24 @@
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
+namespace {
+
+// Whether two bodies are one stored text (or both empty). Equal units copied elsewhere don't
+// count: a long note is never compared whole here to keep its places. The units one string
+// holds can't change under it, so the same units at the same address are the same text
+// (literals share no header, hence the address).
+bool sameText(const QString &a, const QString &b) {
+  if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty();
+  return a.constData() == b.constData() && a.size() == b.size();
+}
+
+// Whether the range can take a text of `before` units to one of `after` units.
+bool fits(const EditRange &r, qsizetype before, qsizetype after) {
+  return r.start >= 0 && r.oldEnd >= r.start && r.newEnd >= r.start && r.oldEnd <= before && r.newEnd <= after &&
+         before - r.oldEnd == after - r.newEnd;
+}
+
+}  // namespace
 
 Note NoteStore::createNote(const QString &body, bool withDrawing, bool hidden, bool recordWritingDay) {
   const Instant now = m_clock.now();
@@ -20,6 +38,7 @@ Note NoteStore::createNote(const QString &body, bool withDrawing, bool hidden, b
   if (hidden) data.hiddenAt = now;
   const Note note(std::move(data));
   m_notes.prepend(note);
+  startEdits(note);
   if (recordWritingDay && !note.isBlank()) recordWritingDays({dayNumberOf(now)});
   save();
   m_nameHereIds.append(note->id);
@@ -30,12 +49,65 @@ Note NoteStore::createNote(const QString &body, bool withDrawing, bool hidden, b
   return note;
 }
 
-void NoteStore::mergeRange(const QString &id, const EditRange &range) {
-  auto it = m_editRanges.find(id);
-  if (it != m_editRanges.end())
-    *it = addEditRange(*it, range);
-  else
-    m_editRanges.insert(id, EditRanges{range});
+void NoteStore::startEdits(const Note &note) {
+  m_editRanges.insert(note->id, PendingEdits{{}, note->body, ++m_editTakes});
+}
+
+void NoteStore::mergeRange(const QString &id, const EditRange &range, const QString &before, const QString &after) {
+  const auto it = m_editRanges.find(id);
+  if (it == m_editRanges.end()) return;
+  // Once one change went undescribed, later ones can't make the places whole again.
+  if (!sameText(it->text, before) || !fits(range, before.size(), after.size())) {
+    m_editRanges.erase(it);
+    return;
+  }
+  it->ranges = addEditRange(it->ranges, range);
+  it->text = after;
+}
+
+void NoteStore::followEdit(const Note &before, const Note &after) {
+  if (before->id != after->id) {
+    forgetEdits(before->id);
+    forgetEdits(after->id);
+    return;
+  }
+  const auto it = m_editRanges.find(after->id);
+  if (it == m_editRanges.end() || sameText(it->text, after->body)) return;
+  if (sameText(it->text, before->body) && before->body == after->body) {
+    it->text = after->body;
+    return;
+  }
+  m_editRanges.erase(it);
+}
+
+std::optional<EditRanges> NoteStore::takeEditRanges(const Note &note, quint64 *mark) {
+  std::optional<EditRanges> ranges;
+  const auto it = m_editRanges.find(note->id);
+  if (it != m_editRanges.end() && sameText(it->text, note->body) && !it->ranges.isEmpty() &&
+      (!mark || it->since == *mark))
+    ranges = std::move(it->ranges);
+  startEdits(note);
+  if (mark) *mark = m_editTakes;
+  return ranges;
+}
+
+std::optional<EditRanges> NoteStore::takeEditRanges(const QString &id) {
+  const qsizetype index = indexOf(id);
+  if (index < 0) {
+    forgetEdits(id);
+    return std::nullopt;
+  }
+  return takeEditRanges(m_notes[index]);
+}
+
+QHash<QString, EditRanges> NoteStore::editRanges() const {
+  QHash<QString, EditRanges> out;
+  for (auto it = m_editRanges.cbegin(); it != m_editRanges.cend(); ++it) {
+    if (it->ranges.isEmpty()) continue;
+    const std::optional<Note> note = findNote(it.key());
+    if (note && sameText(it->text, (*note)->body)) out.insert(it.key(), it->ranges);
+  }
+  return out;
 }
 
 void NoteStore::updateContent(const QString &id, const QString &body, const QList<FormatSpan> &formats,
@@ -46,9 +118,9 @@ void NoteStore::updateContent(const QString &id, const QString &body, const QLis
   const Note note = m_notes[index];
   if (body != note->body) {
     if (range)
-      mergeRange(id, *range);
+      mergeRange(id, *range, note->body, body);
     else
-      m_editRanges.remove(id);
+      forgetEdits(id);
   }
   const QList<FormatSpan> spans = normalizeFormatSpans(formats, body.size());
   const QList<Attachment> placed = attachmentOffsets(attachments.value_or(note->attachments), body);
@@ -94,9 +166,9 @@ void NoteStore::clearPlaceholderBody(const QString &id) {
   if (index < 0) return;
   const Note note = m_notes[index];
   if (note->body != kPlaceholderBody || !note.isBlank()) return;
-  mergeRange(id, EditRange{0, kPlaceholderBody.size(), 0});
-  replaceAt(index, note.copyWith({.body = QString(), .formats = QList<FormatSpan>(), .updatedAt = changeTime(note)}),
-            true);
+  const QString body;
+  mergeRange(id, EditRange{0, kPlaceholderBody.size(), 0}, note->body, body);
+  replaceAt(index, note.copyWith({.body = body, .formats = QList<FormatSpan>(), .updatedAt = changeTime(note)}), true);
 }
 
 void NoteStore::restorePlaceholderBody(const QString &id) {
@@ -104,12 +176,9 @@ void NoteStore::restorePlaceholderBody(const QString &id) {
   if (index < 0) return;
   const Note note = m_notes[index];
   if (note->body == kPlaceholderBody || !note.isBlank()) return;
-  mergeRange(id, EditRange{0, note->body.size(), kPlaceholderBody.size()});
-  replaceAt(
-      index,
-      note.copyWith(
-          {.body = kPlaceholderBody.toString(), .formats = QList<FormatSpan>(), .updatedAt = changeTime(note)}),
-      true);
+  const QString body = kPlaceholderBody.toString();
+  mergeRange(id, EditRange{0, note->body.size(), body.size()}, note->body, body);
+  replaceAt(index, note.copyWith({.body = body, .formats = QList<FormatSpan>(), .updatedAt = changeTime(note)}), true);
 }
 
 bool NoteStore::updateAttachment(const QString &id, const QString &hash,
@@ -137,6 +206,7 @@ bool NoteStore::updateAttachment(const QString &id, const QString &hash,
 
 void NoteStore::replaceAt(qsizetype index, const Note &note, bool moveToFront) {
   const Note before = m_notes[index];
+  followEdit(before, note);
   if (moveToFront) {
     m_notes.removeAt(index);
     m_notes.prepend(note);

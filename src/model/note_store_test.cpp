@@ -215,9 +215,9 @@ TEST_F(NoteStoreTest, UpdateContentMergesRangesNormalisesAndMovesToFront) {
   s.updateContent(a->id, u"01abc23456789"_s,
                   {{0, 2, NoteFormat::bold}, {2, 40, NoteFormat::bold}, {1, 1, NoteFormat::italic}}, std::nullopt,
                   EditRange{2, 2, 5}, true);
-  s.updateContent(a->id, u"01abc2345689"_s, {}, std::nullopt, EditRange{9, 10, 10}, true);
+  s.updateContent(a->id, u"01abc2345689"_s, {}, std::nullopt, EditRange{10, 11, 10}, true);
   // Two places apart stay two ranges.
-  EXPECT_EQ(s.editRanges().value(a->id), (EditRanges{{2, 2, 5}, {9, 10, 10}}));
+  EXPECT_EQ(s.editRanges().value(a->id), (EditRanges{{2, 2, 5}, {10, 11, 10}}));
   EXPECT_EQ(s.notes().first()->id, a->id);
   EXPECT_EQ(s.notes().first()->updatedAt, clock.now());
 

@@ -6,11 +6,17 @@
 #include "store/json_file_store.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
+#include "tasks/task_store.h"
 #include "testing/wait_for.h"
 
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -100,10 +106,12 @@ protected:
     TaskTrackerOptions options;
     options.docFolder = dir.path() + u"/tuvo-docs"_s;
     options.randomBytes = [](qsizetype n) { return QByteArray(n, 'r'); };
+    adjust(options);
     tracker = std::make_unique<TaskTracker>(*notes, *syncState, *file, options);
     waitFor(notes->load());
     waitFor(tracker->ready());
   }
+  virtual void adjust(TaskTrackerOptions &options) { (void)options; }
   [[nodiscard]] QString bodyOf(const QString &id) const { return (*notes->findNote(id))->body; }
   // Types as the editor does, with the place of the edit.
   void type(const QString &id, const Edit &e) {
@@ -112,6 +120,12 @@ protected:
     notes->updateContentFromEditor(id, body, {}, std::nullopt, range);
   }
   [[nodiscard]] bool hasDoc(const QString &id) const { return tracker->docs()->cached(id) != nullptr; }
+  // The passes after a change done, a long note's whole read on a worker among them.
+  void settle() {
+    settleEvents();
+    waitUntil([&] { return tracker->firstReadsRunning() == 0; });
+    settleEvents();
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<JsonFileStore> file;
@@ -126,20 +140,20 @@ TEST_F(TaskScanEditsTest, ASaveReadsOnlyTheEditedLinesOfANoteWithoutTasks) {
   lines.reserve(kLines);
   for (int i = 0; i < kLines; ++i) lines.append(u"line %1 - [ ] not a box"_s.arg(i));
   const Note note = notes->createNote(lines.join(u'\n'));
-  settleEvents();
+  settle();
   ASSERT_FALSE(hasDoc(note->id));
 
   const qsizetype middle = bodyOf(note->id).indexOf(u"line 100000 ");
   for (int key = 0; key < 5; ++key) {
     const qint64 before = tracker->linesCheckedForTasks();
     type(note->id, {middle + key, 0, u"x"_s});
-    settleEvents();
+    settle();
     EXPECT_LE(tracker->linesCheckedForTasks() - before, 2) << "key " << key;
   }
   // A pasted run of lines is read with the lines around it.
   const qint64 beforePaste = tracker->linesCheckedForTasks();
   type(note->id, {middle, 0, u"a\nb\nc\n"_s});
-  settleEvents();
+  settle();
   EXPECT_LE(tracker->linesCheckedForTasks() - beforePaste, 5);
   EXPECT_FALSE(hasDoc(note->id));
 
@@ -148,12 +162,12 @@ TEST_F(TaskScanEditsTest, ASaveReadsOnlyTheEditedLinesOfANoteWithoutTasks) {
   QString body = bodyOf(note->id);
   body.append(u"\nend"_s);
   notes->updateContentFromEditor(note->id, body, {});
-  settleEvents();
+  settle();
   EXPECT_GE(tracker->linesCheckedForTasks() - beforeWhole, kLines);
 
   // A box typed at the start of a middle line still makes the tasks.
   type(note->id, {middle, 0, u"- [ ] "_s});
-  settleEvents();
+  settle();
   EXPECT_TRUE(hasDoc(note->id));
   EXPECT_EQ(tracker->store().size(), 1);
 }
@@ -180,6 +194,124 @@ TEST_F(TaskScanEditsTest, TasksAppearExactlyWhenAWholeParseFindsThem) {
       ASSERT_EQ(hasDoc(note->id), !parseChecklistLines(bodyOf(note->id)).isEmpty()) << bodyOf(note->id).toStdString();
     }
   }
+}
+
+// A box made where the tracker was not told of it, keeping the text's size, then a key typed
+// elsewhere: the places of that key alone would say the note still has no task.
+TEST_F(TaskScanEditsTest, ABoxMadeOutOfTheTrackersSightIsFoundAfterAKeyElsewhere) {
+  const struct {
+    const char *name;
+    std::function<void(const QString &id)> makeBox;
+  } cases[] = {
+      {"typed, and its places taken by another",
+       [&](const QString &id) {
+         type(id, {6, 1, u"-"_s});
+         (void)notes->takeEditRanges(*notes->findNote(id));
+       }},
+      {"a version from another device",
+       [&](const QString &id) {
+         const Note note = *notes->findNote(id);
+         notes->putRemote(note.copyWith({.body = QString(note->body).replace(6, 1, u"-"_s),
+                                         .updatedAt = note->updatedAt + std::chrono::minutes(1)}));
+       }},
+      {"an edit without its place",
+       [&](const QString &id) { notes->updateContentFromEditor(id, QString(bodyOf(id)).replace(6, 1, u"-"_s), {}); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Note note = notes->createNote(u"plain\nx [ ] call the plumber\nmore words"_s);
+    settleEvents();
+    ASSERT_FALSE(hasDoc(note->id));
+    c.makeBox(note->id);
+    type(note->id, {0, 0, u"z"_s});
+    settleEvents();
+    EXPECT_TRUE(hasDoc(note->id));
+    EXPECT_EQ(tracker->store().noteEntryRefs(note->id).size(), 1);
+  }
+}
+
+// The tracker with one worker of its own, which a test can hold.
+class TaskFirstReadTest : public TaskScanEditsTest {
+protected:
+  void adjust(TaskTrackerOptions &options) override {
+    workers.setMaxThreadCount(1);
+    options.workers = &workers;
+  }
+  void TearDown() override {
+    held.release(8);
+    workers.waitForDone();
+  }
+  // The one worker waits until `held` is released: a read on it waits too.
+  void holdTheWorker() {
+    workers.start([this] { held.acquire(); });
+  }
+  // The open tasks' words, as the store holds them and as a whole parse of the body finds them.
+  [[nodiscard]] QStringList storedWords(const QString &noteId) const {
+    QStringList out;
+    for (const TaskEntry *entry : tracker->store().noteEntryRefs(noteId)) out.append(entry->words.v);
+    out.sort();
+    return out;
+  }
+  [[nodiscard]] static QStringList parsedWords(const QString &body) {
+    QStringList out;
+    for (const ChecklistLine &line : parseChecklistLines(body)) {
+      if (line.checked) continue;
+      out.append(hashTaskText(QStringView(body).sliced(line.textStart, line.lineEnd - line.textStart)));
+    }
+    out.sort();
+    return out;
+  }
+
+  QThreadPool workers;
+  QSemaphore held;
+};
+
+TEST_F(TaskFirstReadTest, ALongNewNoteIsReadOnAWorkerAndGivesTheTasksOfAWholeParse) {
+  QStringList lines;
+  for (int i = 0; i < 20000; ++i) lines.append(u"line %1 - [ ] not a box"_s.arg(i));
+  lines[7000] = u"- [ ] call the plumber"_s;
+  lines[12000] = u"- [x] pay the rent"_s;
+  lines[19000] = u"* [ ] buy paint"_s;
+  const QString body = lines.join(u'\n');
+  ASSERT_GE(body.size(), TaskTracker::kFirstReadOnWorkerChars);
+
+  holdTheWorker();
+  const Note note = notes->createNote(body);
+  tracker->scanNotes();
+  settleEvents();
+  // The scan came back with the read still waiting for the worker.
+  EXPECT_EQ(tracker->firstReadsRunning(), 1);
+  EXPECT_FALSE(hasDoc(note->id));
+  EXPECT_TRUE(storedWords(note->id).isEmpty());
+  // A task typed meanwhile is found from its line alone once the read is in.
+  const qsizetype end = bodyOf(note->id).size();
+  type(note->id, {end, 0, u"\n- [ ] fix the door"_s});
+  settleEvents();
+  EXPECT_EQ(tracker->firstReadsRunning(), 1) << "a second read began";
+
+  QSignalSpy told(tracker.get(), &Observable::changed);
+  const qint64 linesBefore = tracker->linesCheckedForTasks();
+  held.release();
+  waitUntil([&] { return storedWords(note->id).size() == 3; });
+  settleEvents();
+  EXPECT_EQ(tracker->firstReadsRunning(), 0);
+  EXPECT_EQ(tracker->firstReadsOnWorkers(), 1);
+  EXPECT_TRUE(hasDoc(note->id));
+  EXPECT_EQ(storedWords(note->id), parsedWords(bodyOf(note->id)));
+  EXPECT_EQ(storedWords(note->id), parsedWords(u"- [ ] buy paint\n- [ ] call the plumber\n- [ ] fix the door"_s));
+  // The read itself, and the one line typed after it: the body is not read whole again.
+  EXPECT_LE(tracker->linesCheckedForTasks() - linesBefore, 20001 + 3);
+  // Told when the read was taken in, and once more for the typed task.
+  EXPECT_LE(told.count(), 2);
+  EXPECT_GE(told.count(), 1);
+
+  // A long note without tasks is read on the worker too, and stays without a document.
+  lines[7000] = lines[12000] = lines[19000] = u"plain words"_s;
+  const Note plain = notes->createNote(lines.join(u'\n'));
+  settle();
+  EXPECT_EQ(tracker->firstReadsOnWorkers(), 2);
+  EXPECT_FALSE(hasDoc(plain->id));
+  EXPECT_TRUE(storedWords(plain->id).isEmpty());
 }
 
 }  // namespace

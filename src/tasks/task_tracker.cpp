@@ -11,6 +11,8 @@
 #include "sync/store/sync_state.h"
 
 #include <QCoroFuture>
+#include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -190,6 +192,7 @@ void TaskTracker::scanNotes() {
   for (const QString &id : std::as_const(gone)) {
     if (m_lastScan.contains(id)) continue;
     m_withoutTasks.remove(id);
+    m_editMarks.remove(id);
     m_store.removeNoteTasks(id);
     const DocRecord *record = m_docs->cached(id);
     // A record the server has seen stays for the sync engine to finish with.
@@ -218,8 +221,11 @@ bool TaskTracker::scanNote(const Note &note) {
     const auto known = m_withoutTasks.constFind(note->id);
     // This pass has looked already.
     if (known != m_withoutTasks.cend() && known->isSameObject(note)) return false;
+    // Its places since the read began are left for the pass after it.
+    if (m_firstReads.contains(note->id)) return false;
     std::optional<bool> without = stillWithoutTasks(note);
     if (!without) {
+      if (readOnWorker(note)) return false;
       without = parseChecklistLines(note->body).isEmpty();
       m_linesCheckedForTasks += note->body.count(u'\n') + 1;
       rememberWithoutTasks(note, *without);
@@ -231,7 +237,7 @@ bool TaskTracker::scanNote(const Note &note) {
   }
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
   const json::Array ops =
-      record->document().update(docFieldsOf(note), changedPlaces(m_notes.takeEditRanges(note->id)), clock.now().toMillis());
+      record->document().update(docFieldsOf(note), changedPlaces(m_notes.takeEditRanges(note)), clock.now().toMillis());
   if (ops.isEmpty()) return false;
   record->offline = true;
   m_docs->markDirty(note->id);
@@ -242,10 +248,11 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
                                const std::unordered_map<QString, Note> &toScan) {
   std::vector<NewNoteDoc> &jobs = fresh.jobs;
   for (const auto &[created, id] : order) {
-    if (m_docs->cached(id)) continue;
+    if (m_docs->cached(id) || m_firstReads.contains(id)) continue;
     const Note &note = toScan.at(id);
     // Known from the lines the edits touched; otherwise the whole body is read on the workers.
     if (stillWithoutTasks(note).value_or(false)) continue;
+    if (readOnWorker(note)) continue;
     jobs.emplace_back(note);
   }
   if (jobs.empty()) return;
@@ -261,19 +268,7 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
   const qint64 now = clock.now().toMillis();
   // Held by value: the second half is still built after this returns.
   const auto build = [replica = m_docs->replicaId(), key = m_localKey, now](NewNoteDoc &job) {
-    const QString &noteId = job.note->id;
-    job.linesRead = job.note->body.count(u'\n') + 1;
-    // Notes without tasks never get a document.
-    if (parseChecklistLines(job.note->body).isEmpty()) return;
-    job.hasTasks = true;
-    NoteDoc doc(replica);
-    // An empty document takes the whole text whatever the last edit was.
-    job.changed = !doc.update(docFieldsOf(job.note), std::nullopt, now).isEmpty();
-    job.tasks = TaskStore::prepareTaskLines(
-        noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
-    job.snapshot = doc.toSnapshotText();
-    // Its writer's room is held as long as the record stays frozen: thousands of records.
-    job.snapshot.squeeze();
+    buildNewDoc(job, replica, key, now);
   };
   const auto expected = [&jobs](std::size_t first, std::size_t last) {
     qsizetype n = 0;
@@ -300,6 +295,69 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
   fresh.built = half;
   fresh.expectedEntries = expected(0, half) * qsizetype(jobs.size()) / qsizetype(half);
   fresh.building = QtConcurrent::map(jobs.begin() + qsizetype(half), jobs.end(), build);
+}
+
+void TaskTracker::buildNewDoc(NewNoteDoc &job, const QString &replica, const QByteArray &key, qint64 now) {
+  const QString &noteId = job.note->id;
+  job.linesRead = job.note->body.count(u'\n') + 1;
+  // Notes without tasks never get a document.
+  if (parseChecklistLines(job.note->body).isEmpty()) return;
+  job.hasTasks = true;
+  NoteDoc doc(replica);
+  // An empty document takes the whole text whatever the last edit was.
+  job.changed = !doc.update(docFieldsOf(job.note), std::nullopt, now).isEmpty();
+  job.tasks = TaskStore::prepareTaskLines(
+      noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
+  job.snapshot = doc.toSnapshotText();
+  // Its writer's room is held as long as the record stays frozen: thousands of records.
+  job.snapshot.squeeze();
+}
+
+bool TaskTracker::readOnWorker(const Note &note) {
+  if (note->body.size() < kFirstReadOnWorkerChars) return false;
+  auto job = std::make_shared<NewNoteDoc>(note);
+  m_firstReads.insert_or_assign(note->id, job);
+  const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
+  QThreadPool *pool = m_options.workers ? m_options.workers : QThreadPool::globalInstance();
+  // A child: gone with the tracker, and then nothing is taken in.
+  auto *watcher = new QFutureWatcher<void>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+    watcher->deleteLater();
+    finishReadOnWorker(*job);
+  });
+  watcher->setFuture(QtConcurrent::run(pool, [job, replica = m_docs->replicaId(), key = m_localKey,
+                                              now = clock.now().toMillis()] { buildNewDoc(*job, replica, key, now); }));
+  return true;
+}
+
+void TaskTracker::finishReadOnWorker(NewNoteDoc &job) {
+  const QString id = job.note->id;
+  m_firstReads.erase(id);
+  if (m_disposed) return;
+  const std::optional<Note> current = m_notes.findNote(id);
+  if (!current) return;
+  // Another took the note meanwhile: the next pass brings its document up to date.
+  if (m_docs->cached(id)) {
+    m_lastScan.remove(id);
+    scheduleScan();
+    return;
+  }
+  ++m_firstReadsOnWorkers;
+  const bool adopted = adoptNewDoc(job);
+  TaskStore::NoteUpdates updates;
+  updates.notes.emplace_back(job.note->createdAt.toMillis(), id);
+  updates.update = [&job](const QString &) { return job.changed; };
+  updates.preparedEntries = adopted ? qsizetype(job.tasks.open.size()) : 0;
+  updates.prepared = [&job](const QString &) -> PreparedTaskLines * { return job.hasTasks ? &job.tasks : nullptr; };
+  m_store.reconcile(
+      *m_docs, [this](const QString &noteId, const QString &anchor) { return localTaskId(noteId, anchor); },
+      [this](const QString &noteId) { return m_lastScan.contains(noteId); }, updates);
+  if (adopted) (void)m_docs->flush();
+  // Edited while it was read: the pass after takes the places since, from the text read.
+  if (!current->isSameObject(job.note)) {
+    m_lastScan.remove(id);
+    scheduleScan();
+  }
 }
 
 TaskTracker::NewNoteDoc *TaskTracker::newDoc(NewDocs &fresh, const QString &noteId) {
@@ -337,7 +395,6 @@ bool TaskTracker::adoptNewDoc(NewNoteDoc &job) {
     job.hasTasks = job.changed = false;
     return false;
   }
-  (void)m_notes.takeEditRanges(note->id);
   // Left frozen: its text is all the pass needs, and a live document is thawed on demand.
   record->setDocument(nullptr);
   record->snapshotText = std::move(job.snapshot);
@@ -366,8 +423,9 @@ bool describesEdit(const EditRanges &ranges, qsizetype oldSize, qsizetype newSiz
 }  // namespace
 
 std::optional<bool> TaskTracker::stillWithoutTasks(const Note &note) {
-  // Taken whatever the answer, so that the next edits are described from this text on.
-  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note->id);
+  // Taken whatever the answer, so that the next edits are described from this text on; places
+  // that count from another's take say nothing of the text last looked at.
+  const std::optional<EditRanges> ranges = m_notes.takeEditRanges(note, &m_editMarks[note->id]);
   const auto known = m_withoutTasks.constFind(note->id);
   if (known == m_withoutTasks.cend()) return std::nullopt;
   const QString &before = (*known)->body;

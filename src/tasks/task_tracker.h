@@ -13,6 +13,8 @@
 
 #include <QCoroTask>
 
+class QThreadPool;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,8 @@ struct TaskTrackerOptions {
   // Secure random bytes; tests pass a fixed source.
   std::function<QByteArray(qsizetype)> randomBytes;
   const Clock *clock = nullptr;  // the system clock when null
+  // Where a long note is read whole the first time; the global pool when null.
+  QThreadPool *workers = nullptr;
 };
 
 // Keeps the task store in step with the checklist lines of every note. Each note with
@@ -46,6 +50,9 @@ public:
   using SyncHook = std::function<QCoro::Task<void>()>;
 
   static constexpr QStringView kLocalKey = u"tasks.local.v1";
+  // A note this long is read whole for checklist lines on a worker, as the editor's first whole
+  // parse of it is: on the interface thread it would hold the window.
+  static constexpr qsizetype kFirstReadOnWorkerChars = 256 * 1024;
 
   TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options = {},
               QObject *parent = nullptr);
@@ -79,6 +86,9 @@ public:
   [[nodiscard]] int scanCount() const { return m_scanCount; }
   // Lines read so far to learn whether notes without a document have gained checklist lines.
   [[nodiscard]] qint64 linesCheckedForTasks() const { return m_linesCheckedForTasks; }
+  // Long notes read whole on a worker and taken in, and those still being read.
+  [[nodiscard]] int firstReadsOnWorkers() const { return m_firstReadsOnWorkers; }
+  [[nodiscard]] qsizetype firstReadsRunning() const { return qsizetype(m_firstReads.size()); }
   // The note that serves only as the tasks note (the oldest live note titled "Tasks" that
   // holds nothing but tasks), or empty.
   [[nodiscard]] QString tasksNoteId() const;
@@ -90,6 +100,12 @@ private:
   // with many, the second half is still being built on return.
   void startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint64, QString>> &order,
                     const std::unordered_map<QString, Note> &toScan);
+  // Reads the note's body and builds its document when it has checklist lines; any thread.
+  static void buildNewDoc(NewNoteDoc &job, const QString &replica, const QByteArray &key, qint64 now);
+  // A long note without a document read whole on a worker; its places since are kept for
+  // the pass after. Whether the note is read there (long enough).
+  bool readOnWorker(const Note &note);
+  void finishReadOnWorker(NewNoteDoc &job);
   // The note's new document, waiting for the rest to be built when it is among them.
   NewNoteDoc *newDoc(NewDocs &fresh, const QString &noteId);
   void finishNewDocs(NewDocs &fresh);
@@ -117,7 +133,12 @@ private:
   QHash<QString, Note> m_lastScan;
   // Notes without a document as they were when found without checklist lines.
   QHash<QString, Note> m_withoutTasks;
+  // The note store's mark of this tracker's last take of each note's edit places.
+  QHash<QString, quint64> m_editMarks;
   qint64 m_linesCheckedForTasks = 0;
+  // The long notes being read on a worker, by id.
+  std::unordered_map<QString, std::shared_ptr<NewNoteDoc>> m_firstReads;
+  int m_firstReadsOnWorkers = 0;
   bool m_firstPass = true;
   bool m_scanScheduled = false;
   int m_scanCount = 0;

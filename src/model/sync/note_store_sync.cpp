@@ -89,6 +89,8 @@ void NoteStore::putRemote(const Note &note) {
   qsizetype at = 0;
   while (at < m_notes.size() && m_notes[at]->updatedAt > note->updatedAt) ++at;
   m_notes.insert(at, note);
+  // The text the note's document holds: the edits after it are described from it on.
+  startEdits(note);
   if (droppable) m_tombstones.removeIf([&](const NoteTombstone &t) { return keyOf(t) == key; });
   if (!note->spaceId) recordWritingDays(writingDaysOf(note));
   save();
@@ -190,11 +192,15 @@ void NoteStore::mergeNotes(const QList<Note> &given) {
     const auto it = byId.constFind(current->id);
     if (it == byId.cend()) continue;
     const Note &incoming = notes[*it];
+    const Note before = current;
     current = (!incoming->drawing && current->drawing) ? incoming.copyWith({.drawing = current->drawing}) : incoming;
+    followEdit(before, current);
     placed.insert(current->id);
   }
   for (const Note &n : notes) {
-    if (!placed.contains(n->id)) m_notes.append(n);
+    if (placed.contains(n->id)) continue;
+    forgetEdits(n->id);
+    m_notes.append(n);
   }
   sortNewestFirst();
   save();

@@ -39,7 +39,7 @@ QString SyncEngine::newOutboxId() {
 }
 
 json::Array SyncEngine::updateDocument(DocRecord &record, const Note &note) {
-  return record.document().update(docFieldsOf(note), changedPlaces(m_options.notes->takeEditRanges(note->id)),
+  return record.document().update(docFieldsOf(note), changedPlaces(m_options.notes->takeEditRanges(note)),
                                   m_scheduler.clock().now().toMillis());
 }
 
