@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <functional>
@@ -312,6 +315,60 @@ TEST_F(TaskFirstReadTest, ALongNewNoteIsReadOnAWorkerAndGivesTheTasksOfAWholePar
   EXPECT_EQ(tracker->firstReadsOnWorkers(), 2);
   EXPECT_FALSE(hasDoc(plain->id));
   EXPECT_TRUE(storedWords(plain->id).isEmpty());
+}
+
+// A long read is given up once of no use: the tracker's destruction waits for one step of it,
+// far less than the whole read takes, and nothing of it runs on after the tracker.
+TEST_F(TaskFirstReadTest, AReadOfNoUseGivesUpWithinOneStep) {
+  QString body;
+  body.reserve(13'000'000);
+  for (int i = 0; i < 300'000; ++i) body += u"Groceries for the week and the weekend\n"_s;
+  const auto longNote = [&](const QString &task) { return notes->createNote(body + task); };
+  const auto readStarted = [&] {
+    ASSERT_EQ(tracker->firstReadsRunning(), 1);
+    waitUntil([&] { return workers.activeThreadCount() == 1; });
+  };
+
+  // The whole read alone.
+  const Note first = longNote(u"- [ ] call the plumber"_s);
+  QElapsedTimer whole;
+  whole.start();
+  tracker->scanNotes();
+  ASSERT_EQ(tracker->firstReadsRunning(), 1);
+  settle();
+  const qint64 wholeMs = whole.elapsed();
+  ASSERT_TRUE(hasDoc(first->id));
+  ASSERT_EQ(tracker->firstReadsOnWorkers(), 1);
+
+  // A note deleted while it is read.
+  const Note deleted = longNote(u"- [ ] paint the fence"_s);
+  tracker->scanNotes();
+  readStarted();
+  QThread::msleep(std::max<qint64>(1, wholeMs / 5));
+  QElapsedTimer stopped;
+  stopped.start();
+  notes->deleteForever(deleted->id);
+  settleEvents();
+  waitUntil([&] { return tracker->firstReadsRunning() == 0 && workers.activeThreadCount() == 0; });
+  const qint64 stoppedMs = stopped.elapsed();
+  EXPECT_LT(stoppedMs * 3, wholeMs) << "the read of a deleted note went on for " << stoppedMs << " ms of " << wholeMs;
+  EXPECT_FALSE(hasDoc(deleted->id));
+  EXPECT_EQ(tracker->firstReadsOnWorkers(), 1);
+
+  // The tracker destroyed while a read runs.
+  (void)longNote(u"- [ ] fix the door"_s);
+  tracker->scanNotes();
+  readStarted();
+  QThread::msleep(std::max<qint64>(1, wholeMs / 5));
+  QElapsedTimer gone;
+  gone.start();
+  tracker.reset();
+  const qint64 goneMs = gone.elapsed();
+  EXPECT_EQ(workers.activeThreadCount(), 0) << "a read runs on after the tracker";
+  EXPECT_LT(goneMs * 3, wholeMs) << "the tracker waited " << goneMs << " ms for a read of " << wholeMs << " ms";
+  // What the worker held goes with it: the stores it read from go first.
+  notes.reset();
+  workers.waitForDone();
 }
 
 }  // namespace

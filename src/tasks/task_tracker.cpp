@@ -48,6 +48,14 @@ struct TaskTracker::NewDocs {
   qsizetype expectedEntries = 0;
 };
 
+// A long note's first whole read on a worker, shared with it.
+struct TaskTracker::FirstRead {
+  explicit FirstRead(Note n) : job(std::move(n)) {}
+  NewNoteDoc job;
+  std::atomic_bool stop = false;  // the read is of no use any more
+  QFuture<void> running;
+};
+
 TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &settings, TaskTrackerOptions options,
                          QObject *parent)
     : Observable(parent),
@@ -63,7 +71,12 @@ TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &
   connect(&m_notes, &Observable::changed, this, [this] { m_tasksNote.reset(); });
 }
 
-TaskTracker::~TaskTracker() = default;
+TaskTracker::~TaskTracker() {
+  // A read still running gives up at its next step, and one that has not begun is run here and
+  // gives up at once: neither holds up the quit, nor runs on after the tracker.
+  for (const auto &entry : m_firstReads) entry.second->stop.store(true, std::memory_order_relaxed);
+  for (const auto &entry : m_firstReads) entry.second->running.waitForFinished();
+}
 
 QFuture<void> TaskTracker::ready() {
   if (!m_ready) {
@@ -191,6 +204,7 @@ void TaskTracker::scanNotes() {
   }
   for (const QString &id : std::as_const(gone)) {
     if (m_lastScan.contains(id)) continue;
+    stopFirstRead(id);
     m_withoutTasks.remove(id);
     m_editMarks.remove(id);
     m_store.removeNoteTasks(id);
@@ -268,7 +282,7 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
   const qint64 now = clock.now().toMillis();
   // Held by value: the second half is still built after this returns.
   const auto build = [replica = m_docs->replicaId(), key = m_localKey, now](NewNoteDoc &job) {
-    buildNewDoc(job, replica, key, now);
+    (void)buildNewDoc(job, replica, key, now);
   };
   const auto expected = [&jobs](std::size_t first, std::size_t last) {
     qsizetype n = 0;
@@ -297,45 +311,106 @@ void TaskTracker::startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint6
   fresh.building = QtConcurrent::map(jobs.begin() + qsizetype(half), jobs.end(), build);
 }
 
-void TaskTracker::buildNewDoc(NewNoteDoc &job, const QString &replica, const QByteArray &key, qint64 now) {
+namespace {
+
+// A stopped first read gives up within this many units of the body (a few thousand lines).
+constexpr qsizetype kFirstReadSlice = 128 * 1024;
+
+// Whether the body has a checklist line, read a slice of whole lines at a time (a few thousand
+// lines); none once `stop` is set.
+std::optional<bool> hasChecklistLineUnless(const std::atomic_bool *stop, QStringView body) {
+  if (!stop) return !parseChecklistLines(body).isEmpty();
+  for (qsizetype from = 0;;) {
+    if (stop->load(std::memory_order_relaxed)) return std::nullopt;
+    const qsizetype lineBreak = body.indexOf(u'\n', std::min(from + kFirstReadSlice, body.size()));
+    const qsizetype to = lineBreak < 0 ? body.size() : lineBreak;
+    if (!parseChecklistLines(body.sliced(from, to - from)).isEmpty()) return true;
+    if (lineBreak < 0) return false;
+    from = lineBreak + 1;
+  }
+}
+
+}  // namespace
+
+bool TaskTracker::buildNewDoc(NewNoteDoc &job, const QString &replica, const QByteArray &key, qint64 now,
+                              const std::atomic_bool *stop) {
+  const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
   const QString &noteId = job.note->id;
   job.linesRead = job.note->body.count(u'\n') + 1;
+  const std::optional<bool> hasTasks = hasChecklistLineUnless(stop, job.note->body);
+  if (!hasTasks) return false;
   // Notes without tasks never get a document.
-  if (parseChecklistLines(job.note->body).isEmpty()) return;
+  if (!*hasTasks) return true;
   job.hasTasks = true;
+  if (stopped()) return false;
   NoteDoc doc(replica);
-  // An empty document takes the whole text whatever the last edit was.
-  job.changed = !doc.update(docFieldsOf(job.note), std::nullopt, now).isEmpty();
+  const NoteDocFields fields = docFieldsOf(job.note);
+  // An empty document takes the whole text whatever the last edit was; a read that can be
+  // stopped puts it in a slice of whole lines at a time. Its operations are never sent: the
+  // record's snapshot holds the text.
+  bool inserted = false;
+  if (stop) {
+    DocOpList made;
+    const QStringView text = fields.text;
+    for (qsizetype from = 0; from < text.size();) {
+      if (stopped()) return false;
+      const qsizetype lineBreak = text.indexOf(u'\n', std::min(from + kFirstReadSlice, text.size()));
+      const qsizetype to = lineBreak < 0 ? text.size() : lineBreak + 1;
+      doc.localReplace(from, 0, text.sliced(from, to - from), made);
+      made.clear();
+      inserted = true;
+      from = to;
+    }
+  }
+  job.changed = !doc.update(fields, std::nullopt, now).isEmpty() || inserted;
+  if (stopped()) return false;
   job.tasks = TaskStore::prepareTaskLines(
       noteId, doc, [&key, &noteId](const QString &anchor) { return localTaskIdWith(key, noteId, anchor); }, now);
+  if (stopped()) return false;
   job.snapshot = doc.toSnapshotText();
   // Its writer's room is held as long as the record stays frozen: thousands of records.
   job.snapshot.squeeze();
+  return true;
 }
 
 bool TaskTracker::readOnWorker(const Note &note) {
   if (note->body.size() < kFirstReadOnWorkerChars) return false;
-  auto job = std::make_shared<NewNoteDoc>(note);
-  m_firstReads.insert_or_assign(note->id, job);
+  auto read = std::make_shared<FirstRead>(note);
+  m_firstReads.insert_or_assign(note->id, read);
   const Clock &clock = m_options.clock ? *m_options.clock : SystemClock::instance();
   QThreadPool *pool = m_options.workers ? m_options.workers : QThreadPool::globalInstance();
   // A child: gone with the tracker, and then nothing is taken in.
   auto *watcher = new QFutureWatcher<void>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
     watcher->deleteLater();
-    finishReadOnWorker(*job);
+    finishReadOnWorker(*read);
   });
-  watcher->setFuture(QtConcurrent::run(pool, [job, replica = m_docs->replicaId(), key = m_localKey,
-                                              now = clock.now().toMillis()] { buildNewDoc(*job, replica, key, now); }));
+  read->running = QtConcurrent::run(pool, [read, replica = m_docs->replicaId(), key = m_localKey,
+                                           now = clock.now().toMillis()] {
+    (void)buildNewDoc(read->job, replica, key, now, &read->stop);
+  });
+  watcher->setFuture(read->running);
   return true;
 }
 
-void TaskTracker::finishReadOnWorker(NewNoteDoc &job) {
+void TaskTracker::stopFirstRead(const QString &noteId) {
+  const auto it = m_firstReads.find(noteId);
+  if (it != m_firstReads.end()) it->second->stop.store(true, std::memory_order_relaxed);
+}
+
+void TaskTracker::finishReadOnWorker(FirstRead &read) {
+  NewNoteDoc &job = read.job;
   const QString id = job.note->id;
   m_firstReads.erase(id);
   if (m_disposed) return;
   const std::optional<Note> current = m_notes.findNote(id);
   if (!current) return;
+  // Given up half done: the next pass reads the note again if it is back.
+  if (read.stop.load(std::memory_order_relaxed)) {
+    m_lastScan.remove(id);
+    scheduleScan();
+    return;
+  }
   // Another took the note meanwhile: the next pass brings its document up to date.
   if (m_docs->cached(id)) {
     m_lastScan.remove(id);
@@ -467,6 +542,8 @@ bool touchesChecklistLine(QStringView body, const EditRanges &ranges, qint64 *li
 void TaskTracker::dispose() {
   if (m_disposed) return;
   m_disposed = true;
+  // Nothing is taken in any more.
+  for (const auto &entry : m_firstReads) entry.second->stop.store(true, std::memory_order_relaxed);
   disconnect(&m_notes, nullptr, this, nullptr);
   if (m_docs) (void)m_docs->flush();
 }

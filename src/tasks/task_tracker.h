@@ -15,6 +15,7 @@
 
 class QThreadPool;
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,16 +97,21 @@ public:
 private:
   struct NewNoteDoc;
   struct NewDocs;
+  struct FirstRead;
   // Builds the documents of the notes that have none on every core and makes them records;
   // with many, the second half is still being built on return.
   void startNewDocs(NewDocs &fresh, const std::vector<std::pair<qint64, QString>> &order,
                     const std::unordered_map<QString, Note> &toScan);
   // Reads the note's body and builds its document when it has checklist lines; any thread.
-  static void buildNewDoc(NewNoteDoc &job, const QString &replica, const QByteArray &key, qint64 now);
+  // Whether it was built to the end: it gives up, with the job half done, once `stop` is set.
+  static bool buildNewDoc(NewNoteDoc &job, const QString &replica, const QByteArray &key, qint64 now,
+                          const std::atomic_bool *stop = nullptr);
   // A long note without a document read whole on a worker; its places since are kept for
   // the pass after. Whether the note is read there (long enough).
   bool readOnWorker(const Note &note);
-  void finishReadOnWorker(NewNoteDoc &job);
+  void finishReadOnWorker(FirstRead &read);
+  // The read of the note, if one runs, gives up at its next step.
+  void stopFirstRead(const QString &noteId);
   // The note's new document, waiting for the rest to be built when it is among them.
   NewNoteDoc *newDoc(NewDocs &fresh, const QString &noteId);
   void finishNewDocs(NewDocs &fresh);
@@ -137,7 +143,7 @@ private:
   QHash<QString, quint64> m_editMarks;
   qint64 m_linesCheckedForTasks = 0;
   // The long notes being read on a worker, by id.
-  std::unordered_map<QString, std::shared_ptr<NewNoteDoc>> m_firstReads;
+  std::unordered_map<QString, std::shared_ptr<FirstRead>> m_firstReads;
   int m_firstReadsOnWorkers = 0;
   bool m_firstPass = true;
   bool m_scanScheduled = false;
