@@ -6,23 +6,15 @@
 #include "tasks/task_list_controller.h"
 #include "tasks/task_store.h"
 #include "tasks/task_tracker.h"
+#include "testing/clocks.h"
 #include "ui/home/home_workspace.h"
 
 #include <QElapsedTimer>
-
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-// This thread's own processor time: other threads and processes add nothing to it.
-qint64 threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
 
 class AppBigNoteTasksTest : public InProcessAppTest {};
 
@@ -41,7 +33,7 @@ TEST_F(AppBigNoteTasksTest, AMillionLineNoteWithATaskIsReadOnAWorkerAndItsTaskIs
   const int readsBefore = tracker.firstReadsOnWorkers();
   const qint64 linesBefore = tracker.linesCheckedForTasks();
 
-  const qint64 cpuBefore = threadCpuMs();
+  const qint64 cpuBefore = clockMs(CLOCK_THREAD_CPUTIME_ID);
   const Note note = app->notes().createNote(body);
   home->openNoteById(note->id);
   QElapsedTimer listed;
@@ -49,7 +41,7 @@ TEST_F(AppBigNoteTasksTest, AMillionLineNoteWithATaskIsReadOnAWorkerAndItsTaskIs
   ASSERT_TRUE(runEventsUntil([&] { return !tracker.store().noteEntryRefs(note->id).isEmpty(); }, 120'000))
       << "the note's task never reached the task store";
   RecordProperty("task_listed_ms", int(listed.elapsed()));
-  RecordProperty("window_thread_cpu_ms", int(threadCpuMs() - cpuBefore));
+  RecordProperty("window_thread_cpu_ms", int(clockMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore));
 
   // Its whole read was the workers' once: the lines it read are counted once.
   EXPECT_EQ(tracker.firstReadsOnWorkers(), readsBefore + 1);

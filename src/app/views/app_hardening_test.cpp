@@ -14,6 +14,7 @@
 #include "model/note_store.h"
 #include "testing/app_process.h"
 #include "testing/child_run.h"
+#include "testing/clocks.h"
 #include "testing/other_user.h"
 #include "testing/voice/await_task.h"
 #include "ui/home/home_workspace.h"
@@ -30,7 +31,6 @@
 #include <QThreadPool>
 
 #include <cstdio>
-#include <ctime>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,12 +42,6 @@ using namespace std::chrono_literals;
 
 namespace tuvo {
 namespace {
-
-qint64 monotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 int modeOf(const QString &path) {
   struct stat info {};
@@ -192,7 +186,7 @@ TEST_F(AppPasteLimitsChild, PastesOnce) {
   if (quitNow) {
     // As the application's entry point ends once its window has gone.
     app.reset();
-    std::printf("ending at %lld\n", static_cast<long long>(monotonicMs()));
+    std::printf("ending at %lld\n", static_cast<long long>(clockMs(CLOCK_MONOTONIC)));
     std::fflush(stdout);
     // What the end of the application object does, then what the entry point does after it.
     QThreadPool::globalInstance()->waitForDone();
@@ -245,7 +239,7 @@ TEST(AppPasteQuit, TheEndOfTheProcessDoesNotWaitForAPaste) {
     SCOPED_TRACE(name);
     const testing::ChildRun run = testing::runThisProgram(
         u"AppPasteLimitsChild.*"_s, {{"TUVO_PASTE_CASE", name}, {"TUVO_PASTE_QUIT", "1"}}, 60s, 2 * kPastePeakBound);
-    const qint64 ended = monotonicMs();
+    const qint64 ended = clockMs(CLOCK_MONOTONIC);
     const std::string output = run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << output;
     const QRegularExpressionMatch last = QRegularExpression(u"ending at (\\d+)"_s).match(QString::fromUtf8(run.output));
