@@ -9,13 +9,13 @@
 #include "tasks/task_store.h"
 #include "testing/wait_for.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
 

@@ -385,10 +385,10 @@ bool TaskTracker::readOnWorker(const Note &note) {
     watcher->deleteLater();
     finishReadOnWorker(*read);
   });
-  read->running = QtConcurrent::run(pool, [read, replica = m_docs->replicaId(), key = m_localKey,
-                                           now = clock.now().toMillis()] {
-    (void)buildNewDoc(read->job, replica, key, now, &read->stop);
-  });
+  read->running =
+      QtConcurrent::run(pool, [read, replica = m_docs->replicaId(), key = m_localKey, now = clock.now().toMillis()] {
+        (void)buildNewDoc(read->job, replica, key, now, &read->stop);
+      });
   watcher->setFuture(read->running);
   return true;
 }

@@ -30,10 +30,10 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <cstdio>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include <sys/stat.h>
 
