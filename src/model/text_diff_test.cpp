@@ -87,16 +87,16 @@ TEST(TextDiffTest, LineEditsRebuildTheOtherText) {
     for (qsizetype i = edits.size() - 1; i >= 0; --i) text.replace(edits[i].start, edits[i].end - edits[i].start, edits[i].text);
     return text;
   };
-  const QStringList pieces = {u"a\n"_s, u"b\n"_s, u"\uFFFC\n"_s, u"\uFFFC"_s, u"a"_s, u"\n"_s, u"bb\n"_s, u"x\uFFFC\n"_s};
+  const QStringList fragments = {u"a\n"_s, u"b\n"_s, u"\uFFFC\n"_s, u"\uFFFC"_s, u"a"_s, u"\n"_s, u"bb\n"_s, u"x\uFFFC\n"_s};
   QRandomGenerator random(42);
   const auto text = [&] {
     QString t;
-    for (int n = random.bounded(8); n > 0; --n) t += pieces[random.bounded(int(pieces.size()))];
+    for (int n = random.bounded(8); n > 0; --n) t += fragments[random.bounded(int(fragments.size()))];
     return t;
   };
   for (int i = 0; i < 5000; ++i) {
     const QString base = text();
-    const QString other = random.bounded(4) ? text() : base + pieces[random.bounded(int(pieces.size()))];
+    const QString other = random.bounded(4) ? text() : base + fragments[random.bounded(int(fragments.size()))];
     const std::optional<QList<TextEdit>> edits = TextDiff::lineEditsBetween(base, other);
     ASSERT_TRUE(edits.has_value());
     for (qsizetype e = 1; e < edits->size(); ++e) ASSERT_LT((*edits)[e - 1].end, (*edits)[e].start);
