@@ -84,10 +84,12 @@ TEST(TextDiffTest, MiddlesBeyondTheBoundAreReplacedWhole) {
 // and an attachment character alone on a line that moved is removed and written anew.
 TEST(TextDiffTest, LineEditsRebuildTheOtherText) {
   const auto applied = [](QString text, const QList<TextEdit> &edits) {
-    for (qsizetype i = edits.size() - 1; i >= 0; --i) text.replace(edits[i].start, edits[i].end - edits[i].start, edits[i].text);
+    for (qsizetype i = edits.size() - 1; i >= 0; --i)
+      text.replace(edits[i].start, edits[i].end - edits[i].start, edits[i].text);
     return text;
   };
-  const QStringList fragments = {u"a\n"_s, u"b\n"_s, u"\uFFFC\n"_s, u"\uFFFC"_s, u"a"_s, u"\n"_s, u"bb\n"_s, u"x\uFFFC\n"_s};
+  const QStringList fragments = {u"a\n"_s,  u"b\n"_s, u"\uFFFC\n"_s, u"\uFFFC"_s,
+                                 u"a"_s,    u"\n"_s,  u"bb\n"_s,     u"x\uFFFC\n"_s};
   QRandomGenerator random(42);
   const auto text = [&] {
     QString t;
