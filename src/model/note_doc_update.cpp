@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "core/json/json_read.h"
 #include "core/text/attachment_char.h"
+#include "model/text_diff.h"
 
 #include <QSet>
 
@@ -45,10 +46,27 @@ bool placesFit(QStringView oldText, QStringView newText, const QList<ChangedRang
   return newText.sliced(from) == oldText.sliced(from - shift);
 }
 
+// The places of a change found by comparing the texts whole, line by line where the diff
+// allows: a moved attachment's line is deleted and written anew as the move made it, so that
+// another replica's move of the same line merges with it instead of doubling lines around it.
+QList<ChangedRange> wholeTextPlaces(QStringView oldText, QStringView newText) {
+  const std::optional<QList<TextEdit>> edits = TextDiff::lineEditsBetween(oldText, newText);
+  QList<ChangedRange> places;
+  qsizetype shift = 0;
+  for (const TextEdit &e : edits.value_or(QList<TextEdit>{})) {
+    const qsizetype start = e.start + shift;
+    places.append({start, start + (e.end - e.start), start + e.text.size()});
+    shift += e.text.size() - (e.end - e.start);
+  }
+  if (!edits || !placesFit(oldText, newText, places)) return {changedRange(oldText, newText)};
+  return places;
+}
+
 }  // namespace
 
 json::Array NoteDoc::update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs) {
   if (hint && placesFit(text(), note.text, {*hint})) return update(note, QList<ChangedRange>{*hint}, nowMs);
+  if (!hint) return update(note, QList<ChangedRange>{}, nowMs);
   return update(note, QList<ChangedRange>{changedRange(text(), note.text, hint)}, nowMs);
 }
 
@@ -66,7 +84,7 @@ json::Array NoteDoc::update(const NoteDocFields &note, const QList<ChangedRange>
   for (qsizetype i = drop ? hidden.size() - 1 : -1; i >= 0; --i) localReplace(hidden[i].first, hidden[i].second, {}, edits);
   const QString oldText = text();
   QList<ChangedRange> places = placesIn;
-  if (places.isEmpty() || !placesFit(oldText, note.text, places)) places = {changedRange(oldText, note.text)};
+  if (places.isEmpty() || !placesFit(oldText, note.text, places)) places = wholeTextPlaces(oldText, note.text);
   // Ascending: the text before each place already has its new offsets.
   qsizetype shift = 0;
   for (const ChangedRange &p : places) {

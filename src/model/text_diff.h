@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 namespace tuvo {
@@ -31,6 +32,11 @@ struct TextDiff {
   // Ascending, non-overlapping edits that turn base into other. A changed middle that needs
   // more than kMaxEditDistance steps is one replacement.
   [[nodiscard]] static QList<TextEdit> editsBetween(QStringView base, QStringView other);
+  // Edits as editsBetween gives them, but of whole lines: lines are compared as units, and a
+  // line that is an attachment character alone never matches another, so that a moved
+  // attachment's line is removed and written anew where it went, as the move made it, rather
+  // than the lines it passed being moved around it. None past kMaxEditDistance line steps.
+  [[nodiscard]] static std::optional<QList<TextEdit>> lineEditsBetween(QStringView base, QStringView other);
   // Maps a start offset of one side through its start table.
   [[nodiscard]] qsizetype compute(const std::vector<qint32> &table, qsizetype offset) const;
   // Maps a caret or range end of "ours" through oursEnd.

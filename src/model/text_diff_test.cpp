@@ -2,6 +2,9 @@
 
 #include "testing/test_environment.h"
 
+#include <QRandomGenerator>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace tuvo {
@@ -75,6 +78,36 @@ TEST(TextDiffTest, MiddlesBeyondTheBoundAreReplacedWhole) {
   near[5] = u'Z';
   near[900] = u'Z';
   EXPECT_EQ(TextDiff::editsBetween(base, near).size(), 2);
+}
+
+// Line edits turn the base into the other text exactly, whatever the lines and their breaks,
+// and an attachment character alone on a line that moved is removed and written anew.
+TEST(TextDiffTest, LineEditsRebuildTheOtherText) {
+  const auto applied = [](QString text, const QList<TextEdit> &edits) {
+    for (qsizetype i = edits.size() - 1; i >= 0; --i)
+      text.replace(edits[i].start, edits[i].end - edits[i].start, edits[i].text);
+    return text;
+  };
+  const QStringList fragments = {u"a\n"_s,  u"b\n"_s, u"\uFFFC\n"_s, u"\uFFFC"_s,
+                                 u"a"_s,    u"\n"_s,  u"bb\n"_s,     u"x\uFFFC\n"_s};
+  QRandomGenerator random(42);
+  const auto text = [&] {
+    QString t;
+    for (int n = random.bounded(8); n > 0; --n) t += fragments[random.bounded(int(fragments.size()))];
+    return t;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const QString base = text();
+    const QString other = random.bounded(4) ? text() : base + fragments[random.bounded(int(fragments.size()))];
+    const std::optional<QList<TextEdit>> edits = TextDiff::lineEditsBetween(base, other);
+    ASSERT_TRUE(edits.has_value());
+    for (qsizetype e = 1; e < edits->size(); ++e) ASSERT_LT((*edits)[e - 1].end, (*edits)[e].start);
+    ASSERT_EQ(applied(base, *edits), other) << base.toStdString() << " -> " << other.toStdString();
+  }
+  const QList<TextEdit> moved = *TextDiff::lineEditsBetween(u"R\n\uFFFC\ntwo\nthree\n"_s, u"R\ntwo\n\uFFFC\nthree\n"_s);
+  EXPECT_EQ(moved, (QList<TextEdit>{{2, 4, {}}, {8, 8, u"\uFFFC\n"_s}}));
+  EXPECT_EQ(*TextDiff::lineEditsBetween(u"R\n\uFFFC\ntwo\n"_s, u"R\n\uFFFC\ntwo!\n"_s),
+            (QList<TextEdit>{{4, 8, u"two!\n"_s}}));
 }
 
 }  // namespace
