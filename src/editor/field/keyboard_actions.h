@@ -81,6 +81,10 @@ public:
   // The Linux desktop bindings; none for keys the field does not take.
   [[nodiscard]] static std::optional<EditingOperation> keyOperation(int key, Qt::KeyboardModifiers modifiers);
 
+  // Between keys: readies a long text for the next key at the caret, a bounded step at a
+  // time; true while further steps are wanted.
+  bool readyNextKey();
+
   // The column remembered by up/down movement while it still holds the current selection.
   [[nodiscard]] std::optional<double> verticalColumn() const;
 
@@ -99,6 +103,8 @@ private:
   std::optional<std::pair<EditorSelection, double>> m_verticalColumn;
   // A long text's buffer from an earlier key, for the next key's copy.
   markdown::SpareText m_spareText;
+  // The last key took a character back: the next one most likely does too.
+  bool m_lastKeyDeleted = false;
 };
 
 }  // namespace tuvo

@@ -223,6 +223,80 @@ TEST(EditorTextValue, EditsThroughASpareMatchTheModelAndLeaveHeldTextsAlone) {
   EXPECT_GT(patched, 1500);
 }
 
+// The same with the spare readied between keys, a few characters per step, for a key
+// foreseen at the caret (the one that follows, or another), while other holders keep some
+// texts (the buffer then held: the readied one is written afresh). Each result is what
+// QString::replace gives; a foreseen key writes into the readied buffer without moving it.
+TEST(EditorTextValue, KeysAfterAReadiedSpareMatchTheModel) {
+  std::mt19937 random(7);
+  const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+  SpareText spare;
+  spare.from = 8;
+  QString start;
+  for (int i = 0; i < 30; ++i) start += u"line %1 of text\n"_s.arg(i);
+  EditorTextValue value = EditorTextValue::withCaret(start, 90);
+  QList<std::pair<EditorTextValue, QString>> kept;
+  qsizetype caret = 90;
+  int intoReadied = 0;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    const qsizetype size = value.text.size();
+    if (below(15) == 0) caret = below(size + 1);
+    caret = std::min(caret, size);
+    TextRange range{caret, caret};
+    QString replacement;
+    switch (below(5)) {
+      case 0:
+      case 1:  // backspace
+        range.start = std::max<qsizetype>(caret - 1, 0);
+        break;
+      case 2:  // a selection replaced
+        range.end = std::min(size, caret + below(20));
+        replacement = u"ab\n"_s.left(below(4));
+        break;
+      default:
+        replacement = u"x\u00e9\n"_s.mid(below(3), 1);
+    }
+    // Readied for this key or for another one, to the end or part of the way.
+    const bool foreseen = below(4) != 0;
+    const TextRange readyRange = foreseen ? range : TextRange{below(size + 1), 0};
+    const TextRange ready{readyRange.start, foreseen ? range.end : std::min(size, readyRange.start + below(2))};
+    const qsizetype readyLength = foreseen ? replacement.size() : below(3);
+    bool more = true;
+    for (int k = 0; more && k < int(below(6)); ++k)
+      more = readySpare(spare, value.text, ready, readyLength, 1 + below(size / 2));
+    const QChar *readied = !more ? spare.buffer.constData() : nullptr;
+    QString model = value.text;
+    model.replace(range.start, range.end - range.start, replacement);
+    const EditorTextValue next = value.replaceRange(range, replacement, std::nullopt, spare);
+    ASSERT_EQ(next.text, model);
+    if (foreseen && readied && next.text.constData() == readied) ++intoReadied;
+    if (below(8) == 0) kept.append({next, model});
+    if (kept.size() > 4) kept.removeFirst();
+    for (const auto &[old, text] : kept) ASSERT_EQ(old.text, text);
+    value = next;
+    caret = range.start + replacement.size();
+  }
+  EXPECT_GT(intoReadied, 1000);
+}
+
+// Readying a text that changed while it was written starts again; its copy never shows.
+TEST(EditorTextValue, AReadyingLeftHalfDoneIsNeverTheText) {
+  SpareText spare;
+  spare.from = 8;
+  const QString base = u"0123456789abcdefghij"_s;
+  EditorTextValue value = EditorTextValue::withCaret(base, 10);
+  EditorTextValue held = value;  // keeps the buffer from being patched
+  EXPECT_TRUE(readySpare(spare, value.text, {10, 10}, 1, 4));
+  const EditorTextValue other = value.replaceRange({0, 1}, u"Z"_s, std::nullopt, spare);
+  EXPECT_EQ(other.text, u"Z123456789abcdefghij"_s);
+  while (readySpare(spare, other.text, {10, 10}, 1, 4)) {
+  }
+  const EditorTextValue typed = other.replaceRange({10, 10}, u"!"_s, std::nullopt, spare);
+  EXPECT_EQ(typed.text, u"Z123456789!abcdefghij"_s);
+  EXPECT_EQ(held.text, base);
+}
+
 // Shorter texts keep no spare.
 TEST(EditorTextValue, ShortTextsKeepNoSpare) {
   SpareText spare;

@@ -201,6 +201,8 @@ private:
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
   void scanInBackground();
+  // Keeps `plain`, the reading of `text`, as m_plain: the text itself when they are the same.
+  void keepPlain(QString plain, const QString &text);
   // m_calculationTokens were just made by m_scanner from m_plain.
   void scanned();
   void stopScan();
@@ -276,6 +278,8 @@ private:
   ParsedNotePtr m_derivedParse;
   // Its plain reading, kept per edit for the calculation scanner only.
   std::optional<QString> m_plain;
+  // m_plain is the text itself (nothing in it is blanked), sharing its storage.
+  bool m_plainIsText = false;
   QList<HighlightSpan> m_calculationTokens;
   // What the scan that made m_calculationTokens kept of the tokens before.
   std::optional<CalcLineScanner::Reuse> m_tokensReuse;
