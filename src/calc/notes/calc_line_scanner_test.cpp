@@ -187,6 +187,44 @@ TEST_F(ScannerFixture, TypingRunsInALongNoteGiveWhatAFreshScanGives) {
   for (qsizetype k = 0; k < held.size(); ++k) EXPECT_EQ(held[k], copies[k]) << "result " << k;
 }
 
+// The same with the scanner readied between keys for the key foreseen at the caret, or for
+// one elsewhere: each scan still gives what a fresh scanner gives, held results never change.
+TEST_F(ScannerFixture, ReadiedForTheNextKeyAScanGivesWhatAFreshScanGives) {
+  QString text = u"Trip"_qs;
+  for (int i = 0; i < 30'000; ++i) text += i % 3 ? u"\n5 km to miles"_qs : u"\nwalked along the coast"_qs;
+  QList<QList<HighlightSpan>> held{scanner.scan(text)};
+  QList<QList<HighlightSpan>> copies{held.front()};
+  copies.front().detach();
+  QRandomGenerator random(31);
+  qsizetype caret = text.size() / 2;
+  for (int key = 0; key < 40; ++key) {
+    if (random.bounded(8) == 0) caret = random.bounded(qsizetype(1), text.size() - 1);
+    const bool back = random.bounded(3) == 0 && caret > 1;
+    if (random.bounded(5) != 0)
+      scanner.readyFor(random.bounded(4) == 0 ? random.bounded(text.size()) : caret, back ? -1 : 1);
+    ChangedRange change{caret, caret, caret + 1};
+    QString replaced;
+    if (back) {
+      change = {caret - 1, caret, caret - 1};
+      replaced = text.mid(caret - 1, 1);
+      text.remove(caret - 1, 1);
+    } else {
+      const QString typed = random.bounded(10) == 0 ? u"\nk = 2\n"_qs : u"7"_qs;
+      change.newEnd = caret + typed.size();
+      text.insert(caret, typed);
+    }
+    caret = change.newEnd;
+    const QList<HighlightSpan> spans = scanner.scanEdited(text, {}, scanner.serial(), change, replaced);
+    ASSERT_EQ(spans, CalcLineScanner(table).scan(text)) << "key " << key;
+    if (random.bounded(4) == 0) {
+      held.append(spans);
+      copies.append(spans);
+      copies.back().detach();
+    }
+  }
+  for (qsizetype k = 0; k < held.size(); ++k) EXPECT_EQ(held[k], copies[k]) << "result " << k;
+}
+
 TEST_F(ScannerFixture, TypographicNamesDefineNothing) {
   const QString text = u"ppi = 96\nem = 16\nppi"_qs;
   EXPECT_FALSE(dump(text, scanner.scan(text)).contains(u"variable"_qs));

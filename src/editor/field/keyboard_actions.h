@@ -84,6 +84,8 @@ public:
   // Between keys: readies a long text for the next key at the caret, a bounded step at a
   // time; true while further steps are wanted.
   bool readyNextKey();
+  // How far that key most likely moves the text after the caret.
+  [[nodiscard]] qsizetype nextKeyShift() const { return m_lastKeyDeleted ? -1 : 1; }
 
   // The column remembered by up/down movement while it still holds the current selection.
   [[nodiscard]] std::optional<double> verticalColumn() const;

@@ -122,7 +122,12 @@ EditorTextField::EditorTextField(QWidget *parent)
   d->readyTimer->setInterval(0);
   connect(d->readyTimer, &QTimer::timeout, this, [this] {
     if (m_value.text.constData() != d->readiedText || !hasFocus()) return;
-    if (d->actions.readyNextKey()) d->readyTimer->start();
+    if (d->actions.readyNextKey()) {
+      d->readyTimer->start();
+    } else if (m_controller && m_value.selection.isValid() && m_value.selection.isCollapsed()) {
+      // Then the token lists (nothing to do when they are ready already).
+      m_controller->readyForKey(m_value.selection.extent, d->actions.nextKeyShift());
+    }
   });
 }
 

@@ -915,6 +915,22 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   return memo.out;
 }
 
+void NoteTextController::readyForKey(qsizetype at, qsizetype shift) {
+  if (m_scanWorker || shift == 0) return;
+  if (m_scanner) m_scanner->readyFor(at, shift);
+  ShownTokens &memo = m_shownTokens;
+  if (memo.out.size() < kSpareTokensFrom) return;
+  const qsizetype from = std::partition_point(memo.out.cbegin(), memo.out.cend(),
+                                              [at](const HighlightSpan &t) { return t.start < at; }) -
+                         memo.out.cbegin();
+  if (const std::optional<KeptAround> readied =
+          readyKeptAround(m_shownSpare.out, memo.outMade, memo.out, from, shift, [](HighlightSpan &t, qsizetype by) {
+            t.start += by;
+            t.end += by;
+          }))
+    memo.outMade = readied;
+}
+
 std::optional<ChangedRange> NoteTextController::shownTokensChange(const void *from,
                                                                    const QList<HighlightSpan> &shown) const {
   const ShownTokens &memo = m_shownTokens;

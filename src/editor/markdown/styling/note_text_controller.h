@@ -149,6 +149,9 @@ public:
   [[nodiscard]] QList<CodeRun> codeRuns(const ParsedNotePtr &parsed);
   // The highlighter finished colouring a block in the background: style again with its runs.
   void refreshCodeColours();
+  // Between keys: readies a long note's token lists for a key foreseen at `at` that moves
+  // what follows by `shift`, so that the key moves none of the tokens after it.
+  void readyForKey(qsizetype at, qsizetype shift);
   [[nodiscard]] std::optional<qsizetype> heldLineStart() const { return m_heldLineStart; }
   // False while work over the whole text runs off the UI thread; the controller tells its
   // listeners when it is done.
