@@ -199,7 +199,7 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
 // equal a whole scan of the reading throughout.
 TEST(DerivedLinks, TokensWhileTheReadingIsTheTextEqualAWholeScan) {
   const UnitTable table = buildUnitTable(calctest::pinnedRates());
-  const QStringList plainPieces = {u"x"_s, u" "_s, u"\n"_s, u"a = 3\n"_s, u"5 km to miles"_s, u"www.b.com"_s, u"2 + a"_s};
+  const QStringList plainBits = {u"x"_s, u" "_s, u"\n"_s, u"a = 3\n"_s, u"5 km to miles"_s, u"www.b.com"_s, u"2 + a"_s};
   const QStringList markup = {u"- "_s, u"`5 km`"_s, u"$x$"_s, u"```\n"_s, u"| a | b |\n| - | - |\n"_s};
   for (const unsigned seed : {3u, 58u, 913u}) {
     std::mt19937 rng(seed);
@@ -215,9 +215,9 @@ TEST(DerivedLinks, TokensWhileTheReadingIsTheTextEqualAWholeScan) {
         caret = at;
       } else {
         const qsizetype at = pick(text.size() + 1);
-        const QString piece = pick(12) == 0 ? markup[pick(markup.size())] : plainPieces[pick(plainPieces.size())];
-        text.insert(at, piece);
-        caret = at + piece.size();
+        const QString bit = pick(12) == 0 ? markup[pick(markup.size())] : plainBits[pick(plainBits.size())];
+        text.insert(at, bit);
+        caret = at + bit.size();
       }
       if (text.size() > 1200) text.remove(pick(text.size() - 200), 200);
       caret = std::min(caret, text.size());
