@@ -206,7 +206,7 @@ void KeyboardActions::deleteAction(const TextBoundary &boundary, bool stepToWay,
   from = std::clamp<qsizetype>(from, 0, length);
   to = std::clamp<qsizetype>(to, from, length);
   if (from == to && s.isCollapsed()) return;
-  m_lastKeyDeleted = !op.forward;
+  keyDeleted(!op.forward);
   m_host.applyEdit(value.replaceRange({from, to}, QString(), std::nullopt, m_spareText), {from, to, from},
                    SelectionCause::keyboard);
 }
@@ -322,7 +322,7 @@ void KeyboardActions::insertTypedText(const QString &text) {
   const EditorSelection &s = value.selection;
   const qsizetype length = value.text.size();
   const TextRange range = s.isValid() && s.end() <= length ? TextRange{s.start(), s.end()} : TextRange{length, length};
-  m_lastKeyDeleted = false;
+  keyDeleted(false);
   m_host.applyEdit(value.replaceRange(range, text, std::nullopt, m_spareText),
                    {range.start, range.end, range.start + text.size()}, SelectionCause::keyboard);
 }
@@ -336,7 +336,7 @@ bool KeyboardActions::readyNextKey() {
       s.extent > value.text.size())
     return false;
   const qsizetype caret = s.extent;
-  if (m_lastKeyDeleted && caret > 0) {
+  if (nextKeyDeletes() && caret > 0) {
     const qsizetype before = caret >= 2 && value.text[caret - 1].isLowSurrogate() ? caret - 2 : caret - 1;
     return readySpare(m_spareText, value.text, {before, caret}, 0, kStepChars);
   }
