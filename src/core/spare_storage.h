@@ -91,4 +91,21 @@ template <typename T, typename Move>
   return out;
 }
 
+// Between keys: writes into `spare`, when it holds the list `last` was made from (as `made`
+// says), `last` with its items from `at` on moved by `shift` already, for a key foreseen at
+// `at` that moves what follows by `shift`. Its list then keeps its tail where it lies. The
+// answer tells how `last` reads from the spare now; none when the spare could not be used.
+template <typename T, typename Move>
+[[nodiscard]] std::optional<KeptAround> readyKeptAround(QList<T> &spare, const std::optional<KeptAround> &made,
+                                                        const QList<T> &last, qsizetype at, qsizetype shift,
+                                                        Move move) {
+  if (!made || spare.isEmpty() || made->from != static_cast<const void *>(spare.constData()) || !spare.isDetached() ||
+      spare.capacity() < last.size() || at < 0 || at > last.size())
+    return std::nullopt;
+  QList<T> ready = keptAround(spare, made, last, at, at, QList<T>(), shift, move);
+  const KeptAround readied{ready.constData(), at, at, -shift};
+  spare = std::move(ready);
+  return readied;
+}
+
 }  // namespace tuvo

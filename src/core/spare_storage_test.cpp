@@ -56,43 +56,67 @@ TEST(SpareStorage, KeepsOnlyWhatIsLongEnough) {
 
 // Lists made one from another as a long note's keys make them (a head kept, new items, the
 // tail kept and moved), through one spare, some results held: each is what the model gives,
-// the held ones never change, and most are written into the spare.
+// the held ones never change, and most are written into the spare. Then the same with the
+// spare readied between keys for a key foreseen at a place (the one that follows or
+// another): a foreseen key that keeps the count finds its tail in place already.
 TEST(SpareStorage, KeptAroundEqualsTheModelAndLeavesHeldListsAlone) {
-  std::mt19937 random(5);
-  const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
-  QList<int> last;
-  for (int i = 0; i < 400; ++i) last.append(i * 10);
-  QList<int> spare;
-  std::optional<KeptAround> made;
-  QList<std::pair<QList<int>, QList<int>>> held;
-  qsizetype at = 200;
-  int written = 0;
-  for (int step = 0; step < 2000; ++step) {
-    SCOPED_TRACE(step);
-    if (below(10) == 0) at = below(last.size() + 1);
-    at = std::min(at, last.size());
-    const qsizetype keptBefore = at;
-    const qsizetype keptFrom = std::min(last.size(), at + below(3));
-    const qsizetype shift = below(5) - 2;
-    QList<int> fresh;
-    for (qsizetype k = below(4); k > 0; --k) fresh.append(-int(step));
-    QList<int> model(last.cbegin(), last.cbegin() + keptBefore);
-    model += fresh;
-    for (qsizetype k = keptFrom; k < last.size(); ++k) model.append(last[k] + int(shift));
-    const void *spareStorage = spare.constData();
-    const bool free = made && spare.isDetached() && made->from == spareStorage;
-    QList<int> out = keptAround(spare, made, last, keptBefore, keptFrom, fresh, shift,
-                                [](int &x, qsizetype by) { x += int(by); });
-    ASSERT_EQ(out, model);
-    written += free && out.constData() == spareStorage;
-    if (below(6) == 0) held.append({out, model});
-    if (held.size() > 5) held.removeFirst();
-    for (const auto &[list, copy] : held) ASSERT_EQ(list, copy);
-    made = KeptAround{last.constData(), keptBefore, keptFrom, shift};
-    spare = std::exchange(last, out);
-    at = keptBefore + fresh.size();
+  for (const bool readied : {false, true}) {
+    SCOPED_TRACE(readied ? "readied" : "as they come");
+    std::mt19937 random(5);
+    const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+    QList<int> last;
+    for (int i = 0; i < 400; ++i) last.append(i * 10);
+    QList<int> spare;
+    std::optional<KeptAround> made;
+    QList<std::pair<QList<int>, QList<int>>> held;
+    qsizetype at = 200;
+    int written = 0;
+    int stayed = 0;
+    for (int step = 0; step < 2000; ++step) {
+      SCOPED_TRACE(step);
+      if (below(10) == 0) at = below(last.size() + 1);
+      at = std::min(at, last.size());
+      const qsizetype keptBefore = at;
+      const qsizetype keptFrom = std::min(last.size(), at + below(3));
+      const qsizetype shift = below(5) - 2;
+      QList<int> fresh;
+      for (qsizetype k = below(4); k > 0; --k) fresh.append(-int(step));
+      const bool foreseen = readied && below(4) != 0;
+      if (readied && below(5) != 0) {
+        const QList<int> before = last;
+        const qsizetype readyAt = foreseen ? keptFrom : below(last.size() + 1);
+        const qsizetype readyShift = foreseen ? shift : below(5) - 2;
+        if (const auto ready =
+                readyKeptAround(spare, made, last, readyAt, readyShift, [](int &x, qsizetype by) { x += int(by); }))
+          made = ready;
+        ASSERT_EQ(last, before);
+      }
+      QList<int> model(last.cbegin(), last.cbegin() + keptBefore);
+      model += fresh;
+      for (qsizetype k = keptFrom; k < last.size(); ++k) model.append(last[k] + int(shift));
+      const void *spareStorage = spare.constData();
+      const bool free = made && spare.isDetached() && made->from == spareStorage;
+      const QList<int> spareBefore = foreseen && free ? QList<int>(spare.cbegin(), spare.cend()) : QList<int>();
+      QList<int> out = keptAround(spare, made, last, keptBefore, keptFrom, fresh, shift,
+                                  [](int &x, qsizetype by) { x += int(by); });
+      ASSERT_EQ(out, model);
+      written += free && out.constData() == spareStorage;
+      const qsizetype tail = last.size() - keptFrom;
+      if (foreseen && free && spareBefore.size() == out.size() &&
+          std::equal(out.cend() - tail, out.cend(), spareBefore.cend() - tail))
+        ++stayed;
+      if (below(6) == 0) held.append({out, model});
+      if (held.size() > 5) held.removeFirst();
+      for (const auto &[list, copy] : held) ASSERT_EQ(list, copy);
+      made = KeptAround{last.constData(), keptBefore, keptFrom, shift};
+      spare = std::exchange(last, out);
+      at = keptBefore + fresh.size();
+    }
+    EXPECT_GT(written, 1000);
+    if (readied) {
+      EXPECT_GT(stayed, 150);
+    }
   }
-  EXPECT_GT(written, 1000);
 }
 
 }  // namespace

@@ -272,6 +272,26 @@ TEST_F(AppBigNoteTest, KeysInAMillionPlainLinesWriteIntoMemoryMappedBefore) {
   EXPECT_LT(median, 4000) << "a key faulted in " << median << " pages";
 }
 
+// The first keys in the middle of a million plain lines, the window idle a moment before
+// each: the field's text was readied for them between keys, so none writes the field a fresh
+// copy of the 40 MB text faulted in page by page. (What the editor hands the store, the text
+// without its held blank line, is still such a copy at the first keys: one at most.)
+TEST_F(AppBigNoteTest, TheFirstKeysInAMillionPlainLinesWriteIntoATextReadiedForThem) {
+  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
+  ASSERT_NE(editor, nullptr);
+  long most = 0;
+  for (int i = 0; i < 3; ++i) {
+    spinEvents(500);
+    const long before = faultsOfThisThread();
+    (void)typeToFrame();
+    most = std::max(most, faultsOfThisThread() - before);
+  }
+  RecordProperty("most_faults_per_key", int(most));
+  ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, u"ddd"_s));
+  const long textPages = long(text.size() * sizeof(QChar) / 4096);
+  EXPECT_LT(most, textPages + 4000) << "a key faulted in " << most << " pages, a copy of the text is " << textPages;
+}
+
 // The longest gap between 1 ms ticks of the interface thread while it watches: as wall time,
 // and as the thread's own processor time, which other processes on a shared machine don't add to.
 class StallWatch {

@@ -212,6 +212,22 @@ std::optional<QList<HighlightSpan>> CalcLineScanner::scanOrStop(const QString &t
   return out;
 }
 
+void CalcLineScanner::readyFor(qsizetype at, qsizetype shift) {
+  if (!m_reuse || m_lastSpans.size() < kSpareFrom || shift == 0) return;
+  const std::optional<KeptAround> made{
+      KeptAround{m_reuse->before, m_reuse->keptBefore, m_reuse->keptFrom, m_reuse->newEnd - m_reuse->oldEnd}};
+  const qsizetype from = std::lower_bound(m_lastSpans.cbegin(), m_lastSpans.cend(), at,
+                                          [](const HighlightSpan &s, qsizetype v) { return s.start < v; }) -
+                         m_lastSpans.cbegin();
+  const std::optional<KeptAround> readied =
+      readyKeptAround(m_spareSpans, made, m_lastSpans, from, shift, [](HighlightSpan &span, qsizetype by) {
+        span.start += by;
+        span.end += by;
+      });
+  // Only the spare's storage and the last spans' place in it are read of this by the next scan.
+  if (readied) m_reuse = Reuse{readied->from, at, at + shift, at, from, from};
+}
+
 void CalcLineScanner::scanLine(const QString &line, const LinkPlaces &links, qsizetype offset,
                                QList<HighlightSpan> &out) {
   ++m_linesScanned;

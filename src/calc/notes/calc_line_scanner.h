@@ -76,6 +76,10 @@ public:
     qsizetype keptFrom = 0;
   };
   [[nodiscard]] const std::optional<Reuse> &lastReuse() const { return m_reuse; }
+  // Between edits: readies the spare for a scan after an edit foreseen at `at` that moves
+  // what follows by `shift` (a key typed or taken back), so that the long list of spans that
+  // scan makes keeps those after the edit where they lie.
+  void readyFor(qsizetype at, qsizetype shift);
 
 private:
   struct Edit {

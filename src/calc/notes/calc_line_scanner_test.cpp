@@ -153,38 +153,45 @@ TEST_F(ScannerFixture, KeysInALongNoteLeaveTheSpansOfEarlierScansAsTheyWere) {
 // Runs of keys at one place in a long note, as typing makes them, now and then moved, a line
 // broken or a name defined, some results held: the storage of the scan before last is then
 // written only between the two edits, and each scan still gives what a fresh scanner gives.
+// Also with the scanner readied between keys for the key foreseen at the caret, or elsewhere.
 TEST_F(ScannerFixture, TypingRunsInALongNoteGiveWhatAFreshScanGives) {
-  QString text = u"Trip"_qs;
-  for (int i = 0; i < 30'000; ++i) text += i % 3 ? u"\n5 km to miles"_qs : u"\nwalked along the coast"_qs;
-  QList<QList<HighlightSpan>> held{scanner.scan(text)};
-  QList<QList<HighlightSpan>> copies{held.front()};
-  copies.front().detach();
-  QRandomGenerator random(7);
-  qsizetype caret = text.size() / 2;
-  for (int key = 0; key < 30; ++key) {
-    if (random.bounded(8) == 0) caret = random.bounded(qsizetype(1), text.size() - 1);
-    const int kind = random.bounded(10);
-    ChangedRange change{caret, caret, caret + 1};
-    QString replaced;
-    if (kind < 3 && caret > 1) {  // backspace
-      change = {caret - 1, caret, caret - 1};
-      replaced = text.mid(caret - 1, 1);
-      text.remove(caret - 1, 1);
-    } else {
-      const QString typed = kind == 3 ? u"\n"_qs : kind == 4 ? u"\nk = 2\n"_qs : u"7"_qs;
-      change.newEnd = caret + typed.size();
-      text.insert(caret, typed);
+  for (const bool readied : {false, true}) {
+    SCOPED_TRACE(readied ? "readied" : "as they come");
+    CalcLineScanner keys(table);
+    QString text = u"Trip"_qs;
+    for (int i = 0; i < 30'000; ++i) text += i % 3 ? u"\n5 km to miles"_qs : u"\nwalked along the coast"_qs;
+    QList<QList<HighlightSpan>> held{keys.scan(text)};
+    QList<QList<HighlightSpan>> copies{held.front()};
+    copies.front().detach();
+    QRandomGenerator random(7);
+    qsizetype caret = text.size() / 2;
+    for (int key = 0; key < 30; ++key) {
+      if (random.bounded(8) == 0) caret = random.bounded(qsizetype(1), text.size() - 1);
+      const int kind = random.bounded(10);
+      if (readied && random.bounded(5) != 0)
+        keys.readyFor(random.bounded(4) == 0 ? random.bounded(text.size()) : caret, kind < 3 ? -1 : 1);
+      ChangedRange change{caret, caret, caret + 1};
+      QString replaced;
+      if (kind < 3 && caret > 1) {  // backspace
+        change = {caret - 1, caret, caret - 1};
+        replaced = text.mid(caret - 1, 1);
+        text.remove(caret - 1, 1);
+      } else {
+        const QString typed = kind == 3 ? u"\n"_qs : kind == 4 ? u"\nk = 2\n"_qs : u"7"_qs;
+        change.newEnd = caret + typed.size();
+        text.insert(caret, typed);
+      }
+      caret = change.newEnd;
+      const QList<HighlightSpan> spans = keys.scanEdited(text, {}, keys.serial(), change, replaced);
+      ASSERT_EQ(spans, CalcLineScanner(table).scan(text)) << "key " << key;
+      if (random.bounded(4) == 0) {
+        held.append(spans);
+        copies.append(spans);
+        copies.back().detach();
+      }
     }
-    caret = change.newEnd;
-    const QList<HighlightSpan> spans = scanner.scanEdited(text, {}, scanner.serial(), change, replaced);
-    ASSERT_EQ(spans, CalcLineScanner(table).scan(text)) << "key " << key;
-    if (random.bounded(4) == 0) {
-      held.append(spans);
-      copies.append(spans);
-      copies.back().detach();
-    }
+    for (qsizetype k = 0; k < held.size(); ++k) EXPECT_EQ(held[k], copies[k]) << "result " << k;
   }
-  for (qsizetype k = 0; k < held.size(); ++k) EXPECT_EQ(held[k], copies[k]) << "result " << k;
 }
 
 TEST_F(ScannerFixture, TypographicNamesDefineNothing) {

@@ -206,6 +206,7 @@ void KeyboardActions::deleteAction(const TextBoundary &boundary, bool stepToWay,
   from = std::clamp<qsizetype>(from, 0, length);
   to = std::clamp<qsizetype>(to, from, length);
   if (from == to && s.isCollapsed()) return;
+  keyDeleted(!op.forward);
   m_host.applyEdit(value.replaceRange({from, to}, QString(), std::nullopt, m_spareText), {from, to, from},
                    SelectionCause::keyboard);
 }
@@ -321,8 +322,25 @@ void KeyboardActions::insertTypedText(const QString &text) {
   const EditorSelection &s = value.selection;
   const qsizetype length = value.text.size();
   const TextRange range = s.isValid() && s.end() <= length ? TextRange{s.start(), s.end()} : TextRange{length, length};
+  keyDeleted(false);
   m_host.applyEdit(value.replaceRange(range, text, std::nullopt, m_spareText),
                    {range.start, range.end, range.start + text.size()}, SelectionCause::keyboard);
+}
+
+bool KeyboardActions::readyNextKey() {
+  // A step copies this much at most: a few milliseconds, pages mapped as they are written.
+  constexpr qsizetype kStepChars = 1 << 21;
+  const EditorTextValue &value = m_host.value();
+  const EditorSelection &s = value.selection;
+  if (value.text.size() < m_spareText.from || m_host.readOnly() || !s.isValid() || !s.isCollapsed() ||
+      s.extent > value.text.size())
+    return false;
+  const qsizetype caret = s.extent;
+  if (nextKeyDeletes() && caret > 0) {
+    const qsizetype before = caret >= 2 && value.text[caret - 1].isLowSurrogate() ? caret - 2 : caret - 1;
+    return readySpare(m_spareText, value.text, {before, caret}, 0, kStepChars);
+  }
+  return readySpare(m_spareText, value.text, {caret, caret}, 1, kStepChars);
 }
 
 bool KeyboardActions::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString &text) {

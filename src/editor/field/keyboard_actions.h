@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tuvo {
 
@@ -81,6 +82,12 @@ public:
   // The Linux desktop bindings; none for keys the field does not take.
   [[nodiscard]] static std::optional<EditingOperation> keyOperation(int key, Qt::KeyboardModifiers modifiers);
 
+  // Between keys: readies a long text for the next key at the caret, a bounded step at a
+  // time; true while further steps are wanted.
+  bool readyNextKey();
+  // How far that key most likely moves the text after the caret.
+  [[nodiscard]] qsizetype nextKeyShift() const { return nextKeyDeletes() ? -1 : 1; }
+
   // The column remembered by up/down movement while it still holds the current selection.
   [[nodiscard]] std::optional<double> verticalColumn() const;
 
@@ -99,6 +106,12 @@ private:
   std::optional<std::pair<EditorSelection, double>> m_verticalColumn;
   // A long text's buffer from an earlier key, for the next key's copy.
   markdown::SpareText m_spareText;
+  // Whether the last key, and the one before it, took a character back. The next key most
+  // likely does what the last did, unless the two went back and forth.
+  [[nodiscard]] bool nextKeyDeletes() const { return m_lastKeyDeleted != (m_lastKeyDeleted != m_keyBeforeDeleted); }
+  void keyDeleted(bool deleted) { m_keyBeforeDeleted = std::exchange(m_lastKeyDeleted, deleted); }
+  bool m_lastKeyDeleted = false;
+  bool m_keyBeforeDeleted = false;
 };
 
 }  // namespace tuvo

@@ -260,6 +260,23 @@ TEST(KeyboardActionsTest, TypesTextAndLeavesShortcutsAlone) {
   EXPECT_EQ(f.host.causes.last(), SelectionCause::keyboard);
 }
 
+// What the text is readied for between keys: the key the last one was, unless the last two
+// went back and forth (a key typed and taken back, again and again).
+TEST(KeyboardActionsTest, TheNextKeyForeseenFollowsTheLastTwo) {
+  struct Case {
+    const char *keys;  // t: a key typed, b: one taken back
+    qsizetype shift;
+  };
+  const Case cases[] = {{"", 1}, {"t", 1}, {"tt", 1}, {"ttb", 1}, {"ttbb", -1}, {"tbtb", 1}, {"tbt", -1}, {"bbbt", -1}};
+  for (const Case &c : cases) {
+    Field f(QStringLiteral("some text to type into"));
+    f.caret(10);
+    for (const char *k = c.keys; *k; ++k)
+      *k == 't' ? f.key(Qt::Key_X, {}, QStringLiteral("x")) : f.key(Qt::Key_Backspace);
+    EXPECT_EQ(f.actions.nextKeyShift(), c.shift) << c.keys;
+  }
+}
+
 TEST(KeyboardActionsTest, EscapeDismissesTheToolbarOnly) {
   Field f("abc");
   EXPECT_FALSE(f.key(Qt::Key_Escape));

@@ -115,12 +115,27 @@ EditorTextField::EditorTextField(QWidget *parent)
     m_caretOn = true;
     viewport()->update();
   });
+  // After a frame, a long text is readied for the next key a step per turn of the event
+  // loop, while it is still the text that frame showed: a key meanwhile waits for its own.
+  d->readyTimer = new QTimer(this);
+  d->readyTimer->setSingleShot(true);
+  d->readyTimer->setInterval(0);
+  connect(d->readyTimer, &QTimer::timeout, this, [this] {
+    if (m_value.text.constData() != d->readiedText || !hasFocus()) return;
+    if (d->actions.readyNextKey()) {
+      d->readyTimer->start();
+    } else if (m_controller && m_value.selection.isValid() && m_value.selection.isCollapsed()) {
+      // Then the token lists (nothing to do when they are ready already).
+      m_controller->readyForKey(m_value.selection.extent, d->actions.nextKeyShift());
+    }
+  });
 }
 
 // Everything the field started ends here, in this order, so that nothing reaches a field
 // that is half gone: the caret timer, the controller's notices, the blink stop, then what it
 // owns (overlay, state, laid-out lines).
 EditorTextField::~EditorTextField() {
+  d->readyTimer->stop();
   m_blinkTimer->stop();
   if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
   m_controller = nullptr;
@@ -775,6 +790,10 @@ void EditorTextField::paintEvent(QPaintEvent *event) {
     if (!missed.isEmpty()) viewport()->update(missed);
   }
   d->painted = std::move(frame);
+  if (m_value.text.size() >= markdown::kSpareTextFrom && hasFocus() && !d->readyTimer->isActive()) {
+    d->readiedText = m_value.text.constData();
+    d->readyTimer->start();
+  }
 }
 
 // The rows are compared once the edit has settled (the styling of its lines comes back a

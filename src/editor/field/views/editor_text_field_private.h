@@ -66,6 +66,9 @@ struct EditorTextField::Private {
   // Made at the first selection change with focus, dropped when focus goes.
   std::unique_ptr<SelectionOverlay> overlay;
   FieldUndoHistory undo;
+  // Readies a long text for the next key; the text the last frame showed (compared only).
+  QTimer *readyTimer = nullptr;
+  const QChar *readiedText = nullptr;
   std::function<void(bool redo)> historyOwner;
   bool restoring = false;
   std::optional<PaintedFrame> painted;

@@ -94,8 +94,9 @@ EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &re
                                               std::optional<EditorSelection> newSelection, SpareText &spare) const {
   if (!rangeFits(range, text.size())) return *this;
   if (text.size() < spare.from) {
-    spare.buffer = QString();
-    spare.made = QString();
+    const qsizetype from = spare.from;
+    spare = SpareText();
+    spare.from = from;
     return replaceRange(range, replacement, newSelection);
   }
   EditorTextValue out;
@@ -103,13 +104,82 @@ EditorTextValue EditorTextValue::replaceRange(TextRange range, const QString &re
   out.text = patchedSpare(spare, text, range, replacement, size);
   if (out.text.isNull()) {
     out.text = fromSpare(spare.buffer, size);
+    if (out.text.capacity() < size) out.text = fromSpare(spare.fresh, size);
     writeReplaced(out.text, text, range, replacement);
   }
+  // What was readied was for this text: the next step starts again (and holds it no longer).
+  spare.freshFor = QString();
   out.selection = newSelection ? *newSelection : EditorSelection::caret(range.start + replacement.size());
   spare.buffer = text;
   spare.made = out.text;
   spare.edit = {range.start, range.end, range.start + replacement.size()};
   return out;
+}
+
+namespace {
+
+// Characters [p, q) of `text` with `range` replaced by `length` spaces, written to `out`.
+void writeReadiedPart(QChar *out, const QString &text, TextRange range, qsizetype length, qsizetype p, qsizetype q) {
+  const qsizetype gapEnd = range.start + length;
+  if (p < range.start) {
+    const qsizetype e = std::min(q, range.start);
+    std::copy(text.constData() + p, text.constData() + e, out + p);
+    p = e;
+  }
+  if (p < q && p < gapEnd) {
+    const qsizetype e = std::min(q, gapEnd);
+    std::fill(out + p, out + e, QChar(u' '));
+    p = e;
+  }
+  if (p < q) std::copy(text.constData() + range.end + (p - gapEnd), text.constData() + range.end + (q - gapEnd), out + p);
+}
+
+// Room past a readied text for the keys of a run.
+constexpr qsizetype kReadiedSlack = 4096;
+
+}  // namespace
+
+bool readySpare(SpareText &spare, const QString &text, TextRange range, qsizetype length, qsizetype budget) {
+  if (text.size() < spare.from || !rangeFits(range, text.size()) || length < 0 || budget <= 0) return false;
+  const EditRange want{range.start, range.start + length, range.end};
+  const qsizetype size = text.size() - (range.end - range.start) + length;
+  const auto isText = [&text](const QString &s) { return s.isSharedWith(text) && s.constData() == text.constData(); };
+  if (isText(spare.made) && spare.edit == want && spare.buffer.isDetached() && spare.buffer.size() == size) return false;
+  if (!isText(spare.freshFor) || spare.freshEdit != want) {
+    spare.freshFor = QString();
+    spare.written = 0;
+  }
+  // The buffer, once nothing holds it, patched to the key foreseen: the spare's contract
+  // then reads the other way round, this text made from the buffer.
+  const QString spaces(length, u' ');
+  if (QString patched = patchedSpare(spare, text, range, spaces, size); !patched.isNull()) {
+    spare.buffer = std::move(patched);
+    spare.made = text;
+    spare.edit = want;
+    spare.fresh = QString();
+    spare.freshFor = QString();
+    return false;
+  }
+  // Held still: the same written into a buffer of its own, a stretch per step.
+  if (spare.freshFor.isNull()) {
+    if (!spare.fresh.isDetached() || spare.fresh.capacity() < size) {
+      spare.fresh = QString();
+      spare.fresh.reserve(size + kReadiedSlack);
+    }
+    spare.fresh.resize(size);
+    spare.freshFor = text;
+    spare.freshEdit = want;
+    spare.written = 0;
+  }
+  const qsizetype upTo = std::min(size, spare.written + budget);
+  writeReadiedPart(spare.fresh.data(), text, range, length, spare.written, upTo);
+  spare.written = upTo;
+  if (upTo < size) return true;
+  spare.buffer = std::exchange(spare.fresh, QString());
+  spare.made = text;
+  spare.edit = want;
+  spare.freshFor = QString();
+  return false;
 }
 
 EditorTextValue EditorTextValue::insertBlock(TextRange range, const QString &block,

@@ -54,7 +54,21 @@ struct SpareText {
   EditRange edit;
   // Shorter texts are copied whole and keep no spare.
   qsizetype from = kSpareTextFrom;
+  // Written between keys while `buffer` is still held: `freshFor` with `freshEdit` made (as
+  // `edit` tells), its first `written` characters so far. A key that finds neither ready
+  // still writes into it: its pages are mapped already.
+  QString fresh;
+  QString freshFor;
+  EditRange freshEdit;
+  qsizetype written = 0;
 };
+
+// Readies the spare between keys for the key most likely next: `range` of `text` replaced
+// by `length` characters. That key then writes only what it types, where each key otherwise
+// moves the text after it. A step copies at most `budget` characters into a fresh buffer,
+// or moves the tail of the free buffer once; true while further steps are wanted.
+[[nodiscard]] bool readySpare(SpareText &spare, const QString &text, TextRange range, qsizetype length,
+                              qsizetype budget);
 
 // The note editor's immutable text value: text, selection and the input method's composing
 // range. Every formatting command and input rule is a pure function from one to the next.

@@ -175,52 +175,90 @@ TEST(EditorTextValue, RandomReplacementsMatchTheModelAndLeaveTheSourceAlone) {
 // Keys written through a spare: runs of typing and deleting at one place, jumps elsewhere,
 // values kept by other holders now and then (the spare must then not be written into) and
 // edits made without the spare in between. Each result is what QString::replace gives,
-// and every kept value keeps its text.
+// and every kept value keeps its text. Then the same with the spare readied between keys, a
+// few characters per step, for the key that follows or another one: a foreseen key writes
+// into the readied buffer.
 TEST(EditorTextValue, EditsThroughASpareMatchTheModelAndLeaveHeldTextsAlone) {
-  std::mt19937 random(99);
-  const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+  for (const bool readied : {false, true}) {
+    SCOPED_TRACE(readied ? "readied" : "as they come");
+    std::mt19937 random(99);
+    const auto below = [&random](qsizetype n) { return qsizetype(random() % quint64(std::max<qsizetype>(n, 1))); };
+    SpareText spare;
+    spare.from = 8;
+    QString start;
+    for (int i = 0; i < 40; ++i) start += u"line %1 of text\n"_s.arg(i);
+    EditorTextValue value = EditorTextValue::withCaret(start, 100);
+    QList<std::pair<EditorTextValue, QString>> kept;
+    qsizetype caret = 100;
+    int patched = 0;
+    int intoReadied = 0;
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE(step);
+      const qsizetype size = value.text.size();
+      if (below(12) == 0) caret = below(size + 1);
+      caret = std::min(caret, size);
+      TextRange range{caret, caret};
+      QString replacement;
+      switch (below(4)) {
+        case 0:  // backspace
+          range.start = std::max<qsizetype>(caret - 1 - below(2), 0);
+          break;
+        case 1:  // a selection replaced
+          range.end = std::min(size, caret + below(30));
+          replacement = u"ab\n"_s.left(below(4));
+          break;
+        default:
+          replacement = u"x\u00e9\n"_s.mid(below(3), 1);
+      }
+      const bool foreseen = readied && below(4) != 0;
+      const QChar *readiedBuffer = nullptr;
+      if (readied) {
+        const qsizetype elsewhere = below(size + 1);
+        const TextRange ready = foreseen ? range : TextRange{elsewhere, std::min(size, elsewhere + below(2))};
+        const qsizetype readyLength = foreseen ? replacement.size() : below(3);
+        bool more = true;
+        for (int k = 0; more && k < int(below(6)); ++k)
+          more = readySpare(spare, value.text, ready, readyLength, 1 + below(size / 2));
+        if (!more) readiedBuffer = spare.buffer.constData();
+      }
+      QString model = value.text;
+      model.replace(range.start, range.end - range.start, replacement);
+      const QChar *bufferBefore = spare.buffer.constData();
+      const bool free = spare.buffer.isDetached() && spare.made.isSharedWith(value.text);
+      const EditorTextValue next = below(25) == 0 ? value.replaceRange(range, replacement)
+                                                  : value.replaceRange(range, replacement, std::nullopt, spare);
+      ASSERT_EQ(next.text, model);
+      if (free && next.text.constData() == bufferBefore) ++patched;
+      if (foreseen && readiedBuffer && next.text.constData() == readiedBuffer) ++intoReadied;
+      if (below(15) == 0) kept.append({next, model});
+      if (kept.size() > 6) kept.removeFirst();
+      for (const auto &[old, text] : kept) ASSERT_EQ(old.text, text);
+      value = next;
+      caret = range.start + replacement.size();
+    }
+    // Most keys reused the spare's buffer.
+    EXPECT_GT(patched, 1500);
+    if (readied) {
+      EXPECT_GT(intoReadied, 1000);
+    }
+  }
+}
+
+// Readying a text that changed while it was written starts again; its copy never shows.
+TEST(EditorTextValue, AReadyingLeftHalfDoneIsNeverTheText) {
   SpareText spare;
   spare.from = 8;
-  QString start;
-  for (int i = 0; i < 40; ++i) start += u"line %1 of text\n"_s.arg(i);
-  EditorTextValue value = EditorTextValue::withCaret(start, 100);
-  QList<std::pair<EditorTextValue, QString>> kept;
-  qsizetype caret = 100;
-  int patched = 0;
-  for (int step = 0; step < 3000; ++step) {
-    SCOPED_TRACE(step);
-    const qsizetype size = value.text.size();
-    if (below(12) == 0) caret = below(size + 1);
-    caret = std::min(caret, size);
-    TextRange range{caret, caret};
-    QString replacement;
-    switch (below(4)) {
-      case 0:  // backspace
-        range.start = std::max<qsizetype>(caret - 1 - below(2), 0);
-        break;
-      case 1:  // a selection replaced
-        range.end = std::min(size, caret + below(30));
-        replacement = u"ab\n"_s.left(below(4));
-        break;
-      default:
-        replacement = u"x\u00e9\n"_s.mid(below(3), 1);
-    }
-    QString model = value.text;
-    model.replace(range.start, range.end - range.start, replacement);
-    const QChar *bufferBefore = spare.buffer.constData();
-    const bool free = spare.buffer.isDetached() && spare.made.isSharedWith(value.text);
-    const EditorTextValue next = below(25) == 0 ? value.replaceRange(range, replacement)
-                                                : value.replaceRange(range, replacement, std::nullopt, spare);
-    ASSERT_EQ(next.text, model);
-    if (free && next.text.constData() == bufferBefore) ++patched;
-    if (below(15) == 0) kept.append({next, model});
-    if (kept.size() > 6) kept.removeFirst();
-    for (const auto &[old, text] : kept) ASSERT_EQ(old.text, text);
-    value = next;
-    caret = range.start + replacement.size();
+  const QString base = u"0123456789abcdefghij"_s;
+  EditorTextValue value = EditorTextValue::withCaret(base, 10);
+  EditorTextValue held = value;  // keeps the buffer from being patched
+  EXPECT_TRUE(readySpare(spare, value.text, {10, 10}, 1, 4));
+  const EditorTextValue other = value.replaceRange({0, 1}, u"Z"_s, std::nullopt, spare);
+  EXPECT_EQ(other.text, u"Z123456789abcdefghij"_s);
+  while (readySpare(spare, other.text, {10, 10}, 1, 4)) {
   }
-  // Most keys reused the spare's buffer.
-  EXPECT_GT(patched, 1500);
+  const EditorTextValue typed = other.replaceRange({10, 10}, u"!"_s, std::nullopt, spare);
+  EXPECT_EQ(typed.text, u"Z123456789!abcdefghij"_s);
+  EXPECT_EQ(held.text, base);
 }
 
 // Shorter texts keep no spare.

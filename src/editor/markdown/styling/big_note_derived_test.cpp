@@ -75,46 +75,55 @@ TEST(BigNoteDerived, CalculationColoursFoundInTheBackgroundEqualAWholePass) {
 
 // Runs of keys at one place in a long calculation note with results on most lines: the
 // shown tokens, written per key into the lists of the key before last, are every comment and
-// every token on a line with a result, at each key.
+// every token on a line with a result, at each key; also with the lists readied between
+// keys for a key foreseen at the caret, or elsewhere.
 TEST(BigNoteDerived, ShownTokensOfTypingRunsInALongNoteAreThoseOnLinesWithResults) {
-  const UnitTable table = buildUnitTable(calctest::pinnedRates());
-  std::mt19937 rng(42);
-  const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };
-  QString text = u"Trip"_s;
-  for (int i = 0; i < 20'000; ++i) text += i % 50 ? u"\n5 km to miles"_s : u"\n3 + 4 // at the coast"_s;
-  QSet<int> results;
-  for (int i = 0; i <= 20'000; ++i)
-    if (i % 7) results.insert(i);
-  auto c = makeController(text, 0);
-  c->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
-  c->setCalculationResultLines(results);
-  // Asked once, the colours come from a worker.
-  (void)c->calculationTokens(text);
-  waitUntil([&] { return c->settled(); });
-  const auto expected = [&](const QList<HighlightSpan> &tokens) {
-    QList<HighlightSpan> out;
-    int line = 0;
-    qsizetype counted = 0;
-    for (const HighlightSpan &t : tokens) {
-      line += int(QStringView(text).mid(counted, t.start - counted).count(u'\n'));
-      counted = t.start;
-      if (t.kind == HighlightKind::comment || results.contains(line)) out.append(t);
+  for (const bool readied : {false, true}) {
+    SCOPED_TRACE(readied ? "readied" : "as they come");
+    const UnitTable table = buildUnitTable(calctest::pinnedRates());
+    std::mt19937 rng(42);
+    const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };
+    QString text = u"Trip"_s;
+    for (int i = 0; i < 20'000; ++i) text += i % 50 ? u"\n5 km to miles"_s : u"\n3 + 4 // at the coast"_s;
+    QSet<int> results;
+    for (int i = 0; i <= 20'000; ++i)
+      if (i % 7) results.insert(i);
+    auto c = makeController(text, 0);
+    c->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
+    c->setCalculationResultLines(results);
+    // Asked once, the colours come from a worker.
+    (void)c->calculationTokens(text);
+    waitUntil([&] { return c->settled(); });
+    const auto expected = [&](const QList<HighlightSpan> &tokens) {
+      QList<HighlightSpan> out;
+      int line = 0;
+      qsizetype counted = 0;
+      for (const HighlightSpan &t : tokens) {
+        line += int(QStringView(text).mid(counted, t.start - counted).count(u'\n'));
+        counted = t.start;
+        if (t.kind == HighlightKind::comment || results.contains(line)) out.append(t);
+      }
+      return out;
+    };
+    ASSERT_GT(c->shownCalculationTokens(text).size(), 1 << 16);
+    qsizetype caret = text.size() / 2;
+    for (int key = 0; key < 30; ++key) {
+      if (pick(8) == 0) caret = 1 + pick(text.size() - 1);
+      if (readied && pick(4) != 0) c->readyForKey(pick(5) == 0 ? pick(text.size()) : caret, pick(3) == 0 ? -1 : 1);
+      if (pick(3) == 0 && caret > 1 && text[caret - 1] != u'\n') {
+        text.remove(--caret, 1);
+      } else {
+        const QString typed = pick(12) == 0 ? u"\n"_s : u"7"_s;
+        text.insert(caret, typed);
+        caret += typed.size();
+      }
+      c->setValue({text, {caret, caret}, {-1, -1}});
+      ASSERT_EQ(c->shownCalculationTokens(text), expected(c->calculationTokens(text))) << "key " << key;
+      if (readied) {
+        CalcLineScanner fresh(table);
+        ASSERT_EQ(c->calculationTokens(text), fresh.scan(text)) << "key " << key;
+      }
     }
-    return out;
-  };
-  ASSERT_GT(c->shownCalculationTokens(text).size(), 1 << 16);
-  qsizetype caret = text.size() / 2;
-  for (int key = 0; key < 30; ++key) {
-    if (pick(8) == 0) caret = 1 + pick(text.size() - 1);
-    if (pick(3) == 0 && caret > 1 && text[caret - 1] != u'\n') {
-      text.remove(--caret, 1);
-    } else {
-      const QString typed = pick(12) == 0 ? u"\n"_s : u"7"_s;
-      text.insert(caret, typed);
-      caret += typed.size();
-    }
-    c->setValue({text, {caret, caret}, {-1, -1}});
-    ASSERT_EQ(c->shownCalculationTokens(text), expected(c->calculationTokens(text))) << "key " << key;
   }
 }
 
@@ -157,10 +166,9 @@ TEST(BigNoteDerived, APassInWindowsThenOnAWorkerEqualsAWholePass) {
   const LinkDetector detect = [](QStringView t) { return detectLinks(t); };
   // Blocks across where the first window ends and where the last begins.
   const qsizetype size = 400'000;
-  for (const auto &[at, kind, seed] : {std::tuple{qsizetype(32 * 1024), u"fence"_s, 5u},
-                                       std::tuple{qsizetype(32 * 1024), u"table"_s, 6u},
-                                       std::tuple{size - 32 * 1024, u"fence"_s, 7u},
-                                       std::tuple{size - 32 * 1024, u"table"_s, 8u}}) {
+  for (const auto &[at, kind, seed] :
+       {std::tuple{qsizetype(32 * 1024), u"fence"_s, 5u}, std::tuple{qsizetype(32 * 1024), u"table"_s, 6u},
+        std::tuple{size - 32 * 1024, u"fence"_s, 7u}, std::tuple{size - 32 * 1024, u"table"_s, 8u}}) {
     SCOPED_TRACE(kind.toStdString() + " at " + std::to_string(at));
     std::mt19937 rng(seed);
     const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };

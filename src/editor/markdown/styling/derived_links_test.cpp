@@ -194,6 +194,43 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
   }
 }
 
+// A note with nothing blanked reads as its own text until an edit brings markup in (and
+// the reading parts from the text) or takes it out again: the calculation tokens per edit
+// equal a whole scan of the reading throughout.
+TEST(DerivedLinks, TokensWhileTheReadingIsTheTextEqualAWholeScan) {
+  const UnitTable table = buildUnitTable(calctest::pinnedRates());
+  const QStringList plainBits = {u"x"_s, u" "_s, u"\n"_s, u"a = 3\n"_s, u"5 km to miles"_s, u"www.b.com"_s, u"2 + a"_s};
+  const QStringList markup = {u"- "_s, u"`5 km`"_s, u"$x$"_s, u"```\n"_s, u"| a | b |\n| - | - |\n"_s};
+  for (const unsigned seed : {3u, 58u, 913u}) {
+    std::mt19937 rng(seed);
+    QString text = u"Budget\nrent 1200\na = 3\nb = a * 2\n5 km to miles\nsome prose\n"_s.repeated(6);
+    auto c = makeController(text, 0);
+    c->setCalculationScanner(std::make_shared<CalcLineScanner>(table));
+    for (int step = 0; step < 250; ++step) {
+      const auto pick = [&rng](qsizetype n) { return qsizetype(rng() % std::uint32_t(n)); };
+      qsizetype caret = 0;
+      if (!text.isEmpty() && pick(3) == 0) {
+        const qsizetype at = pick(text.size());
+        text.remove(at, 1 + pick(std::min<qsizetype>(8, text.size() - at)));
+        caret = at;
+      } else {
+        const qsizetype at = pick(text.size() + 1);
+        const QString bit = pick(12) == 0 ? markup[pick(markup.size())] : plainBits[pick(plainBits.size())];
+        text.insert(at, bit);
+        caret = at + bit.size();
+      }
+      if (text.size() > 1200) text.remove(pick(text.size() - 200), 200);
+      caret = std::min(caret, text.size());
+      c->setValue({text, {caret, caret}, {-1, -1}});
+      const QList<HighlightSpan> tokens = c->calculationTokens(text);
+      const ParsedNotePtr parsed = c->parsedNote(text);
+      CalcLineScanner fresh(table);
+      ASSERT_EQ(tokens, fresh.scan(parsed->plainText(), wholeDetected(*parsed))) << "seed " << seed << " step " << step
+                                                                                 << ":\n" << text.toStdString();
+    }
+  }
+}
+
 // The calculation tokens shown on the lines with results, worked out per key from the last
 // answer, equal those a fresh controller works out for the same text and result lines: keys
 // within a line, line breaks made and taken away, names defined, results changed between keys; and the index the styling reads them through.

@@ -94,6 +94,7 @@ void NoteTextController::resetDerived() {
   m_derivedText.reset();
   m_derivedParse.reset();
   m_plain.reset();
+  m_plainIsText = false;
   m_calculationTokens.clear();
   m_tokensReuse.reset();
   m_plainEdit.reset();
@@ -448,7 +449,14 @@ void NoteTextController::refreshLinksAfterEdit(const ParsedNotePtr &oldParse, co
   if (m_scanner && m_plain) {
     const qsizetype oldEnd = oldTo < 0 ? m_plain->size() : oldTo;
     QString replaced = m_plain->mid(from, oldEnd - from);
-    m_plain->replace(from, oldEnd - from, plain);
+    // A reading that is the text itself stays the text: a long note's key then moves no
+    // second copy of everything after it.
+    if (m_plainIsText && QStringView(text).mid(from, plain.size()) == plain) {
+      m_plain = text;
+    } else {
+      m_plain->replace(from, oldEnd - from, plain);
+      m_plainIsText = false;
+    }
     // The scanner is told the edit when it is the one edit since its last scan.
     if (++m_plainEditsSinceScan == 1)
       m_plainEdit = PlainEdit{{from, oldEnd, from + plain.size()}, std::move(replaced)};
@@ -493,7 +501,7 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
     m_linkSchemes = schemesOf(links);
     if (m_scanner) {
       m_detectedLinks = placesOf(parsed->text(), detected);
-      m_plain = std::move(plain);
+      keepPlain(std::move(plain), parsed->text());
       m_plainEdit.reset();
       m_plainEditsSinceScan = 0;
     }
@@ -516,6 +524,11 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
     scanned();
   }
   return m_links;
+}
+
+void NoteTextController::keepPlain(QString plain, const QString &text) {
+  m_plainIsText = plain == text;
+  m_plain = m_plainIsText ? text : std::move(plain);
 }
 
 void NoteTextController::scanned() {
@@ -625,6 +638,7 @@ void NoteTextController::deriveInWindows(const ParsedNotePtr &parsed) {
   m_detectedLinkRanges = bareRangesOf(links);
   m_linkSchemes = schemesOf(links);
   m_plain.reset();
+  m_plainIsText = false;
   m_detectedLinks.clear();
   m_calculationTokens.clear();
   m_tokensReuse.reset();
@@ -768,7 +782,7 @@ void NoteTextController::adoptWholeParse(const std::shared_ptr<WholeParse> &whol
     m_derivedText = text;
     if (m_scanner) {
       m_detectedLinks = placesOf(text, whole->detected);
-      m_plain = whole->plain;
+      keepPlain(whole->plain, text);
       m_plainEdit.reset();
       m_plainEditsSinceScan = 0;
       if (m_plain->size() >= kBackgroundScanChars) {
@@ -899,6 +913,22 @@ QList<HighlightSpan> NoteTextController::shownCalculationTokens(const QString &t
   keepSpare(m_shownSpare.lines, memo.lines, kSpareTokensFrom);
   memo = std::move(next);
   return memo.out;
+}
+
+void NoteTextController::readyForKey(qsizetype at, qsizetype shift) {
+  if (m_scanWorker || shift == 0) return;
+  if (m_scanner) m_scanner->readyFor(at, shift);
+  ShownTokens &memo = m_shownTokens;
+  if (memo.out.size() < kSpareTokensFrom) return;
+  const qsizetype from = std::partition_point(memo.out.cbegin(), memo.out.cend(),
+                                              [at](const HighlightSpan &t) { return t.start < at; }) -
+                         memo.out.cbegin();
+  if (const std::optional<KeptAround> readied =
+          readyKeptAround(m_shownSpare.out, memo.outMade, memo.out, from, shift, [](HighlightSpan &t, qsizetype by) {
+            t.start += by;
+            t.end += by;
+          }))
+    memo.outMade = readied;
 }
 
 std::optional<ChangedRange> NoteTextController::shownTokensChange(const void *from,

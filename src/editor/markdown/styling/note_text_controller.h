@@ -149,6 +149,9 @@ public:
   [[nodiscard]] QList<CodeRun> codeRuns(const ParsedNotePtr &parsed);
   // The highlighter finished colouring a block in the background: style again with its runs.
   void refreshCodeColours();
+  // Between keys: readies a long note's token lists for a key foreseen at `at` that moves
+  // what follows by `shift`, so that the key moves none of the tokens after it.
+  void readyForKey(qsizetype at, qsizetype shift);
   [[nodiscard]] std::optional<qsizetype> heldLineStart() const { return m_heldLineStart; }
   // False while work over the whole text runs off the UI thread; the controller tells its
   // listeners when it is done.
@@ -201,6 +204,8 @@ private:
   void resetDerived();
   [[nodiscard]] LinkDetector destinationDetector();
   void scanInBackground();
+  // Keeps `plain`, the reading of `text`, as m_plain: the text itself when they are the same.
+  void keepPlain(QString plain, const QString &text);
   // m_calculationTokens were just made by m_scanner from m_plain.
   void scanned();
   void stopScan();
@@ -276,6 +281,8 @@ private:
   ParsedNotePtr m_derivedParse;
   // Its plain reading, kept per edit for the calculation scanner only.
   std::optional<QString> m_plain;
+  // m_plain is the text itself (nothing in it is blanked), sharing its storage.
+  bool m_plainIsText = false;
   QList<HighlightSpan> m_calculationTokens;
   // What the scan that made m_calculationTokens kept of the tokens before.
   std::optional<CalcLineScanner::Reuse> m_tokensReuse;
