@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -274,22 +275,31 @@ TEST_F(AppBigNoteTest, KeysInAMillionPlainLinesWriteIntoMemoryMappedBefore) {
 
 // The first keys in the middle of a million plain lines, the window idle a moment before
 // each: the field's text was readied for them between keys, so none writes the field a fresh
-// copy of the 40 MB text faulted in page by page. (What the editor hands the store, the text
-// without its held blank line, is still such a copy at the first keys: one at most.)
+// copy of the 40 MB text faulted in page by page. What the editor hands the store, the text
+// without its held blank line, is such a copy at the first key; later keys write their edit
+// into the buffer of a copy reported before, and only one of them finds that buffer still
+// held (the first copy outlives its key) and maps a fresh one.
 TEST_F(AppBigNoteTest, TheFirstKeysInAMillionPlainLinesWriteIntoATextReadiedForThem) {
   const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
   ASSERT_NE(editor, nullptr);
-  long most = 0;
-  for (int i = 0; i < 3; ++i) {
+  constexpr int kKeys = 6;
+  std::vector<long> faults;
+  for (int i = 0; i < kKeys; ++i) {
     spinEvents(500);
     const long before = faultsOfThisThread();
     (void)typeToFrame();
-    most = std::max(most, faultsOfThisThread() - before);
+    faults.push_back(faultsOfThisThread() - before);
   }
-  RecordProperty("most_faults_per_key", int(most));
-  ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, u"ddd"_s));
+  RecordProperty("first_key_faults", int(faults[0]));
+  const long later = std::accumulate(faults.begin() + 1, faults.end(), 0L);
+  RecordProperty("later_keys_faults", int(later));
+  ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, QString(kKeys, u'd')));
   const long textPages = long(text.size() * sizeof(QChar) / 4096);
-  EXPECT_LT(most, textPages + 4000) << "a key faulted in " << most << " pages, a copy of the text is " << textPages;
+  EXPECT_LT(faults[0], textPages + 4000) << "the first key faulted in " << faults[0] << " pages, a copy of the text is "
+                                         << textPages;
+  EXPECT_LT(later, textPages + 4000) << "keys 2 to " << kKeys << " faulted in " << later
+                                     << " pages, a copy of the text is " << textPages;
+  for (int i = 3; i < kKeys; ++i) EXPECT_LT(faults[i], 4000) << "key " << i + 1 << " faulted in " << faults[i] << " pages";
 }
 
 // The longest gap between 1 ms ticks of the interface thread while it watches: as wall time,

@@ -464,6 +464,25 @@ NoteContent NoteEditorCore::storeContent() const {
   return {m_pane.attachments, m_baseText, m_pane.formatSpans};
 }
 
+namespace {
+
+// The spare holding `old` (when it is long enough) as a buffer to write into, with no text
+// made from it, so the next key's edit writes the whole text into it once.
+void keepSpareText(markdown::SpareText &spare, const QString &old) {
+  keepSpare(spare.buffer, old, spare.from);
+  spare.made = QString();
+  spare.edit = {};
+}
+
+}  // namespace
+
+// `range` takes the text reported last to one `size` long, all of it before the held line.
+bool NoteEditorCore::editsReportedInto(const EditRange &range, qsizetype size) const {
+  const qsizetype last = m_reportedText.size();
+  return range.start >= 0 && range.start <= range.oldEnd && range.start <= range.newEnd && range.oldEnd <= last &&
+         range.newEnd <= size && last - (range.oldEnd - range.start) + (range.newEnd - range.start) == size;
+}
+
 void NoteEditorCore::report(const QString &textIn, const QList<FormatSpan> &spansIn,
                             const QList<Attachment> &attachmentsIn, std::optional<EditRange> range) {
   QString text = textIn;
@@ -485,18 +504,27 @@ void NoteEditorCore::report(const QString &textIn, const QList<FormatSpan> &span
     // Into the buffer of a copy reported before, once the store let go of it: a long note's
     // text copied into fresh memory on every key was most of the key's time.
     const qsizetype size = text.size() - m_heldPadding;
-    QString shorter = fromSpare(m_reportSpare, size);
-    shorter.resize(size);
-    std::copy_n(text.constData(), size, shorter.data());
+    QString shorter;
+    if (range && editsReportedInto(*range, size)) {
+      // The key's edit applied to the copy reported last, written into the spare: only
+      // what differs from the spare's text is rewritten, the tail moved once.
+      const QString typed = text.mid(range->start, range->newEnd - range->start);
+      shorter = EditorTextValue::withCaret(m_reportedText, 0)
+                    .replaceRange(markdown::TextRange{range->start, range->oldEnd}, typed, std::nullopt, m_reportSpare)
+                    .text;
+    } else {
+      shorter = fromSpare(m_reportSpare.buffer, size);
+      shorter.resize(size);
+      std::copy_n(text.constData(), size, shorter.data());
+      keepSpareText(m_reportSpare, m_reportedFrom.isNull() ? QString() : m_reportedText);
+    }
     choppedFrom = std::exchange(text, std::move(shorter));
     spans = normalizeFormatSpans(spans, text.size());
+  } else {
+    keepSpareText(m_reportSpare, QString());
   }
   const bool whole = text.isSharedWith(m_value.text);
   const NoteContent store = storeContent();
-  if (!choppedFrom.isNull() && !m_reportedFrom.isNull())
-    keepSpare(m_reportSpare, m_reportedText, EditorTextValue::kSpareFrom);
-  else
-    m_reportSpare = QString();
   m_reportedFrom = choppedFrom;
   m_reportedPadding = m_heldPadding;
   if (store.text.isSharedWith(m_reportedText) || store.text == m_reportedText) {
@@ -585,7 +613,7 @@ void NoteEditorCore::reconcile() {
   }
   m_reportedText = store.text;
   m_reportedFrom = QString();
-  m_reportSpare = QString();
+  keepSpareText(m_reportSpare, QString());
   m_reportedRevision.reset();
   if (merged != old.text && m_view.hasFocus()) {
     m_lastMerge = LastMerge{m_tasks.clock().now(), old.text, merged};

@@ -359,8 +359,10 @@ private:
   // off; null when it was not.
   QString m_reportedFrom;
   qsizetype m_reportedPadding = 0;
-  // A cut copy reported before, whose buffer the next cut is written into.
-  QString m_reportSpare;
+  // A cut copy reported before, whose buffer the next cut is written into: a key's edit
+  // rewrites only what differs from it.
+  markdown::SpareText m_reportSpare;
+  [[nodiscard]] bool editsReportedInto(const EditRange &range, qsizetype size) const;
   [[nodiscard]] bool reportedIsStoreViewOf(const QString &text) const;
   // The document revision whose text m_reportedText is, when it is one.
   std::optional<quint64> m_reportedRevision;
