@@ -8,6 +8,8 @@
 #include "editor/note/note_editor_core.h"
 #include "editor/note/views/note_editor.h"
 #include "model/note_store.h"
+#include "tasks/task_list_controller.h"
+#include "tasks/task_tracker.h"
 #include "testing/child_run.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -98,6 +100,17 @@ protected:
     working.start();
     while (!editor.controller().settled() && working.elapsed() < 120'000) spinEvents(50);
     return editor.controller().settled();
+  }
+
+  // Idle a moment, and on until the field has readied its text for the next key and no
+  // long note's first tasks read runs: on a loaded machine either can outlast the moment.
+  void idleUntilReadied(NoteEditor &editor) {
+    spinEvents(500);
+    const TaskTracker &tracker = app->home()->taskController()->tracker();
+    QElapsedTimer waited;
+    waited.start();
+    while ((editor.textField().isReadyingForNextKey() || tracker.firstReadsRunning() > 0) && waited.elapsed() < 60'000)
+      spinEvents(20);
   }
 
   struct Middle {
@@ -285,7 +298,7 @@ TEST_F(AppBigNoteTest, TheFirstKeysInAMillionPlainLinesWriteIntoATextReadiedForT
   constexpr int kKeys = 6;
   std::vector<long> faults;
   for (int i = 0; i < kKeys; ++i) {
-    spinEvents(500);
+    idleUntilReadied(*editor);
     const long before = faultsOfThisThread();
     (void)typeToFrame();
     faults.push_back(faultsOfThisThread() - before);
@@ -396,7 +409,7 @@ TEST_F(AppBigNoteMemoryChild, OpensOnce) {
   NoteEditor *editor = openTyping(note->id, {}).first;
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(settles(*editor));
-  spinEvents(500);
+  idleUntilReadied(*editor);
   std::printf("opened %lld MiB\n", static_cast<long long>(residentMiB() - before));
   std::fflush(stdout);
 }

@@ -131,6 +131,8 @@ EditorTextField::EditorTextField(QWidget *parent)
   });
 }
 
+bool EditorTextField::isReadyingForNextKey() const { return d->readyTimer->isActive(); }
+
 // Everything the field started ends here, in this order, so that nothing reaches a field
 // that is half gone: the caret timer, the controller's notices, the blink stop, then what it
 // owns (overlay, state, laid-out lines).

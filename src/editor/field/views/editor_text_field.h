@@ -154,6 +154,8 @@ public:
   void setSpellMarks(QList<TextRange> ranges);
   [[nodiscard]] const QList<TextRange> &spellMarks() const { return m_spell; }
   [[nodiscard]] bool hasFocus() const override { return QWidget::hasFocus(); }
+  // Whether a long text is still being readied for the next key, a step per turn of the loop.
+  [[nodiscard]] bool isReadyingForNextKey() const;
 
   // --- geometry (content coordinates) ---
   // None before the first layout or on a hidden line.
