@@ -364,8 +364,10 @@ TEST_F(TaskFirstReadTest, AReadOfNoUseGivesUpWithinOneStep) {
   gone.start();
   tracker.reset();
   const qint64 goneMs = gone.elapsed();
-  EXPECT_EQ(workers.activeThreadCount(), 0) << "a read runs on after the tracker";
   EXPECT_LT(goneMs * 3, wholeMs) << "the tracker waited " << goneMs << " ms for a read of " << wholeMs << " ms";
+  // The read's future ends a moment before its thread is free again; a read going on would
+  // hold it for most of the whole read.
+  EXPECT_TRUE(workers.waitForDone(int(std::max<qint64>(1, wholeMs / 3)))) << "a read runs on after the tracker";
   // What the worker held goes with it: the stores it read from go first.
   notes.reset();
   workers.waitForDone();
