@@ -116,7 +116,8 @@ std::optional<QList<TextEdit>> TextDiff::lineEditsBetween(QStringView base, QStr
   while (p > 0 && base[p - 1] != u'\n') --p;
   qsizetype s = 0;
   while (s < shorter - p && base[baseLength - 1 - s] == other[otherLength - 1 - s]) ++s;
-  while (s > 0 && base[baseLength - 1 - s] != u'\n') --s;
+  // A stretch that is the whole base starts a line too.
+  while (s > 0 && s < baseLength && base[baseLength - 1 - s] != u'\n') --s;
   const QStringView a = base.sliced(p, baseLength - s - p);
   const QStringView b = other.sliced(p, otherLength - s - p);
   if (a.isEmpty() && b.isEmpty()) return QList<TextEdit>{};
