@@ -113,10 +113,12 @@ std::optional<QList<TextEdit>> TextDiff::lineEditsBetween(QStringView base, QStr
   // The agreeing lines at both ends are kept as they are.
   qsizetype p = 0;
   while (p < shorter && base[p] == other[p]) ++p;
+  // As between texts, the agreeing end does not reach into the agreeing start.
+  const qsizetype agreed = p;
   while (p > 0 && base[p - 1] != u'\n') --p;
   qsizetype s = 0;
-  while (s < shorter - p && base[baseLength - 1 - s] == other[otherLength - 1 - s]) ++s;
-  // A stretch that is the whole base starts a line too.
+  while (s < shorter - agreed && base[baseLength - 1 - s] == other[otherLength - 1 - s]) ++s;
+  // An end that is the whole base starts a line too.
   while (s > 0 && s < baseLength && base[baseLength - 1 - s] != u'\n') --s;
   const QStringView a = base.sliced(p, baseLength - s - p);
   const QStringView b = other.sliced(p, otherLength - s - p);
