@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,60 @@ TEST_F(AppAiAppsTest, AnAppConnectedFromTheSettingsUsesTheNotesUntilItIsRevoked)
   const NodeRun refused = runClient(config, u"refused"_s);
   EXPECT_EQ(refused.exitCode, 0) << refused.output.toStdString();
   EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Any other app that can connect on this computer"_s));
+}
+
+// Every line the toolkit and the application log while it runs, kept for the test to read.
+class LogCapture {
+public:
+  LogCapture() {
+    lines().clear();
+    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+      lines().append(message);
+    });
+  }
+  ~LogCapture() { qInstallMessageHandler(m_previous); }
+  static QStringList &lines() {
+    static QStringList kept;
+    return kept;
+  }
+
+private:
+  QtMessageHandler m_previous = nullptr;
+};
+
+// An install link carries the token. On a desktop where nothing handles vscode: or cursor:
+// (here: no program on the path at all), the link falls back to the JSON and no log line
+// holds the token.
+TEST_F(AppAiAppsTest, AnInstallLinkThatCannotOpenLeavesTheTokenOutOfEveryLogLine) {
+  ConnectorSettings *connector = app->connector();
+  ASSERT_NE(connector, nullptr);
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-enabled"_s);
+  waitUntil([&] { return connector->endpointUrl().has_value(); });
+  QTemporaryDir nothing;
+  ASSERT_TRUE(nothing.isValid());
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(nothing.path()));
+  for (const auto &[key, label] : {std::pair{u"vsCode"_s, u"VS Code"_s}, std::pair{u"cursor"_s, u"Cursor"_s}}) {
+    SCOPED_TRACE(key.toStdString());
+    QApplication::clipboard()->clear();
+    QStringList logged;
+    {
+      LogCapture capture;
+      click(page, u"mcp-connect-"_s + key);
+      waitUntil([] { return QApplication::clipboard()->text().contains(u"mcpServers"_s); });
+      spinEvents(200);
+      logged = LogCapture::lines();
+    }
+    const QString token =
+        json::parse(QApplication::clipboard()->text())[u"mcpServers"][u"tuvo-notes"][u"headers"][u"Authorization"].toString().mid(7);
+    ASSERT_TRUE(token.startsWith(u"tuvo_"_s));
+    for (const QString &line : logged) EXPECT_FALSE(line.contains(token)) << line.toStdString();
+    waitUntil([&] { return shows(page, u"mcp-client-"_s + key, label + u" didn’t open, so its JSON is copied instead"_s); });
+    EXPECT_TRUE(shows(page, u"mcp-client-"_s + key, label + u" didn’t open, so its JSON is copied instead"_s));
+  }
+  qputenv("PATH", path);
 }
 
 }  // namespace
