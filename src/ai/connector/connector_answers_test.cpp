@@ -191,7 +191,7 @@ TEST_F(ConnectorAnswers, ListFoldersGivesEveryFolderAndEveryFiledNoteThroughItsC
   EXPECT_EQ(filed.value(home->id), inHome);
   EXPECT_EQ(filed.value(garden->id), inGarden);
   EXPECT_TRUE(filed.value(zeta->id).isEmpty());
-  EXPECT_EQ(error(u"list_folders"_s, {{u"cursor"_s, encodeListCursor({1})}}), u"That cursor isn’t one list_folders gave out."_s);
+  EXPECT_EQ(error(u"list_folders"_s, {{u"cursor"_s, u"MQ"_s}}), u"That cursor isn’t one list_folders gave out."_s);
 }
 
 TEST_F(ConnectorAnswers, EveryCutFallsWhereACharacterEnds) {
