@@ -69,12 +69,15 @@ protected:
     QString output;
   };
   static NodeRun runClient(const QString &config, const QString &mode) {
+    return runNode({QStringLiteral(TUVO_MCP_APP_CHECK), config, mode});
+  }
+  static NodeRun runNode(const QStringList &arguments) {
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TUVO_MCP_SDK"_s, QStringLiteral(TUVO_MCP_SDK));
     node.setProcessEnvironment(env);
     node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(QStringLiteral(TUVO_NODE), {QStringLiteral(TUVO_MCP_APP_CHECK), config, mode});
+    node.start(QStringLiteral(TUVO_NODE), arguments);
     EXPECT_TRUE(node.waitForStarted(5000)) << "node with the pinned SDK is needed";
     waitUntil([&] { return node.state() == QProcess::NotRunning; });
     NodeRun run;
@@ -141,6 +144,36 @@ TEST_F(AppAiAppsTest, AnAppConnectedFromTheSettingsUsesTheNotesUntilItIsRevoked)
   const NodeRun refused = runClient(config, u"refused"_s);
   EXPECT_EQ(refused.exitCode, 0) << refused.output.toStdString();
   EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Any other app that can connect on this computer"_s));
+}
+
+// An assistant's whole session through the pinned client: list, read, search, a change of every
+// kind read back, and a long list paged to its end; the app logs each call.
+TEST_F(AppAiAppsTest, ThePublishedClientWorksThroughTheNotesAndPagesToTheEndOfALongList) {
+  ConnectorSettings *connector = app->connector();
+  ASSERT_NE(connector, nullptr);
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-enabled"_s);
+  waitUntil([&] { return connector->endpointUrl().has_value(); });
+  page->close();
+  spinEvents(200);
+  page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-allow-changes"_s);
+  waitUntil([&] { return connector->writes(); });
+  ASSERT_TRUE(connector->writes());
+  QApplication::clipboard()->clear();
+  click(page, u"mcp-connect-other"_s);
+  waitUntil([] { return QApplication::clipboard()->text().contains(u"mcpServers"_s); });
+
+  const NodeRun run = runNode({QStringLiteral(TUVO_MCP_APP_JOURNEY), QApplication::clipboard()->text()});
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(u"FAILED"_s)) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(u"ok: the last page ends with the last task"_s)) << run.output.toStdString();
+  const QList<ConnectorActivity> activity = connector->activity();
+  EXPECT_TRUE(std::any_of(activity.begin(), activity.end(), [](const ConnectorActivity &a) {
+    return a.text == u"Edited “Garden plan 🌱”"_s && !a.refused;
+  }));
 }
 
 // Every line the toolkit and the application log while it runs, kept for the test to read.
