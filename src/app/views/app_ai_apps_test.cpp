@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,22 +177,33 @@ TEST_F(AppAiAppsTest, ThePublishedClientWorksThroughTheNotesAndPagesToTheEndOfAL
   }));
 }
 
-// Every line the toolkit and the application log while it runs, kept for the test to read.
+// Every line the toolkit and the application log while it runs, from any thread, kept for the
+// test to read.
 class LogCapture {
 public:
   LogCapture() {
-    lines().clear();
+    const QMutexLocker lock(&mutex());
+    kept().clear();
     m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-      lines().append(message);
+      const QMutexLocker held(&mutex());
+      kept().append(message);
     });
   }
   ~LogCapture() { qInstallMessageHandler(m_previous); }
-  static QStringList &lines() {
-    static QStringList kept;
-    return kept;
+  static QStringList lines() {
+    const QMutexLocker lock(&mutex());
+    return kept();
   }
 
 private:
+  static QMutex &mutex() {
+    static QMutex m;
+    return m;
+  }
+  static QStringList &kept() {
+    static QStringList k;
+    return k;
+  }
   QtMessageHandler m_previous = nullptr;
 };
 

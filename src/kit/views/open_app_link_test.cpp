@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -20,6 +21,11 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
+// Log lines may come from any thread.
+QMutex &logMutex() {
+  static QMutex m;
+  return m;
+}
 QStringList &logged() {
   static QStringList lines;
   return lines;
@@ -81,7 +87,10 @@ TEST_F(OpenAppLink, OpensOnlyWhereTheDesktopNamesAHandlerAndLogsNothingOfTheLink
     dup2(capture, 2);
     logged().clear();
     const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { logged().append(message); });
+        [](QtMsgType, const QMessageLogContext &, const QString &message) {
+          const QMutexLocker lock(&logMutex());
+          logged().append(message);
+        });
     const bool opened = openAppLink(link);
     if (opened) waitUntil([&] { return QFile::exists(openedFile()); });
     qInstallMessageHandler(previous);
@@ -97,6 +106,7 @@ TEST_F(OpenAppLink, OpensOnlyWhereTheDesktopNamesAHandlerAndLogsNothingOfTheLink
     } else {
       EXPECT_FALSE(QFile::exists(openedFile())) << "nothing was launched";
     }
+    const QMutexLocker lock(&logMutex());
     for (const QString &line : logged()) EXPECT_FALSE(line.contains(secret)) << line.toStdString();
     QFile err(QString::fromLocal8Bit(errorsFile));
     ASSERT_TRUE(err.open(QIODevice::ReadOnly));
