@@ -89,6 +89,7 @@ public:
     leave();
     m_closed = true;
     m_socket->abort();
+    m_socket->deleteLater();
   }
 
 private:
@@ -181,8 +182,7 @@ private:
       m_clientCounted = true;
       m_inBody = true;
       m_wait.cancel();
-      // However it trickles in, the body is in within its time; a pause of its own is never
-      // longer than that either.
+      // The whole body has its time however it trickles in, which bounds every pause too.
       m_wait = m_server.m_scheduler.schedule(ConnectorServer::kBodyWait, this, [this] { send(500, std::nullopt); });
     }
     QByteArray piece;
