@@ -1,6 +1,7 @@
 #include "ai/connector/connector_server.h"
 
 #include "ai/connector/connector_catalogue.h"
+#include "ai/connector/connector_peer.h"
 
 #include "core/json/json.h"
 #include "core/time/clock.h"
@@ -62,31 +63,50 @@ json::Object rpcError(const json::Value &id, int code, const QString &message) {
 // One client connection: requests one after another, each head and body within its waits.
 class ConnectorConnection final : public QObject {
 public:
-  ConnectorConnection(ConnectorServer &server, QTcpSocket *socket)
-      : QObject(socket), m_server(server), m_socket(socket) {
-    ++m_server.m_connections;
+  ConnectorConnection(ConnectorServer &server, QTcpSocket *socket, QString peer)
+      : QObject(socket), m_server(server), m_socket(socket), m_peer(std::move(peer)) {
+    m_server.m_open.append(this);
     connect(socket, &QTcpSocket::readyRead, this, &ConnectorConnection::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &ConnectorConnection::onGone);
-    armHeadWait();
+    armHeadWait(ConnectorServer::kHeadWait);
     // Bytes that came with the connection signal nothing more.
     if (socket->bytesAvailable() > 0)
       QMetaObject::invokeMethod(this, &ConnectorConnection::onReadyRead, Qt::QueuedConnection);
   }
   ~ConnectorConnection() override {
     leave();
-    --m_server.m_connections;
+    m_server.forget(this);
+  }
+
+  [[nodiscard]] const QString &peer() const { return m_peer; }
+  // Between requests: no request is being read or answered.
+  [[nodiscard]] bool waiting() const { return !m_counted && !m_closed; }
+  // Makes room for a newcomer: gone at once, without an answer.
+  void drop() {
+    m_server.forget(this);
+    m_wait.cancel();
+    m_idle.cancel();
+    leave();
+    m_closed = true;
+    m_socket->abort();
+    m_socket->deleteLater();
   }
 
 private:
-  void armHeadWait() {
-    m_wait = m_server.m_scheduler.schedule(ConnectorServer::kHeadWait, this, [this] { close(); });
+  void armHeadWait(std::chrono::milliseconds wait) {
+    m_wait = m_server.m_scheduler.schedule(wait, this, [this] { close(); });
   }
   void leave() {
     if (!m_counted) return;
     m_counted = false;
     --m_server.m_inFlight;
+    if (!m_clientCounted) return;
+    m_clientCounted = false;
+    if (--m_server.m_clientInFlight[m_client] <= 0) m_server.m_clientInFlight.remove(m_client);
   }
   void onGone() {
+    // Its place is free at once, not when the socket is deleted.
+    m_server.forget(this);
     leave();
     m_wait.cancel();
     m_idle.cancel();
@@ -122,13 +142,13 @@ private:
     m_head = HttpHead();
     m_inBody = false;
     m_body.clear();
-    // A kept connection idles 5 s at most; a started head then has 10 s from this answer.
+    // A kept connection idles 5 s at most, and its next head is in within those 5 s.
     m_idle = m_server.m_scheduler.schedule(ConnectorServer::kIdle, this, [this] {
       // A request that arrived but was not read yet is served, not cut off.
       if (m_socket->bytesAvailable() > 0) return onReadyRead();
       if (!m_parser.hasBufferedBytes()) close();
     });
-    armHeadWait();
+    armHeadWait(ConnectorServer::kIdle);
     if (m_parser.hasBufferedBytes()) QMetaObject::invokeMethod(this, &ConnectorConnection::process, Qt::QueuedConnection);
   }
 
@@ -155,9 +175,15 @@ private:
       m_counted = true;
       if (const auto refusal = m_server.checkHead(m_head, *m_socket, &m_client))
         return send(refusal->status, refusal->body, refusal->headers);
+      // One client's slow bodies leave room for the others.
+      if (m_server.m_clientInFlight.value(m_client) >= ConnectorServer::kMaxInFlightPerClient)
+        return send(503, std::nullopt);
+      ++m_server.m_clientInFlight[m_client];
+      m_clientCounted = true;
       m_inBody = true;
       m_wait.cancel();
-      armChunkWait();
+      // The whole body has its time however it trickles in, which bounds every pause too.
+      m_wait = m_server.m_scheduler.schedule(ConnectorServer::kBodyWait, this, [this] { send(500, std::nullopt); });
     }
     QByteArray piece;
     for (;;) {
@@ -167,7 +193,6 @@ private:
       if (!piece.isEmpty()) {
         if (m_body.size() + piece.size() > ConnectorServer::kMaxBody) return send(413, std::nullopt);
         m_body += piece;
-        armChunkWait();
       }
       if (m_parser.bodyDone()) break;
     }
@@ -182,18 +207,16 @@ private:
     send(answer.status, answer.body, answer.headers);
   }
 
-  void armChunkWait() {
-    m_wait = m_server.m_scheduler.schedule(ConnectorServer::kChunkWait, this, [this] { send(500, std::nullopt); });
-  }
-
   ConnectorServer &m_server;
   QTcpSocket *m_socket;
+  QString m_peer;
   HttpRequestParser m_parser;
   HttpHead m_head;
   QString m_client;
   QByteArray m_body;
   bool m_inBody = false;
   bool m_counted = false;
+  bool m_clientCounted = false;
   bool m_closed = false;
   TimerHandle m_wait;
   TimerHandle m_idle;
@@ -228,14 +251,37 @@ void ConnectorServer::stop() {
 void ConnectorServer::onNewConnection() {
   while (m_server && m_server->hasPendingConnections()) {
     QTcpSocket *socket = m_server->nextPendingConnection();
-    if (m_connections >= kMaxConnections) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
+    QString peer = connectorPeerKey(*socket);
+    const qsizetype fromPeer = std::count_if(m_open.cbegin(), m_open.cend(),
+                                             [&peer](const ConnectorConnection *c) { return c->peer() == peer; });
+    if (fromPeer >= kMaxConnectionsPerPeer || m_open.size() >= kMaxConnections) {
+      // Connections that hold a place without asking anything give it up to a newcomer, so
+      // that idling, however many try it, locks no client out.
+      ConnectorConnection *room = connectionToDrop(peer);
+      if (!room) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      room->drop();
     }
-    new ConnectorConnection(*this, socket);
+    new ConnectorConnection(*this, socket, std::move(peer));
   }
 }
+
+ConnectorConnection *ConnectorServer::connectionToDrop(const QString &peer) const {
+  QHash<QString, int> held;
+  for (const ConnectorConnection *c : m_open) ++held[c->peer()];
+  const bool ownCap = held.value(peer) >= kMaxConnectionsPerPeer;
+  ConnectorConnection *chosen = nullptr;
+  for (ConnectorConnection *c : m_open) {
+    if (!c->waiting() || (ownCap && c->peer() != peer)) continue;
+    if (!chosen || held.value(c->peer()) > held.value(chosen->peer())) chosen = c;
+  }
+  return chosen;
+}
+
+void ConnectorServer::forget(ConnectorConnection *connection) { m_open.removeOne(connection); }
 
 std::optional<ConnectorServer::Answer> ConnectorServer::checkHead(const HttpHead &head, QTcpSocket &socket,
                                                                   QString *client) const {

@@ -22,6 +22,7 @@ class QTcpSocket;
 namespace tuvo {
 
 class Clock;
+class ConnectorConnection;
 class Scheduler;
 
 inline constexpr QStringView kConnectorInstructions =
@@ -49,11 +50,17 @@ public:
   static constexpr qint64 kMaxBody = 1'048'576;
   static constexpr int kMaxInFlight = 16;
   static constexpr int kMaxConnections = 64;
+  // One program (the peer: its address and its user) holds at most this many connections,
+  // and one client's token at most this many requests in flight.
+  static constexpr int kMaxConnectionsPerPeer = 16;
+  static constexpr int kMaxInFlightPerClient = 8;
   static constexpr int kGeneralLimit = 120;
   static constexpr int kWriteLimit = 30;
-  static constexpr std::chrono::seconds kChunkWait{10};
-  static constexpr std::chrono::seconds kHeadWait{10};
+  // A new connection sends its whole head within kHeadWait, a kept one within kIdle of the
+  // last answer; a body, however it trickles in, ends within kBodyWait of its head.
+  static constexpr std::chrono::seconds kHeadWait{3};
   static constexpr std::chrono::seconds kIdle{5};
+  static constexpr std::chrono::seconds kBodyWait{10};
   static constexpr QStringView kVersion = u"1.0.0";
 
   explicit ConnectorServer(ConnectorServerOptions options, QObject *parent = nullptr);
@@ -64,7 +71,7 @@ public:
   void stop();
   [[nodiscard]] std::optional<quint16> port() const { return m_port; }
   [[nodiscard]] int inFlight() const { return m_inFlight; }
-  [[nodiscard]] int openConnections() const { return m_connections; }
+  [[nodiscard]] int openConnections() const { return int(m_open.size()); }
 
 private:
   friend class ConnectorConnection;
@@ -79,13 +86,19 @@ private:
   [[nodiscard]] Answer dispatch(const QString &client, const json::Object &message);
   bool allow(QHash<QString, QList<qint64>> &windows, const QString &client, int limit);
   void onNewConnection();
+  // The connection a newcomer from `peer` takes the place of when the caps are reached: the
+  // oldest that waits for a request, of that peer when it is at its own cap, else of the peer
+  // holding the most. Null when every candidate is busy with a request.
+  [[nodiscard]] ConnectorConnection *connectionToDrop(const QString &peer) const;
+  void forget(ConnectorConnection *connection);
 
   ConnectorServerOptions m_o;
   Scheduler &m_scheduler;
   std::unique_ptr<QTcpServer> m_server;
   std::optional<quint16> m_port;
   int m_inFlight = 0;
-  int m_connections = 0;
+  QHash<QString, int> m_clientInFlight;
+  QList<ConnectorConnection *> m_open;  // in the order they came
   QHash<QString, QList<qint64>> m_generalWindows;
   QHash<QString, QList<qint64>> m_writeWindows;
 };

@@ -1,17 +1,8 @@
-#include "ai/connector/connector_server.h"
-#include "ai/connector/connector_catalogue.h"
-
-#include "core/json/json.h"
+#include "ai/connector/testdata/connector_server_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
-
-#include <gtest/gtest.h>
-
-#include "testing/fake_clock.h"
-#include "testing/run_events_until.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -19,101 +10,8 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-// A tool set that echoes its call, so the dispatch is seen end to end.
-class EchoTools final : public ConnectorToolPort {
-public:
-  json::Array listedTools(bool writes) const override {
-    json::Array tools{json::Object{{u"name"_s, u"list_notes"_s}}};
-    if (writes) tools.append(json::Object{{u"name"_s, u"create_note"_s}});
-    return tools;
-  }
-  ToolOutcome call(const QString &name, const json::Object &arguments, bool writes) override {
-    ++calls;
-    if (isWriteTool(name) && !writes) return {u"Refused "_s + name, u"Changes are off."_s, std::nullopt, nullptr};
-    return {u"Ran "_s + name, std::nullopt, json::Object{{u"echo"_s, arguments}}, nullptr};
-  }
-  int calls = 0;
-};
-
-struct Reply {
-  int status = 0;
-  QByteArray head;
-  QByteArray body;
-  bool closed = false;
-  [[nodiscard]] bool hasHeader(const QByteArray &line) const { return head.toLower().contains(line.toLower()); }
-  [[nodiscard]] json::Object json() const { return json::parseUtf8(body).toObject(); }
-};
-
-class ConnectorServerTest : public ::testing::Test {
-protected:
-  testing::FakeClock clock;
-  testing::FakeScheduler scheduler{clock};
-  EchoTools tools;
-  bool writes = true;
-  QStringList uses;
-  std::unique_ptr<ConnectorServer> server;
-
-  void SetUp() override {
-    ConnectorServerOptions o;
-    o.tools = &tools;
-    o.clientForToken = [](const QString &token) -> std::optional<QString> {
-      if (token == u"tok-claude") return u"claudeCode"_s;
-      if (token == u"tok-other") return u"other"_s;
-      return std::nullopt;
-    };
-    o.writesAllowed = [this] { return writes; };
-    o.recordUse = [this](const QString &client, const std::optional<QString> &text, bool refused, auto) {
-      uses.append(client + u"|"_s + text.value_or(QString()) + (refused ? u"|refused"_s : QString()));
-    };
-    o.scheduler = &scheduler;
-    server = std::make_unique<ConnectorServer>(std::move(o));
-    ASSERT_TRUE(server->listen(0));
-  }
-  [[nodiscard]] QByteArray hostLine() const { return "host: 127.0.0.1:" + QByteArray::number(*server->port()) + "\r\n"; }
-  QByteArray post(const QByteArray &body, const QByteArray &extra = {}) const {
-    return "POST /mcp HTTP/1.1\r\n" + hostLine() + "authorization: Bearer tok-claude\r\ncontent-type: application/json\r\n" +
-           extra + "content-length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-  }
-  std::unique_ptr<QTcpSocket> connectClient() const {
-    auto socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(u"127.0.0.1"_s, *server->port());
-    wait([&] { return socket->state() == QAbstractSocket::ConnectedState; });
-    return socket;
-  }
-  static void wait(const std::function<bool()> &done, int ms = 3000) {
-    runEventsUntil(done, ms);
-  }
-  // Reads one answer (its head and its content-length body).
-  static Reply read(QTcpSocket &socket) {
-    QByteArray in;
-    Reply r;
-    wait([&] {
-      in += socket.readAll();
-      const qsizetype end = in.indexOf("\r\n\r\n");
-      if (end < 0) return socket.state() != QAbstractSocket::ConnectedState;
-      const QByteArray head = in.left(end);
-      const qsizetype at = head.toLower().indexOf("content-length: ");
-      const qint64 length = at < 0 ? 0 : head.mid(at + 16, head.indexOf('\r', at) - at - 16).toLongLong();
-      return in.size() >= end + 4 + length;
-    });
-    const qsizetype end = in.indexOf("\r\n\r\n");
-    if (end < 0) {
-      r.closed = true;
-      return r;
-    }
-    r.head = in.left(end);
-    r.body = in.mid(end + 4);
-    r.status = r.head.mid(9, 3).toInt();
-    wait([&] { return socket.state() != QAbstractSocket::ConnectedState; }, r.hasHeader("connection: close") ? 1000 : 0);
-    r.closed = socket.state() != QAbstractSocket::ConnectedState;
-    return r;
-  }
-  Reply exchange(const QByteArray &request) {
-    auto socket = connectClient();
-    socket->write(request);
-    return read(*socket);
-  }
-};
+using connector_testing::ConnectorServerTest;
+using connector_testing::Reply;
 
 TEST_F(ConnectorServerTest, EveryCheckInItsOrder) {
   const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
@@ -201,11 +99,13 @@ TEST_F(ConnectorServerTest, AStalledBodyFailsAndTheNextConnectionIsServed) {
 }
 
 TEST_F(ConnectorServerTest, SixteenInFlightMakeTheSeventeenthWait) {
+  // Two clients, as one client's token holds no more than half of the places.
   std::vector<std::unique_ptr<QTcpSocket>> stalled;
   for (int i = 0; i < ConnectorServer::kMaxInFlight; ++i) {
-    stalled.push_back(connectClient());
-    stalled.back()->write("POST /mcp HTTP/1.1\r\n" + hostLine() +
-                          "authorization: Bearer tok-claude\r\ncontent-type: application/json\r\ncontent-length: 9\r\n\r\n{");
+    stalled.push_back(connectClient(u"127.0.0.2"_s));
+    stalled.back()->write("POST /mcp HTTP/1.1\r\n" + hostLine() + "authorization: Bearer " +
+                          (i % 2 ? "tok-claude" : "tok-other") +
+                          "\r\ncontent-type: application/json\r\ncontent-length: 9\r\n\r\n{");
   }
   wait([&] { return server->inFlight() == ConnectorServer::kMaxInFlight; });
   ASSERT_EQ(server->inFlight(), ConnectorServer::kMaxInFlight) << server->openConnections();
@@ -218,9 +118,9 @@ TEST_F(ConnectorServerTest, SlowHeadsAndIdleConnectionsAreClosedAndConnectionsCa
   auto slow = connectClient();
   slow->write("POST /mcp HTTP/1.1\r\n");
   wait([&] { return server->openConnections() == 1; });
-  scheduler.advance(10'001ms);
+  scheduler.advance(3'001ms);
   wait([&] { return slow->state() != QAbstractSocket::ConnectedState; });
-  EXPECT_NE(slow->state(), QAbstractSocket::ConnectedState) << "a head has 10 s";
+  EXPECT_NE(slow->state(), QAbstractSocket::ConnectedState) << "a head has 3 s";
 
   auto kept = connectClient();
   kept->write(post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"));
@@ -229,12 +129,16 @@ TEST_F(ConnectorServerTest, SlowHeadsAndIdleConnectionsAreClosedAndConnectionsCa
   wait([&] { return kept->state() != QAbstractSocket::ConnectedState; });
   EXPECT_NE(kept->state(), QAbstractSocket::ConnectedState) << "an idle kept connection goes after 5 s";
 
+  // Four peers fill the places; a fifth peer's newcomer takes the place of the oldest that
+  // waits, so the count never passes the cap.
   std::vector<std::unique_ptr<QTcpSocket>> open;
-  for (int i = 0; i < ConnectorServer::kMaxConnections; ++i) open.push_back(connectClient());
+  for (int i = 0; i < ConnectorServer::kMaxConnections; ++i)
+    open.push_back(connectClient(u"127.0.0.%1"_s.arg(1 + i / ConnectorServer::kMaxConnectionsPerPeer)));
   wait([&] { return server->openConnections() == ConnectorServer::kMaxConnections; });
-  auto extra = connectClient();
-  wait([&] { return extra->state() != QAbstractSocket::ConnectedState; });
-  EXPECT_NE(extra->state(), QAbstractSocket::ConnectedState) << "the 65th is closed at once";
+  auto extra = connectClient(u"127.0.0.9"_s);
+  wait([&] { return open.front()->state() != QAbstractSocket::ConnectedState; });
+  EXPECT_NE(open.front()->state(), QAbstractSocket::ConnectedState) << "the oldest waiting one gave its place";
+  EXPECT_EQ(extra->state(), QAbstractSocket::ConnectedState);
   EXPECT_EQ(server->openConnections(), ConnectorServer::kMaxConnections);
 }
 

@@ -103,8 +103,13 @@ HttpRequestParser::Status HttpRequestParser::readHead() {
     head.headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
   }
   bool sawLength = false;
+  bool sawHost = false;
   for (const auto &[name, value] : head.headers) {
-    if (name == "content-length") {
+    // Two hosts let each reader judge the request by a different one.
+    if (name == "host") {
+      if (sawHost) return fail(Status::malformed);
+      sawHost = true;
+    } else if (name == "content-length") {
       const std::optional<qint64> length = decimal(value);
       if (!length || (sawLength && head.contentLength != length)) return fail(Status::malformed);
       head.contentLength = length;

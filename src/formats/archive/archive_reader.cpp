@@ -32,12 +32,39 @@ bool isLink(const QuaZipFileInfo64 &info) {
   return (info.versionCreated >> 8) == kUnixHost && ((info.externalAttr >> 16) & kModeMask) == kModeLink;
 }
 
+[[nodiscard]] bool isAttachmentPath(const QString &path) {
+  return path.startsWith(u"images/") || path.startsWith(u"attachments/");
+}
+
+// Whether the entry is read at all: folders and unsafe entries are skipped unread.
+[[nodiscard]] bool isReadEntry(const QuaZipFileInfo64 &info) {
+  return !info.name.endsWith(u'/') && isSafeArchivePath(info.name) && !isLink(info);
+}
+
+// The sizes the archive declares for the entries that would be read, checked before any is
+// inflated: a bomb is refused from its directory, not after seconds of inflating.
+void checkDeclaredSizes(QuaZip &zip, qint64 totalCap, const ArchiveLimits &limits) {
+  qint64 declared = 0;
+  for (const QuaZipFileInfo64 &info : zip.getFileInfoList64()) {
+    if (!isReadEntry(info)) continue;
+    const qint64 size = qint64(std::min<quint64>(info.uncompressedSize, quint64(limits.totalBytes) + 1));
+    if (size > (isAttachmentPath(info.name) ? limits.fileBytes : limits.textBytes)) throw Unreadable{};
+    declared += size;
+    if (declared > totalCap) throw Unreadable{};
+  }
+  if (zip.getZipError() != UNZ_OK) throw Unreadable{};
+}
+
 // Inflates the current entry in chunks, handing each to `sink`, and stops at `cap` bytes
 // counted here; the total grows as it reads.
 qint64 inflateEntry(QuaZip &zip, qint64 cap, qint64 &total, qint64 totalCap,
                     const std::function<void(const QByteArray &)> &sink) {
   QuaZipFile file(&zip);
   if (!file.open(QIODevice::ReadOnly)) throw Unreadable{};
+  // Never more than the entry declared, which the total was checked against.
+  const qint64 declared = file.usize();
+  if (declared < 0) throw Unreadable{};
+  cap = std::min(cap, declared);
   qint64 size = 0;
   QByteArray chunk;
   while (true) {
@@ -58,6 +85,7 @@ void readEntries(QuaZip &zip, qint64 archiveSize, const ArchiveLimits &limits, I
   const int count = zip.getEntriesCount();
   if (count <= 0 || count > limits.entries) throw Unreadable{};
   const qint64 totalCap = std::min(limits.totalBytes, std::max(limits.ratioFloor, limits.ratio * archiveSize));
+  checkDeclaredSizes(zip, totalCap, limits);
   qint64 total = 0;
   qint64 kept = 0;
   int unsafe = 0;
@@ -68,11 +96,11 @@ void readEntries(QuaZip &zip, qint64 archiveSize, const ArchiveLimits &limits, I
     if (!zip.getCurrentFileInfo(&info)) throw Unreadable{};
     const QString path = info.name;
     if (path.endsWith(u'/')) continue;
-    if (!isSafeArchivePath(path) || isLink(info)) {
+    if (!isReadEntry(info)) {
       ++unsafe;
       continue;
     }
-    if (path.startsWith(u"images/") || path.startsWith(u"attachments/")) {
+    if (isAttachmentPath(path)) {
       QCryptographicHash sha(QCryptographicHash::Sha256);
       const qint64 size = inflateEntry(zip, limits.fileBytes, total, totalCap,
                                        [&sha](const QByteArray &chunk) { sha.addData(chunk); });

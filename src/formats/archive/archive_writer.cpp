@@ -289,7 +289,11 @@ std::optional<QString> writeNotesArchiveFile(const ArchiveLayout &layout, const 
   const QString part = path + u".part"_s;
   QFile file(part);
   try {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("could not create the file");
+    // Created for the person alone, as every other file holding notes: a ".part" left by an
+    // earlier run could carry wider rights (or be a link), so a new file is made.
+    QFile::remove(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+      throw std::runtime_error("could not create the file");
     writeNotesArchive(layout, file);
     if (!file.flush() || ::fsync(file.handle()) != 0) throw std::runtime_error("could not flush the archive");
     file.close();
