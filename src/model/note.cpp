@@ -217,7 +217,8 @@ QString Note::workOutTitle() const {
   t = text::trimEnd(t);
   if (t.endsWith(u':')) t = text::trimEnd(QStringView(t).chopped(1));
   if (t.isEmpty()) return fallback;
-  if (t.size() > 60) return text::trimEnd(QStringView(t).left(60)) + QChar(0x2026);
+  // Cut where a character ends: a title is shown, sent and stored as whole text.
+  if (t.size() > 60) return text::trimEnd(text::cutUnits(t, 60)) + QChar(0x2026);
   return t;
 }
 

@@ -1,5 +1,7 @@
 #include "ai/connector/connector_arguments.h"
 
+#include "core/text/text.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -16,13 +18,19 @@ const json::Value *present(const json::Object &arguments, const QString &name) {
   return value && !value->isNull() ? value : nullptr;
 }
 
+// A string an answer may quote back: half of a character would break the answer's text.
+QString wholeText(const json::Value &value, const QString &name) {
+  if (text::hasLoneSurrogate(value.stringView())) throw ToolError(name + u" holds half of a character."_s);
+  return value.toString();
+}
+
 }  // namespace
 
 QString requireText(const json::Object &arguments, const QString &name) {
   const json::Value *value = present(arguments, name);
   if (!value) throw ToolError(name + u" is required."_s);
   if (!value->isString()) throw ToolError(name + u" must be text."_s);
-  return value->toString();
+  return wholeText(*value, name);
 }
 
 std::optional<QString> readText(const json::Object &arguments, const QString &name, std::optional<qsizetype> max) {
@@ -31,7 +39,7 @@ std::optional<QString> readText(const json::Object &arguments, const QString &na
   if (!value->isString()) throw ToolError(name + u" must be text."_s);
   if (max && value->stringView().size() > *max)
     throw ToolError(name + u" is longer than "_s + QString::number(*max) + u" characters."_s);
-  return value->toString();
+  return wholeText(*value, name);
 }
 
 std::optional<bool> readBool(const json::Object &arguments, const QString &name) {
@@ -75,7 +83,13 @@ QStringList readNameList(const json::Object &arguments, const QString &name) {
     names.append(item.toString());
   }
   if (names.size() > 100) throw ToolError(name + u" is too long."_s);
+  for (const QString &item : names) (void)wholeText(json::Value(item), name);
   return names;
+}
+
+void checkCharacterBoundary(QStringView text, qsizetype offset) {
+  if (text::splitsSurrogatePair(text, offset))
+    throw ToolError(u"That offset falls inside a character. Offsets count UTF-16 code units."_s);
 }
 
 QString checkNoteText(const QString &text, qsizetype max, const QString &label) {

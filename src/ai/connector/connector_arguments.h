@@ -1,7 +1,8 @@
 #pragma once
 
 // The readers every connector tool takes its arguments through. Each refusal is a ToolError
-// whose sentence names the argument; missing and null count alike as absent.
+// whose sentence names the argument; missing and null count alike as absent. A string holding
+// half of a character (a lone surrogate sent as an escape) is refused.
 #include "ai/connector/tool_error.h"
 #include "core/json/json_value.h"
 
@@ -28,5 +29,8 @@ namespace tuvo {
 // body can't hold (controls but tab and line feed, DEL, the attachment placeholder, lone
 // surrogates) refused.
 [[nodiscard]] QString checkNoteText(const QString &text, qsizetype max, const QString &label);
+
+// Offsets count UTF-16 code units; one between the two halves of a character is refused.
+void checkCharacterBoundary(QStringView text, qsizetype offset);
 
 }  // namespace tuvo

@@ -80,6 +80,16 @@ TEST(ConnectorArguments, TextBoolsAndNames) {
   EXPECT_EQ(refusal([&] { (void)readNameList(json::Object{{u"tags"_s, tooMany}}, u"tags"_s); }), "tags is too long.");
   EXPECT_EQ(refusal([&] { (void)readNameList(json::Object{{u"tags"_s, mixed}}, u"tags"_s); }), "tags is a list of names.")
       << "an item that is not a name is named before the length";
+
+  // Half of a character, as an escape can send it, would come back in answers that quote it.
+  const QString high(QChar(0xD83D)), low(QChar(0xDE00));
+  for (const QString &broken : {high, low + u"aw"_s, u"x"_s + low + high}) {
+    const json::Object sent{{u"q"_s, broken}, {u"tags"_s, json::Array{u"ok"_s, broken}}};
+    EXPECT_EQ(refusal([&] { (void)requireText(sent, u"q"_s); }), "q holds half of a character.");
+    EXPECT_EQ(refusal([&] { (void)readText(sent, u"q"_s, 200); }), "q holds half of a character.");
+    EXPECT_EQ(refusal([&] { (void)readNameList(sent, u"tags"_s); }), "tags holds half of a character.");
+  }
+  EXPECT_EQ(readText(json::Object{{u"q"_s, u"😀"_s}}, u"q"_s), u"😀"_s);
 }
 
 TEST(ConnectorArguments, NoteText) {

@@ -87,9 +87,11 @@ QString ConnectorInstaller::cursorLink() const {
 }
 
 QString maskedSnippet(const QString &snippet, const QString &token) {
-  if (token.size() < 13) return snippet;
+  if (token.isEmpty()) return snippet;
+  // A token too short to keep eight of its characters shown is hidden whole.
+  const QString mask = token.size() > 8 ? token.left(5) + u"••••••••••••"_s + token.right(3) : u"••••••••••••"_s;
   QString shown = snippet;
-  return shown.replace(token, token.left(10) + u"••••••••••••"_s + token.right(3));
+  return shown.replace(token, mask);
 }
 
 }  // namespace tuvo

@@ -22,7 +22,7 @@ struct ConnectorInstaller {
   [[nodiscard]] QString cursorLink() const;
 };
 
-// What a box shows of a snippet: wherever the token stands, its first ten characters,
+// What a box shows of a snippet: wherever the token stands, its first five characters,
 // "••••••••••••" and its last three.
 [[nodiscard]] QString maskedSnippet(const QString &snippet, const QString &token);
 

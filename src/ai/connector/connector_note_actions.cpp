@@ -103,6 +103,7 @@ qsizetype ConnectorActions::bodyOffsetOf(const Note &note, qint64 offset) {
   }
   const qint64 at = offset - shift;
   if (at < 0 || at > note->body.size()) throw ToolError(u"That offset is past the end of the note."_s);
+  checkCharacterBoundary(note->body, qsizetype(at));
   return qsizetype(at);
 }
 

@@ -384,7 +384,7 @@ TEST_F(ConnectorRead, EveryAnswerStaysWithinTheBudget) {
   EXPECT_GT(pages, 4) << "3 bytes a character: pages of about 25,000";
 }
 
-TEST_F(ConnectorRead, ManyFiledNotesAndTasksEndWithANotice) {
+TEST_F(ConnectorRead, ManyFiledNotesAndTasksEndWithACursorToTheRest) {
   QList<Note> many;
   QStringList manyIds;
   for (int i = 0; i < 10'000; ++i) {
@@ -398,9 +398,9 @@ TEST_F(ConnectorRead, ManyFiledNotesAndTasksEndWithANotice) {
   const ToolOutcome listed = call(u"list_folders"_s);
   ASSERT_TRUE(listed.result);
   EXPECT_LE(json::encodeUtf8(*listed.result).size(), ConnectorTools::kAnswerBudget);
-  ASSERT_TRUE(listed.notice);
-  EXPECT_TRUE(listed.notice->contains(u"were left out"_s)) << listed.notice->toStdString();
+  EXPECT_TRUE(json::Value(*listed.result)[u"next_cursor"].isString()) << "the answer says where the rest begins";
   const ToolOutcome tasks = call(u"list_tasks"_s, {{u"limit"_s, qint64(200)}});
   ASSERT_TRUE(tasks.result);
   EXPECT_LE(json::encodeUtf8(*tasks.result).size(), ConnectorTools::kAnswerBudget);
+  EXPECT_TRUE(json::Value(*tasks.result)[u"next_cursor"].isString());
 }

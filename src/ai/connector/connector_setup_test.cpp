@@ -58,7 +58,9 @@ TEST(ConnectorInstaller, EveryForm) {
             u"{\"url\":\"http://127.0.0.1:41234/mcp\",\"headers\":{\"Authorization\":\"Bearer tuvo_abc\"}}"_s);
 
   const QString token = u"tuvo_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq"_s;
-  EXPECT_EQ(maskedSnippet(u"x "_s + token + u" y"_s, token), u"x tuvo_ABCDE••••••••••••opq y"_s);
+  // The first five characters, twelve dots, the last three.
+  EXPECT_EQ(maskedSnippet(u"x "_s + token + u" y"_s, token), u"x tuvo_••••••••••••opq y"_s);
+  EXPECT_EQ(maskedSnippet(u"a tuvo_ab b"_s, u"tuvo_ab"_s), u"a •••••••••••• b"_s);
 }
 
 class ConnectorSetupTest : public testing::RecordStoreFixture {

@@ -30,6 +30,12 @@ QString newTagName(const QString &name, const QString &label) {
   return *valid;
 }
 
+// A name no new tag may take. Whether its tag is in reach or sits on Hidden notes only, the
+// answer is the same, so a refusal tells nothing of what Hidden notes carry.
+[[noreturn]] void refuseTakenName(const QString &name) {
+  throw ToolError(u"There’s already a tag called “"_s + name.trimmed() + u"”."_s);
+}
+
 }  // namespace
 
 QString checkTagColour(const QString &colour) {
@@ -53,7 +59,7 @@ TagPlan ConnectorActions::planTags(const QStringList &current, const QStringList
         continue;
       }
       // Names are unique: making it would hand back the tag that is out of reach.
-      if (createMissing) throw ToolError(u"Choose another name for that tag."_s);
+      if (createMissing) refuseTakenName(trimmed);
     }
     if (!createMissing) throw ToolError(u"There’s no tag called “"_s + trimmed + u"”. Set create_missing to make it."_s);
     const bool listed = std::any_of(plan.toCreate.cbegin(), plan.toCreate.cend(),
@@ -108,10 +114,7 @@ TagChange ConnectorActions::tagNote(const QString &noteId, const QStringList &ad
 
 Tag ConnectorActions::createTag(const QString &name, const std::optional<QString> &colour) {
   (void)checkNoteText(name, 64, u"name"_s);
-  if (const std::optional<Tag> taken = m_s.tags.findByName(name.trimmed())) {
-    if (tagVisible(*taken)) throw ToolError(u"There’s already a tag called “"_s + name.trimmed() + u"”."_s);
-    throw ToolError(u"Choose another name for that tag."_s);
-  }
+  if (m_s.tags.findByName(name.trimmed())) refuseTakenName(name);
   if (colour) (void)checkTagColour(*colour);
   const std::optional<Tag> made = m_s.tags.createTag(name);
   if (!made) throw ToolError(u"A tag’s name is 1 to 32 characters."_s);
@@ -123,10 +126,8 @@ Tag ConnectorActions::renameTag(const QString &name, const QString &newName) {
   const Tag tag = editableTag(name);
   (void)checkNoteText(newName, 64, u"name"_s);
   if (!m_s.tags.renameTag(tag.id, newName)) {
-    const std::optional<Tag> taken = m_s.tags.findByName(newName.trimmed());
-    if (!taken) throw ToolError(u"A tag’s name is 1 to 32 characters."_s);
-    if (tagVisible(*taken)) throw ToolError(u"There’s already a tag called “"_s + newName.trimmed() + u"”."_s);
-    throw ToolError(u"Choose another name for that tag."_s);
+    if (!m_s.tags.findByName(newName.trimmed())) throw ToolError(u"A tag’s name is 1 to 32 characters."_s);
+    refuseTakenName(newName);
   }
   return m_s.tags.tagById(tag.id).value_or(tag);
 }

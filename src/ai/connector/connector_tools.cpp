@@ -96,26 +96,38 @@ QString connectorTime(Instant at) {
   return whole + u'.' + digits + u'Z';
 }
 
-QString encodeNotesCursor(qsizetype offset) {
-  return QString::fromLatin1(QByteArray::number(offset).toBase64(QByteArray::Base64UrlEncoding));
+QString encodeListCursor(const QList<qsizetype> &position) {
+  QStringList numbers;
+  for (const qsizetype n : position) numbers.append(QString::number(n));
+  return QString::fromLatin1(numbers.join(u'.').toLatin1().toBase64(QByteArray::Base64UrlEncoding));
 }
 
-qsizetype decodeNotesCursor(const json::Value &value) {
-  if (value.isNull()) return 0;
-  const ToolError refused(u"That cursor isn’t one list_notes gave out."_s);
+QList<qsizetype> decodeListCursor(const json::Value &value, qsizetype numbers, QStringView tool) {
+  if (value.isNull()) return QList<qsizetype>(numbers, 0);
+  const ToolError refused(u"That cursor isn’t one "_s + tool.toString() + u" gave out."_s);
   if (!value.isString() || value.stringView().isEmpty()) throw refused;
   const QByteArray encoded = value.toString().toLatin1();
-  if (encoded.size() != value.stringView().size() || encoded.size() > 32) throw refused;
+  if (encoded.size() != value.stringView().size() || encoded.size() > 64) throw refused;
   const auto decoded = QByteArray::fromBase64Encoding(
       encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.isEmpty()) throw refused;
-  const QByteArray &digits = decoded.decoded;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) throw refused;
-  bool ok = false;
-  const qlonglong offset = digits.toLongLong(&ok);
-  if (!ok || offset < 0) throw refused;
-  return qsizetype(offset);
+  if (!decoded) throw refused;
+  const QList<QByteArray> parts = decoded.decoded.split('.');
+  if (parts.size() != numbers) throw refused;
+  QList<qsizetype> position;
+  for (const QByteArray &digits : parts) {
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      throw refused;
+    bool ok = false;
+    const qlonglong n = digits.toLongLong(&ok);
+    if (!ok || n < 0) throw refused;
+    position.append(qsizetype(n));
+  }
+  return position;
 }
+
+QString encodeNotesCursor(qsizetype offset) { return encodeListCursor({offset}); }
+
+qsizetype decodeNotesCursor(const json::Value &value) { return decodeListCursor(value, 1, u"list_notes").front(); }
 
 QString transcriptText(const Transcript &transcript) {
   const bool named = transcript.speakerNumbers().size() >= 2;
@@ -150,7 +162,7 @@ ToolOutcome ConnectorTools::call(const QString &name, const json::Object &argume
     if (name == u"read_voice_note") return readVoiceNote(arguments);
     if (name == u"list_tasks") return listTasks(arguments);
     if (name == u"list_tags") return listTags();
-    if (name == u"list_folders") return listFolders();
+    if (name == u"list_folders") return listFolders(arguments);
     if (name == u"create_note") return createNote(arguments);
     if (name == u"append_to_note") return appendToNote(arguments);
     if (name == u"edit_note") return editNote(arguments);
@@ -260,6 +272,7 @@ ToolOutcome ConnectorTools::readNote(const json::Object &arguments) const {
   const qsizetype length = text.size();
   const qint64 offset = readWholeNumber(arguments, u"offset"_s, 0).value_or(0);
   if (offset > length) throw ToolError(u"That offset is past the end of the note."_s);
+  checkCharacterBoundary(text, qsizetype(offset));
 
   json::Array attachments;
   for (const Attachment &a : note->attachments) attachments.append(a.toolDescription());
@@ -315,6 +328,7 @@ ToolOutcome ConnectorTools::readVoiceNote(const json::Object &arguments) const {
   const qsizetype length = text.size();
   const qint64 offset = readWholeNumber(arguments, u"offset"_s, 0).value_or(0);
   if (offset > length) throw ToolError(u"That offset is past the end of the transcript."_s);
+  checkCharacterBoundary(text, qsizetype(offset));
 
   json::Value summary;
   if (voice.summary) {
@@ -345,24 +359,23 @@ ToolOutcome ConnectorTools::listTasks(const json::Object &arguments) const {
   const QString status = readText(arguments, u"status"_s).value_or(u"open"_s);
   if (status != u"open" && status != u"done" && status != u"all") throw ToolError(u"status is open, done or all."_s);
   const qint64 limit = readWholeNumber(arguments, u"limit"_s, 1, 200).value_or(50);
+  const qsizetype from = decodeListCursor(arguments.value(u"cursor"), 1, u"list_tasks").front();
   const std::optional<QString> noteId = readText(arguments, u"note_id"_s);
   QList<NoteTaskRef> tasks = m_actions.tasksOf(noteId);
   if (status != u"all") {
     const bool done = status == u"done";
     tasks.removeIf([done](const NoteTaskRef &t) { return t.done != done; });
   }
-  if (tasks.size() > limit) tasks = tasks.first(limit);
-  BoundedList listed(encodedSize(json::Object{{u"tasks"_s, json::Array()}}));
-  for (const NoteTaskRef &task : tasks) {
-    if (!listed.add(taskJson(task))) break;
+  // A page ends at the limit or where the answer is full; the cursor carries on from there.
+  BoundedList listed(encodedSize(json::Object{{u"tasks"_s, json::Array()}, {u"next_cursor"_s, encodeListCursor({tasks.size()})}}));
+  qsizetype next = from;
+  for (; next < tasks.size() && next - from < limit; ++next) {
+    if (!listed.add(taskJson(tasks[next]))) break;
   }
-  const qsizetype shown = listed.items().size();
   ToolOutcome outcome;
-  outcome.text = u"Listed "_s + countPhrase(shown, status == u"all" ? u"task"_s : status + u" task"_s);
-  outcome.result = json::Object{{u"tasks"_s, listed.items()}};
-  if (shown < tasks.size())
-    outcome.notice = u"%1 more %2 left out: an answer can only be so long. Ask for one note’s tasks with note_id, "
-                     "a status, or a smaller limit."_s.arg(tasks.size() - shown).arg(tasks.size() - shown == 1 ? u"task was"_s : u"tasks were"_s);
+  outcome.text = u"Listed "_s + countPhrase(listed.items().size(), status == u"all" ? u"task"_s : status + u" task"_s);
+  outcome.result = json::Object{{u"tasks"_s, listed.items()},
+                                {u"next_cursor"_s, next < tasks.size() ? json::Value(encodeListCursor({next})) : json::Value()}};
   return outcome;
 }
 
@@ -383,41 +396,42 @@ ToolOutcome ConnectorTools::listTags() const {
   return outcome;
 }
 
-ToolOutcome ConnectorTools::listFolders() const {
+ToolOutcome ConnectorTools::listFolders(const json::Object &arguments) const {
+  // Where a page starts: a folder, and how many of its notes an earlier page gave.
+  const QList<qsizetype> at = decodeListCursor(arguments.value(u"cursor"), 2, u"list_folders");
   const QList<FolderListing> folders = m_actions.folderListing();
-  auto entry = [](const FolderListing &f, qsizetype noteCount) {
+  auto entry = [](const FolderListing &f, qsizetype from, qsizetype to) {
     json::Array notes;
-    for (qsizetype i = 0; i < noteCount; ++i) notes.append(f.notes[i]);
+    for (qsizetype i = from; i < to; ++i) notes.append(f.notes[i]);
     return json::Object{
         {u"id"_s, f.id}, {u"name"_s, f.name}, {u"parent_id"_s, orNull(f.parentId)}, {u"notes"_s, std::move(notes)}};
   };
-  BoundedList listed(encodedSize(json::Object{{u"folders"_s, json::Array()}}));
-  qsizetype cut = 0;
-  while (cut < folders.size() && listed.add(entry(folders[cut], folders[cut].notes.size()))) ++cut;
-  qsizetype foldersLeft = folders.size() - cut, notesLeft = 0;
-  if (foldersLeft > 0) {
+  qsizetype mostNotes = 0;
+  for (const FolderListing &f : folders) mostNotes = std::max(mostNotes, f.notes.size());
+  BoundedList listed(encodedSize(json::Object{{u"folders"_s, json::Array()},
+                                              {u"next_cursor"_s, encodeListCursor({folders.size(), mostNotes})}}));
+  qsizetype folder = at[0], note = at[1];
+  for (; folder < folders.size(); ++folder, note = 0) {
+    const FolderListing &f = folders[folder];
+    note = std::min(note, f.notes.size());
+    if (listed.add(entry(f, note, f.notes.size()))) continue;
     // The folder that no longer fits comes with as many of its notes as there is room for.
-    const FolderListing &f = folders[cut];
-    qsizetype room = listed.room() - encodedSize(entry(f, 0));
-    qsizetype kept = 0;
-    while (room >= 0 && kept < f.notes.size()) {
-      const qsizetype size = encodedSize(f.notes[kept]) + (kept ? 1 : 0);
+    qsizetype room = listed.room() - encodedSize(entry(f, note, note));
+    qsizetype kept = note;
+    while (kept < f.notes.size()) {
+      const qsizetype size = encodedSize(f.notes[kept]) + (kept > note ? 1 : 0);
       if (size > room) break;
       room -= size;
       ++kept;
     }
-    if (room >= 0 && listed.add(entry(f, kept))) --foldersLeft;
-    else kept = 0;
-    for (qsizetype i = cut; i < folders.size(); ++i) notesLeft += folders[i].notes.size();
-    notesLeft -= kept;
+    if (kept > note && listed.add(entry(f, note, kept))) note = kept;
+    break;
   }
   ToolOutcome outcome;
   outcome.text = u"Listed folders"_s;
-  outcome.result = json::Object{{u"folders"_s, listed.items()}};
-  if (foldersLeft > 0 || notesLeft > 0)
-    outcome.notice = u"The list stops where an answer has to: %1 and %2 filed in them were left out. "
-                     "list_notes finds notes by their words or a tag."_s
-                         .arg(countPhrase(foldersLeft, u"more folder"), countPhrase(notesLeft, u"note"));
+  outcome.result = json::Object{{u"folders"_s, listed.items()},
+                                {u"next_cursor"_s, folder < folders.size() ? json::Value(encodeListCursor({folder, note}))
+                                                                           : json::Value()}};
   return outcome;
 }
 

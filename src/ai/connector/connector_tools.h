@@ -24,7 +24,7 @@ public:
   [[nodiscard]] ToolOutcome readVoiceNote(const json::Object &arguments) const;
   [[nodiscard]] ToolOutcome listTasks(const json::Object &arguments) const;
   [[nodiscard]] ToolOutcome listTags() const;
-  [[nodiscard]] ToolOutcome listFolders() const;
+  [[nodiscard]] ToolOutcome listFolders(const json::Object &arguments) const;
 
   ToolOutcome createNote(const json::Object &arguments);
   ToolOutcome appendToNote(const json::Object &arguments);
@@ -48,7 +48,10 @@ private:
   ConnectorActions &m_actions;
 };
 
-// The cursor list_notes gives out: base64url of the next position's decimal digits.
+// The cursors the listings give out: base64url of the next position's numbers in decimal,
+// joined by "."; a cursor of another shape is refused with the tool's name.
+[[nodiscard]] QString encodeListCursor(const QList<qsizetype> &position);
+[[nodiscard]] QList<qsizetype> decodeListCursor(const json::Value &value, qsizetype numbers, QStringView tool);
 [[nodiscard]] QString encodeNotesCursor(qsizetype offset);
 [[nodiscard]] qsizetype decodeNotesCursor(const json::Value &value);
 // The transcript as read_voice_note gives it: "[m:ss] ", the speaker when there are several, the words.

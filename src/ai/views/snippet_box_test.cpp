@@ -20,7 +20,7 @@ TEST(SnippetBox, ShowsTheMaskedTextWhileTheClipboardHoldsItWhole) {
   QApplication::clipboard()->setText(snippet);
   SnippetBox box(maskedSnippet(snippet, token));
   EXPECT_FALSE(box.text().contains(token));
-  EXPECT_TRUE(box.text().contains(u"tuvo_01234••••••••••••EFG"_s));
+  EXPECT_TRUE(box.text().contains(u"tuvo_••••••••••••EFG"_s));
   EXPECT_EQ(QApplication::clipboard()->text(), snippet);
   EXPECT_TRUE(box.font().family().isEmpty() || box.findChild<QLabel *>()->font().families().contains(u"Geist Mono"_s));
 }

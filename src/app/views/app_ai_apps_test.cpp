@@ -15,7 +15,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMutex>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,12 +70,15 @@ protected:
     QString output;
   };
   static NodeRun runClient(const QString &config, const QString &mode) {
+    return runNode({QStringLiteral(TUVO_MCP_APP_CHECK), config, mode});
+  }
+  static NodeRun runNode(const QStringList &arguments) {
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TUVO_MCP_SDK"_s, QStringLiteral(TUVO_MCP_SDK));
     node.setProcessEnvironment(env);
     node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(QStringLiteral(TUVO_NODE), {QStringLiteral(TUVO_MCP_APP_CHECK), config, mode});
+    node.start(QStringLiteral(TUVO_NODE), arguments);
     EXPECT_TRUE(node.waitForStarted(5000)) << "node with the pinned SDK is needed";
     waitUntil([&] { return node.state() == QProcess::NotRunning; });
     NodeRun run;
@@ -140,6 +145,101 @@ TEST_F(AppAiAppsTest, AnAppConnectedFromTheSettingsUsesTheNotesUntilItIsRevoked)
   const NodeRun refused = runClient(config, u"refused"_s);
   EXPECT_EQ(refused.exitCode, 0) << refused.output.toStdString();
   EXPECT_TRUE(shows(page, u"mcp-client-other"_s, u"Any other app that can connect on this computer"_s));
+}
+
+// An assistant's whole session through the pinned client: list, read, search, a change of every
+// kind read back, and a long list paged to its end; the app logs each call.
+TEST_F(AppAiAppsTest, ThePublishedClientWorksThroughTheNotesAndPagesToTheEndOfALongList) {
+  ConnectorSettings *connector = app->connector();
+  ASSERT_NE(connector, nullptr);
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-enabled"_s);
+  waitUntil([&] { return connector->endpointUrl().has_value(); });
+  page->close();
+  spinEvents(200);
+  page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-allow-changes"_s);
+  waitUntil([&] { return connector->writes(); });
+  ASSERT_TRUE(connector->writes());
+  QApplication::clipboard()->clear();
+  click(page, u"mcp-connect-other"_s);
+  waitUntil([] { return QApplication::clipboard()->text().contains(u"mcpServers"_s); });
+
+  const NodeRun run = runNode({QStringLiteral(TUVO_MCP_APP_JOURNEY), QApplication::clipboard()->text()});
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(u"FAILED"_s)) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(u"ok: the last page ends with the last task"_s)) << run.output.toStdString();
+  const QList<ConnectorActivity> activity = connector->activity();
+  EXPECT_TRUE(std::any_of(activity.begin(), activity.end(), [](const ConnectorActivity &a) {
+    return a.text == u"Edited “Garden plan 🌱”"_s && !a.refused;
+  }));
+}
+
+// Every line the toolkit and the application log while it runs, from any thread, kept for the
+// test to read.
+class LogCapture {
+public:
+  LogCapture() {
+    const QMutexLocker lock(&mutex());
+    kept().clear();
+    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+      const QMutexLocker held(&mutex());
+      kept().append(message);
+    });
+  }
+  ~LogCapture() { qInstallMessageHandler(m_previous); }
+  static QStringList lines() {
+    const QMutexLocker lock(&mutex());
+    return kept();
+  }
+
+private:
+  static QMutex &mutex() {
+    static QMutex m;
+    return m;
+  }
+  static QStringList &kept() {
+    static QStringList k;
+    return k;
+  }
+  QtMessageHandler m_previous = nullptr;
+};
+
+// An install link carries the token. On a desktop where nothing handles vscode: or cursor:
+// (here: no program on the path at all), the link falls back to the JSON and no log line
+// holds the token.
+TEST_F(AppAiAppsTest, AnInstallLinkThatCannotOpenLeavesTheTokenOutOfEveryLogLine) {
+  ConnectorSettings *connector = app->connector();
+  ASSERT_NE(connector, nullptr);
+  SettingsPage *page = openVoiceSettings();
+  ASSERT_NE(page, nullptr);
+  click(page, u"mcp-enabled"_s);
+  waitUntil([&] { return connector->endpointUrl().has_value(); });
+  QTemporaryDir nothing;
+  ASSERT_TRUE(nothing.isValid());
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(nothing.path()));
+  for (const auto &[key, label] : {std::pair{u"vsCode"_s, u"VS Code"_s}, std::pair{u"cursor"_s, u"Cursor"_s}}) {
+    SCOPED_TRACE(key.toStdString());
+    QApplication::clipboard()->clear();
+    QStringList logged;
+    {
+      LogCapture capture;
+      click(page, u"mcp-connect-"_s + key);
+      waitUntil([] { return QApplication::clipboard()->text().contains(u"mcpServers"_s); });
+      spinEvents(200);
+      logged = LogCapture::lines();
+    }
+    const QString token =
+        json::parse(QApplication::clipboard()->text())[u"mcpServers"][u"tuvo-notes"][u"headers"][u"Authorization"].toString().mid(7);
+    ASSERT_TRUE(token.startsWith(u"tuvo_"_s));
+    for (const QString &line : logged) EXPECT_FALSE(line.contains(token)) << line.toStdString();
+    waitUntil([&] { return shows(page, u"mcp-client-"_s + key, label + u" didn’t open, so its JSON is copied instead"_s); });
+    EXPECT_TRUE(shows(page, u"mcp-client-"_s + key, label + u" didn’t open, so its JSON is copied instead"_s));
+  }
+  qputenv("PATH", path);
 }
 
 }  // namespace

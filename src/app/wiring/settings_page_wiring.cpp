@@ -192,6 +192,7 @@ SettingsPageInputs SettingsPageWiring::inputs() {
     return SettingsRates{rates->asOfLabel(), rateProviderAttribution(provider), rateProviderSite(provider)};
   };
   in.openUrl = c.options.openUrl ? c.options.openUrl : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  in.openAppLink = c.options.openUrl;
   if (workspace) {
     in.tagStore = &c.tags;
     in.tagEntries = [shown = QPointer<HomeWorkspace>(workspace), tags = QPointer<TagStore>(&c.tags)]() -> QList<TagFilterEntry> {

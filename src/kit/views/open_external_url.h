@@ -11,6 +11,12 @@ namespace tuvo {
 // could start a program.
 [[nodiscard]] bool openExternalUrl(const QUrl &link);
 
+// Hands a link of another application's own scheme (vscode:, cursor:) to the application the
+// desktop names for that scheme; false when it names none or the opener is missing. Such links
+// can carry a secret, so the link never reaches a log: nothing is launched blind for Qt to
+// report, and the opener's own output is thrown away.
+[[nodiscard]] bool openAppLink(const QUrl &link);
+
 // What openExternalUrl hands the links it lets through to: the desktop's opener, or a stand-in
 // a test puts in its place. An empty opener puts the desktop's back; the previous one is returned.
 using ExternalUrlOpener = std::function<bool(const QUrl &)>;

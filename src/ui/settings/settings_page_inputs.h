@@ -96,6 +96,9 @@ struct SettingsPageInputs {
   // when it could not); none: no credit line.
   std::function<SettingsRates()> rates;
   std::function<bool(const QUrl &)> openUrl;
+  // Opens an install link of an assistant's app; none: the opener that keeps the link (and the
+  // token in it) out of every log.
+  std::function<bool(const QUrl &)> openAppLink;
   // The tag settings' inputs, which the home workspace supplies: the store and the tags to list
   // with their note counts, in the store's order. Without both there is no Tags group.
   TagStore *tagStore = nullptr;

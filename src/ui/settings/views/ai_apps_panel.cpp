@@ -8,6 +8,7 @@
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/elided_label.h"
+#include "kit/views/open_external_url.h"
 #include "kit/theme/views/interface_lengths.h"
 #include "ui/settings/ai_apps_panel_texts.h"
 #include "ui/settings/views/settings_font.h"
@@ -135,8 +136,9 @@ private:
         u"Write and edit notes, tag, pin, archive, change tasks and draw. Never deletes notes or touches Hidden Notes"_s,
         connector.writes(), std::move(setWrites));
     column->addWidget(new SettingsGroup({enabled, writes}, box));
-    column->addWidget(new SettingsNote(u"Hidden notes never reach an assistant. Archived notes can be read, not changed, "
-                                       "and drawings show by name only. Tuvo Notes needs to be running."_s,
+    column->addWidget(new SettingsNote(u"Hidden notes never reach an assistant. Archived notes can be read, not changed. "
+                                       "Drawings are read as SVG and, with changes allowed, drawn on. "
+                                       "Tuvo Notes needs to be running."_s,
                                        nullptr, box));
     addScaledSpacing(*column, 22);
     auto *connectHeading = new SettingsGroupHeading(u"Connect an app"_s, std::nullopt, std::nullopt, box);
@@ -249,9 +251,10 @@ AiAppsPanel::AiAppsPanel(ConnectorSettings *connector, std::function<bool(const 
     QGuiApplication::clipboard()->setText(text);
     return QtFuture::makeReadyFuture();
   };
-  // A link no application takes, or an opener that throws, counts as not opened.
+  // A link no application takes, or an opener that throws, counts as not opened. The link
+  // carries the token, so by default it goes to the opener that logs nothing of it.
+  if (!openUrl) openUrl = [](const QUrl &url) { return openAppLink(url); };
   env.tryOpenExternal = [openUrl = std::move(openUrl)](const QString &link) {
-    if (!openUrl) return false;
     try {
       return openUrl(QUrl(link));
     } catch (...) {

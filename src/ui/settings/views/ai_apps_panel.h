@@ -27,7 +27,7 @@ class AiAppsPanel final : public QObject {
 
 public:
   // `connector` null: the application made none, and the panel only says where assistants
-  // connect. `openUrl` opens install links in the app that handles them.
+  // connect. `openUrl` opens install links in the app that handles them; none: openAppLink.
   AiAppsPanel(ConnectorSettings *connector, std::function<bool(const QUrl &)> openUrl, QObject *parent = nullptr,
               const Clock &clock = SystemClock::instance());
   ~AiAppsPanel() override;

@@ -142,9 +142,9 @@ TEST_F(AiAppsPanelTest, AConnectionShowsItsMaskedSnippetInItsOwnRowUntilTheNext)
   SnippetBox *box = snippetIn(McpClientKind::claudeCode);
   ASSERT_NE(box, nullptr);
   QString masked = command;
-  masked.replace(token, token.left(10) + QString(12, u'•') + token.right(3));
+  masked.replace(token, token.left(5) + QString(12, u'•') + token.right(3));
   EXPECT_EQ(box->text(), masked);
-  EXPECT_FALSE(box->text().contains(token.mid(10, 35)));
+  EXPECT_FALSE(box->text().contains(token.mid(5, 40))) << "nothing of the secret past the prefix but its last three";
   EXPECT_TRUE(showsText(appRow(McpClientKind::claudeCode), u"Copied. Paste it in Terminal, then ask Claude about your notes"_s));
   ASSERT_NE(find(u"mcp-copy-again"_s, appRow(McpClientKind::claudeCode)), nullptr);
   QApplication::clipboard()->setText(u"something else"_s);

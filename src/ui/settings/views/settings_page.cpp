@@ -242,7 +242,7 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
       if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
     });
   }
-  m_aiApps = new AiAppsPanel(m_inputs.connector, m_inputs.openUrl, this);
+  m_aiApps = new AiAppsPanel(m_inputs.connector, m_inputs.openAppLink, this);
   if (m_inputs.indexReceiver) {
     QPointer<SettingsPage> self(this);
     m_inputs.indexReceiver([self]() -> QList<SettingsSearchEntry> {
