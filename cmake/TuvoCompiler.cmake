@@ -28,6 +28,13 @@ endif()
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
+# GCC collects its garbage each time its heap has grown by a share of what it holds: over a
+# unity batch with a precompiled header that is one run after another. Letting the heap reach
+# a gigabyte first takes a fifth off a test batch's compile time for about a fifth more memory.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+endif()
+
 option(TUVO_WERROR "Treat warnings as errors" ON)
 
 add_library(tuvo_warnings INTERFACE)

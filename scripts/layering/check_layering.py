@@ -33,6 +33,9 @@ CHECKED_TREES = ("src", "testing")
 # Folders built into a views library, held to that library's rules: the composition root's
 # units connect views to stores.
 BUILT_WITH_VIEWS = {"app/wiring": "app/views"}
+# The attachment character is written once, as kAttachmentChar; production code names it.
+ATTACHMENT_CHAR_HOME = "src/core/text/attachment_char.h"
+ATTACHMENT_CHAR = re.compile(r"0x0*fffc\b|\\u0*fffc|\b65532\b|\ufffc", re.IGNORECASE)
 
 
 @dataclass
@@ -265,6 +268,10 @@ def check(root: Path, layers: Layers, targets: dict[str, Target], widgets: set[s
                 if header.startswith("QtWidgets/") or header in widgets:
                     number = text.count("\n", 0, m.start()) + 1
                     problems.append(f"{relpath}:{number}: logic in {folder} includes the widget header <{header}>")
+        if relpath.startswith("src/") and not is_test(relpath) and relpath != ATTACHMENT_CHAR_HOME:
+            for m in ATTACHMENT_CHAR.finditer(text):
+                number = text.count("\n", 0, m.start()) + 1
+                problems.append(f"{relpath}:{number}: the attachment character is spelled out; use kAttachmentChar")
         including_targets = users.get(path.resolve(), [])
         for number, spelled in ((text.count("\n", 0, m.start()) + 1, m.group(1)) for m in INCLUDE.finditer(text)):
             target = resolve_include(root, path, spelled)

@@ -28,6 +28,9 @@ class LayeringCheckTest(unittest.TestCase):
             'src/kit/badge.cpp:4: logic in kit includes the widget header <QWidget>',
             'src/kit/badge.cpp:6: kit may not use ui/home ("ui/home/pane.h")',
             'src/model/module/entry.cpp:2: model/module may not use ui/home ("ui/home/pane.h")',
+            "src/model/anchor.cpp:2: the attachment character is spelled out; use kAttachmentChar",
+            "src/model/anchor.cpp:3: the attachment character is spelled out; use kAttachmentChar",
+            "src/model/anchor.cpp:4: the attachment character is spelled out; use kAttachmentChar",
             "include cycle between folders: core -> model",
             "link cycle between libraries: tuvo_core -> tuvo_model",
         ]

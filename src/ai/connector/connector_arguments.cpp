@@ -1,5 +1,6 @@
 #include "ai/connector/connector_arguments.h"
 
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ QString checkNoteText(const QString &text, qsizetype max, const QString &label) 
   const QStringView units(normal);
   for (qsizetype i = 0; i < units.size(); ++i) {
     const char16_t c = units[i].unicode();
-    bool refused = (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F || c == 0xFFFC;
+    bool refused = (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F || c == kAttachmentChar;
     if (QChar::isHighSurrogate(c)) {
       if (i + 1 < units.size() && QChar::isLowSurrogate(units[i + 1].unicode())) {
         ++i;

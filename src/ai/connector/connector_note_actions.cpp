@@ -3,6 +3,7 @@
 #include "ai/connector/connector_actions.h"
 #include "ai/connector/connector_arguments.h"
 #include "ai/connector/connector_catalogue.h"
+#include "core/text/attachment_char.h"
 #include "model/note_store.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void ConnectorActions::checkTitle(const Note &note, const QString &title) const 
   const QString line = checkNoteText(title, 200, u"title"_s).trimmed();
   if (line.isEmpty() || line.contains(u'\n')) throw ToolError(u"A title is one line of text."_s);
   (void)writableNote(note->id);
-  if (!note->drawing && note.firstLine().contains(QChar(0xFFFC)))
+  if (!note->drawing && note.firstLine().contains(QChar(kAttachmentChar)))
     throw ToolError(u"This note’s first line holds an attachment, so it can’t be renamed from here."_s);
 }
 
@@ -136,7 +137,7 @@ Note ConnectorActions::applyEdits(const QString &id, const QList<NoteEdit> &edit
       if (end < start) throw ToolError(u"end comes before start."_s);
       const QStringView range = QStringView(body).sliced(start, end - start);
       if (r.expected && range != *r.expected) throw ToolError(u"That note changed; read it again."_s);
-      if (range.contains(QChar(0xFFFC))) throw ToolError(u"That would remove an attachment, and assistants can’t."_s);
+      if (range.contains(QChar(kAttachmentChar))) throw ToolError(u"That would remove an attachment, and assistants can’t."_s);
       replacements.append({start, end, checkNoteText(r.text, 20'000, u"text"_s)});
     }
   }

@@ -2,14 +2,13 @@
 // reworded, moved and removed, found again by the ids list_tasks gives out.
 #include "ai/connector/connector_actions.h"
 #include "ai/connector/connector_arguments.h"
+#include "core/text/attachment_char.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
 namespace {
-
-constexpr QChar kPlaceholder(0xFFFC);
 
 QStringView lineOf(const NoteTaskRef &task) {
   return QStringView(task.note->body).sliced(task.line.lineStart, task.line.lineEnd - task.line.lineStart);
@@ -60,7 +59,7 @@ QString checkTaskText(const QString &text) {
 }
 
 TextReplacement taskRemovalRange(const NoteTaskRef &task) {
-  if (lineOf(task).contains(kPlaceholder))
+  if (lineOf(task).contains(QChar(kAttachmentChar)))
     throw ToolError(u"That task holds an attachment, and assistants can’t remove those."_s);
   const QString &body = task.note->body;
   const qsizetype start = task.line.lineStart, end = task.line.lineEnd;
@@ -98,7 +97,7 @@ NoteTaskRef ConnectorActions::setTaskDone(const QString &id, bool done) {
 NoteTaskRef ConnectorActions::rewordTask(const QString &id, const QString &text) {
   const QString words = checkTaskText(text);
   const NoteTaskRef task = findTask(id);
-  if (lineOf(task).contains(kPlaceholder))
+  if (lineOf(task).contains(QChar(kAttachmentChar)))
     throw ToolError(u"That task holds an attachment, and assistants can’t remove those."_s);
   const Note stored = applyTextReplacements(task.note, {{task.line.textStart, task.line.lineEnd, words}});
   return *taskWhere(stored, [&](const NoteTaskRef &t) { return t.line.lineStart == task.line.lineStart; });

@@ -4,6 +4,7 @@
 
 #include "ai/recaps/recap_text.h"
 #include "core/sha256.h"
+#include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
 #include <QSet>
@@ -27,7 +28,6 @@ namespace tuvo {
 namespace {
 
 constexpr qint64 kMinuteMs = 60000;
-constexpr QChar kAnchor = QChar(0xFFFC);
 
 QStringView trimmedView(QStringView line) {
   while (!line.isEmpty() && text::isWhiteSpace(line.front().unicode())) line = line.sliced(1);
@@ -44,7 +44,7 @@ constexpr qsizetype kScanAhead = 1024;
 // at a time where the processor can.
 bool plainNearBreaksFrom(const char16_t *p, qsizetype n, qsizetype i) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(0xFFFC));
+  const __m128i lf = _mm_set1_epi16(0x0A), anchor = _mm_set1_epi16(short(kAttachmentChar));
   const __m128i first = _mm_set1_epi16(0x21), span = _mm_set1_epi16(0x84 - 0x21), zero = _mm_setzero_si128();
   __m128i found = zero;
   for (; i + 9 <= n; i += 8) {
@@ -61,7 +61,7 @@ bool plainNearBreaksFrom(const char16_t *p, qsizetype n, qsizetype i) {
 #endif
   for (; i + 1 < n; ++i) {
     const char16_t c = p[i];
-    if (c == 0xFFFC || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
+    if (c == kAttachmentChar || ((p[i - 1] == u'\n' || p[i + 1] == u'\n') && (c <= 0x20 || c >= 0x85))) return false;
   }
   return true;
 }
@@ -70,7 +70,7 @@ bool plainNearBreaksFrom(const char16_t *p, qsizetype n, qsizetype i) {
 #define TUVO_WIDE_SCAN 1
 // The same sixteen at a time: every body of a year is read here.
 __attribute__((target("avx2"))) bool plainNearBreaksWide(const char16_t *p, qsizetype n) {
-  const __m256i lf = _mm256_set1_epi16(0x0A), anchor = _mm256_set1_epi16(short(0xFFFC));
+  const __m256i lf = _mm256_set1_epi16(0x0A), anchor = _mm256_set1_epi16(short(kAttachmentChar));
   const __m256i first = _mm256_set1_epi16(0x21), span = _mm256_set1_epi16(0x84 - 0x21);
   const __m256i zero = _mm256_setzero_si256();
   __m256i found = zero;
@@ -109,13 +109,13 @@ QString sharedFirst(const QString &s, qsizetype n) {
 // Whether the ends of the text keep it from being clean: white space or an anchor.
 bool endsUnclean(QStringView text) {
   return text.isEmpty() || text::isWhiteSpace(text.front().unicode()) || text::isWhiteSpace(text.back().unicode()) ||
-         text.front() == kAnchor || text.back() == kAnchor;
+         text.front() == QChar(kAttachmentChar) || text.back() == QChar(kAttachmentChar);
 }
 
 // Line by line, for text that the quick look could not pass: no anchor, no blank line, no line
 // that starts or ends with white space.
 bool cleanLines(QStringView text) {
-  if (text.contains(kAnchor)) return false;
+  if (text.contains(QChar(kAttachmentChar))) return false;
   const qsizetype n = text.size();
   for (qsizetype start = 0; start < n;) {
     qsizetype end = text.indexOf(u'\n', start);
@@ -143,9 +143,9 @@ QString plainText(const QString &body) {
     qsizetype end = body.indexOf(u'\n', start);
     if (end < 0) end = body.size();
     QStringView line = QStringView(body).sliced(start, end - start);
-    if (line.contains(kAnchor)) {
+    if (line.contains(QChar(kAttachmentChar))) {
       scratch = line.toString();
-      scratch.remove(kAnchor);
+      scratch.remove(QChar(kAttachmentChar));
       line = scratch;
     }
     line = trimmedView(line);

@@ -1,0 +1,149 @@
+// Scripts: a note in Chinese, Arabic and with an emoji shows real glyphs, not boxes. A font
+// missing from the machine draws every character of its script as the same box, so each
+// line's drawing is cut into glyph shapes at its blank columns and judged: Chinese characters
+// that differ from one another, Arabic letters joined into words, an emoji in colour.
+#include "testing/journeys/journey.h"
+
+#include <QProcess>
+
+#include <algorithm>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+using namespace tuvo;
+using namespace tuvo::journeys;
+
+namespace {
+
+// Whether fontconfig has a font with the character (and colour glyphs, when asked).
+bool machineHasFontFor(const QString &pattern) {
+  QProcess list;
+  list.start(QStringLiteral("fc-list"), {pattern, QStringLiteral("family")});
+  return list.waitForFinished(10000) && !list.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The part of `after` that typing one line changed: its bounding box, carets left out (a caret
+// is a column one or two pixels wide that moves).
+struct Drawn {
+  QImage image;
+  QList<QRect> shapes;  // left to right, cut at columns without ink
+};
+
+Drawn drawnBetween(const QImage &before, const QImage &after) {
+  if (before.size() != after.size() || after.isNull()) return {};
+  QRect box;
+  for (int y = 0; y < after.height(); ++y) {
+    for (int x = 0; x < after.width(); ++x) {
+      if (before.pixel(x, y) != after.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    }
+  }
+  if (box.isEmpty()) return {};
+  Drawn drawn{after.copy(box), {}};
+  const QRgb page = drawn.image.pixel(drawn.image.width() - 1, 0);
+  auto inked = [&](int x) {
+    for (int y = 0; y < drawn.image.height(); ++y) {
+      if (drawn.image.pixel(x, y) != page) return true;
+    }
+    return false;
+  };
+  int start = -1;
+  for (int x = 0; x <= drawn.image.width(); ++x) {
+    const bool ink = x < drawn.image.width() && inked(x);
+    if (ink && start < 0) start = x;
+    if (!ink && start >= 0) {
+      if (x - start > 2) drawn.shapes.append(QRect(start, 0, x - start, drawn.image.height()));
+      start = -1;
+    }
+  }
+  return drawn;
+}
+
+int differingPixels(const QImage &a, const QImage &b) {
+  if (a.size() != b.size()) return a.width() * a.height() + b.width() * b.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+  }
+  return count;
+}
+
+// Text is drawn in one grey and the caret in one colour; a colour emoji has strong colours of
+// several hues. The answer is how many of six hue bands hold a few such pixels: the caret fills one.
+int huesDrawn(const Drawn &drawn) {
+  int bands[6] = {};
+  for (const QRect &shape : drawn.shapes) {
+    for (int y = shape.top(); y <= shape.bottom(); ++y) {
+      for (int x = shape.left(); x <= shape.right(); ++x) {
+        const QColor c = QColor::fromRgb(drawn.image.pixel(x, y));
+        if (c.hsvSaturation() > 120 && c.value() > 120) ++bands[c.hsvHue() / 60 % 6];
+      }
+    }
+  }
+  return int(std::count_if(std::begin(bands), std::end(bands), [](int n) { return n >= 4; }));
+}
+
+}  // namespace
+
+TEST(Scripts, ChineseArabicAndEmojiShowRealGlyphs) {
+  Journey j(QStringLiteral("scripts"), {}, 60);
+  ASSERT_TRUE(j.start());
+  j.step(QStringLiteral("scripts.fonts"),
+         machineHasFontFor(QStringLiteral(":charset=4e2d")) && machineHasFontFor(QStringLiteral(":charset=0639")) &&
+             machineHasFontFor(QStringLiteral(":charset=1f389:color=true")),
+         QStringLiteral("the machine lacks a font for Chinese, Arabic or colour emoji (scripts/packages.txt)"));
+  ASSERT_TRUE(j.startApp());
+  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));
+  const QString first = (*j.stored().selected())->id;
+  j.key(QStringLiteral("ctrl+n"));
+  ASSERT_TRUE(j.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id != first; }, 5000));
+  j.write(QStringLiteral("Scripts{Return}"));
+  j.waitStored([](const Stored &s) { return s.selectedBody().startsWith(QStringLiteral("Scripts\n")); }, 3000);
+
+  struct Line {
+    const char *id;
+    QString text;
+  };
+  const Line lines[] = {{"scripts.chinese", QStringLiteral("中 文 字")},
+                        {"scripts.arabic", QStringLiteral("العربية")},
+                        {"scripts.emoji", QString::fromUcs4(U"\U0001F389")}};
+  QString expected = QStringLiteral("Scripts\n");
+  for (const Line &line : lines) {
+    j.waitPixelsSettle();
+    const QImage before = j.grab();
+    j.type(line.text, 40);
+    expected += line.text;
+    j.waitStored([&](const Stored &s) { return s.selectedBody().startsWith(expected); }, 3000);
+    j.waitPixelsSettle();
+    const Drawn drawn = drawnBetween(before, j.grab());
+    const QString id = QString::fromUtf8(line.id);
+    bool real = false;
+    QString detail = QStringLiteral("%1 shapes drawn").arg(drawn.shapes.size());
+    if (id == u"scripts.chinese") {
+      // Three characters set apart, three shapes, no two alike (boxes would be).
+      real = drawn.shapes.size() == 3;
+      for (int a = 0; real && a < 3; ++a) {
+        for (int b = a + 1; real && b < 3; ++b) {
+          const QImage left = drawn.image.copy(drawn.shapes[a]);
+          const QImage right = drawn.image.copy(drawn.shapes[b]).scaled(left.size());
+          real = differingPixels(left, right) > left.width() * left.height() / 10;
+        }
+      }
+    } else if (id == u"scripts.arabic") {
+      // Seven letters joined into one word (and the alef standing apart), never seven boxes.
+      real = !drawn.shapes.isEmpty() && drawn.shapes.size() <= 4;
+    } else {
+      const int hues = huesDrawn(drawn);
+      real = hues >= 2;
+      detail = QStringLiteral("%1 hues drawn").arg(hues);
+    }
+    j.shot(id);
+    j.step(id, real, detail);
+    j.key(QStringLiteral("Return"));
+    expected += u'\n';
+  }
+  j.step(QStringLiteral("scripts.stored"),
+         j.waitStored([&](const Stored &s) { return s.selectedBody().startsWith(expected.chopped(1)); }, 3000),
+         QStringLiteral("stored %1").arg(j.stored().selectedBody()));
+  EXPECT_EQ(j.endApp(), 0);
+}
