@@ -5,6 +5,7 @@
 #include "core/regex/regex.h"
 #include "core/text/attachment_char.h"
 #include "core/text/text.h"
+#include "formats/blocks/markdown_reader.h"
 #include "formats/blocks/plain_text_writer.h"
 
 #include <vector>
@@ -105,8 +106,13 @@ struct EscapeContext {
   QChar before = u' ';
   QChar after = u' ';
   bool lineEnd = false;  // nothing follows the text on its line
+  bool dollars = false;  // the line as written would hold math: every "$" is escaped
   QList<std::pair<qsizetype, qsizetype>> verbatim;  // sorted, not overlapping
+  QList<qsizetype> cuts;  // ends of verbatim stretches where the reader must stop an address
 };
+
+// An empty comment: ends a bare address without showing anything.
+constexpr QStringView kAddressCut = u"<!---->";
 
 // For each "[" of the text, whether it gets a backslash: inside a link text, or where a
 // "]" and then "(" or "[" follow (a link or reference), or as a task box "[ ]"/"[x]".
@@ -149,6 +155,7 @@ QString escapeInlineIn(QStringView t, bool inLink, bool escapePipes, const Escap
   out.reserve(n + n / 8);
   auto verbatim = ctx.verbatim.cbegin();
   for (qsizetype i = 0; i < n; ++i) {
+    if (ctx.cuts.contains(i)) out += kAddressCut;
     while (verbatim != ctx.verbatim.cend() && verbatim->second <= i) ++verbatim;
     const QChar c = t[i];
     if (verbatim != ctx.verbatim.cend() && verbatim->first <= i) {
@@ -205,7 +212,7 @@ QString escapeInlineIn(QStringView t, bool inLink, bool escapePipes, const Escap
         out += c;
         break;
       case u'$':
-        if (mathLike) out += u'\\';
+        if (mathLike || ctx.dollars) out += u'\\';
         out += c;
         break;
       case u'|':
@@ -317,6 +324,8 @@ private:
   }
 
   bool m_escapePipes;
+  bool m_dollars = false;
+  QList<MathEntry> m_mathProbe;
   QList<Piece> m_pieces;
   QList<PasteStyle> m_open;
   QList<qsizetype> m_openPieces;
@@ -441,32 +450,57 @@ void InlineWriter::escapeTexts() {
     }
     if (p.kind != Piece::Kind::text) continue;
     EscapeContext ctx;
+    ctx.dollars = m_dollars;
     if (k > 0) ctx.before = isMarker(k - 1) ? QChar(u'~') : edgeOf(m_pieces[k - 1], false);
     if (k + 1 < m_pieces.size()) ctx.after = isMarker(k + 1) ? QChar(u'~') : edgeOf(m_pieces[k + 1], true);
     ctx.lineEnd = k + 1 == m_pieces.size();
     const QString &t = p.text;
     const std::vector<bool> escapedOpen = bracketEscapes(t, p.inLink);
-    const QString withBefore = ctx.before + t;
+    // The reader judges a domain by the character after it too: a marker there is "<" or
+    // punctuation.
+    const QString withBefore =
+        ctx.before + t + (isMarker(k + 1) ? QString(u'<') : ctx.lineEnd ? QString() : QString(ctx.after));
     for (qsizetype i = 0; i < t.size(); ++i) {
       if (t[i] == u'[' && !escapedOpen[size_t(i)]) ++depth;
       if (t[i] == u']' && !p.inLink) depth = std::max<qsizetype>(0, depth - 1);
       if (p.inLink || depth > 0) continue;
-      const qsizetype length = markdown::bareAddressLength(withBefore, i + 1);
+      const qsizetype length = std::min(markdown::bareAddressLength(withBefore, i + 1), t.size() - i);
       if (length == 0) continue;
       // "www." right after a marker is found only while the marker is "*" or "~~".
       if (i == 0 && isMarker(k - 1) && t[0] == u'w') {
         for (qsizetype m = k - 1; isMarker(m); --m) setHtml(m);
         continue;
       }
+      // What follows the address up to a blank ("." or ")" and the like) is read into the
+      // address when it carries a backslash, so it is written bare as well; a "_", "*" or
+      // "~" there right before a tag could open emphasis, so there the address is cut off
+      // and the rest escaped.
       qsizetype end = i + length;
       while (end < t.size() && !isWs(t[end]) && t[end] != u'<') ++end;
       const QStringView tail = QStringView(t).sliced(i + length, end - i - length);
-      if (tail.contains(u'*') || tail.contains(u'~')) allTags = true;
-      if (end == t.size() && isMarker(k + 1)) setHtml(k + 1);
+      const bool delimiters = tail.contains(u'*') || tail.contains(u'~') || tail.contains(u'_');
+      if (end == t.size() && isMarker(k + 1)) {
+        setHtml(k + 1);
+        if (delimiters) {
+          ctx.verbatim.append({i, i + length});
+          ctx.cuts.append(i + length);
+          i = i + length - 1;
+          continue;
+        }
+      }
+      if (delimiters) allTags = true;
       ctx.verbatim.append({i, end});
       i = end - 1;
     }
     p.written = escapeInlineIn(t, p.inLink, m_escapePipes, ctx);
+    // The start of an address the next text may finish: a "*" or "~~" after it would be
+    // read into the address.
+    if (isMarker(k + 1) && !p.inLink && !t.isEmpty() && !isWs(t.back())) {
+      qsizetype word = t.size();
+      while (word > 0 && !isWs(t[word - 1]) && t[word - 1] != u'<') --word;
+      const QStringView last = QStringView(t).sliced(word);
+      if (last.contains(u"www.", Qt::CaseInsensitive) || last.contains(u"://")) setHtml(k + 1);
+    }
   }
   if (allTags) {
     for (qsizetype k = 0; k < m_pieces.size(); ++k) {
@@ -520,6 +554,14 @@ QString InlineWriter::write(const InlineRuns &runs) {
   chooseForms();
   QString out;
   for (const Piece &p : m_pieces) out += output(p);
+  // Dollar signs of different runs may enclose math together.
+  if (!m_dollars && out.contains(u'$') && insertMathPlaceholders(out, m_mathProbe) != out) {
+    m_dollars = true;
+    escapeTexts();
+    chooseForms();
+    out.clear();
+    for (const Piece &p : m_pieces) out += output(p);
+  }
   return out;
 }
 
