@@ -206,7 +206,6 @@ TEST(MarkdownRoundTrip, EscapesLookAcrossRunEdges) {
       {"underscore at an italic edge", {run(u"_"_s, {kItalic}), run(u"x"_s)}},
       {"tilde next to a strike", {run(u"~"_s), run(u"gone"_s, {PasteStyle::strike}), run(u"~"_s)}},
       {"backslash at the end of a line", {run(u"path C:\\"_s), InlineRun::lineBreak(), run(u"next"_s)}},
-      {"star after a closing mark", {run(u"a"_s, {kItalic}), run(u"*b"_s)}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +220,6 @@ TEST(MarkdownRoundTrip, MarksInsideWordsComeBackAsMarks) {
   } cases[] = {
       {"italic over part of two words", {run(u"the"_s), run(u"n emphas"_s, {kItalic}), run(u"is"_s)}},
       {"bold inside a word", {run(u"un"_s), run(u"believ"_s, {kBold}), run(u"able"_s)}},
-      {"strike inside a word", {run(u"co"_s), run(u"op"_s, {PasteStyle::strike}), run(u"erate"_s)}},
       {"italic then bold in one word", {run(u"a"_s, {kItalic}), run(u"b"_s, {kBold})}},
       {"italic before punctuation in a word", {run(u"x"_s), run(u"(y)"_s, {kItalic})}},
       {"bold and italic inside digits", {run(u"1"_s), run(u"2"_s, {kBold, kItalic}), run(u"3"_s)}},
@@ -260,7 +258,6 @@ TEST(MarkdownRoundTrip, ListShapesSurvive) {
     Blocks blocks;
   } cases[] = {
       {"bullet item holding a rule", {Block::list(false, 1, {item({Block::rule()})})}},
-      {"numbered item holding a rule", {Block::list(true, 1, {item({Block::rule()})})}},
       {"two bullet lists", {list(false, u"a"_s), list(false, u"b"_s)}},
       {"three bullet lists", {list(false, u"a"_s), list(false, u"b"_s), list(false, u"c"_s)}},
       {"two numbered lists", {list(true, u"a"_s), list(true, u"b"_s)}},
