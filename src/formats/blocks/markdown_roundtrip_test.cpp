@@ -343,7 +343,10 @@ private:
 };
 
 TEST(MarkdownRoundTrip, RandomBodiesReadBackAsWritten) {
-  const quint32 seed = QRandomGenerator::global()->generate();
+  // A new seed each run; TUVO_ROUNDTRIP_SEED replays the one a failure printed.
+  bool given = false;
+  const uint fromEnvironment = qEnvironmentVariable("TUVO_ROUNDTRIP_SEED").toUInt(&given);
+  const quint32 seed = given ? fromEnvironment : QRandomGenerator::global()->generate();
   RandomBodies bodies(seed);
   for (int i = 0; i < 400; ++i) {
     const Blocks blocks = bodies.body();
