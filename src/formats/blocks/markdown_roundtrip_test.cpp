@@ -167,6 +167,20 @@ TEST(MarkdownRoundTrip, BareAddressesStayByteForByte) {
     EXPECT_EQ(rich.text, c.text);
     EXPECT_EQ(convertNoteBody(rich.text, {}, true).text, md.text);
   }
+  // What follows an address without a blank does not run on into it.
+  const struct {
+    const char *name;
+    InlineRuns runs;
+  } neighbours[] = {
+      {"inline code", {run(u"see https://a.b/x"_s), InlineRun::codeRun(u"y"_s), run(u" z"_s)}},
+      {"math", {run(u"https://a.b/x."_s), InlineRun::mathRun(u"y"_s)}},
+      {"a link", {run(u"https://a.b/x"_s), InlineRun::textRun(u"y"_s, {}, u"https://c.d"_s)}},
+      {"an angle bracket before a letter", {run(u"https://a.b/x<y z"_s)}},
+  };
+  for (const auto &c : neighbours) {
+    SCOPED_TRACE(c.name);
+    expectRoundTrip({Block::paragraph(c.runs)}, c.name);
+  }
   // Pasted HTML kept as markdown links to the address as it was.
   const Blocks pasted = HtmlImporter().importHtml(u"<p><b>Source:</b> https://en.wikipedia.org/wiki/Mercury_(planet)</p>"_s);
   const QString md = written(pasted);

@@ -114,6 +114,12 @@ struct EscapeContext {
 // An empty comment: ends a bare address without showing anything.
 constexpr QStringView kAddressCut = u"<!---->";
 
+// Whether "<" followed by this character could begin a tag.
+bool startsTag(QChar next) {
+  const char16_t u = next.unicode();
+  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'/' || u == u'!' || u == u'?';
+}
+
 // For each "[" of the text, whether it gets a backslash: inside a link text, or where a
 // "]" and then "(" or "[" follow (a link or reference), or as a task box "[ ]"/"[x]".
 std::vector<bool> bracketEscapes(QStringView t, bool inLink) {
@@ -201,12 +207,10 @@ QString escapeInlineIn(QStringView t, bool inLink, bool escapePipes, const Escap
         if (inLink) out += u'\\';
         out += c;
         break;
-      case u'<': {
-        const char16_t u = next.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'/' || u == u'!' || u == u'?') out += u'\\';
+      case u'<':
+        if (startsTag(next)) out += u'\\';
         out += c;
         break;
-      }
       case u'&':
         if (kEntity.test(t.sliced(i, std::min<qsizetype>(n - i, 40)))) out += u'\\';
         out += c;
@@ -225,6 +229,7 @@ QString escapeInlineIn(QStringView t, bool inLink, bool escapePipes, const Escap
         out += c;
     }
   }
+  if (ctx.cuts.contains(n)) out += kAddressCut;
   return out;
 }
 
@@ -490,6 +495,12 @@ void InlineWriter::escapeTexts() {
       }
       if (delimiters) allTags = true;
       ctx.verbatim.append({i, end});
+      // Code, math or a bracket right after it, or a "<" that gets a backslash, would be
+      // read into the address too.
+      const bool runsOn = end == t.size() ? k + 1 < m_pieces.size() && m_pieces[k + 1].kind == Piece::Kind::fixed &&
+                                                !isWs(m_pieces[k + 1].text.front()) && m_pieces[k + 1].text.front() != u'<'
+                                          : t[end] == u'<' && end + 1 < t.size() && startsTag(t[end + 1]);
+      if (runsOn) ctx.cuts.append(end);
       i = end - 1;
     }
     p.written = escapeInlineIn(t, p.inLink, m_escapePipes, ctx);
