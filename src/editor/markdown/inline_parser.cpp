@@ -80,7 +80,47 @@ qsizetype autolinkDelimiter(QStringView d, qsizetype end) {
   return end;
 }
 
+// Whether a bare address may start at p: "www." after a blank, "*", "_", "~" or "(", or a
+// scheme after anything but a letter.
+bool bareAddressStarts(QStringView s, qsizetype p) {
+  const char16_t c = s[p].unicode();
+  const char16_t before = p > 0 ? s[p - 1].unicode() : u' ';
+  if (c == u'w') {
+    if (!(p == 0 || isAsciiSpace(before) || before == u'*' || before == u'_' || before == u'~' || before == u'('))
+      return false;
+    return s.mid(p, 4) == u"www.";
+  }
+  if (p > 0 && isAsciiAlpha(before)) return false;
+  const QStringView rest = s.mid(p, 8);
+  return rest.startsWith(u"http://", Qt::CaseInsensitive) || rest.startsWith(u"https://", Qt::CaseInsensitive) ||
+         rest.startsWith(u"ftp://", Qt::CaseInsensitive);
+}
+
+// The length of the bare address at the start of d once its start is known to fit: the
+// domain, the path up to a blank or "<", less what autolinkDelimiter leaves out.
+qsizetype bareAddressEnd(QStringView d) {
+  qsizetype end;
+  if (d.startsWith(u'w')) {
+    end = checkDomain(d, false);
+    if (end == 0) return 0;
+  } else {
+    const qsizetype colon = d.indexOf(u':');
+    const qsizetype domain = checkDomain(d.mid(colon + 3), true);
+    if (domain == 0) return 0;
+    end = colon + 3 + domain;
+  }
+  while (end < d.size() && !isAsciiSpace(d[end].unicode()) && d[end] != u'<') ++end;
+  return autolinkDelimiter(d, end);
+}
+
 }  // namespace
+
+qsizetype bareAddressLength(QStringView text, qsizetype at) {
+  if (at < 0 || at >= text.size()) return 0;
+  const char16_t c = text[at].unicode();
+  if (c != u'w' && c != u'h' && c != u'H' && c != u'f' && c != u'F') return 0;
+  return bareAddressStarts(text, at) ? bareAddressEnd(text.mid(at)) : 0;
+}
 
 struct InlineParser::Impl {
   struct Delimiter {
@@ -249,17 +289,7 @@ struct InlineParser::Impl {
   [[nodiscard]] bool autolinkCandidate(qsizetype p) const {
     // Inside an open "[" or "![" a bare address would swallow the "](…)" that may close it.
     if (bracketTop >= 0) return false;
-    const char16_t c = s[p].unicode();
-    const char16_t before = p > 0 ? s[p - 1].unicode() : u' ';
-    if (c == u'w') {
-      if (!(p == 0 || isAsciiSpace(before) || before == u'*' || before == u'_' || before == u'~' || before == u'('))
-        return false;
-      return s.mid(p, 4) == u"www.";
-    }
-    if (p > 0 && isAsciiAlpha(before)) return false;
-    const QStringView rest = s.mid(p, 8);
-    return rest.startsWith(u"http://", Qt::CaseInsensitive) || rest.startsWith(u"https://", Qt::CaseInsensitive) ||
-           rest.startsWith(u"ftp://", Qt::CaseInsensitive);
+    return bareAddressStarts(s, p);
   }
 
   void parseString() {
@@ -730,22 +760,10 @@ struct InlineParser::Impl {
     if (c != u'w' && c != u'h' && c != u'H' && c != u'f' && c != u'F') return false;
     if (!autolinkCandidate(pos)) return false;
     const QStringView d = s.mid(pos);
-    qsizetype end;
-    QString destination;
-    if (c == u'w') {
-      end = checkDomain(d, false);
-      if (end == 0) return false;
-    } else {
-      const qsizetype colon = d.indexOf(u':');
-      const qsizetype domain = checkDomain(d.mid(colon + 3), true);
-      if (domain == 0) return false;
-      end = colon + 3 + domain;
-    }
-    while (end < d.size() && !isAsciiSpace(d[end].unicode()) && d[end] != u'<') ++end;
-    end = autolinkDelimiter(d, end);
+    const qsizetype end = bareAddressEnd(d);
     if (end == 0) return false;
     const QString text = d.left(end).toString();
-    destination = c == u'w' ? QStringLiteral("http://") + text : text;
+    const QString destination = c == u'w' ? QStringLiteral("http://") + text : text;
     const NodeId a = addElement(Kind::AutolinkExtension, pos, pos + end);
     tree.at(a).attributes.append({QStringLiteral("destination"), destination});
     const NodeId t = tree.addText(text, srcStart(pos), srcEnd(pos, pos + end));

@@ -6,6 +6,11 @@
 
 namespace tuvo::markdown {
 
+// The length of the bare web address that the inline parse reads at `at` of `text` (the
+// characters before `at` deciding whether one may start there) outside any brackets; 0
+// when none.
+[[nodiscard]] qsizetype bareAddressLength(QStringView text, qsizetype at);
+
 // Parses the inline content of one leaf into children of `parent`: the CommonMark
 // delimiter and bracket algorithms (with their stack bottoms, so runs of "*" or "["
 // stay linear), the GitHub extensions and the application's formula and word-run syntaxes.

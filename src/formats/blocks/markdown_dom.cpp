@@ -3,6 +3,7 @@
 #include "editor/markdown/markdown_walk.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tuvo {
@@ -104,6 +105,7 @@ public:
   }
 
   void startTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
+    m_afterBreak = false;
     if (HtmlNode *e = appendTag(tag)) {
       m_stack.push_back(e);
       addAttributes(e, attributes);
@@ -113,9 +115,11 @@ public:
 
   void voidTag(HtmlTag tag, std::span<const HtmlAttribute> attributes) override {
     if (HtmlNode *e = appendTag(tag)) addAttributes(e, attributes);
+    m_afterBreak = tag == HtmlTag::Br;
   }
 
   void endTag(HtmlTag tag) override {
+    m_afterBreak = false;
     // "<p>\uE003</p>" is the reader's empty paragraph, "<p><br></p>".
     if (tag == HtmlTag::P && !stopped() && !m_pendingNewline && m_events == m_openEvent + 1 && m_raw.size() == 1 &&
         m_raw[0] == kEmptyParagraph && m_stack.back()->children().empty()) {
@@ -134,8 +138,10 @@ public:
     m_stack.pop_back();
   }
 
-  // The renderer's "\n" unless its text ends with one already.
+  // The renderer's "\n" unless its text ends with one already. The one after a hard
+  // break is left out, as the reader leaves it out of the HTML.
   void cr() override {
+    if (std::exchange(m_afterBreak, false) && !m_inAlt) return;
     if (m_inAlt) {
       if (!m_altStarted || !m_alt.endsWith(u'\n')) text(u"\n");
       return;
@@ -145,6 +151,7 @@ public:
 
   void text(QStringView s) override {
     if (s.isEmpty()) return;
+    m_afterBreak = false;
     if (m_inAlt) {
       m_alt += s;
       m_altStarted = true;
@@ -162,6 +169,7 @@ public:
   void rawHtml(QStringView) override { stop(); }
 
   void imageStart(const QString &) override {
+    m_afterBreak = false;
     ++m_events;
     resolveNewline(false);
     flushText();
@@ -333,6 +341,7 @@ private:
   QString m_alt;  // the alt text of the image being read
   bool m_altStarted = false;
   bool m_inAlt = false;
+  bool m_afterBreak = false;  // the last thing rendered was a "<br>"
   qsizetype m_size = 0;  // a bound on the length of the rendered HTML
 };
 

@@ -131,7 +131,8 @@ QString finishHtml(QStringView html, const QList<MathEntry> &entries, QStringVie
       out += QStringLiteral("<p><br></p>");
       i += kEmptyParagraph.size();
       continue;
-    } else if (c != u'\n' || !newlineBeforeBlockTag(html, i)) {
+    } else if (c != u'\n' || (!newlineBeforeBlockTag(html, i) && !html.first(i).endsWith(u"<br />"))) {
+      // The renderer's "\n" after a hard break would read as a second break.
       out += c;
     }
     ++i;

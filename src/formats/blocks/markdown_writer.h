@@ -17,7 +17,7 @@ public:
   [[nodiscard]] static QString renderInline(const InlineRuns &runs, bool escapePipes = false);
 
 private:
-  [[nodiscard]] QStringList renderBlock(const Block &block);
+  [[nodiscard]] QStringList renderBlock(const Block &block, bool alternateMarker);
   QList<ImageRef> m_images;
 };
 

@@ -241,7 +241,9 @@ void PlainTextWriter::writeInline(const InlineRuns &runs) {
       const QString label = text::trim(linkText);
       const QString target = *currentLink;
       const QString shortTarget = target.startsWith(u"mailto:") ? target.mid(7) : target;
-      if (label != target && label != shortTarget) put(QStringLiteral(" (") + shortTarget + u')', {});
+      // A bare "www." address reads as a link to it with "http://" put before.
+      const bool bareWeb = target.startsWith(u"http://www.") && label == QStringView(target).sliced(7);
+      if (label != target && label != shortTarget && !bareWeb) put(QStringLiteral(" (") + shortTarget + u')', {});
     }
     currentLink.reset();
     linkText.clear();
