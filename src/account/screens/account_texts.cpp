@@ -43,14 +43,16 @@ QString editableName(const SessionUser &user) {
   return user.name;
 }
 
-QString cleanNameInput(const QString &typed) {
+QString withoutNameControls(const QString &typed) {
   QList<char32_t> kept;
-  for (const char32_t c : typed.toUcs4()) {
-    if (isNameControl(c)) continue;
-    if (kept.size() >= kMaxNameLength) break;
-    kept.append(c);
-  }
+  for (const char32_t c : typed.toUcs4())
+    if (!isNameControl(c)) kept.append(c);
   return QString::fromUcs4(kept.constData(), kept.size());
+}
+
+QString cleanNameInput(const QString &typed) {
+  const QList<char32_t> kept = withoutNameControls(typed).toUcs4();
+  return QString::fromUcs4(kept.constData(), std::min<qsizetype>(kept.size(), kMaxNameLength));
 }
 
 QString lastSyncedText(const std::optional<QDateTime> &lastSyncedAt, const QDateTime &now) {

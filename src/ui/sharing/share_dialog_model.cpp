@@ -658,7 +658,7 @@ QCoro::Task<void> ShareDialogModel::submit() {
   }
   for (const QString &address : list) {
     if (!sharing::looksLikeEmail(address)) {
-      m_error = u"“"_s + address + u"” isn’t an email address."_s;
+      m_error = u"“"_s + sharing::addressForMessage(address) + u"” isn’t an email address."_s;
       change();
       co_return;
     }

@@ -108,7 +108,7 @@ QString ProfileEditor::nameText() const { return m_name ? m_name->text() : QStri
 bool ProfileEditor::nameValid() const { return session::validProfileName(nameText()).has_value(); }
 
 void ProfileEditor::onNameEdited(const QString &typed) {
-  const QString cleaned = cleanNameInput(typed);
+  const QString cleaned = withoutNameControls(typed);
   if (cleaned != typed) {
     QLineEdit *input = m_name->input();
     const int cursor = std::min<int>(input->cursorPosition() - static_cast<int>(typed.size() - cleaned.size()),
@@ -142,7 +142,11 @@ void ProfileEditor::refresh() {
   m_remove->setEnabled(!m_busy);
   m_save->setEnabled(!m_busy && nameValid());
   if (m_cancel) m_cancel->setEnabled(!m_busy);
-  m_error->setNotice(m_session ? m_session->errorMessage() : std::nullopt);
+  // A name too long to save (a paste) is refused here, before anything is sent.
+  if (!nameText().trimmed().isEmpty() && !nameValid())
+    m_error->setNotice(session::kNameRule.toString());
+  else
+    m_error->setNotice(m_session ? m_session->errorMessage() : std::nullopt);
 }
 
 void ProfileEditor::save() {
