@@ -1,5 +1,7 @@
 #include "account/screens/account_texts.h"
 
+#include "core/text/text.h"
+
 #include <array>
 
 namespace tuvo::accountui {
@@ -51,8 +53,8 @@ QString withoutNameControls(const QString &typed) {
 }
 
 QString cleanNameInput(const QString &typed) {
-  const QList<char32_t> kept = withoutNameControls(typed).toUcs4();
-  return QString::fromUcs4(kept.constData(), std::min<qsizetype>(kept.size(), kMaxNameLength));
+  const QString kept = withoutNameControls(typed);
+  return text::cutCodePoints(kept, kMaxNameLength).toString();
 }
 
 QString lastSyncedText(const std::optional<QDateTime> &lastSyncedAt, const QDateTime &now) {

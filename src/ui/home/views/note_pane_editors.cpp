@@ -78,7 +78,7 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.attachments = note->attachments;
   pane.readOnly = !isEditable(note);
   // A trashed note is read-only without a word; a viewer's note says why typing does nothing.
-  if (pane.readOnly && !note->trashedAt) pane.readOnlyReason = u"View only"_s;
+  if (pane.readOnly && !note->trashedAt) pane.readOnlyReason = QStringLiteral("View only");
   pane.markdownInNotes = m_settings.markdownInNotes();
   pane.spellCheck = m_settings.spellCheck();
   pane.dailySeparators = m_settings.dailySeparators();
