@@ -13,6 +13,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/menu_view.h"
 #include "model/note_store.h"
+#include "sharing/join_request_poller.h"
 #include "sharing/sharing_controller.h"
 #include "sharing/space_store.h"
 #include "testing/kit/menu_probe.h"
@@ -124,6 +125,52 @@ TEST_F(AppShareStateTest, AnAddressTooLongForMailIsRefusedBeforeAnythingIsSent) 
   EXPECT_FALSE(app->notes().findNote(noteId).value()->spaceId);
   if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
   waitUntil([&] { return shown<ShareDialog>(u"share-dialog"_s) == nullptr; });
+}
+
+// A person waiting to join through the link is found where the space is managed, not only in
+// a toast: in the share dialog's people, and on the Shared page, which opens the group's dialog
+// with the link's approval switch even before anyone asks.
+TEST_F(AppShareStateTest, JoinRequestsAndTheGroupDialogAreReachableWhereTheSpaceIsManaged) {
+  session::SessionController &session = app->account()->controller();
+  const QString noteId = app->notes().createNote(u"Trip\nDays and trains"_s)->id;
+  const sharing::Space space = testing::awaitTask(sharing().createSpace(u"Trip"_s));
+  testing::awaitTask(sharing().moveNoteToSpace(noteId, space.id));
+  const sharing::ShareLink made =
+      testing::awaitTask(session.joinRequests()->newShareLink(space.id, true, sharing::SpaceRole::member));
+  // Before anyone asks: the Shared page lists the group, whose dialog holds the switch.
+  app->openSettings(u"sharing"_s);
+  QPushButton *manage = nullptr;
+  waitUntil([&] { return (manage = shown<QPushButton>(u"group-manage-"_s + space.id)) != nullptr; });
+  ASSERT_NE(manage, nullptr);
+  EXPECT_EQ(manage->text(), u"Manage"_s);
+  manage->click();
+  QPushButton *approval = nullptr;
+  waitUntil([&] { return (approval = shown<QPushButton>(u"link-approval"_s)) != nullptr; });
+  ASSERT_NE(approval, nullptr);
+  if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
+  waitUntil([&] { return shown<QPushButton>(u"link-approval"_s) == nullptr; });
+
+  // Cy asks to join; the share dialog of the note lists the request and approves it.
+  standin::testing::ScriptedClient cy(server.baseUrl(), u"dev-cy"_s);
+  const QString cyId = cy.signIn(server.service(), u"cy@example.org"_s);
+  ASSERT_EQ(cy.call("POST", u"links/"_s + made.url.path().section(u'/', -1) + u"/request"_s).status, 200);
+  ShareDialog *dialog = openShareDialog(noteId);
+  ASSERT_NE(dialog, nullptr);
+  QPushButton *approve = nullptr;
+  waitUntil([&] { return (approve = shown<QPushButton>(u"join-request-approve-"_s + cyId)) != nullptr; });
+  ASSERT_NE(approve, nullptr);
+  EXPECT_NE(shown<QPushButton>(u"share-manage-group"_s), nullptr);
+  approve->click();
+  waitUntil([&] { return dialog->model().notice() == u"cy@example.org now has access."_s; });
+  EXPECT_EQ(dialog->model().notice(), u"cy@example.org now has access."_s);
+  waitUntil([&] { return shown<QPushButton>(u"join-request-approve-"_s + cyId) == nullptr; });
+
+  // "Manage group" hands over to the group's dialog.
+  shown<QPushButton>(u"share-manage-group"_s)->click();
+  waitUntil([&] { return shown<QPushButton>(u"link-approval"_s) != nullptr; });
+  EXPECT_EQ(shown<ShareDialog>(u"share-dialog"_s), nullptr);
+  if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
+  waitUntil([&] { return shown<QPushButton>(u"link-approval"_s) == nullptr; });
 }
 
 // The profile editor over the app's own session (the settings page remakes its account view

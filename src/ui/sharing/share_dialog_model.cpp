@@ -649,6 +649,14 @@ QCoro::Task<bool> ShareDialogModel::runAction(std::function<QCoro::Task<void>()>
   co_return !failure;
 }
 
+QCoro::Task<void> ShareDialogModel::runWithNotice(std::function<QCoro::Task<void>()> operation, QString sentence) {
+  QPointer<ShareDialogModel> self(this);
+  const bool done = co_await runAction(std::move(operation));
+  if (!self || !done || !m_shown) co_return;
+  m_notice = std::move(sentence);
+  change();
+}
+
 QCoro::Task<void> ShareDialogModel::submit() {
   const QStringList list = recipients();
   if (list.isEmpty()) {

@@ -175,6 +175,9 @@ public:
   // Actions. Each completes when it and its state changes are done and never fails.
   // True when the operation went through.
   QCoro::Task<bool> runAction(std::function<QCoro::Task<void>()> operation);
+  // runAction, then the sentence as the notice when it went through.
+  QCoro::Task<void> runWithNotice(std::function<QCoro::Task<void>()> operation, QString sentence);
+  [[nodiscard]] const ShareDialogPorts &ports() const { return m_ports; }
   QCoro::Task<void> submit();
   QCoro::Task<void> setLink(bool on);
   void copyLink(const sharing::ShareLink &link);

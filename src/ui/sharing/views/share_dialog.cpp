@@ -1,8 +1,10 @@
 #include "ui/sharing/views/share_dialog.h"
 
 #include "ui/sharing/views/invite_composer.h"
+#include "ui/sharing/views/share_group_dialog.h"
 #include "ui/sharing/views/share_section_header.h"
 #include "ui/sharing/views/share_widgets.h"
+#include "ui/sharing/views/space_sections.h"
 
 #include "kit/icon_set.h"
 #include "kit/theme/interface_scale.h"
@@ -510,7 +512,39 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     column->addWidget(linkRow);
     if (const std::optional<QString> scope = m.linkScopeLine())
       column->addWidget(glyphLine(u"share-link-scope"_s, iconInfoCircle(), *scope, ui.textMuted, m_below));
+    if (space && m.canManage()) addGroupSections(*column, space->id);
   }
+}
+
+// Whoever waits to join through the link, and the way into the group's own dialog, where the
+// link's approval switch is, before anyone has asked.
+void ShareDialog::addGroupSections(QVBoxLayout &column, const QString &spaceId) {
+  QPointer<ShareDialogModel> model(m_model.get());
+  const ShareDialogPorts &ports = m_model->ports();
+  SpaceSectionPorts sections;
+  sections.spaceId = spaceId;
+  sections.poller = ports.poller;
+  sections.run = [model](std::function<QCoro::Task<void>()> action, QString sentence) {
+    if (ShareDialogModel *m = model.data()) (void)m->runWithNotice(std::move(action), std::move(sentence));
+  };
+  sections.ask = ports.ask;
+  sections.copyText = ports.copyText;
+  column.addWidget(new JoinRequestsSheet(sections, m_model->canAct(), m_below, !std::exchange(m_requestsFetched, true)));
+  QPushButton *manage = shareButton(u"share-manage-group"_s, u"Manage group"_s, false, m_below);
+  manage->setToolTip(u"People, the link and who may join"_s);
+  QPointer<QWidget> over(window());
+  connect(manage, &QPushButton::clicked, this, [model, over, spaceId] {
+    const ShareDialogModel *m = model.data();
+    if (!m || !over) return;
+    // Copied first: closing this dialog may take this button, and this lambda, with it.
+    const ShareDialogPorts held = m->ports();
+    const QString id = spaceId;
+    const QPointer<QWidget> at = over;
+    // The group's dialog takes the place of this one.
+    if (held.close) held.close();
+    if (at) showShareGroupDialog(at, id, held);
+  });
+  column.addWidget(manage, 0, Qt::AlignLeft);
 }
 
 void ShareDialog::buildMemberBody(QVBoxLayout *column) {
