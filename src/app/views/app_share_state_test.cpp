@@ -1,6 +1,7 @@
 // What sharing and the account tell the person in the running application over the stand-in:
 // a viewer's note says so where it is edited, and addresses and names too long to use are
 // refused in words before anything is sent.
+#include "account/crypto/sealed_box.h"
 #include "account/screens/views/account_card.h"
 #include "account/screens/views/profile_editor.h"
 #include "account/session/controller/session_controller.h"
@@ -18,6 +19,8 @@
 #include "sharing/space_store.h"
 #include "testing/kit/menu_probe.h"
 #include "testing/stand_in/scripted_client.h"
+#include "ui/sidebar/views/avatar_views.h"
+#include "core/json/json.h"
 #include "testing/voice/await_task.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
@@ -26,6 +29,7 @@
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +175,57 @@ TEST_F(AppShareStateTest, JoinRequestsAndTheGroupDialogAreReachableWhereTheSpace
   EXPECT_EQ(shown<ShareDialog>(u"share-dialog"_s), nullptr);
   if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
   waitUntil([&] { return shown<QPushButton>(u"link-approval"_s) == nullptr; });
+}
+
+// The group's dialog lists its people as the share dialog does: a face, the line under the
+// name, and "Here now" with its dot while someone is in the group's notes.
+TEST_F(AppShareStateTest, TheGroupDialogListsItsPeopleAsTheShareDialogDoes) {
+  const QString noteId = app->notes().createNote(u"Together"_s)->id;
+  const sharing::Space space =
+      testing::awaitTask(sharing().shareNoteWithPerson(noteId, u"bo@example.org"_s, sharing::SpaceRole::member));
+  standin::testing::ScriptedClient boClient(server.baseUrl(), u"dev-bo"_s);
+  const QString boId = boClient.signIn(server.service(), u"bo@example.org"_s);
+  ASSERT_EQ(boClient.call("POST", u"invites/"_s + space.invites.first().token + u"/accept"_s).status, 200);
+  testing::awaitTask(sharing().refreshAll());
+  app->openSettings(u"sharing"_s);
+  QPushButton *manage = nullptr;
+  waitUntil([&] { return (manage = shown<QPushButton>(u"group-manage-"_s + space.id)) != nullptr; });
+  ASSERT_NE(manage, nullptr);
+  manage->click();
+  const QString rowKey = u"member-row-"_s + boId;
+  const auto group = [&]() -> QWidget * { return shown<QWidget>(u"share-group-dialog"_s); };
+  const auto row = [&]() -> QWidget * { return group() ? group()->findChild<QWidget *>(rowKey) : nullptr; };
+  waitUntil([&] { return row() != nullptr; });
+  ASSERT_NE(row(), nullptr);
+  EXPECT_NE(row()->findChild<PersonAvatar *>(), nullptr) << "a face";
+  const auto subtitle = [&] {
+    const QLabel *label = row() ? row()->findChild<QLabel *>(rowKey + u"-subtitle"_s) : nullptr;
+    return label ? label->text() : QString();
+  };
+  // Bo's device has made no keys yet: the line under his name says so, as in the share dialog.
+  EXPECT_EQ(subtitle(), u"Hasn’t unlocked yet"_s);
+  EXPECT_NE(group()->findChild<QPushButton *>(u"member-menu-"_s + boId), nullptr);
+
+  const std::optional<QByteArray> key = app->account()->controller().spaces()->spaceKey(space.id);
+  ASSERT_TRUE(key);
+  standin::testing::SocketClient socket(boClient);
+  ASSERT_TRUE(socket.connected());
+  socket.send({{u"t"_s, u"sub"_s}, {u"spaces"_s, json::Object{{space.id, 0}}}});
+  (void)socket.drain(200);
+  const QByteArray payload = json::encode(json::Value(json::Object{{u"note"_s, noteId}})).toUtf8();
+  const auto present = [&] { return row() && row()->findChild<QWidget *>(u"presence-dot"_s); };
+  // Until Ann's session listens to the space, a frame reaches nobody: send again until seen.
+  for (int i = 0; i < 20 && !present(); ++i) {
+    socket.send({{u"t"_s, u"presence"_s},
+                 {u"spaceId"_s, space.id},
+                 {u"active"_s, true},
+                 {u"payload"_s, crypto::sealBytes(payload, *key).toJson()}});
+    runEventsUntil([&] { return present(); }, 100);
+  }
+  ASSERT_TRUE(present());
+  EXPECT_EQ(subtitle(), u"Here now"_s);
+  if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
+  waitUntil([&] { return group() == nullptr; });
 }
 
 // The profile editor over the app's own session (the settings page remakes its account view
