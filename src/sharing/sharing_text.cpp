@@ -11,6 +11,8 @@ namespace tuvo::sharing {
 
 namespace {
 
+constexpr qsizetype kMaxEmailLength = 254;
+
 QString refusalText(const QString &code) {
   static const QHash<QString, QString> kTexts{
       {u"sharing-terms-required"_s, u"Agree to the sharing rules first."_s},
@@ -85,7 +87,13 @@ std::optional<QString> othersSummary(const Space &space, const QString &accountU
 
 bool looksLikeEmail(const QString &text) {
   static const Regex kEmail(uR"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-  return kEmail.test(text);
+  return text.size() <= kMaxEmailLength && kEmail.test(text);
+}
+
+QString addressForMessage(const QString &address) {
+  constexpr qsizetype kShown = 60;
+  if (address.size() <= kShown) return address;
+  return address.left(kShown / 2) + u'\u2026' + address.right(kShown / 2);
 }
 
 QString titleOrUntitled(const QString &displayTitle) {

@@ -33,8 +33,11 @@ struct SpacePerson {
 [[nodiscard]] QList<SpacePerson> spacePeople(const Space &space, const QString &accountUserId);
 // Nobody else: none; "a", "a and b", "a and N others".
 [[nodiscard]] std::optional<QString> othersSummary(const Space &space, const QString &accountUserId);
-// One "@", no white space, a dot after the "@" with text on both sides. Callers trim first.
+// One "@", no white space, a dot after the "@" with text on both sides, at most 254
+// characters (the longest address mail can carry). Callers trim first.
 [[nodiscard]] bool looksLikeEmail(const QString &text);
+// An address as an error line names it: a very long one shortened in the middle.
+[[nodiscard]] QString addressForMessage(const QString &address);
 // The trimmed title, or "Untitled".
 [[nodiscard]] QString titleOrUntitled(const QString &displayTitle);
 

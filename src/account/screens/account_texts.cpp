@@ -1,5 +1,7 @@
 #include "account/screens/account_texts.h"
 
+#include "core/text/text.h"
+
 #include <array>
 
 namespace tuvo::accountui {
@@ -43,14 +45,16 @@ QString editableName(const SessionUser &user) {
   return user.name;
 }
 
-QString cleanNameInput(const QString &typed) {
+QString withoutNameControls(const QString &typed) {
   QList<char32_t> kept;
-  for (const char32_t c : typed.toUcs4()) {
-    if (isNameControl(c)) continue;
-    if (kept.size() >= kMaxNameLength) break;
-    kept.append(c);
-  }
+  for (const char32_t c : typed.toUcs4())
+    if (!isNameControl(c)) kept.append(c);
   return QString::fromUcs4(kept.constData(), kept.size());
+}
+
+QString cleanNameInput(const QString &typed) {
+  const QString kept = withoutNameControls(typed);
+  return text::cutCodePoints(kept, kMaxNameLength).toString();
 }
 
 QString lastSyncedText(const std::optional<QDateTime> &lastSyncedAt, const QDateTime &now) {

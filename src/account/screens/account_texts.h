@@ -25,6 +25,9 @@ namespace tuvo::accountui {
 [[nodiscard]] QString editableName(const SessionUser &user);
 // The name field as typed: control characters dropped, at most 50 code points.
 [[nodiscard]] QString cleanNameInput(const QString &typed);
+// Control characters dropped, nothing cut: a pasted name too long for the field stays whole,
+// to be refused in words rather than saved cut short.
+[[nodiscard]] QString withoutNameControls(const QString &typed);
 inline constexpr int kMaxNameLength = 50;
 
 [[nodiscard]] QString lastSyncedText(const std::optional<QDateTime> &lastSyncedAt, const QDateTime &now);

@@ -1,6 +1,7 @@
 #include "ai/answers/answer_context.h"
 
 #include "ai/keywords.h"
+#include "ai/recaps/recap_text.h"
 #include "core/text/text.h"
 #include "core/time/date_names.h"
 #include "model/note_search.h"
@@ -72,32 +73,56 @@ QString scoringText(QStringView text, bool phrases) {
   return out;
 }
 
+bool hasNonAscii(QStringView text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+}
+
+// Accents and other marks taken off ("café" reads as "cafe"), so that a question finds a
+// word however either side spelt its letters.
+QString foldMarks(const QString &text) {
+  if (!hasNonAscii(text)) return text;
+  QString decomposed = text.normalized(QString::NormalizationForm_D);
+  decomposed.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+  return decomposed.normalized(QString::NormalizationForm_C);
+}
+
+QStringList foldTerms(const QStringList &terms) {
+  QStringList out;
+  out.reserve(terms.size());
+  for (const QString &t : terms) out.append(foldMarks(t));
+  return out;
+}
+
+// A term counts as a whole word (or phrase) only: "rent" is not in "parents".
+bool holdsTerm(const QString &text, const QString &term) { return containsWholeWord(text, term); }
+
 bool hasPhrase(const QStringList &terms) {
   return std::any_of(terms.begin(), terms.end(), [](const QString &t) { return t.contains(u' '); });
 }
 
 // Title points for each term, else body points when the body (lower-cased only when needed)
 // holds it.
-int scoreTexts(const QString &title, const QString &text, const QStringList &terms) {
-  if (terms.isEmpty()) return 0;
+int scoreTexts(const QString &title, const QString &text, const QStringList &asked) {
+  if (asked.isEmpty()) return 0;
+  const QStringList terms = foldTerms(asked);
   const bool phrases = hasPhrase(terms);
-  const QString lowTitle = scoringText(title, phrases);
+  const QString lowTitle = foldMarks(scoringText(title, phrases));
   std::optional<QString> body;
   int score = 0;
   for (const QString &term : terms) {
-    if (lowTitle.contains(term)) {
+    if (holdsTerm(lowTitle, term)) {
       score += kTitlePoints;
       continue;
     }
-    if (!body) body = scoringText(text, phrases);
-    if (body->contains(term)) score += kBodyPoints;
+    if (!body) body = foldMarks(scoringText(text, phrases));
+    if (holdsTerm(*body, term)) score += kBodyPoints;
   }
   return score;
 }
 
 // The terms of a question with what a note must hold to hold each.
 struct Terms {
-  explicit Terms(QStringList list) : words(std::move(list)), phrases(hasPhrase(words)) {
+  explicit Terms(const QStringList &list) : words(foldTerms(list)), phrases(hasPhrase(words)) {
     for (const QString &w : words) {
       SearchSignature needed;
       needed.addText(w);
@@ -113,15 +138,21 @@ struct Terms {
 // its recordings' lines; the store keeps both lower-cased with white space runs made one space,
 // and their letters, which tell most notes without a term apart unread.
 int scoreStoredNote(const NoteStore &notes, const Note &note, const QString &title, const Terms &terms) {
-  const QString lowTitle = scoringText(title, terms.phrases);
+  const QString lowTitle = foldMarks(scoringText(title, terms.phrases));
   const NoteSearchText &stored = notes.searchTextOf(note);
+  // The signature knows the letters as written: a text with marks to fold is read folded.
+  const bool marked = hasNonAscii(stored.body) || hasNonAscii(stored.voice);
+  std::optional<std::pair<QString, QString>> folded;
   int score = 0;
   for (qsizetype i = 0; i < terms.words.size(); ++i) {
     const QString &term = terms.words[i];
-    if (lowTitle.contains(term)) {
+    if (holdsTerm(lowTitle, term)) {
       score += kTitlePoints;
+    } else if (marked) {
+      if (!folded) folded.emplace(foldMarks(stored.body), foldMarks(stored.voice));
+      if (holdsTerm(folded->first, term) || holdsTerm(folded->second, term)) score += kBodyPoints;
     } else if (stored.signature.holds(terms.signatures[size_t(i)]) &&
-               (stored.body.contains(term) || stored.voice.contains(term))) {
+               (holdsTerm(stored.body, term) || holdsTerm(stored.voice, term))) {
       score += kBodyPoints;
     }
   }
@@ -229,9 +260,10 @@ std::optional<InstantRange> questionDateRange(QStringView question, Instant now,
   const QString q = question.toString().toLower();
   const QDate today = now.toDateTime(zone).date();
   const Instant midnight = Instant::fromDateTime(today.startOfDay(zone));
-  if (q.contains(u"yesterday")) return InstantRange{midnight - 24h, midnight};
-  if (q.contains(u"today")) return InstantRange{midnight, midnight + 24h};
-  if (q.contains(u"week")) return InstantRange{midnight - 6 * 24h, midnight + 24h};
+  // Whole words: "weekend" and "weeks" are not this week.
+  if (containsWholeWord(q, u"yesterday")) return InstantRange{midnight - 24h, midnight};
+  if (containsWholeWord(q, u"today")) return InstantRange{midnight, midnight + 24h};
+  if (containsWholeWord(q, u"week")) return InstantRange{midnight - 6 * 24h, midnight + 24h};
   return std::nullopt;
 }
 

@@ -74,7 +74,7 @@ TEST(ScoreNote, TitleThreeBodyOneCaseAndSpacingIgnored) {
       {"both words in the title", u"Alice's plan for May"_s, u""_s, u"Alice's plan"_s, 6},
       {"body only", u"Weekend"_s, u"ask alice"_s, u"Alice's plan"_s, 1},
       {"title and body count once", u"Plan"_s, u"the plan"_s, u"plan"_s, 3},
-      {"substring of a longer word", u"Planning day"_s, u""_s, u"plan"_s, 3},
+      {"inside a longer word it does not count", u"Planning day"_s, u""_s, u"plan"_s, 0},
       {"upper case body", u"x"_s, u"BOILER SERVICE"_s, u"boiler"_s, 1},
       {"a phrase across a run of spaces", u"x"_s, u"the weekly \t  review"_s, u"\"weekly review\""_s, 1},
       {"a phrase is not found across lines", u"x"_s, u"weekly\nreview"_s, u"\"weekly review\""_s, 0},
@@ -94,7 +94,7 @@ TEST(QuestionDateRange, DateWordsInLocalDays) {
       {u"notes from today"_s, InstantRange{midnight, midnight + 24h}},
       {u"yesterday or today?"_s, InstantRange{midnight - 24h, midnight}},
       {u"this week's plans"_s, InstantRange{midnight - 6 * 24h, midnight + 24h}},
-      {u"weekend plans"_s, InstantRange{midnight - 6 * 24h, midnight + 24h}},
+      {u"weekend plans"_s, std::nullopt},
       {u"the plan"_s, std::nullopt},
   };
   for (const Case &c : cases) EXPECT_EQ(questionDateRange(c.question, kNow, kLondon), c.want) << qPrintable(c.question);

@@ -294,6 +294,8 @@ void RecapStore::refreshGone() {
 
 void RecapStore::handleGone(const QHash<QString, Instant> &newlyGone) {
   QStringList affected;
+  // Ids a recap could not be rewritten for yet: their stories keep taking their lines out.
+  QSet<QString> deferred;
   for (const Chat &chat : recapChats()) {
     const std::optional<Recap> recap = readRecap(*chat.recap);
     if (!recap) continue;
@@ -305,16 +307,15 @@ void RecapStore::handleGone(const QHash<QString, Instant> &newlyGone) {
     QSet<QString> handled;
     for (const QString &id : std::as_const(m_handledGone))
       if (!goneHere.contains(id)) handled.insert(id);
-    const std::optional<RecapStory> story = buildRecapStory(chat, materialFor(recap->period), handled);
-    if (story && story->trimmed) {
-      QString text = story->answer.toText();
-      if (text.isEmpty()) text = recap->period.title();
+    const RecapRewrite rewrite = recapRewrite(chat, materialFor(recap->period), handled);
+    if (rewrite.text)
       m_options.chats->putChat(
-          Chat::withRecapAnswer(chat, text, chat.model, m_clock.now(), story->recap.toJson(), recap->period));
-    }
+          Chat::withRecapAnswer(chat, *rewrite.text, chat.model, m_clock.now(), recap->toJson(), recap->period));
+    if (rewrite.deferred) deferred.unite(goneHere);
     for (const QString &id : std::as_const(goneHere))
       if (!affected.contains(id)) affected.append(id);
   }
+  affected.removeIf([&deferred](const QString &id) { return deferred.contains(id); });
   if (affected.isEmpty()) return;
   m_handledGone.removeIf([&affected](const QString &id) { return affected.contains(id); });
   m_handledGone.append(affected);

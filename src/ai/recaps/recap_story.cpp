@@ -141,6 +141,47 @@ std::optional<RecapStory> buildRecapStory(const Chat &chat, const RecapMaterial 
   return story;
 }
 
+namespace {
+
+QString rewriteText(const RecapStory &story) {
+  const QString text = story.answer.toText();
+  return text.isEmpty() ? story.recap.period.title() : text;
+}
+
+// Every note the recap read is here, live or known to be gone: none is still on its way to
+// this device or was never seen by it. Without an all-notes set there is nothing to count by.
+bool holdsEveryReadNote(const Recap &recap, const RecapMaterial &material) {
+  const std::optional<GolombSet> readAll = recap.readAll();
+  if (!readAll) return true;
+  QSet<QString> held;
+  for (const RecapItem &item : material.items)
+    if (!item.note.noteId.isEmpty() && readAll->contains(item.note.noteId)) held.insert(item.note.noteId);
+  for (const GoneNote &gone : material.gone)
+    if (readAll->contains(gone.noteId)) held.insert(gone.noteId);
+  return held.size() >= readAll->count();
+}
+
+}  // namespace
+
+RecapRewrite recapRewrite(const Chat &chat, const RecapMaterial &material, const QSet<QString> &handled) {
+  const std::optional<RecapStory> story = buildRecapStory(chat, material, handled);
+  if (!story) return {};
+  const bool complete = holdsEveryReadNote(story->recap, material);
+  if (story->trimmed && complete) return {rewriteText(*story), false};
+  if (!complete) return {std::nullopt, story->trimmed};
+  // An earlier answer of this making, newest first, once its own gone notes are out.
+  const qsizetype keptNow = lineCount(story->answer.toText());
+  Chat upTo = chat;
+  while (!upTo.messages.isEmpty()) {
+    upTo.messages.removeLast();
+    while (!upTo.messages.isEmpty() && upTo.messages.last().role != TuvoRole::assistant) upTo.messages.removeLast();
+    if (upTo.messages.isEmpty() || upTo.messages.last().at < story->recap.at) break;
+    const std::optional<RecapStory> earlier = buildRecapStory(upTo, material);
+    if (earlier && lineCount(earlier->answer.toText()) > keptNow) return {rewriteText(*earlier), false};
+  }
+  return {};
+}
+
 QList<StoryTopic> RecapStory::storyTopics() const {
   QList<StoryTopic> out;
   QSet<QString> stored;

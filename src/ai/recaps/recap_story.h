@@ -51,4 +51,17 @@ struct RecapStory {
 [[nodiscard]] std::optional<RecapStory> buildRecapStory(const Chat &chat, const RecapMaterial &material,
                                                         const QSet<QString> &handled = {});
 
+struct RecapRewrite {
+  std::optional<QString> text;  // the answer to append
+  bool deferred = false;        // lines would go that this device cannot account for
+};
+
+// What to append to a recap chat once notes went away (those not in `handled` count). The
+// newest answer is cut only when this device's material accounts for every one of its lines:
+// a line about a note that has not reached it yet, or that it never held, is no reason to cut,
+// so the rewrite is deferred. A newest answer that keeps fewer lines than an earlier one of the
+// same recap would, once every gone note is out of that one, was cut too far elsewhere: the
+// earlier answer, so cut, is given back.
+[[nodiscard]] RecapRewrite recapRewrite(const Chat &chat, const RecapMaterial &material, const QSet<QString> &handled);
+
 }  // namespace tuvo

@@ -2,13 +2,16 @@
 
 #include "attachments/attachment_store.h"
 #include "core/log.h"
+#include "app/update_checker.h"
+#include "formats/archive/archive_filing.h"
 #include "formats/archive/archive_writer.h"
 #include "formats/archive/import_plan.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
+#include "model/records/folder_store.h"
+#include "model/records/tag_store.h"
 #include "ui/home/home_ports.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -88,7 +91,7 @@ private:
 
 // Every file the plan's notes use goes into the blob store before any note is written, so
 // that no note ever points at bytes this device does not hold.
-QCoro::Task<void> applyChosenPlan(QPointer<NoteStore> notes, AttachmentStore *blobs,
+QCoro::Task<void> applyChosenPlan(QPointer<NoteStore> notes, AttachmentStore *blobs, ArchiveFilingStores filing,
                                   std::shared_ptr<const ChosenPlan> chosen, std::function<void(int)> done) {
   const QStringList files = chosen->plan.appliedFiles();
   if (!files.isEmpty() && !blobs) {
@@ -139,6 +142,7 @@ QCoro::Task<void> applyChosenPlan(QPointer<NoteStore> notes, AttachmentStore *bl
   if (!notes) co_return;
   const int written = notes->applyImport(applied, saved);
   applied.clear();
+  if (filing.folders && filing.tags) applyArchiveFiling(chosen->plan, *filing.folders, *filing.tags);
   // The archive's texts and both plans' notes are let go of beside the interface too.
   QThreadPool::globalInstance()->start([held = std::move(chosen)]() mutable { held.reset(); });
   done(written);
@@ -153,7 +157,7 @@ QList<Note> notesToExport(const NoteStore &store) {
 }
 
 QCoro::Task<void> writeExport(QPointer<QWidget> page, QList<Note> notes, AttachmentStore *blobs, const Clock *clock,
-                              ChooseExportLocation choose) {
+                              ChooseExportLocation choose, ArchiveFilingStores stores) {
   ToastHandle toast = showProgressToast(page, u"Exporting notes\u2026"_s);
   const Instant moment = clock->now();
   std::optional<QString> path;
@@ -177,9 +181,17 @@ QCoro::Task<void> writeExport(QPointer<QWidget> page, QList<Note> notes, Attachm
       }
     }
   }
-  const QString version = QCoreApplication::applicationVersion();
-  QFuture<std::optional<QString>> writing = QtConcurrent::run([version, moment, blobFiles, notes, target = *path] {
-    return writeNotesArchiveFile(layoutNotesArchive(version, moment, blobFiles, notes), target);
+  if (!page) {
+    toast.dismiss();
+    co_return;
+  }
+  // Read after the awaits, so that it is the filing of the notes as they go out.
+  std::optional<ArchiveFiling> filing;
+  if (stores.folders && stores.tags) filing = filingOf(*stores.folders, *stores.tags, notes);
+  const QString version = UpdateChecker::buildVersion().result().version;
+  QFuture<std::optional<QString>> writing = QtConcurrent::run([version, moment, blobFiles, notes, filing,
+                                                               target = *path] {
+    return writeNotesArchiveFile(layoutNotesArchive(version, moment, blobFiles, notes, filing), target);
   });
   const std::optional<QString> error = co_await writing;
   if (error) logFailure(u"export failed: "_s, *error);
@@ -196,8 +208,8 @@ QCoro::Task<void> writeExport(QPointer<QWidget> page, QList<Note> notes, Attachm
 }  // namespace
 
 AppImporter::AppImporter(NoteStore &notes, AttachmentStore *blobs, const Clock &clock, ChooseImportFile choose,
-                         QObject *parent)
-    : QObject(parent), m_notes(notes), m_blobs(blobs), m_clock(clock), m_choose(std::move(choose)) {}
+                         ArchiveFilingStores filing, QObject *parent)
+    : QObject(parent), m_notes(notes), m_blobs(blobs), m_clock(clock), m_choose(std::move(choose)), m_filing(filing) {}
 
 void AppImporter::pickAndRead(std::function<void(std::optional<HomeImportRead>)> done) {
   std::optional<QString> file;
@@ -249,25 +261,25 @@ void AppImporter::apply(const HomeImportPlan &plan, std::function<void(int writt
     done(0);
     return;
   }
-  applyChosenPlan(QPointer<NoteStore>(&m_notes), m_blobs, chosen, std::move(done));
+  applyChosenPlan(QPointer<NoteStore>(&m_notes), m_blobs, m_filing, chosen, std::move(done));
 }
 
 void exportAllNotes(QWidget *context, NoteStore &notes, AttachmentStore *blobs, const Clock &clock,
-                    ChooseExportLocation choose, HomeLock *lock) {
+                    ChooseExportLocation choose, HomeLock *lock, ArchiveFilingStores filing) {
   const QPointer<QWidget> page(context);
   const QPointer<NoteStore> store(&notes);
   const QList<Note> now = notesToExport(notes);
   const bool hiddenGoesOut = std::any_of(now.cbegin(), now.cend(), [](const Note &n) { return n->hiddenAt.has_value(); });
   if (!hiddenGoesOut) {
-    writeExport(page, now, blobs, &clock, std::move(choose));
+    writeExport(page, now, blobs, &clock, std::move(choose), filing);
     return;
   }
   // Hidden notes leave the lock's protection in the archive: without a lock, nothing goes.
   if (!lock) return;
-  lock->unlock([page, store, blobs, clock = &clock, choose = std::move(choose)](bool unlocked) {
+  lock->unlock([page, store, blobs, clock = &clock, choose = std::move(choose), filing](bool unlocked) {
     const NoteStore *unlockedStore = store.data();
     if (!unlocked || !page || !unlockedStore) return;
-    writeExport(page, notesToExport(*unlockedStore), blobs, clock, choose);
+    writeExport(page, notesToExport(*unlockedStore), blobs, clock, choose, filing);
   });
 }
 

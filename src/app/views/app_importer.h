@@ -17,8 +17,16 @@ namespace tuvo {
 
 class AttachmentStore;
 class Clock;
+class FolderStore;
 class HomeLock;
 class NoteStore;
+class TagStore;
+
+// Where the notes are filed: exported with them, and restored or merged on import.
+struct ArchiveFilingStores {
+  FolderStore *folders = nullptr;
+  TagStore *tags = nullptr;
+};
 
 using ChooseImportFile = std::function<std::optional<QString>()>;
 using ChooseExportLocation = std::function<std::optional<QString>(const QString &suggestedName)>;
@@ -28,7 +36,7 @@ class AppImporter final : public QObject, public HomeImporter {
 
 public:
   AppImporter(NoteStore &notes, AttachmentStore *blobs, const Clock &clock, ChooseImportFile choose,
-              QObject *parent = nullptr);
+              ArchiveFilingStores filing = {}, QObject *parent = nullptr);
 
   void pickAndRead(std::function<void(std::optional<HomeImportRead>)> done) override;
   void apply(const HomeImportPlan &plan, std::function<void(int written)> done) override;
@@ -38,13 +46,14 @@ private:
   AttachmentStore *m_blobs;
   const Clock &m_clock;
   ChooseImportFile m_choose;
+  ArchiveFilingStores m_filing;
 };
 
 // Settings › Notes › Export…: asks the Hidden Notes lock first when a hidden note would go
 // out, then the location, then writes every note not in the trash, with its toasts over
 // `context`. Nothing happens once `context` is gone.
 void exportAllNotes(QWidget *context, NoteStore &notes, AttachmentStore *blobs, const Clock &clock,
-                    ChooseExportLocation choose, HomeLock *lock);
+                    ChooseExportLocation choose, HomeLock *lock, ArchiveFilingStores filing = {});
 
 // The system's dialogs.
 [[nodiscard]] std::optional<QString> chooseImportFileWithDialog();

@@ -21,7 +21,7 @@ std::function<void(QWidget *)> ArchiveWiring::exportNotes() {
   return [this](QWidget *context) {
     AppContext &c = m_context;
     exportAllNotes(context, c.notes, c.voiceServices ? &c.voiceServices->blobs() : nullptr, c.scheduler.clock(),
-                   c.options.chooseExportLocation, m_lock);
+                   c.options.chooseExportLocation, m_lock, ArchiveFilingStores{&c.folders, &c.tags});
   };
 }
 
@@ -32,7 +32,8 @@ std::function<void(QWidget *)> ArchiveWiring::importNotes() {
     if (!importer) {
       if (!m_importer)
         m_importer = std::make_unique<AppImporter>(c.notes, c.voiceServices ? &c.voiceServices->blobs() : nullptr,
-                                                   c.scheduler.clock(), c.options.chooseImportFile);
+                                                   c.scheduler.clock(), c.options.chooseImportFile,
+                                                   ArchiveFilingStores{&c.folders, &c.tags});
       importer = m_importer.get();
     }
     tuvo::importNotes(context, *importer);

@@ -292,7 +292,7 @@ TEST(ArchiveReadTest, AttachmentsTakeTheHashOfTheirBytes) {
   const Note &note = *plan.items[0].note;
   ASSERT_EQ(note->attachments.size(), 3);
   for (const Attachment &a : note->attachments) EXPECT_EQ(a.hash(), real);
-  EXPECT_EQ(plan.notices, QStringList({u"2 attachments were listed under another hash than its bytes; the bytes' own "
+  EXPECT_EQ(plan.notices, QStringList({u"2 attachments were listed under another hash than their bytes; the bytes' own "
                                        u"hash is used."_s}));
   EXPECT_EQ(plan.appliedFiles(), QStringList({u"images/one.png"_s, u"images/two.png"_s, u"images/three.png"_s}));
 }

@@ -214,7 +214,7 @@ QString linkAttachments(const QString &markdown, const QList<std::optional<Manif
 }
 
 ArchiveLayout layoutNotesArchive(const QString &appVersion, Instant moment, const QHash<QString, QString> &blobFiles,
-                                 const QList<Note> &notes) {
+                                 const QList<Note> &notes, const std::optional<ArchiveFiling> &filing) {
   ArchiveLayout layout;
   layout.moment = moment;
   layout.manifest.appVersion = appVersion;
@@ -248,7 +248,15 @@ ArchiveLayout layoutNotesArchive(const QString &appVersion, Instant moment, cons
     m.hiddenAt = note->hiddenAt;
     m.formats = note->formats;
     if (note->drawing) m.drawing = note->drawing->toJson();
+    if (filing) {
+      if (const auto f = filing->noteFolders.constFind(note->id); f != filing->noteFolders.cend()) m.folder = *f;
+      m.tags = filing->noteTags.value(note->id);
+    }
     layout.manifest.notes.append(std::move(m));
+  }
+  if (filing) {
+    layout.manifest.folders = filing->folders;
+    layout.manifest.tags = filing->tags;
   }
   layout.manifest.schema = hasFile ? kManifestSchemaWithFiles : kManifestSchema;
   layout.entries.prepend({u"manifest.json"_s, encodeManifest(layout.manifest), {}});

@@ -34,10 +34,18 @@ struct ArchiveLayout {
   Instant moment;
 };
 
+// The person's folders and tags, and where each note is filed.
+struct ArchiveFiling {
+  QList<ManifestFolder> folders;  // parents first
+  QList<ManifestTag> tags;
+  QHash<QString, QString> noteFolders;  // note id -> folder id
+  QHash<QString, QStringList> noteTags;  // note id -> tag ids in the note's order
+};
 
 // `blobFiles`: the stored file of every attachment hash whose bytes can be read.
 [[nodiscard]] ArchiveLayout layoutNotesArchive(const QString &appVersion, Instant moment,
-                                               const QHash<QString, QString> &blobFiles, const QList<Note> &notes);
+                                               const QHash<QString, QString> &blobFiles, const QList<Note> &notes,
+                                               const std::optional<ArchiveFiling> &filing = std::nullopt);
 // The zip into an open device; throws std::runtime_error when a blob cannot be read or the
 // zip cannot be written.
 void writeNotesArchive(const ArchiveLayout &layout, QIODevice &out);

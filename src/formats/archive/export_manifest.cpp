@@ -2,7 +2,10 @@
 
 #include "attachments/attachment.h"
 #include "core/json/json.h"
+#include "core/text/text.h"
 #include "model/note.h"
+#include "model/records/folder.h"
+#include "model/records/tag.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -55,6 +58,33 @@ std::optional<qint64> intOf(const json::Object &o, QStringView key) {
 std::optional<Instant> optionalTime(const json::Object &o, QStringView key) {
   const json::Value *v = o.find(key);
   return v && v->isString() ? instantFromIso(v->stringView()) : std::nullopt;
+}
+
+// Ids are the stores' own keys: bounded, and plain text without control characters.
+constexpr qsizetype kMaxRecordId = 128;
+constexpr qsizetype kMaxListedFolders = 25000;
+constexpr qsizetype kMaxListedTags = 25000;
+constexpr qsizetype kMaxNoteTags = 20;
+
+std::optional<QString> recordId(const json::Value *v) {
+  if (!v || !v->isString()) return std::nullopt;
+  const QString id = v->toString();
+  if (id.isEmpty() || id.size() > kMaxRecordId) return std::nullopt;
+  for (const QChar c : id)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return std::nullopt;
+  return id;
+}
+
+template <typename Record>
+std::optional<QList<Record>> listOf(const json::Object &o, QStringView key, qsizetype limit) {
+  const json::Value *list = o.find(key);
+  if (!list || !list->isArray()) return std::nullopt;
+  QList<Record> out;
+  for (const json::Value &item : list->toArray()) {
+    if (out.size() >= limit) break;
+    if (std::optional<Record> r = Record::fromJson(item)) out.append(std::move(*r));
+  }
+  return out;
 }
 
 bool isSafeText(const json::Value *v) {
@@ -158,6 +188,12 @@ json::Object ManifestNote::toJson() const {
     o.insert(u"images"_s, list);
   }
   if (drawing) o.insert(u"drawing"_s, *drawing);
+  if (folder) o.insert(u"folder"_s, *folder);
+  if (!tags.isEmpty()) {
+    json::Array list;
+    for (const QString &tag : tags) list.append(tag);
+    o.insert(u"tags"_s, list);
+  }
   return o;
 }
 
@@ -190,17 +226,70 @@ std::optional<ManifestNote> ManifestNote::fromJson(const json::Value &value) {
         n.formats.append(*span);
   }
   if (const json::Value *drawing = o.find(u"drawing"); drawing && drawing->isObject()) n.drawing = drawing->toObject();
+  n.folder = recordId(o.find(u"folder"));
+  if (const json::Value *tags = o.find(u"tags"); tags && tags->isArray()) {
+    for (const json::Value &item : tags->toArray()) {
+      if (n.tags.size() >= kMaxNoteTags) break;
+      if (const std::optional<QString> tag = recordId(&item); tag && !n.tags.contains(*tag)) n.tags.append(*tag);
+    }
+  }
   return n;
+}
+
+json::Object ManifestFolder::toJson() const {
+  json::Object o{{u"id"_s, id}, {u"name"_s, name}};
+  if (parent) o.insert(u"parent"_s, *parent);
+  return o;
+}
+
+std::optional<ManifestFolder> ManifestFolder::fromJson(const json::Value &value) {
+  if (!value.isObject()) return std::nullopt;
+  const json::Object &o = value.toObject();
+  const std::optional<QString> id = recordId(o.find(u"id"));
+  const json::Value *name = o.find(u"name");
+  if (!id || !name || !name->isString()) return std::nullopt;
+  const QString cleaned = text::trim(text::cutCodePoints(cleanName(name->stringView()), Folder::kMaxNameCodePoints));
+  if (cleaned.isEmpty()) return std::nullopt;
+  std::optional<QString> parent = recordId(o.find(u"parent"));
+  if (parent == id) parent.reset();
+  return ManifestFolder{*id, cleaned, parent};
+}
+
+json::Object ManifestTag::toJson() const {
+  return json::Object{{u"id"_s, id}, {u"name"_s, name}, {u"colour"_s, colour}};
+}
+
+std::optional<ManifestTag> ManifestTag::fromJson(const json::Value &value) {
+  if (!value.isObject()) return std::nullopt;
+  const json::Object &o = value.toObject();
+  const std::optional<QString> id = recordId(o.find(u"id"));
+  const json::Value *name = o.find(u"name");
+  if (!id || !name || !name->isString()) return std::nullopt;
+  const std::optional<QString> valid = validTagName(name->stringView());
+  if (!valid) return std::nullopt;
+  const json::Value *colour = o.find(u"colour");
+  return ManifestTag{*id, *valid, colour && colour->isString() ? colour->toString().left(32) : u"none"_s};
 }
 
 json::Object ExportManifest::toJson() const {
   json::Array list;
   for (const ManifestNote &n : notes) list.append(n.toJson());
-  return json::Object{{u"schema"_s, schema},
-                      {u"app"_s, u"VeveRized"_s},
-                      {u"appVersion"_s, appVersion},
-                      {u"exportedAt"_s, isoUtcText(exportedAt)},
-                      {u"notes"_s, list}};
+  json::Object o{{u"schema"_s, schema},
+                 {u"app"_s, u"VeveRized"_s},
+                 {u"appVersion"_s, appVersion},
+                 {u"exportedAt"_s, isoUtcText(exportedAt)},
+                 {u"notes"_s, list}};
+  if (folders) {
+    json::Array items;
+    for (const ManifestFolder &f : *folders) items.append(f.toJson());
+    o.insert(u"folders"_s, items);
+  }
+  if (tags) {
+    json::Array items;
+    for (const ManifestTag &t : *tags) items.append(t.toJson());
+    o.insert(u"tags"_s, items);
+  }
+  return o;
 }
 
 QByteArray encodeManifest(const ExportManifest &manifest) {
@@ -243,6 +332,8 @@ ManifestReadResult parseManifest(QStringView text, Instant now) {
       ++result.skipped;
   }
   manifest.appVersion = o.value(u"appVersion").toString();
+  manifest.folders = listOf<ManifestFolder>(o, u"folders", kMaxListedFolders);
+  manifest.tags = listOf<ManifestTag>(o, u"tags", kMaxListedTags);
   manifest.exportedAt = optionalTime(o, u"exportedAt").value_or(now);
   result.manifest = std::move(manifest);
   return result;

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,9 +49,31 @@ struct ManifestNote {
   QList<ManifestAttachment> images;  // every kind, despite the key's name
   // The note's drawing as Drawing::toJson writes it; markdown cannot hold one.
   std::optional<json::Object> drawing;
+  // Its filing: the id of a folder and of tags the manifest lists.
+  std::optional<QString> folder;
+  QStringList tags;
 
   [[nodiscard]] json::Object toJson() const;
   [[nodiscard]] static std::optional<ManifestNote> fromJson(const json::Value &value);
+};
+
+// A folder of the person's tree; parents come before their children.
+struct ManifestFolder {
+  QString id;
+  QString name;
+  std::optional<QString> parent;
+
+  [[nodiscard]] json::Object toJson() const;
+  [[nodiscard]] static std::optional<ManifestFolder> fromJson(const json::Value &value);
+};
+
+struct ManifestTag {
+  QString id;
+  QString name;
+  QString colour;  // a colour name or "none"
+
+  [[nodiscard]] json::Object toJson() const;
+  [[nodiscard]] static std::optional<ManifestTag> fromJson(const json::Value &value);
 };
 
 struct ExportManifest {
@@ -58,6 +81,9 @@ struct ExportManifest {
   QString appVersion;
   Instant exportedAt;
   QList<ManifestNote> notes;
+  // None for an archive written before folders and tags went with the notes.
+  std::optional<QList<ManifestFolder>> folders;
+  std::optional<QList<ManifestTag>> tags;
 
   [[nodiscard]] json::Object toJson() const;
 };

@@ -145,16 +145,18 @@ ImportPlan planImport(const ImportArchive &archive, const QList<Note> &existing,
   QHash<QString, Instant> deletedAt;
   for (const NoteTombstone &t : tombstones)
     if (!deletedAt.contains(t.id) || deletedAt.value(t.id) < t.deletedAt) deletedAt.insert(t.id, t.deletedAt);
+  plan.folders = archive.manifest->folders;
+  plan.tags = archive.manifest->tags;
   int rehashed = 0;
   for (const ManifestNote &entry : archive.manifest->notes) {
     std::optional<ArchivedNote> rebuilt = noteFromArchive(entry, archive);
     if (!rebuilt) {
-      plan.items.append({ImportOutcome::missingFile, std::nullopt, false, {}});
+      plan.items.append({ImportOutcome::missingFile, std::nullopt, false, {}, std::nullopt, {}});
       continue;
     }
     rehashed += rebuilt->rehashed;
     const Note &n = rebuilt->note;
-    ImportItem item{ImportOutcome::applied, n, rebuilt->bodyEdited, rebuilt->files};
+    ImportItem item{ImportOutcome::applied, n, rebuilt->bodyEdited, rebuilt->files, entry.folder, entry.tags};
     if (mode == ImportMode::copies) {
       NoteData copy = n.data();
       copy.id = newUuidV4();
@@ -174,8 +176,9 @@ ImportPlan planImport(const ImportArchive &archive, const QList<Note> &existing,
   }
   if (rehashed > 0)
     plan.notices.append(QString::number(rehashed) +
-                        (rehashed == 1 ? u" attachment was"_s : u" attachments were"_s) +
-                        u" listed under another hash than its bytes; the bytes' own hash is used."_s);
+                        (rehashed == 1 ? u" attachment was listed under another hash than its bytes"_s
+                                       : u" attachments were listed under another hash than their bytes"_s) +
+                        u"; the bytes' own hash is used."_s);
   return plan;
 }
 

@@ -18,12 +18,18 @@ struct ImportItem {
   std::optional<Note> note;  // none for missingFile
   bool bodyEdited = false;   // the markdown no longer matches its bodyHash
   QStringList files;         // the archive entries the note's attachments come from
+  // The note's filing by the archive's folder and tag ids.
+  std::optional<QString> folder;
+  QStringList tags;
 };
 
 struct ImportPlan {
   ImportMode mode = ImportMode::restore;
   QList<ImportItem> items;  // one per manifest note, in manifest order
   QStringList notices;
+  // The archive's folders and tags; none when it was written without them.
+  std::optional<QList<ManifestFolder>> folders;
+  std::optional<QList<ManifestTag>> tags;
 
   [[nodiscard]] int appliedCount() const;
   [[nodiscard]] bool isEmpty() const { return appliedCount() == 0; }

@@ -64,14 +64,16 @@ std::optional<FolderRefusal> FolderStore::checkNewFolder(const QString &name,
   return std::nullopt;
 }
 
-std::optional<FolderNode> FolderStore::createFolder(const QString &name, const std::optional<QString> &parent) {
+std::optional<FolderNode> FolderStore::createFolder(const QString &name, const std::optional<QString> &parent,
+                                                   const QString &id) {
   if (checkNewFolder(name, parent)) return std::nullopt;
+  if (!id.isEmpty() && m_folders.entry(id)) return std::nullopt;
   const qint64 now = nowMillis();
-  Folder folder{newUuidV4(), {cleanName(name), now}, {parent, now}, {false, now}, now, {}};
-  const QString id = folder.id;
-  m_folders.put(id, std::move(folder), now);
+  Folder folder{id.isEmpty() ? newUuidV4() : id, {cleanName(name), now}, {parent, now}, {false, now}, now, {}};
+  const QString key = folder.id;
+  m_folders.put(key, std::move(folder), now);
   commit();
-  return *tree().node(id);
+  return *tree().node(key);
 }
 
 std::optional<FolderRefusal> FolderStore::checkRename(const QString &folderId, const QString &name) const {

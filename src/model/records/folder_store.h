@@ -57,7 +57,9 @@ public:
                                                         int currentParentDepth = -1) const;
   [[nodiscard]] std::optional<FolderRefusal> checkNewFolder(const QString &name,
                                                             const std::optional<QString> &parent) const;
-  std::optional<FolderNode> createFolder(const QString &name, const std::optional<QString> &parent);
+  // `id`: the one to give it (a restored folder keeps its own); refused when a record holds it.
+  std::optional<FolderNode> createFolder(const QString &name, const std::optional<QString> &parent,
+                                         const QString &id = {});
   [[nodiscard]] std::optional<FolderRefusal> checkRename(const QString &folderId, const QString &name) const;
   std::optional<FolderRefusal> renameFolder(const QString &folderId, const QString &name);
   [[nodiscard]] std::optional<FolderRefusal> checkMove(const QString &folderId,

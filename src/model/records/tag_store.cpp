@@ -15,6 +15,11 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
+bool isColourName(const QString &name) {
+  return name == u"none" || std::any_of(kTagColourNames.cbegin(), kTagColourNames.cend(),
+                                        [&](const auto &n) { return name == QStringView(n); });
+}
+
 qint64 plusOne(qint64 at) {
   return at == std::numeric_limits<qint64>::max() ? at : at + 1;
 }
@@ -121,6 +126,10 @@ std::optional<Tag> TagStore::findByName(QStringView name) const {
 }
 
 std::optional<Tag> TagStore::createTag(QStringView name) {
+  return createTag(name, {}, {});
+}
+
+std::optional<Tag> TagStore::createTag(QStringView name, const QString &id, const QString &colourName) {
   const auto valid = validTagName(name);
   if (!valid) return std::nullopt;
   if (auto existing = findByName(*valid)) return existing;
@@ -134,9 +143,9 @@ std::optional<Tag> TagStore::createTag(QStringView name) {
   }
   const auto least = std::min_element(counts.begin(), counts.end()) - counts.begin();
   const qint64 order = all.isEmpty() ? 0 : all.last().order.v + 1;
-  Tag tag{newUuidV4(),
+  Tag tag{id.isEmpty() || m_tags.entry(id) ? newUuidV4() : id,
           {*valid, now},
-          {QString::fromUtf16(kTagColourNames[size_t(least)]), now},
+          {isColourName(colourName) ? colourName : QString::fromUtf16(kTagColourNames[size_t(least)]), now},
           {order, now},
           now,
           {}};
@@ -161,9 +170,7 @@ bool TagStore::renameTag(const QString &tagId, QStringView name) {
 
 bool TagStore::setTagColour(const QString &tagId, const QString &colourName) {
   auto tag = m_tags.liveValue(tagId);
-  const bool known = colourName == u"none" || std::any_of(kTagColourNames.cbegin(), kTagColourNames.cend(),
-                                                          [&](const auto &n) { return colourName == QStringView(n); });
-  if (!tag || !known || tag->colour.v == colourName) return false;
+  if (!tag || !isColourName(colourName) || tag->colour.v == colourName) return false;
   const qint64 now = nowMillis();
   tag->colour = StampedValue<QString>::withValueUnbounded(colourName, now, tag->colour);
   m_tags.put(tagId, std::move(*tag), now);

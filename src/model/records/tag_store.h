@@ -45,6 +45,9 @@ public:
   // The live tag with that id.
   [[nodiscard]] std::optional<Tag> tagById(const QString &id) const { return m_tags.liveValue(id); }
   std::optional<Tag> createTag(QStringView name);
+  // As above, with the id to give a new tag (a new one when a record holds it already) and
+  // its colour (the least used when not a known colour name).
+  std::optional<Tag> createTag(QStringView name, const QString &id, const QString &colourName);
   bool renameTag(const QString &tagId, QStringView name);
   // A colour value name or "none"; the same colour, an unknown name or a missing tag change nothing.
   bool setTagColour(const QString &tagId, const QString &colourName);

@@ -439,14 +439,17 @@ void ShareDialogModel::trustSafetyCode(const sync::TrustChange &change) {
   if (m_ports.trust) m_ports.trust->acceptChange(change);
 }
 
-AccessRowData ShareDialogModel::memberRow(const Space &s, const SpaceMember &m, const QList<CoEditor> &present) const {
+namespace {
+
+AccessRowData memberRow(const Space &s, const SpaceMember &m, const QString &accountId,
+                        const QList<CoEditor> &present, bool canAct, bool removing) {
   AccessRowData row;
   row.key = u"member-row-"_s + m.userId;
   row.name = rowName(m);
   row.picture = m.image;
   row.member = m;
   row.role = m.role;
-  const bool mine = m.userId == accountId();
+  const bool mine = m.userId == accountId;
   if (mine) row.tag = u"You"_s;
   const auto here =
       std::find_if(present.begin(), present.end(), [&](const CoEditor &c) { return c.userId == m.userId; });
@@ -459,37 +462,29 @@ AccessRowData ShareDialogModel::memberRow(const Space &s, const SpaceMember &m, 
     row.subtitle = u"Hasn’t unlocked yet"_s;
   else
     row.subtitle = u"Waiting for access"_s;
-  const QString noteId = currentNote()->id;
-  const bool waitsForRetry = m_ports.sharing->isRemovalHeld(noteId, m.email) &&
-                             !m_ports.sharing->isRemovalWaiting(noteId, m.email) &&
-                             !m_ports.sharing->isRemovalInFlight(noteId, m.email);
   if (mine) {
     row.trailingText = m.role == SpaceRole::owner ? u"Owner"_s : u"You"_s;
   } else if (m.role == SpaceRole::owner) {
     row.trailingText = u"Owner"_s;
-  } else if (waitsForRetry) {
+  } else if (removing) {
     row.trailingText = u"Removing…"_s;
   } else {
     row.trailing = AccessRowData::Trailing::memberMenu;
     row.menuKey = u"member-menu-"_s + m.userId;
-    row.menuEnabled = canAct();
+    row.menuEnabled = canAct;
     row.canChangeRole = row.canRemove = s.role == SpaceRole::owner;
   }
   return row;
 }
 
-QList<AccessRowData> ShareDialogModel::accessRows() const {
-  const std::optional<Space> s = space();
-  if (!s) return {};
-  const QList<CoEditor> present = m_ports.presence ? m_ports.presence(s->id) : QList<CoEditor>{};
-  const QString noteId = currentNote()->id;
+}  // namespace
+
+QList<AccessRowData> spaceAccessRows(const Space &s, const QString &accountId, const QList<CoEditor> &present,
+                                     bool canAct, const std::function<RowRemoval(const QString &email)> &removal) {
   QList<SpaceMember> mine, here, rest;
-  for (const SpaceMember &m : s->members) {
-    const bool pending =
-        m_ports.sharing->isRemovalHeld(noteId, m.email) &&
-        (m_ports.sharing->isRemovalWaiting(noteId, m.email) || m_ports.sharing->isRemovalInFlight(noteId, m.email));
-    if (pending) continue;
-    if (m.userId == accountId())
+  for (const SpaceMember &m : s.members) {
+    if (removal && removal(m.email) == RowRemoval::leaving) continue;
+    if (m.userId == accountId)
       mine.append(m);
     else if (std::any_of(present.begin(), present.end(), [&](const CoEditor &c) { return c.userId == m.userId; }))
       here.append(m);
@@ -498,8 +493,9 @@ QList<AccessRowData> ShareDialogModel::accessRows() const {
   }
   QList<AccessRowData> rows;
   for (const QList<SpaceMember> *group : {&mine, &here, &rest})
-    for (const SpaceMember &m : *group) rows.append(memberRow(*s, m, present));
-  for (const SentInvite &i : s->invites) {
+    for (const SpaceMember &m : *group)
+      rows.append(memberRow(s, m, accountId, present, canAct, removal && removal(m.email) == RowRemoval::retrying));
+  for (const SentInvite &i : s.invites) {
     AccessRowData row;
     row.key = u"invite-row-"_s + i.token;
     row.name = i.email;
@@ -507,12 +503,26 @@ QList<AccessRowData> ShareDialogModel::accessRows() const {
     row.invitation = true;
     row.trailing = AccessRowData::Trailing::invitationMenu;
     row.menuKey = u"invite-menu-"_s + i.token;
-    row.menuEnabled = canAct() && s->role == SpaceRole::owner;
+    row.menuEnabled = canAct && s.role == SpaceRole::owner;
     row.role = i.role;
     row.invite = i;
     rows.append(row);
   }
   return rows;
+}
+
+QList<AccessRowData> ShareDialogModel::accessRows() const {
+  const std::optional<Space> s = space();
+  if (!s) return {};
+  const QList<CoEditor> present = m_ports.presence ? m_ports.presence(s->id) : QList<CoEditor>{};
+  const QString noteId = currentNote()->id;
+  const QPointer<sharing::SharingController> c = m_ports.sharing;
+  const auto removal = [c, noteId](const QString &email) {
+    if (!c || !c->isRemovalHeld(noteId, email)) return RowRemoval::none;
+    return c->isRemovalWaiting(noteId, email) || c->isRemovalInFlight(noteId, email) ? RowRemoval::leaving
+                                                                                     : RowRemoval::retrying;
+  };
+  return spaceAccessRows(*s, accountId(), present, canAct(), removal);
 }
 
 bool ShareDialogModel::waitingForKey() const {
@@ -649,6 +659,14 @@ QCoro::Task<bool> ShareDialogModel::runAction(std::function<QCoro::Task<void>()>
   co_return !failure;
 }
 
+QCoro::Task<void> ShareDialogModel::runWithNotice(std::function<QCoro::Task<void>()> operation, QString sentence) {
+  QPointer<ShareDialogModel> self(this);
+  const bool done = co_await runAction(std::move(operation));
+  if (!self || !done || !m_shown) co_return;
+  m_notice = std::move(sentence);
+  change();
+}
+
 QCoro::Task<void> ShareDialogModel::submit() {
   const QStringList list = recipients();
   if (list.isEmpty()) {
@@ -658,7 +676,7 @@ QCoro::Task<void> ShareDialogModel::submit() {
   }
   for (const QString &address : list) {
     if (!sharing::looksLikeEmail(address)) {
-      m_error = u"“"_s + address + u"” isn’t an email address."_s;
+      m_error = u"“"_s + sharing::addressForMessage(address) + u"” isn’t an email address."_s;
       change();
       co_return;
     }

@@ -175,6 +175,9 @@ public:
   // Actions. Each completes when it and its state changes are done and never fails.
   // True when the operation went through.
   QCoro::Task<bool> runAction(std::function<QCoro::Task<void>()> operation);
+  // runAction, then the sentence as the notice when it went through.
+  QCoro::Task<void> runWithNotice(std::function<QCoro::Task<void>()> operation, QString sentence);
+  [[nodiscard]] const ShareDialogPorts &ports() const { return m_ports; }
   QCoro::Task<void> submit();
   QCoro::Task<void> setLink(bool on);
   void copyLink(const sharing::ShareLink &link);
@@ -197,8 +200,6 @@ private:
   [[nodiscard]] const QList<Note> &spaceNotes() const;
   [[nodiscard]] QCoro::Task<std::optional<bool>> ask(SharingQuestion question);
   void toast(const ToastConfig &config);
-  [[nodiscard]] AccessRowData memberRow(const sharing::Space &space, const sharing::SpaceMember &member,
-                                        const QList<CoEditor> &present) const;
   QCoro::Task<void> shareWith(QStringList recipients, sharing::SpaceRole role, bool allNotes, bool several);
   QCoro::Task<void> turnLinkOn();
   QCoro::Task<void> holdRemoval(QString noteId, sharing::SpaceMember member, QString name, sharing::SpaceRole role);
@@ -222,6 +223,15 @@ private:
   mutable std::optional<QList<sharing::KnownPerson>> m_known;
   mutable std::optional<QList<Note>> m_spaceNotes;
 };
+
+// Where a person's removal from the note stands: a held removal about to go hides the row, one
+// waiting for a retry shows "Removing…".
+enum class RowRemoval { none, leaving, retrying };
+// The people list of a space, the account first, then those here now, the rest, and the
+// invitations; `removal` none: no removals are held (the group's own dialog).
+[[nodiscard]] QList<AccessRowData> spaceAccessRows(const sharing::Space &space, const QString &accountId,
+                                                   const QList<CoEditor> &present, bool canAct,
+                                                   const std::function<RowRemoval(const QString &email)> &removal = {});
 
 // "With a and b"; four or more: "With a, b and N others".
 [[nodiscard]] QString groupSpaceName(const QStringList &recipients);

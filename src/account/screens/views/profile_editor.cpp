@@ -4,6 +4,7 @@
 #include "account/screens/profile_photo.h"
 #include "account/session/controller/session_controller.h"
 #include "core/log.h"
+#include "core/text/text.h"
 #include "kit/toast_center.h"
 #include "kit/views/toast_view.h"
 #include "ui/sidebar/views/avatar_views.h"
@@ -61,6 +62,7 @@ ProfileEditor::ProfileEditor(session::SessionController &session, AccountScreenE
   m_name->setObjectName(u"profile-name"_s);
   m_name->input()->setObjectName(u"profile-name-input"_s);
   m_name->setText(cleanNameInput(editableName(user)));
+  m_lastName = m_name->text();
   m_name->input()->setInputMethodHints(Qt::ImhNone);
   column->addWidget(m_name);
   auto *hint = new AccountNotice(u"Shown to people you share notes with"_s, this);
@@ -108,7 +110,12 @@ QString ProfileEditor::nameText() const { return m_name ? m_name->text() : QStri
 bool ProfileEditor::nameValid() const { return session::validProfileName(nameText()).has_value(); }
 
 void ProfileEditor::onNameEdited(const QString &typed) {
-  const QString cleaned = cleanNameInput(typed);
+  QString cleaned = withoutNameControls(typed);
+  // A key typed past the 50th character is refused; a longer paste stays whole, so that the
+  // editor can say why it cannot be saved rather than save it cut short.
+  const qsizetype length = text::codePointCount(cleaned);
+  if (length > kMaxNameLength && length - text::codePointCount(m_lastName) <= 1) cleaned = m_lastName;
+  m_lastName = cleaned;
   if (cleaned != typed) {
     QLineEdit *input = m_name->input();
     const int cursor = std::min<int>(input->cursorPosition() - static_cast<int>(typed.size() - cleaned.size()),
@@ -142,7 +149,11 @@ void ProfileEditor::refresh() {
   m_remove->setEnabled(!m_busy);
   m_save->setEnabled(!m_busy && nameValid());
   if (m_cancel) m_cancel->setEnabled(!m_busy);
-  m_error->setNotice(m_session ? m_session->errorMessage() : std::nullopt);
+  // A name too long to save (a paste) is refused here, before anything is sent.
+  if (!nameText().trimmed().isEmpty() && !nameValid())
+    m_error->setNotice(session::kNameRule.toString());
+  else
+    m_error->setNotice(m_session ? m_session->errorMessage() : std::nullopt);
 }
 
 void ProfileEditor::save() {

@@ -56,6 +56,7 @@ private:
   bool m_busy = false;
   std::optional<QString> m_photo;
   bool m_photoChanged = false;
+  QString m_lastName;  // the name field's text after the last edit
   QHBoxLayout *m_avatarRow = nullptr;
   QWidget *m_avatar = nullptr;
   QPushButton *m_choose = nullptr;

@@ -77,6 +77,8 @@ std::optional<NoteEditorPane> NotePaneEditors::buildPane(const QString &noteId, 
   pane.formatSpans = note->formats;
   pane.attachments = note->attachments;
   pane.readOnly = !isEditable(note);
+  // A trashed note is read-only without a word; a viewer's note says why typing does nothing.
+  if (pane.readOnly && !note->trashedAt) pane.readOnlyReason = QStringLiteral("View only");
   pane.markdownInNotes = m_settings.markdownInNotes();
   pane.spellCheck = m_settings.spellCheck();
   pane.dailySeparators = m_settings.dailySeparators();

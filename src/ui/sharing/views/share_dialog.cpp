@@ -1,8 +1,11 @@
 #include "ui/sharing/views/share_dialog.h"
 
 #include "ui/sharing/views/invite_composer.h"
+#include "ui/sharing/views/share_group_dialog.h"
 #include "ui/sharing/views/share_section_header.h"
 #include "ui/sharing/views/share_widgets.h"
+#include "ui/sharing/views/space_access_list.h"
+#include "ui/sharing/views/space_sections.h"
 
 #include "kit/icon_set.h"
 #include "kit/theme/interface_scale.h"
@@ -37,8 +40,6 @@ using sharing::SpaceRole;
 
 namespace {
 
-constexpr int kAccessFace = 28;
-constexpr int kPresenceDot = 10;
 
 // A glyph beside a text, as the notice lines and banners show them.
 QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &value, const Colour &colour,
@@ -51,63 +52,6 @@ QWidget *glyphLine(const QString &key, const IconGlyph &glyph, const QString &va
   QLabel *label = shareText(value, 13, colour, row);
   label->setObjectName(key.isEmpty() ? QString() : key + u"-text"_s);
   line->addWidget(label, 1);
-  return row;
-}
-
-// The accent dot of someone here now, over the face's bottom-right corner.
-class PresenceDot final : public QWidget {
-public:
-  explicit PresenceDot(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("presence-dot"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setScaledFixedSize(*this, kPresenceDot, kPresenceDot);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(currentUiTheme(this).accent.toQColor());
-    painter.drawEllipse(QRectF(rect()));
-  }
-};
-
-// A person's or an invitation's row: face, title over subtitle, then what it ends in.
-QWidget *accessRow(const AccessRowData &data, QWidget *trailing, QWidget *parent) {
-  const UiTheme &ui = currentUiTheme(parent);
-  auto *row = new QWidget(parent);
-  row->setObjectName(data.key);
-  setScaledMinimumHeight(*row, 44);
-  auto *line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  PersonAvatar::Inputs face;
-  face.name = data.name;
-  face.invitationFace = data.invitation;
-  face.size = kAccessFace;
-  if (!data.invitation && data.member)
-    face.person = PersonAvatar::Person{data.key, data.name, data.member->userId, data.picture};
-  // The dot stands 2 px beyond the face's corner.
-  auto *faceBox = new QWidget(row);
-  setScaledFixedSize(*faceBox, kAccessFace + 2, kAccessFace + 2);
-  auto *avatar = new PersonAvatar(face, faceBox);
-  avatar->setObjectName(data.invitation ? u"invite-face"_s : QString());
-  avatar->move(0, 0);
-  if (data.present) {
-    auto *dot = new PresenceDot(faceBox);
-    dot->move(faceBox->width() - dot->width(), faceBox->height() - dot->height());
-  }
-  line->addWidget(faceBox, 0, Qt::AlignVCenter);
-  auto *texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  QLabel *title = shareText(data.tag.value_or(data.name), 13, ui.text, row, 500);
-  title->setObjectName(data.key + u"-title"_s);
-  texts->addWidget(title);
-  QLabel *subtitle = shareText(data.subtitle, 12, data.present ? ui.textSecondary : ui.textMuted, row);
-  subtitle->setObjectName(data.key + u"-subtitle"_s);
-  texts->addWidget(subtitle);
-  line->addLayout(texts, 1);
-  if (trailing) line->addWidget(trailing, 0, Qt::AlignVCenter);
   return row;
 }
 
@@ -406,74 +350,30 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
       lines->addWidget(trust, 0, Qt::AlignRight);
       column->addWidget(banner);
     }
-    column->addWidget(new ShareSectionHeader(u"People with access"_s, m_below));
-    auto *card = new QWidget(m_below);
-    card->setObjectName(u"share-access-card"_s);
-    auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(0, 0, 0, 0);
-    for (const AccessRowData &row : m.accessRows()) {
-      QWidget *trailing = nullptr;
-      if (row.trailing == AccessRowData::Trailing::roleText) {
-        trailing = shareText(row.trailingText, 13, ui.textMuted, card);
-      } else if (row.trailing == AccessRowData::Trailing::memberMenu) {
-        QPushButton *chip = shareButton(row.menuKey, sharing::roleLabel(row.role), false, card);
-        if (row.canChangeRole) addDropChevron(chip);
-        chip->setToolTip(sharing::roleLabel(row.role));
-        // The chevron is drawn, not said.
-        chip->setAccessibleName(sharing::roleLabel(row.role));
-        chip->setEnabled(row.menuEnabled);
-        const QList<ShareMenuEntry> entries =
-            memberMenuEntries(row.role, row.canChangeRole, row.canRemove, u"Remove from this note"_s);
-        const sharing::SpaceMember member = *row.member;
-        connect(chip, &QPushButton::clicked, this, [this, chip, entries, member] {
-          openMenu(chip, entries, [this, member](const QString &value) {
-            switch (memberChoiceOf(value)) {
-              case MemberChoice::edit:
-                m_model->changeRole(member.email, SpaceRole::member);
-                break;
-              case MemberChoice::view:
-                m_model->changeRole(member.email, SpaceRole::viewer);
-                break;
-              case MemberChoice::report:
-                m_model->reportPerson(member);
-                break;
-              case MemberChoice::block:
-                m_model->blockPerson(member);
-                break;
-              case MemberChoice::remove:
-                m_model->removePerson(member);
-                break;
-            }
-          });
-        });
-        trailing = chip;
-      } else {
-        QPushButton *chip = shareButton(row.menuKey, u"Invited"_s, false, card);
-        if (row.menuEnabled) addDropChevron(chip);
-        chip->setToolTip(u"Invitation"_s);
-        chip->setAccessibleName(u"Invited"_s);
-        chip->setEnabled(row.menuEnabled);
-        const sharing::SentInvite invite = *row.invite;
-        connect(chip, &QPushButton::clicked, this, [this, chip, invite] {
-          openMenu(chip, invitationMenuEntries(), [this, invite](const QString &value) {
-            switch (invitationChoiceOf(value)) {
-              case InvitationChoice::copy:
-                m_model->copyInvitationLink(invite.token);
-                break;
-              case InvitationChoice::resend:
-                m_model->resendInvitation(invite);
-                break;
-              case InvitationChoice::cancel:
-                m_model->cancelInvitation(invite);
-                break;
-            }
-          });
-        });
-        trailing = chip;
+    QPointer<ShareDialogModel> model(m_model.get());
+    SpaceAccessActions actions;
+    actions.member = [model](MemberChoice choice, const sharing::SpaceMember &member) {
+      ShareDialogModel *held = model.data();
+      if (!held) return;
+      switch (choice) {
+        case MemberChoice::edit: (void)held->changeRole(member.email, SpaceRole::member); break;
+        case MemberChoice::view: (void)held->changeRole(member.email, SpaceRole::viewer); break;
+        case MemberChoice::report: (void)held->reportPerson(member); break;
+        case MemberChoice::block: (void)held->blockPerson(member); break;
+        case MemberChoice::remove: (void)held->removePerson(member); break;
       }
-      rows->addWidget(accessRow(row, trailing, card));
-    }
-    column->addWidget(card);
+    };
+    actions.invitation = [model](InvitationChoice choice, const sharing::SentInvite &invite) {
+      ShareDialogModel *held = model.data();
+      if (!held) return;
+      switch (choice) {
+        case InvitationChoice::copy: held->copyInvitationLink(invite.token); break;
+        case InvitationChoice::resend: (void)held->resendInvitation(invite); break;
+        case InvitationChoice::cancel: (void)held->cancelInvitation(invite); break;
+      }
+    };
+    column->addWidget(
+        new SpaceAccessList(m.accessRows(), u"Remove from this note"_s, std::move(actions), this, m_below));
   }
   if (m.hasPoller()) {
     auto *linkRow = new QWidget(m_below);
@@ -510,7 +410,39 @@ void ShareDialog::buildAccessList(QVBoxLayout *, const sharing::Space &) {
     column->addWidget(linkRow);
     if (const std::optional<QString> scope = m.linkScopeLine())
       column->addWidget(glyphLine(u"share-link-scope"_s, iconInfoCircle(), *scope, ui.textMuted, m_below));
+    if (space && m.canManage()) addGroupSections(*column, space->id);
   }
+}
+
+// Whoever waits to join through the link, and the way into the group's own dialog, where the
+// link's approval switch is, before anyone has asked.
+void ShareDialog::addGroupSections(QVBoxLayout &column, const QString &spaceId) {
+  QPointer<ShareDialogModel> model(m_model.get());
+  const ShareDialogPorts &ports = m_model->ports();
+  SpaceSectionPorts sections;
+  sections.spaceId = spaceId;
+  sections.poller = ports.poller;
+  sections.run = [model](std::function<QCoro::Task<void>()> action, QString sentence) {
+    if (ShareDialogModel *m = model.data()) (void)m->runWithNotice(std::move(action), std::move(sentence));
+  };
+  sections.ask = ports.ask;
+  sections.copyText = ports.copyText;
+  column.addWidget(new JoinRequestsSheet(sections, m_model->canAct(), m_below, !std::exchange(m_requestsFetched, true)));
+  QPushButton *manage = shareButton(u"share-manage-group"_s, u"Manage group"_s, false, m_below);
+  manage->setToolTip(u"People, the link and who may join"_s);
+  QPointer<QWidget> over(window());
+  connect(manage, &QPushButton::clicked, this, [model, over, spaceId] {
+    const ShareDialogModel *m = model.data();
+    if (!m || !over) return;
+    // Copied first: closing this dialog may take this button, and this lambda, with it.
+    const ShareDialogPorts held = m->ports();
+    const QString id = spaceId;
+    const QPointer<QWidget> at = over;
+    // The group's dialog takes the place of this one.
+    if (held.close) held.close();
+    if (at) showShareGroupDialog(at, id, held);
+  });
+  column.addWidget(manage, 0, Qt::AlignLeft);
 }
 
 void ShareDialog::buildMemberBody(QVBoxLayout *column) {

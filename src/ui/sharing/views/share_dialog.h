@@ -43,9 +43,12 @@ private:
   void buildOwnerBody(QVBoxLayout *column);
   void buildMemberBody(QVBoxLayout *column);
   void buildAccessList(QVBoxLayout *column, const sharing::Space &space);
+  void addGroupSections(QVBoxLayout &column, const QString &spaceId);
   void openMenu(QWidget *anchor, const QList<ShareMenuEntry> &entries, std::function<void(QString)> chosen);
 
   std::unique_ptr<ShareDialogModel> m_model;
+  // The join requests are fetched once per opening, not at every rebuild.
+  bool m_requestsFetched = false;
   QLabel *m_title = nullptr;
   QLabel *m_subtitle = nullptr;
   QWidget *m_headButton = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/sharing/views/share_group_dialog.h"
 
+#include "ui/sharing/views/space_access_list.h"
+
 #include "ui/sharing/share_pieces.h"
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
@@ -61,10 +63,41 @@ ShareGroupDialog::ShareGroupDialog(QString spaceId, ShareDialogPorts ports, QWid
     }(controller);
   }
   if (m_ports.syncChanges) connect(m_ports.syncChanges, &Observable::changed, this, &ShareGroupDialog::rebuild);
+  // Who is here now shows in the people list.
+  if (m_ports.presenceChanges)
+    connect(m_ports.presenceChanges, &Observable::changed, this, &ShareGroupDialog::rebuild);
   rebuild();
 }
 
 ShareGroupDialog::~ShareGroupDialog() { m_closed = true; }
+
+void ShareGroupDialog::actOnInvitation(InvitationChoice choice, const sharing::SentInvite &invite) {
+  QPointer<sharing::SharingController> c = m_ports.sharing;
+  const QString spaceId = m_spaceId;
+  switch (choice) {
+    case InvitationChoice::copy: {
+      if (m_ports.copyText && m_ports.links) m_ports.copyText(m_ports.links->invitationLinkFor(invite.token));
+      ToastConfig toast;
+      toast.message = u"Invitation link copied"_s;
+      if (m_ports.toast) m_ports.toast(toast);
+      break;
+    }
+    case InvitationChoice::resend:
+      (void)run(
+          [c, spaceId, invite]() -> QCoro::Task<void> {
+            if (c) (void)co_await c->inviteToSpace(spaceId, invite.email, invite.role);
+          },
+          u"Sent again to "_s + invite.email);
+      break;
+    case InvitationChoice::cancel:
+      (void)run(
+          [c, spaceId, invite]() -> QCoro::Task<void> {
+            if (c) co_await c->cancelInvite(spaceId, invite.token);
+          },
+          u"Invitation to "_s + invite.email + u" cancelled"_s);
+      break;
+  }
+}
 
 std::optional<sharing::Space> ShareGroupDialog::space() const {
   return m_ports.sharing ? m_ports.sharing->spaceById(m_spaceId) : std::nullopt;
@@ -152,191 +185,117 @@ void ShareGroupDialog::rebuild() {
     const bool owner = here->role == sharing::SpaceRole::owner;
     const QList<Note> notes = visibleNotes();
     const bool several = notes.size() >= 2;
-    QLabel *heading = shareText(u"People with access"_s, 12, ui.textMuted, m_body);
-    column->addWidget(heading);
-    for (const sharing::SpaceMember &member : here->membersInDisplayOrder()) {
-      auto *row = new QHBoxLayout;
-      const QString shown = sharing::memberDisplayName(member) + (member.userId == accountId ? u" (you)"_s : QString());
-      QLabel *who = shareText(shown, 13, ui.text, m_body);
-      who->setObjectName(u"group-person-"_s + member.userId);
-      row->addWidget(who, 1);
-      if (owner && member.userId != accountId) {
-        QPushButton *menu = shareButton(u"member-menu-"_s + member.userId, sharing::roleLabel(member.role), false, m_body);
-        addDropChevron(menu);
-        menu->setEnabled(act);
-        const QString removeLabel = several ? u"Remove from these notes"_s : u"Remove from this note"_s;
-        const QList<ShareMenuEntry> entries = memberMenuEntries(member.role, true, true, removeLabel);
-        QPointer<QPushButton> anchor(menu);
-        connect(menu, &QPushButton::clicked, this, [this, anchor, entries, member, several, notes] {
-          if (!anchor) return;
-          QList<MenuEntry> items;
-          for (const ShareMenuEntry &e : entries) {
-            MenuEntry item;
-            item.action.id = e.value;
-            item.action.label = e.label;
-            item.action.enabled = item.enabled = e.enabled;
-            item.key = anchor->objectName() + u'-' + e.value;
-            items.append(item);
+    QPointer<ShareGroupDialog> self(this);
+    const int count = int(notes.size());
+    SpaceAccessActions actions;
+    actions.member = [self, several, count](MemberChoice choice, const sharing::SpaceMember &member) {
+      if (!self) return;
+      const QString first = sharing::firstWord(sharing::memberDisplayName(member));
+      if (choice == MemberChoice::edit || choice == MemberChoice::view) {
+        const sharing::SpaceRole chosen =
+            choice == MemberChoice::view ? sharing::SpaceRole::viewer : sharing::SpaceRole::member;
+        [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m, sharing::SpaceRole role, QString name,
+           bool many, int total) -> QCoro::Task<void> {
+          if (many && d && d->m_ports.ask) {
+            SharingQuestion q{role == sharing::SpaceRole::viewer ? u"Let "_s + name + u" only view?"_s
+                                                                 : u"Let "_s + name + u" edit?"_s,
+                              name + u" sees "_s + QString::number(total) +
+                                  u" notes you share together, and the change is for all of them."_s,
+                              u"Change access"_s, std::nullopt};
+            auto ask = d->m_ports.ask;
+            const std::optional<bool> yes = co_await ask(q);
+            if (!yes || !d) co_return;
           }
-          ContextMenuConfig config;
-          config.globalPosition = anchor->mapToGlobal(QPoint(0, anchor->height()));
-          config.entries = items;
-          config.pausesToasts = true;
-          QPointer<ShareGroupDialog> self(this);
-          const int count = int(notes.size());
-          config.onResult = [self, member, several, count](std::optional<QString> value) {
-            if (!self || !value) return;
-            const MemberChoice choice = memberChoiceOf(*value);
-            const QString first = sharing::firstWord(sharing::memberDisplayName(member));
-            if (choice == MemberChoice::edit || choice == MemberChoice::view) {
-              const sharing::SpaceRole chosen =
-                  choice == MemberChoice::view ? sharing::SpaceRole::viewer : sharing::SpaceRole::member;
-              [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m, sharing::SpaceRole role, QString name,
-                 bool many, int total) -> QCoro::Task<void> {
-                if (many && d && d->m_ports.ask) {
-                  SharingQuestion q{role == sharing::SpaceRole::viewer ? u"Let "_s + name + u" only view?"_s
-                                                                       : u"Let "_s + name + u" edit?"_s,
-                                    name + u" sees "_s + QString::number(total) +
-                                        u" notes you share together, and the change is for all of them."_s,
-                                    u"Change access"_s, std::nullopt};
-                  auto ask = d->m_ports.ask;
-                  const std::optional<bool> yes = co_await ask(q);
-                  if (!yes || !d) co_return;
-                }
-                if (!d) co_return;
-                QPointer<sharing::SharingController> c = d->m_ports.sharing;
-                const QString spaceId = d->m_spaceId;
-                std::function<QCoro::Task<void>()> change = [c, spaceId, m, role]() -> QCoro::Task<void> {
-                  if (c) co_await c->changeMemberRole(spaceId, m.userId, role);
-                };
-                const std::optional<QString> done = u"Access changed"_s;
-                (void)co_await d->run(change, done);
-              }(self, member, chosen, first, several, count);
-            } else if (choice == MemberChoice::block) {
-              [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m) -> QCoro::Task<void> {
-                if (!d || !d->m_ports.ask) co_return;
-                const QString display = sharing::memberDisplayName(m);
-                const QString name = sharing::firstWord(display);
-                const SharingQuestion q{u"Block "_s + display + u'?',
-                                        name + u" loses access to everything you share, you leave what "_s + name +
-                                            u" shares with you (keeping copies), and "_s + name +
-                                            u" can’t invite you again."_s,
-                                        u"Block"_s, std::nullopt};
-                auto ask = d->m_ports.ask;
-                const std::optional<bool> yes = co_await ask(q);
-                if (!yes || !*yes || !d) co_return;
-                QPointer<sharing::SharingController> c = d->m_ports.sharing;
-                const QString email = m.email;
-                std::function<QCoro::Task<void>()> block = [c, email]() -> QCoro::Task<void> {
-                  if (c) co_await c->blockPerson(email);
-                };
-                const std::optional<QString> quiet;
-                const bool ok = co_await d->run(block, quiet);
-                if (ok && d && d->m_ports.toast) {
-                  ToastConfig toast;
-                  toast.message = u"Blocked "_s + display;
-                  d->m_ports.toast(toast);
-                }
-              }(self, member);
-            } else if (choice == MemberChoice::report) {
-              if (!self->m_ports.report) return;
-              ShareReport report;
-              report.target.kind = sharing::ReportKind::member;
-              report.target.spaceId = self->m_spaceId;
-              report.target.email = member.email;
-              report.name = sharing::memberDisplayName(member);
-              (void)self->m_ports.report(report);
-            } else if (choice == MemberChoice::remove) {
-              [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m, QString name, bool many) -> QCoro::Task<void> {
-                if (!d || !d->m_ports.ask) co_return;
-                const QString what = many ? u"these notes"_s : u"this note"_s;
-                SharingQuestion q{u"Remove "_s + name + u" from "_s + what + u'?',
-                                  many ? name + u" stops seeing these notes, and they leave "_s + name +
-                                                u"’s devices. They stay in your notes, with everything "_s + name +
-                                                u" wrote."_s
-                                          : name + u" stops seeing this note, and it leaves their devices. It stays in "
-                                                   u"your notes, with everything "_s +
-                                                name + u" wrote."_s,
-                                  u"Remove"_s, std::nullopt};
-                auto ask = d->m_ports.ask;
-                const std::optional<bool> yes = co_await ask(q);
-                if (!yes || !*yes || !d) co_return;
-                QPointer<sharing::SharingController> c = d->m_ports.sharing;
-                const QString spaceId = d->m_spaceId;
-                const std::optional<sharing::Space> space = c ? c->spaceById(spaceId) : std::nullopt;
-                std::function<QCoro::Task<void>()> removal = [c, space, m]() -> QCoro::Task<void> {
-                  if (c && space) co_await c->removePersonFromSpace(*space, m.email);
-                };
-                const std::optional<QString> quiet;
-                const bool ok = co_await d->run(removal, quiet);
-                if (!ok || !d || !d->m_ports.toast) co_return;
-                ToastConfig toast;
-                toast.message = u"Removed "_s + name + u" from "_s + what;
-                toast.actionLabel = u"Undo"_s;
-                auto rootToasts = d->m_ports.toast;
-                toast.action = [c, spaceId, m, rootToasts] {
-                  std::function<QCoro::Task<QString>()> again = [c, spaceId, m]() -> QCoro::Task<QString> {
-                    if (!c) throw std::runtime_error("signed out");
-                    (void)co_await c->inviteToSpace(spaceId, m.email, m.role);
-                    co_return u"Invitation sent to "_s + m.email;
-                  };
-                  (void)runWithToast(rootToasts, again);
-                };
-                d->m_ports.toast(toast);
-              }(self, member, first, several);
-            }
+          if (!d) co_return;
+          QPointer<sharing::SharingController> c = d->m_ports.sharing;
+          const QString spaceId = d->m_spaceId;
+          std::function<QCoro::Task<void>()> change = [c, spaceId, m, role]() -> QCoro::Task<void> {
+            if (c) co_await c->changeMemberRole(spaceId, m.userId, role);
           };
-          showContextMenu(anchor, std::move(config));
-        });
-        row->addWidget(menu);
-      } else {
-        row->addWidget(shareText(member.role == sharing::SpaceRole::owner ? u"Owner"_s : sharing::roleLabel(member.role),
-                                 12, ui.textSecondary, m_body));
-      }
-      column->addLayout(row);
-    }
-    for (const sharing::SentInvite &invite : here->invitesInDisplayOrder()) {
-      auto *row = new QHBoxLayout;
-      QLabel *who = shareText(invite.email, 13, ui.text, m_body);
-      who->setObjectName(u"group-invite-"_s + invite.token);
-      row->addWidget(who, 1);
-      row->addWidget(shareText(u"Invited"_s, 12, ui.textSecondary, m_body));
-      if (owner) {
-        QPushButton *copy = shareButton(u"group-invite-copy-"_s + invite.token, u"Copy link"_s, false, m_body);
-        connect(copy, &QPushButton::clicked, this, [this, invite] {
-          if (m_ports.copyText && m_ports.links) m_ports.copyText(m_ports.links->invitationLinkFor(invite.token));
+          const std::optional<QString> done = u"Access changed"_s;
+          (void)co_await d->run(change, done);
+        }(self, member, chosen, first, several, count);
+      } else if (choice == MemberChoice::block) {
+        [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m) -> QCoro::Task<void> {
+          if (!d || !d->m_ports.ask) co_return;
+          const QString display = sharing::memberDisplayName(m);
+          const QString name = sharing::firstWord(display);
+          const SharingQuestion q{u"Block "_s + display + u'?',
+                                  name + u" loses access to everything you share, you leave what "_s + name +
+                                      u" shares with you (keeping copies), and "_s + name +
+                                      u" can’t invite you again."_s,
+                                  u"Block"_s, std::nullopt};
+          auto ask = d->m_ports.ask;
+          const std::optional<bool> yes = co_await ask(q);
+          if (!yes || !*yes || !d) co_return;
+          QPointer<sharing::SharingController> c = d->m_ports.sharing;
+          const QString email = m.email;
+          std::function<QCoro::Task<void>()> block = [c, email]() -> QCoro::Task<void> {
+            if (c) co_await c->blockPerson(email);
+          };
+          const std::optional<QString> quiet;
+          const bool ok = co_await d->run(block, quiet);
+          if (ok && d && d->m_ports.toast) {
+            ToastConfig toast;
+            toast.message = u"Blocked "_s + display;
+            d->m_ports.toast(toast);
+          }
+        }(self, member);
+      } else if (choice == MemberChoice::report) {
+        if (!self->m_ports.report) return;
+        ShareReport report;
+        report.target.kind = sharing::ReportKind::member;
+        report.target.spaceId = self->m_spaceId;
+        report.target.email = member.email;
+        report.name = sharing::memberDisplayName(member);
+        (void)self->m_ports.report(report);
+      } else if (choice == MemberChoice::remove) {
+        [](QPointer<ShareGroupDialog> d, sharing::SpaceMember m, QString name, bool many) -> QCoro::Task<void> {
+          if (!d || !d->m_ports.ask) co_return;
+          const QString what = many ? u"these notes"_s : u"this note"_s;
+          SharingQuestion q{u"Remove "_s + name + u" from "_s + what + u'?',
+                            many ? name + u" stops seeing these notes, and they leave "_s + name +
+                                          u"’s devices. They stay in your notes, with everything "_s + name +
+                                          u" wrote."_s
+                                    : name + u" stops seeing this note, and it leaves their devices. It stays in "
+                                             u"your notes, with everything "_s +
+                                          name + u" wrote."_s,
+                            u"Remove"_s, std::nullopt};
+          auto ask = d->m_ports.ask;
+          const std::optional<bool> yes = co_await ask(q);
+          if (!yes || !*yes || !d) co_return;
+          QPointer<sharing::SharingController> c = d->m_ports.sharing;
+          const QString spaceId = d->m_spaceId;
+          const std::optional<sharing::Space> space = c ? c->spaceById(spaceId) : std::nullopt;
+          std::function<QCoro::Task<void>()> removal = [c, space, m]() -> QCoro::Task<void> {
+            if (c && space) co_await c->removePersonFromSpace(*space, m.email);
+          };
+          const std::optional<QString> quiet;
+          const bool ok = co_await d->run(removal, quiet);
+          if (!ok || !d || !d->m_ports.toast) co_return;
           ToastConfig toast;
-          toast.message = u"Invitation link copied"_s;
-          if (m_ports.toast) m_ports.toast(toast);
-        });
-        row->addWidget(copy);
-        QPushButton *again = shareButton(u"group-invite-resend-"_s + invite.token, u"Send again"_s, false, m_body);
-        again->setEnabled(act);
-        connect(again, &QPushButton::clicked, this, [this, invite] {
-          QPointer<sharing::SharingController> c = m_ports.sharing;
-          const QString spaceId = m_spaceId;
-          (void)run(
-              [c, spaceId, invite]() -> QCoro::Task<void> {
-                if (c) (void)co_await c->inviteToSpace(spaceId, invite.email, invite.role);
-              },
-              u"Sent again to "_s + invite.email);
-        });
-        row->addWidget(again);
-        QPushButton *cancel = shareButton(u"group-invite-cancel-"_s + invite.token, u"Cancel"_s, false, m_body);
-        cancel->setEnabled(act);
-        connect(cancel, &QPushButton::clicked, this, [this, invite] {
-          QPointer<sharing::SharingController> c = m_ports.sharing;
-          const QString spaceId = m_spaceId;
-          (void)run(
-              [c, spaceId, invite]() -> QCoro::Task<void> {
-                if (c) co_await c->cancelInvite(spaceId, invite.token);
-              },
-              u"Invitation to "_s + invite.email + u" cancelled"_s);
-        });
-        row->addWidget(cancel);
+          toast.message = u"Removed "_s + name + u" from "_s + what;
+          toast.actionLabel = u"Undo"_s;
+          auto rootToasts = d->m_ports.toast;
+          toast.action = [c, spaceId, m, rootToasts] {
+            std::function<QCoro::Task<QString>()> again = [c, spaceId, m]() -> QCoro::Task<QString> {
+              if (!c) throw std::runtime_error("signed out");
+              (void)co_await c->inviteToSpace(spaceId, m.email, m.role);
+              co_return u"Invitation sent to "_s + m.email;
+            };
+            (void)runWithToast(rootToasts, again);
+          };
+          d->m_ports.toast(toast);
+        }(self, member, first, several);
       }
-      column->addLayout(row);
-    }
+        };
+    actions.invitation = [self](InvitationChoice choice, const sharing::SentInvite &invite) {
+      if (self) self->actOnInvitation(choice, invite);
+    };
+    const QList<CoEditor> present = m_ports.presence ? m_ports.presence(m_spaceId) : QList<CoEditor>{};
+    column->addWidget(new SpaceAccessList(spaceAccessRows(*here, accountId, present, act),
+                                          several ? u"Remove from these notes"_s : u"Remove from this note"_s,
+                                          std::move(actions), this, m_body));
     if (owner) {
       addScaledSpacing(*column, 12);
       column->addWidget(shareText(u"Add someone by email"_s, 12, ui.textMuted, m_body));
@@ -372,7 +331,6 @@ void ShareGroupDialog::rebuild() {
       column->addLayout(composer);
       if (m_ports.poller) {
         addScaledSpacing(*column, 18);
-        QPointer<ShareGroupDialog> self(this);
         SpaceSectionPorts sections;
         sections.spaceId = m_spaceId;
         sections.poller = m_ports.poller;

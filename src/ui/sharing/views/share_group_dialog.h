@@ -4,6 +4,7 @@
 // people waiting to join, and stopping or leaving the share. Rebuilt at every change of the
 // sharing controller; actions run one at a time through its runner.
 #include "ui/sharing/share_dialog_model.h"
+#include "ui/sharing/share_pieces.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@ public:
   QCoro::Task<bool> run(std::function<QCoro::Task<void>()> action, std::optional<QString> done);
 
 private:
+  void actOnInvitation(InvitationChoice choice, const sharing::SentInvite &invite);
   [[nodiscard]] std::optional<sharing::Space> space() const;
   [[nodiscard]] QList<Note> visibleNotes() const;
   void close();

@@ -223,7 +223,7 @@ QCoro::Task<void> ShareWithPersonSheet::share() {
   QPointer<ShareWithPersonSheet> self(this);
   const QString address = (m_person ? m_person->email : m_email).trimmed().toLower();
   if (!sharing::looksLikeEmail(address)) {
-    m_error = address.isEmpty() ? u"Add their email first"_s : u"“"_s + address + u"” isn’t an email address"_s;
+    m_error = address.isEmpty() ? u"Add their email first"_s : u"“"_s + sharing::addressForMessage(address) + u"” isn’t an email address"_s;
     rebuild();
     co_return;
   }

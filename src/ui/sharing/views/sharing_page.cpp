@@ -3,6 +3,7 @@
 #include "ui/sharing/join_link_texts.h"
 #include "ui/sharing/shared_overview.h"
 #include "ui/sharing/views/share_dialog.h"
+#include "ui/sharing/views/share_group_dialog.h"
 #include "ui/sharing/views/share_widgets.h"
 #include "ui/sidebar/note_card_layout.h"
 #include "ui/sidebar/views/avatar_views.h"
@@ -15,6 +16,7 @@
 #include "kit/toast_center.h"
 #include "model/note_store.h"
 #include "sharing/join_links.h"
+#include "sharing/join_request_poller.h"
 #include "sharing/sharing_controller.h"
 #include "sharing/sharing_text.h"
 #include "sharing/space_store.h"
@@ -153,6 +155,10 @@ SharingPage::SharingPage(SharingPageInputs inputs, QWidget *parent) : QWidget(pa
     }(m_in.ports.sharing);
   }
   if (m_in.ports.syncChanges) connect(m_in.ports.syncChanges, &Observable::changed, this, &SharingPage::rebuild);
+  if (m_in.ports.poller) {
+    connect(m_in.ports.poller, &Observable::changed, this, &SharingPage::rebuild);
+    fetchJoinRequests();
+  }
   if (m_in.ports.presenceChanges)
     connect(m_in.ports.presenceChanges, &Observable::changed, this, &SharingPage::followPresence);
   rebuild();
@@ -240,6 +246,52 @@ QCoro::Task<bool> SharingPage::runSharingAction(QString section, std::function<Q
   m_busy = false;
   rebuild();
   co_return true;
+}
+
+void SharingPage::fetchJoinRequests() {
+  const sharing::SharingController *controller = m_in.ports.sharing.data();
+  if (!controller) return;
+  QStringList owned;
+  for (const sharing::Space &space : controller->teamSpaces())
+    if (space.role == sharing::SpaceRole::owner) owned.append(space.id);
+  [](QPointer<sharing::JoinRequestPoller> poller, QStringList ids) -> QCoro::Task<void> {
+    for (const QString &id : ids) {
+      if (!poller) co_return;
+      try {
+        (void)co_await poller->getRequests(id);
+      } catch (...) {
+        // The page shows what the cache holds.
+      }
+    }
+  }(m_in.ports.poller, owned);
+}
+
+// The groups the account owns, each opening its group dialog: the people, the link with its
+// approval switch, and the people waiting to join, who are counted here.
+void SharingPage::addGroups(QVBoxLayout &column, const sharing::SharingController &controller) {
+  QList<sharing::Space> owned;
+  for (const sharing::Space &space : controller.teamSpaces())
+    if (space.role == sharing::SpaceRole::owner) owned.append(space);
+  if (owned.isEmpty()) return;
+  column.addLayout(sectionHeader(u"Your groups"_s, int(owned.size()), u"sharing-groups"_s, m_body));
+  QFrame *card = sectionCard(m_body);
+  const sharing::JoinRequestPoller *poller = m_in.ports.poller.data();
+  for (const sharing::Space &space : owned) {
+    const qsizetype waiting = poller ? poller->requestsOf(space.id).size() : 0;
+    QStringList titles;
+    for (const Note &note : controller.notesInSpace(space.id))
+      if (!note->hiddenAt) titles.append(sharing::titleOrUntitled(note.displayTitle()));
+    const QString subtitle =
+        waiting > 0 ? QString::number(waiting) + u" waiting to join"_s : titles.join(u", "_s);
+    QHBoxLayout *row = listRow(u"group-"_s + space.id, space.title(controller.accountId()), subtitle, card);
+    QPushButton *open =
+        shareButton(u"group-manage-"_s + space.id, waiting > 0 ? u"Review"_s : u"Manage"_s, false, card);
+    const QString spaceId = space.id;
+    connect(open, &QPushButton::clicked, this, [this, spaceId] { showShareGroupDialog(window(), spaceId, m_in.ports); });
+    row->addWidget(open);
+    card->layout()->addItem(row);
+  }
+  column.addWidget(card);
 }
 
 void SharingPage::rebuild() {
@@ -414,6 +466,8 @@ void SharingPage::rebuild() {
     column->addWidget(card);
     addSectionError(*column, u"sent"_s);
   }
+
+  addGroups(*column, *controller);
 
   // More.
   column->addLayout(sectionHeader(u"More"_s, 0, {}, m_body));

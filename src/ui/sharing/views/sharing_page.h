@@ -57,6 +57,8 @@ public:
 
 private:
   void addSectionError(QVBoxLayout &column, const QString &section);
+  void fetchJoinRequests();
+  void addGroups(QVBoxLayout &column, const sharing::SharingController &controller);
   void buildPerson(QVBoxLayout &column, const SharedPersonRow &row);
   QCoro::Task<void> stopSharingWith(sharing::KnownPerson person);
   // The menus of the page's rows; each runs its choice through runSharingAction.
