@@ -3,6 +3,7 @@
 // line's drawing is cut into glyph shapes at its blank columns and judged: Chinese characters
 // that differ from one another, Arabic letters joined into words, an emoji in colour.
 #include "testing/journeys/journey.h"
+#include "testing/journeys/sign_in_steps.h"
 
 #include <QProcess>
 
@@ -23,8 +24,8 @@ bool machineHasFontFor(const QString &pattern) {
   return list.waitForFinished(10000) && !list.readAllStandardOutput().trimmed().isEmpty();
 }
 
-// The part of `after` that typing one line changed: its bounding box, carets left out (a caret
-// is a column one or two pixels wide that moves).
+// The part of `after` that typing one line changed: its bounding box, cut into shapes with
+// carets left out (a caret is a column one or two pixels wide that moves).
 struct Drawn {
   QImage image;
   QList<QRect> shapes;  // left to right, cut at columns without ink
@@ -32,11 +33,17 @@ struct Drawn {
 
 Drawn drawnBetween(const QImage &before, const QImage &after) {
   if (before.size() != after.size() || after.isNull()) return {};
+  // The typed line is the lowest stretch of changed rows: the status line above it may change
+  // meanwhile ("Saving…", "Saved"); a few still rows inside it (above a dot) do not end it.
   QRect box;
-  for (int y = 0; y < after.height(); ++y) {
+  int stillRows = 0;
+  for (int y = after.height() - 1; y >= 0 && stillRows <= 6; --y) {
+    QRect row;
     for (int x = 0; x < after.width(); ++x) {
-      if (before.pixel(x, y) != after.pixel(x, y)) box |= QRect(x, y, 1, 1);
+      if (before.pixel(x, y) != after.pixel(x, y)) row |= QRect(x, y, 1, 1);
     }
+    box |= row;
+    stillRows = row.isEmpty() && !box.isEmpty() ? stillRows + 1 : 0;
   }
   if (box.isEmpty()) return {};
   Drawn drawn{after.copy(box), {}};
@@ -83,6 +90,23 @@ int huesDrawn(const Drawn &drawn) {
   return int(std::count_if(std::begin(bands), std::end(bands), [](int n) { return n >= 4; }));
 }
 
+// Puts `text` on the display's clipboard and pastes it: typing these scripts goes through an
+// input method, which the display has not; xdotool's borrowed key codes lose letters when the
+// app is slow to read its key map.
+bool paste(Journey &j, const QString &text) {
+  QProcess *xclip = j.startHelper(
+      QStringLiteral("xclip"),
+      {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("-quiet")},
+      false);
+  if (!xclip) return false;
+  xclip->write(text.toUtf8());
+  xclip->waitForBytesWritten(5000);  // nothing runs this process's event loop meanwhile
+  xclip->closeWriteChannel();
+  const bool offered = j.waitUntil([&] { return clipboardText(j) == text; }, 5000);
+  if (offered) j.key(QStringLiteral("ctrl+v"));
+  return offered;
+}
+
 }  // namespace
 
 TEST(Scripts, ChineseArabicAndEmojiShowRealGlyphs) {
@@ -111,14 +135,15 @@ TEST(Scripts, ChineseArabicAndEmojiShowRealGlyphs) {
   for (const Line &line : lines) {
     j.waitPixelsSettle();
     const QImage before = j.grab();
-    j.type(line.text, 40);
+    const bool pasted = paste(j, line.text);
     expected += line.text;
-    j.waitStored([&](const Stored &s) { return s.selectedBody().startsWith(expected); }, 3000);
+    j.waitStored([&](const Stored &s) { return s.selectedBody().startsWith(expected); }, 5000);
     j.waitPixelsSettle();
     const Drawn drawn = drawnBetween(before, j.grab());
     const QString id = QString::fromUtf8(line.id);
     bool real = false;
-    QString detail = QStringLiteral("%1 shapes drawn").arg(drawn.shapes.size());
+    QString detail = pasted ? QStringLiteral("%1 shapes drawn").arg(drawn.shapes.size())
+                            : QStringLiteral("the clipboard never held the text");
     if (id == u"scripts.chinese") {
       // Three characters set apart, three shapes, no two alike (boxes would be).
       real = drawn.shapes.size() == 3;
