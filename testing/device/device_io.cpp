@@ -117,6 +117,15 @@ QString engineStatus(const sync::SyncEngine &engine, const DocStore &docs) {
          QStringList(engine.pulledSpaces().values()).join(u',') + u" outbox="_s + QString::number(docs.outboxCount());
 }
 
+CommandLoop::CommandLoop(Handler handler) : m_handler(std::move(handler)), m_inbox(std::make_shared<Inbox>()) {
+  m_inbox->loop = this;
+}
+
+CommandLoop::~CommandLoop() {
+  const std::lock_guard lock(m_inbox->mutex);
+  m_inbox->loop = nullptr;
+}
+
 void CommandLoop::push(const QString &line) {
   m_lines.append(line);
   if (!m_busy) drain();
@@ -135,13 +144,16 @@ QCoro::Task<void> CommandLoop::drain() {
 }
 
 void CommandLoop::readStandardInput() {
-  std::thread([this] {
+  std::thread([inbox = m_inbox] {
+    // A line posted to the loop before it goes is dropped with it.
+    const auto post = [&inbox](const QString &text) {
+      const std::lock_guard lock(inbox->mutex);
+      if (CommandLoop *loop = inbox->loop)
+        QMetaObject::invokeMethod(loop, [loop, text] { loop->push(text); }, Qt::QueuedConnection);
+    };
     std::string line;
-    while (std::getline(std::cin, line)) {
-      const QString text = QString::fromStdString(line);
-      QMetaObject::invokeMethod(this, [this, text] { push(text); }, Qt::QueuedConnection);
-    }
-    QMetaObject::invokeMethod(this, [this] { push(u"quit"_s); }, Qt::QueuedConnection);
+    while (std::getline(std::cin, line)) post(QString::fromStdString(line));
+    post(u"quit"_s);
   }).detach();
 }
 

@@ -8,6 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace tuvo {
 class DocStore;
@@ -40,17 +42,26 @@ QCoro::Task<bool> waitQuiet(sync::SyncEngine &engine, const DocStore &docs, cons
 class CommandLoop : public QObject {
 public:
   using Handler = std::function<QCoro::Task<bool>(QString)>;
-  explicit CommandLoop(Handler handler) : m_handler(std::move(handler)) {}
+  explicit CommandLoop(Handler handler);
+  ~CommandLoop() override;
   void push(const QString &line);
   // Reads stdin on a thread of its own; its end is taken as "quit".
   void readStandardInput();
 
 private:
+  // Where the reader thread hands its lines. The thread outlives the loop, blocked on stdin,
+  // and may still read its end while the program is ending.
+  struct Inbox {
+    std::mutex mutex;
+    CommandLoop *loop = nullptr;
+  };
+
   QCoro::Task<void> drain();
 
   Handler m_handler;
   QStringList m_lines;
   bool m_busy = false;
+  std::shared_ptr<Inbox> m_inbox;
 };
 
 }  // namespace tuvo::device

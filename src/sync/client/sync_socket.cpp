@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/log.h"
 
+#include <QAbstractSocket>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QWebSocket>
@@ -17,6 +18,9 @@ namespace tuvo::sync {
 namespace {
 
 constexpr qint64 kMaxFrameHeaderBytes = 14;
+// Qt waits for the end of the answer's status line however long it grows; a real upgrade
+// answer is a few hundred bytes.
+constexpr qint64 kMaxAnswerHeadBytes = 64 * 1024;
 
 }  // namespace
 
@@ -78,9 +82,8 @@ QCoro::Task<void> SyncSocket::connectSocket() {
   auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   ws->setMaxAllowedIncomingFrameSize(quint64(m_options.maxFrameBytes));
   ws->setMaxAllowedIncomingMessageSize(quint64(m_options.maxMessageBytes));
-  // Bytes wait in the connection's buffer until a whole frame is there; past one frame and its
-  // header the server is made to wait instead.
-  ws->setReadBufferSize(m_options.maxFrameBytes + kMaxFrameHeaderBytes);
+  // Until the upgrade is answered, the connection holds no more than an answer's head.
+  ws->setReadBufferSize(kMaxAnswerHeadBytes);
   m_pending = ws;
   m_connecting = true;
   connect(ws, &QWebSocket::connected, this, [this, ws] { onOpened(ws); });
@@ -99,6 +102,18 @@ QCoro::Task<void> SyncSocket::connectSocket() {
     if (ws == m_pending) onFailed(ws, u"handshake timed out"_s);
   });
   ws->open(request);
+  watchAnswerHead(ws);
+}
+
+void SyncSocket::watchAnswerHead(QWebSocket *ws) {
+  // The websocket keeps its connection as a child. A full buffer with the handshake still
+  // unanswered is an answer too large; without the child, the handshake time-out ends it.
+  auto *connection = ws->findChild<QAbstractSocket *>(QString(), Qt::FindDirectChildrenOnly);
+  if (!connection) return;
+  connect(connection, &QIODevice::readyRead, this, [this, ws, connection] {
+    if (ws == m_pending && connection->bytesAvailable() >= kMaxAnswerHeadBytes)
+      onFailed(ws, u"upgrade answer was too large"_s);
+  });
 }
 
 void SyncSocket::onOpened(QWebSocket *ws) {
@@ -113,6 +128,9 @@ void SyncSocket::onOpened(QWebSocket *ws) {
     return;
   }
   m_channel = ws;
+  // Bytes wait in the connection's buffer until a whole frame is there; past one frame and its
+  // header the server is made to wait instead.
+  ws->setReadBufferSize(m_options.maxFrameBytes + kMaxFrameHeaderBytes);
   m_pingTimer = m_scheduler->scheduleRepeating(m_options.pingInterval, this, [this] {
     if (QWebSocket *channel = m_channel.data()) channel->ping();
   });

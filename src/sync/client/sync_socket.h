@@ -78,6 +78,7 @@ signals:
   void socketEvent(const tuvo::sync::SyncSocketEvent &event);
 
 private:
+  void watchAnswerHead(QWebSocket *ws);
   void onOpened(QWebSocket *ws);
   void onFailed(QWebSocket *ws, const QString &error);
   void onLost(QWebSocket *ws);

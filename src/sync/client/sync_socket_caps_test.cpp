@@ -4,10 +4,12 @@
 #include "sync/client/sync_socket.h"
 
 #include "testing/child_run.h"
+#include "testing/sync/sync_engine_fixture.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 
@@ -31,6 +33,7 @@ namespace {
 
 enum class Hostility {
   endlessHeaders,
+  endlessStatusLine,
   endlessChunkedBody,
   endlessRefusalBody,
   hugeFrame,
@@ -122,6 +125,12 @@ private:
         }
         return;
       }
+      case Hostility::endlessStatusLine:
+        // The client reads the head line by line, and this line has no end.
+        if (!sendAll(fd, "HTTP/1.1 200 OK")) return;
+        while (sendAll(fd, piece)) {
+        }
+        return;
       case Hostility::endlessChunkedBody:
         if (!sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
         while (sendAll(fd, "10000\r\n" + piece + "\r\n")) {
@@ -179,6 +188,14 @@ QStringList g_logged;
 
 void keepLog(QtMsgType, const QMessageLogContext &, const QString &message) { g_logged.append(message); }
 
+qint64 peakResidentKiB() {
+  QFile status(u"/proc/self/status"_s);
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
 // The client side, run by SyncSocketCapsTest in a child process: connects through the server
 // client's socket and reports how its first connection ended.
 TEST(SyncSocketCapsChild, ConnectsOnce) {
@@ -200,11 +217,13 @@ TEST(SyncSocketCapsChild, ConnectsOnce) {
   qInstallMessageHandler(keepLog);
   QElapsedTimer clock;
   clock.start();
+  const qint64 peakBefore = peakResidentKiB();
   socket->start();
   while (!disconnected && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   qInstallMessageHandler(nullptr);
-  std::printf("ended %d after %lld ms, retry %d\n", disconnected ? 1 : 0, static_cast<long long>(clock.elapsed()),
-              socket->attempt());
+  std::printf("ended %d after %lld ms, retry %d, peak grew %lld KiB\n", disconnected ? 1 : 0,
+              static_cast<long long>(clock.elapsed()), socket->attempt(),
+              static_cast<long long>(peakResidentKiB() - peakBefore));
   for (const QString &line : g_logged) std::printf("log %s\n", qPrintable(line.left(200)));
   std::fflush(stdout);
   socket->close();
@@ -214,6 +233,7 @@ struct CapCase {
   const char *name;
   Hostility how;
   const char *reason;  // in the logged line
+  bool beforeUpgrade;  // the connection ends while the upgrade is still unanswered
 };
 
 class SyncSocketCapsTest : public ::testing::TestWithParam<CapCase> {};
@@ -221,6 +241,9 @@ class SyncSocketCapsTest : public ::testing::TestWithParam<CapCase> {};
 // The client starts at about 30 MiB; with caps of 16 MiB a frame and a message, held at most
 // twice over while decoded, it peaks near 64 MiB. Without them it passed 512 MiB.
 constexpr qint64 kPeakBound = 128LL << 20;
+// Before the upgrade is answered the client holds no more than an answer's head. Its first
+// connection takes about 5 MiB; with only the buffer sized for a frame it took 16 MiB more.
+constexpr qint64 kUpgradeGrowthBoundKiB = 8 * 1024;
 
 TEST_P(SyncSocketCapsTest, ClosesWithAReasonAndStaysUnderTheBound) {
   const CapCase &c = GetParam();
@@ -237,18 +260,47 @@ TEST_P(SyncSocketCapsTest, ClosesWithAReasonAndStaysUnderTheBound) {
   EXPECT_LT(ended.captured(1).toInt(), 8000) << output.toStdString();
   EXPECT_TRUE(output.contains(u"VeveRized: socket"_s) && output.contains(QLatin1String(c.reason)))
       << output.toStdString();
+  if (c.beforeUpgrade) {
+    const QRegularExpressionMatch grew = QRegularExpression(u"peak grew (-?\\d+) KiB"_s).match(output);
+    ASSERT_TRUE(grew.hasMatch()) << output.toStdString();
+    EXPECT_LT(grew.captured(1).toLongLong(), kUpgradeGrowthBoundKiB) << output.toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HostileServers, SyncSocketCapsTest,
-    ::testing::Values(CapCase{"EndlessHeaders", Hostility::endlessHeaders, "connect failed"},
-                      CapCase{"EndlessChunkedBody", Hostility::endlessChunkedBody, "connect failed"},
-                      CapCase{"EndlessRefusalBody", Hostility::endlessRefusalBody, "connect failed"},
-                      CapCase{"HugeFrame", Hostility::hugeFrame, "frame"},
-                      CapCase{"EndlessMessage", Hostility::endlessMessage, "message"},
-                      CapCase{"SilentUpgrade", Hostility::silentUpgrade, "timed out"},
-                      CapCase{"TricklingHeaders", Hostility::tricklingHeaders, "timed out"}),
+    ::testing::Values(CapCase{"EndlessHeaders", Hostility::endlessHeaders, "connect failed", true},
+                      CapCase{"EndlessStatusLine", Hostility::endlessStatusLine, "upgrade answer was too large", true},
+                      CapCase{"EndlessChunkedBody", Hostility::endlessChunkedBody, "connect failed", true},
+                      CapCase{"EndlessRefusalBody", Hostility::endlessRefusalBody, "connect failed", true},
+                      CapCase{"HugeFrame", Hostility::hugeFrame, "frame", false},
+                      CapCase{"EndlessMessage", Hostility::endlessMessage, "message", false},
+                      CapCase{"SilentUpgrade", Hostility::silentUpgrade, "timed out", true},
+                      CapCase{"TricklingHeaders", Hostility::tricklingHeaders, "timed out", true}),
     [](const ::testing::TestParamInfo<CapCase> &row) { return std::string(row.param.name); });
+
+// The engine behind a socket whose upgrade answer is refused pulls over HTTP at once and then
+// on its poll, instead of waiting on a handshake that never ends.
+class HostileUpgradeEngineTest : public enginetest::SyncEngineTest {};
+
+TEST_F(HostileUpgradeEngineTest, AnUpgradeAnswerTooLargeFallsBackToPolling) {
+  HostileServer server(Hostility::endlessStatusLine);
+  openSocket = [this, port = server.port()] {
+    SyncSocketOptions options;
+    options.url = QUrl(u"ws://127.0.0.1:%1/sync/ws"_s.arg(port));
+    options.tokenProvider = []() -> QCoro::Task<std::optional<QString>> { co_return u"token"_s; };
+    // On the test's clock: the handshake time-out never ends the connection by itself.
+    options.scheduler = &scheduler;
+    return std::make_unique<SyncSocket>(std::move(options));
+  };
+  fresh();
+  engine->wake();
+  waitUntil([&] { return client.pulls >= 1; });
+  EXPECT_FALSE(engine->socketConnected());
+  const int pulled = client.pulls;
+  scheduler.advance(SyncEngine::kPollInterval);
+  waitUntil([&] { return client.pulls > pulled; });
+}
 
 }  // namespace
 }  // namespace tuvo::sync
