@@ -220,6 +220,12 @@ protected:
     engine = std::make_unique<SyncEngine>(std::move(options));
   }
 
+  // The push timer fires; the push goes once the records it sends from are on disk.
+  void pushDelayPasses() {
+    scheduler.advance(SyncEngine::kPushDelay);
+    waitFor(docs->flush());
+    settleEvents();
+  }
   void runOnce() {
     waitFor(engine->start());
     settleEvents();

@@ -85,6 +85,12 @@ struct DocStore::PassJob {
   QByteArray bytes;
 };
 
+struct DocStore::PassWritten {
+  QString id;
+  DocRecord *record;
+  qint64 revision;
+};
+
 DocStore::DocStore(QString replicaId, DocStoreOptions options, QObject *parent)
     : QObject(parent),
       m_replicaId(std::move(replicaId)),
@@ -192,6 +198,17 @@ QFuture<void> DocStore::flush() {
   return future;
 }
 
+QFuture<void> DocStore::flushRecords(const QStringList &noteIds) {
+  bool waits = false;
+  for (const QString &id : noteIds) {
+    DocRecord *record = cached(id);
+    if (!record || record->isWritten(record->revision)) continue;
+    if (!m_dirty.contains(id)) markDirty(id);
+    waits = true;
+  }
+  return waits ? flush() : QtFuture::makeReadyFuture();
+}
+
 void DocStore::startNextPass() {
   if (m_queuedPasses.isEmpty()) return;
   m_passRunning = true;
@@ -206,11 +223,13 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
   m_removedDuringPass.clear();
   auto failed = std::make_shared<bool>(false);
   std::vector<PassJob> jobs;
+  auto written = std::make_shared<std::vector<PassWritten>>();
   for (const QString &id : ids) {
     DocRecord *record = cached(id);
     if (!record) continue;
     try {
       jobs.push_back({id, pathOf(id), json::encodeUtf8(record->toJson())});
+      written->push_back({id, record, record->revision});
     } catch (const std::exception &error) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       m_dirty.insert(id);
@@ -234,16 +253,24 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
   // A watcher owned by the store rather than a continuation with a context: the continuation
   // would be posted from the worker after the destructor's wait and reach a deleted store.
   auto *watcher = new QFutureWatcher<QList<std::pair<QString, QString>>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done, failed, completion, wroteAny] {
+  connect(watcher, &QFutureWatcherBase::finished, this,
+          [this, watcher, done, failed, completion, wroteAny, written] {
     watcher->deleteLater();
     const QList<std::pair<QString, QString>> errors = watcher->result();
+    QSet<QString> unwritten;
     for (const auto &[id, error] : errors) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       if (cached(id)) m_dirty.insert(id);
+      unwritten.insert(id);
       *failed = true;
     }
+    const QSet<QString> removed = std::exchange(m_removedDuringPass, {});
+    for (const PassWritten &w : *written) {
+      if (unwritten.contains(w.id) || removed.contains(w.id) || cached(w.id) != w.record) continue;
+      w.record->writtenRevision = std::max(w.record->writtenRevision, w.revision);
+    }
     // A record dropped while its file was being written must not come back from disk.
-    for (const QString &id : std::exchange(m_removedDuringPass, {})) {
+    for (const QString &id : removed) {
       if (!cached(id)) QFile::remove(pathOf(id));
     }
     if (wroteAny) evict();

@@ -51,6 +51,9 @@ public:
   void touch(DocRecord &record);
   void markDirty(const QString &noteId);
   QFuture<void> flush();
+  // Ends once every record named has its file written at the revision it has now, or a write
+  // of it failed; a record changed without a mark is marked first.
+  QFuture<void> flushRecords(const QStringList &noteIds);
   void remove(const QString &noteId);
   [[nodiscard]] QSet<QString> takeChanged() { return std::exchange(m_changed, {}); }
   [[nodiscard]] qsizetype outboxCount() const;
@@ -72,6 +75,7 @@ public:
 
 private:
   struct PassJob;
+  struct PassWritten;
   void adopt(std::unique_ptr<DocRecord> record);
   void evict();
   void startNextPass();
