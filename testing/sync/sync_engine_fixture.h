@@ -175,6 +175,7 @@ protected:
   crypto::MasterKey master = crypto::MasterKey::generate();
   double randomValue = 0.5;
   std::function<bool(std::function<void()>)> attachmentCheck;
+  std::function<void(QSet<QString>)> forgetFiles;
   std::unique_ptr<SyncEngine> engine;
 
   int folders = 0;
@@ -217,6 +218,7 @@ protected:
     options.random = [this] { return randomValue; };
     options.userId = u"me"_s;
     options.attachmentCheck = attachmentCheck;
+    options.forgetFiles = forgetFiles;
     engine = std::make_unique<SyncEngine>(std::move(options));
   }
 

@@ -124,6 +124,9 @@ struct SyncEngineOptions {
   // Whether the note is what this device made for a new account (its welcome): never sent and
   // unedited, it is dropped when the account already holds notes, so an account has one.
   std::function<bool(const Note &)> introductory;
+  // The attachment files of notes that left with a space no note here uses any more; removes
+  // them from the disk.
+  std::function<void(QSet<QString> hashes)> forgetFiles;
   // How often runs start while the socket is down; tests shorten it.
   std::chrono::milliseconds pollInterval{std::chrono::seconds(60)};
 };
