@@ -24,14 +24,17 @@ const QString kDocFolderName = u"tuvo-docs"_s;
 
 struct LoadedDocs {
   std::vector<std::unique_ptr<DocRecord>> records;
+  QStringList keptAside;
   QString failure;
 };
 
 // A record file that cannot be used would be replaced by the next record of that note:
 // its bytes go aside under a name the folder's reader skips, and the log says so once.
-void keepDamagedAside(StoreFiles &files, const QString &path, const QString &why) {
+void keepDamagedAside(StoreFiles &files, const QString &path, const QString &why, QStringList &kept) {
   try {
-    logFailure(u"doc record file damaged ("_s + why + u"), kept as "_s, keepAsideStamped(files, path, u"damaged"_s, true));
+    const QString aside = keepAsideStamped(files, path, u"damaged"_s, true);
+    logFailure(u"doc record file damaged ("_s + why + u"), kept as "_s, aside);
+    kept.append(aside);
   } catch (const std::exception &error) {
     logFailure(u"doc record file damaged ("_s + why + u") and could not be kept aside: "_s, error);
   }
@@ -60,13 +63,13 @@ std::shared_ptr<LoadedDocs> readDocFolder(const QString &folder, const QString &
         if (!bytes) continue;  // gone since the listing
         value = json::parseUtf8(*bytes);
       } catch (const std::exception &error) {
-        keepDamagedAside(*files, path, QString::fromUtf8(error.what()));
+        keepDamagedAside(*files, path, QString::fromUtf8(error.what()), out.keptAside);
         continue;
       }
       std::unique_ptr<DocRecord> record =
           value.isObject() ? DocRecord::fromJson(noteId, value.toObject(), replicaId) : nullptr;
       if (!record) {
-        keepDamagedAside(*files, path, u"not a document record"_s);
+        keepDamagedAside(*files, path, u"not a document record"_s, out.keptAside);
         continue;
       }
       out.records.push_back(std::move(record));
@@ -117,6 +120,7 @@ QFuture<void> DocStore::ready() {
   m_loading = QtConcurrent::run([dir, replica = m_replicaId, files = m_files] { return readDocFolder(dir, replica, files); })
                   .then(this, [this](const std::shared_ptr<LoadedDocs> &docs) {
                     if (!docs->failure.isEmpty()) logFailure(u"doc store unreadable: "_s, docs->failure);
+                    m_keptAside = docs->keptAside;
                     for (std::unique_ptr<DocRecord> &record : docs->records) {
                       // Records made while loading are newer than their files.
                       if (!m_records.count(record->noteId)) adopt(std::move(record));
