@@ -185,21 +185,25 @@ void HomeAssembly::showKeptAside(HomeToast toast) {
   m_context.toasts.show(std::move(toast));
 }
 
-// The note records load beside the home: a damaged one is told once they have.
+// The note records load with the task tracker, after the first frame: a damaged one is
+// told once they have (asking for them here would load them before that frame).
 void HomeAssembly::tellDocsKeptAside() {
-  m_context.tasks.ready().then(this, [this] {
-    DocStore *docs = m_context.tasks.docs();
+  auto listening = std::make_shared<QMetaObject::Connection>();
+  const auto tell = [this, listening] {
+    if (!m_context.tasks.isLoaded()) return;
+    disconnect(*listening);
+    const DocStore *docs = m_context.tasks.docs();
     if (!docs) return;
-    docs->ready().then(this, [this, docs] {
-      for (const QString &aside : docs->keptAside()) {
-        HomeToast toast;
-        toast.text = QStringLiteral("A note's sync record could not be read, so Tuvo Notes started without it. "
-                                    "The file is kept as %1.")
-                         .arg(aside);
-        showKeptAside(std::move(toast));
-      }
-    });
-  });
+    for (const QString &aside : docs->keptAside()) {
+      HomeToast toast;
+      toast.text = QStringLiteral("A note's sync record could not be read, so Tuvo Notes started without it. "
+                                  "The file is kept as %1.")
+                       .arg(aside);
+      showKeptAside(std::move(toast));
+    }
+  };
+  *listening = connect(&m_context.tasks, &Observable::changed, this, tell);
+  tell();
 }
 
 }  // namespace tuvo
