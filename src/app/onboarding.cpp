@@ -39,12 +39,7 @@ bool onlyWelcomeNote(const NoteStore &notes) {
 
 QSet<QString> referencedHashes(const NoteStore &notes) {
   QSet<QString> hashes;
-  for (const Note &note : notes.notes()) {
-    for (const Attachment &a : note->attachments) {
-      hashes.insert(a.hash());
-      if (const ImageAttachment *image = a.image(); image && image->thumbHash) hashes.insert(*image->thumbHash);
-    }
-  }
+  for (const Note &note : notes.notes()) addBlobHashes(hashes, note->attachments);
   return hashes;
 }
 

@@ -393,4 +393,11 @@ QString sanitizeFileName(QStringView input) {
   return cleaned.isEmpty() ? u"File"_s : cleaned;
 }
 
+void addBlobHashes(QSet<QString> &hashes, const QList<Attachment> &attachments) {
+  for (const Attachment &a : attachments) {
+    hashes.insert(a.hash());
+    if (const ImageAttachment *image = a.image(); image && image->thumbHash) hashes.insert(*image->thumbHash);
+  }
+}
+
 }  // namespace tuvo

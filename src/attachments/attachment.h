@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -113,6 +114,9 @@ private:
 [[nodiscard]] size_t qHash(const Attachment &a, size_t seed = 0) noexcept;
 
 // NaN or not above 0 gives 1.0; otherwise clamped into [0.25, 1.0].
+// The blobs the attachments keep on disk: each one's bytes and an image's thumbnail.
+void addBlobHashes(QSet<QString> &hashes, const QList<Attachment> &attachments);
+
 [[nodiscard]] double widthFactorRule(double factor);
 [[nodiscard]] QString sha256Hex(const QByteArray &bytes);
 [[nodiscard]] QByteArray randomBytes32();

@@ -117,8 +117,9 @@ struct SweepOutcome {
   QStringList removedKeys;
 };
 
+// With `only`, exactly those blobs go, young ones too, and temporary files stay.
 SweepOutcome sweepStoreNow(const QString &folder, const QSet<QString> &inUse, Instant now,
-                           std::chrono::milliseconds grace) {
+                           std::chrono::milliseconds grace, const QSet<QString> *only = nullptr) {
   SweepOutcome out;
   if (!QFileInfo(folder).isDir()) return out;
   const auto isYoung = [&](const QFileInfo &info) {
@@ -140,11 +141,11 @@ SweepOutcome sweepStoreNow(const QString &folder, const QSet<QString> &inUse, In
     if (info.isSymLink() || !info.isFile()) continue;
     const QString name = info.fileName();
     if (name.endsWith(u".tmp"_s)) {
-      if (!isYoung(info)) removeCounting(info);
+      if (!only && !isYoung(info)) removeCounting(info);
       continue;
     }
     const QString key = storeKeyOf(name);
-    if (inUse.contains(key) || isYoung(info)) continue;
+    if (only ? !only->contains(key) : inUse.contains(key) || isYoung(info)) continue;
     if (removeCounting(info)) out.removedKeys.append(key);
   }
   return out;
@@ -329,11 +330,18 @@ QCoro::Task<std::optional<QString>> AttachmentStore::fileFor(QString hash) {
   co_return std::nullopt;
 }
 
-QCoro::Task<qint64> AttachmentStore::sweep(QSet<QString> inUse) {
-  QFuture<SweepOutcome> running = QtConcurrent::run([folder = m_folder, inUse, now = m_clock.now(),
+QCoro::Task<qint64> AttachmentStore::sweep(QSet<QString> inUse) { co_return co_await removeBlobs(inUse, std::nullopt); }
+
+QCoro::Task<qint64> AttachmentStore::forget(QSet<QString> hashes) {
+  if (hashes.isEmpty()) co_return 0;
+  co_return co_await removeBlobs({}, hashes);
+}
+
+QCoro::Task<qint64> AttachmentStore::removeBlobs(QSet<QString> inUse, std::optional<QSet<QString>> only) {
+  QFuture<SweepOutcome> running = QtConcurrent::run([folder = m_folder, inUse, only, now = m_clock.now(),
                                                     grace = m_grace] {
     try {
-      return sweepStoreNow(folder, inUse, now, grace);
+      return sweepStoreNow(folder, inUse, now, grace, only ? &*only : nullptr);
     } catch (const std::exception &e) {
       logFailure(u"attachment sweep failed: "_s, e);
       return SweepOutcome{};

@@ -57,6 +57,9 @@ public:
   [[nodiscard]] QCoro::Task<std::optional<QString>> fileFor(QString hash);
   // Never fails: gives the bytes freed.
   [[nodiscard]] QCoro::Task<qint64> sweep(QSet<QString> inUse);
+  // Removes the blobs of these hashes whatever their age (their notes left this device).
+  // Never fails: gives the bytes freed.
+  [[nodiscard]] QCoro::Task<qint64> forget(QSet<QString> hashes);
 
   [[nodiscard]] const QString &folder() const { return m_folder; }
 
@@ -64,6 +67,7 @@ private:
   QCoro::Task<void> waitForWrite(QString hash);
   // Awaits a write of new content, known to waitForWrite while it runs.
   QCoro::Task<void> trackWrite(QString hash, QFuture<void> running);
+  QCoro::Task<qint64> removeBlobs(QSet<QString> inUse, std::optional<QSet<QString>> only);
 
   QString m_folder;
   const Clock &m_clock;

@@ -267,6 +267,27 @@ int FugueTree::integrate(QStringView replica, qint64 first, bool deleted, bool i
   return count;
 }
 
+std::optional<qint64> FugueTree::heldDifferently(QStringView replica, qint64 first, bool isLeft, Node parent,
+                                                 QStringView text) const {
+  const std::uint32_t r = replicaIndex(replica);
+  if (r == UINT32_MAX || text.isEmpty()) return std::nullopt;
+  const std::vector<Span> &spans = m_replicas[r].spans;
+  if (spans.empty() || spans.back().counter + spans.back().length <= first) return std::nullopt;
+  Node prev = parent;
+  for (qsizetype j = 0; j < text.size(); ++j) {
+    const Node held = find(r, first + j);
+    if (held == kNone) {
+      prev = kNone;  // a unit made now: no held unit can have it as its parent
+      continue;
+    }
+    const NodeData &node = m_nodes[held];
+    const bool left = j == 0 && isLeft;
+    if (node.unit != text[j].unicode() || node.parent != prev || node.isLeft != left) return first + j;
+    prev = held;
+  }
+  return std::nullopt;
+}
+
 int FugueTree::integrateNew(std::uint32_t r, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text) {
   const auto n = std::size_t(text.size());
   const std::size_t base = m_nodes.size();

@@ -77,6 +77,11 @@ public:
   // how many units became visible or stopped being visible. A left child of the root is
   // never made by this system and is refused (returns 0, nothing changes).
   int integrate(QStringView replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
+  // The first counter of such a run that this tree already holds as another unit, or under
+  // another parent or side: an id taken twice for different content. `parent` kNone stands
+  // for a parent not held, which no held unit has.
+  [[nodiscard]] std::optional<qint64> heldDifferently(QStringView replica, qint64 first, bool isLeft, Node parent,
+                                                      QStringView text) const;
   // Builds an empty tree from runs in one pass (a snapshot being read) and returns how many
   // units are visible. Returns nullopt and leaves the tree empty when the runs are not one
   // whole tree: an id given twice, a parent missing or not reachable from the root, a left

@@ -60,8 +60,9 @@ void NoteDoc::apply(const json::Value &, DocOp &&parsed) {
 void NoteDoc::applyInsert(const DocInsertOp &op) {
   if (op.text.isEmpty()) return;
   FugueTree::Node parent = FugueTree::kRoot;
+  if (op.parent) parent = body().nodeById(*op.parent);
+  if (refuseHeldDifferently(op.replica, op.counter, op.isLeft, parent, op.text)) return;
   if (op.parent) {
-    parent = body().nodeById(*op.parent);
     if (parent == FugueTree::kNone) {
       wait(*op.parent, toJson(op));
       return;
@@ -114,6 +115,43 @@ void NoteDoc::applyRegister(const DocRegisterOp &op) {
   if (!wins) return;
   existing = DocRegister{op.value, op.counter, op.replica};
   m_changed = true;
+}
+
+// Two devices never make one id; another note's operation, or ids taken again after a
+// crash, would otherwise be taken as known or spliced into this text.
+bool NoteDoc::refuseHeldDifferently(const QString &replica, qint64 counter, bool isLeft, FugueTree::Node parent,
+                                    QStringView text) {
+  const std::optional<qint64> held = body().heldDifferently(replica, counter, isLeft, parent, text);
+  if (!held) return false;
+  ++m_refused;
+  logFailure(QStringLiteral("note document: refused an operation whose id is held with other content: "),
+             DocId{replica, *held}.key());
+  return true;
+}
+
+bool NoteDoc::batchHeldDifferently(const DocOpList &batch) {
+  for (const DocOpList::Record &op : batch.m_records) {
+    if (op.kind != DocOpList::Record::Insert || op.textSize == 0) continue;
+    const FugueTree::Node parent = op.parentReplica == DocOpList::kNoReplica
+                                       ? FugueTree::kRoot
+                                       : body().nodeById(batch.m_names[op.parentReplica], op.other);
+    if (refuseHeldDifferently(batch.m_names[op.replica], op.counter, op.isLeft, parent,
+                              QStringView(batch.m_units).sliced(op.textAt, op.textSize)))
+      return true;
+  }
+  return false;
+}
+
+bool NoteDoc::snapshotHeldDifferently(const json::Array &tuples) {
+  if (body().nodeCount() == 0) return false;
+  for (const json::Value &tuple : tuples) {
+    if (!tuple.isArray() || tuple.toArray().size() < 7) continue;
+    const std::optional<DocInsertOp> run = parseDocRunTuple(tuple);
+    if (!run) continue;
+    const FugueTree::Node parent = run->parent ? body().nodeById(*run->parent) : FugueTree::kRoot;
+    if (refuseHeldDifferently(run->replica, run->counter, run->isLeft, parent, run->text)) return true;
+  }
+  return false;
 }
 
 void NoteDoc::wait(DocId key, json::Array op) {
@@ -206,6 +244,8 @@ bool NoteDoc::applyOps(std::span<const json::Value> ops) {
 
 bool NoteDoc::applyOps(const DocOpList &ops) {
   m_changed = false;
+  // A batch is one device's one change: taken whole or not at all.
+  if (batchHeldDifferently(ops)) return false;
   applyBatch(ops);
   flushPending();
   return m_changed;
@@ -384,11 +424,13 @@ bool NoteDoc::fromSnapshot(const json::Object &snapshot) {
     throw NoteDocError(NoteDocErrorKind::UnsupportedSnapshot,
                        QStringLiteral("unsupported NoteDoc snapshot: ") + versionText(v));
   }
+  const json::Value *nodes = snapshot.find(u"nodes");
+  if (nodes && nodes->isArray() && snapshotHeldDifferently(nodes->toArray())) return false;
   // The clock first: raising is order-free, and so its keys keep the snapshot's order.
   readClock(snapshot.find(u"clock"));
   // Node tuples come in document order, so a left child waits for its parent further on;
   // those waits are bounded by the snapshot itself, not by the limits.
-  if (const json::Value *nodes = snapshot.find(u"nodes"); nodes && nodes->isArray() && !assignNodes(nodes->toArray())) {
+  if (nodes && nodes->isArray() && !assignNodes(nodes->toArray())) {
     m_readingNodes = true;
     const std::unique_ptr<bool, void (*)(bool *)> done(&m_readingNodes, [](bool *flag) { *flag = false; });
     for (const json::Value &tuple : nodes->toArray()) {

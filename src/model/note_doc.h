@@ -96,6 +96,9 @@ public:
   [[nodiscard]] const DocRegister *reg(QStringView name) const;
   [[nodiscard]] std::optional<qint64> clockOf(QStringView replica) const;
   [[nodiscard]] qsizetype waitingCount() const { return m_waitingOps; }
+  // Inserts, batches and snapshots refused so far because they named an id this document
+  // holds with other content (logged each time).
+  [[nodiscard]] qsizetype refusedCount() const { return m_refused; }
 
   // The note fields (note_doc_update.cpp).
   json::Array update(const NoteDocFields &note, std::optional<ChangedRange> hint, qint64 nowMs);
@@ -176,6 +179,11 @@ private:
   void applyDelete(const QString &replica, qint64 counter, qint64 count);
   void applyRegister(const DocRegisterOp &op);
   void wait(DocId key, json::Array op);
+  // Whether an insert's ids are held as other units; counts and logs the refusal if so.
+  bool refuseHeldDifferently(const QString &replica, qint64 counter, bool isLeft, FugueTree::Node parent,
+                             QStringView text);
+  [[nodiscard]] bool batchHeldDifferently(const DocOpList &batch);
+  [[nodiscard]] bool snapshotHeldDifferently(const json::Array &tuples);
   void release(const QString &replica, qint64 first, qint64 last);
   void raiseClock(const QString &replica, qint64 counter);
   [[nodiscard]] std::optional<qint64> timeRegister(QStringView name) const;
@@ -198,6 +206,7 @@ private:
   QHash<QString, std::map<qint64, qsizetype>> m_waitingByReplica;
   qsizetype m_waitingOps = 0;
   qsizetype m_waitingBytes = 0;
+  qsizetype m_refused = 0;
   std::vector<json::Value> m_ready;
   // Reused by localReplace, which runs on every keystroke, and by each delete applied.
   struct DeleteRun {

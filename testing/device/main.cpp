@@ -4,7 +4,7 @@
 // one line on stdout.
 //
 //   tuvo-device --data DIR --service URL --token TOKEN --master-key BASE64 --space ID
-//               [--no-socket] [--poll-ms N]
+//               [--no-socket] [--poll-ms N] [--slow-disk-ms N]
 //
 //   new TEXT                a new note; answers its id
 //   type ID AT TEXT         inserts TEXT at offset AT ("end": at the end); answers once saved
@@ -15,7 +15,8 @@
 //   idle MS                 "idle" once nothing waits to be sent and no run is going, else "busy"
 //   status                  the engine's status and message
 //   quit                    flushes everything and ends
-// TEXT takes "\n" for a line break and "\\" for a backslash.
+// TEXT takes "\n" for a line break and "\\" for a backslash. With --slow-disk-ms every write of
+// the settings file and of the document records waits N ms first, as on a slow disk.
 //
 //   tuvo-device --session --data DIR --service URL
 //
@@ -55,6 +56,7 @@
 #include "testing/account/private_keyring.h"
 #include "testing/device/device_io.h"
 #include "testing/device/session_commands.h"
+#include "testing/device/slow_store_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -91,6 +93,7 @@ struct Settings {
   QString space;
   bool socket = true;
   std::chrono::milliseconds poll = sync::SyncEngine::kPollInterval;
+  std::chrono::milliseconds slowDisk{0};
 };
 
 class Device {
@@ -98,15 +101,17 @@ public:
   explicit Device(Settings settings) : m_settings(std::move(settings)) {}
 
   QCoro::Task<void> open() {
+    std::shared_ptr<StoreFiles> disk;
+    if (m_settings.slowDisk.count() > 0) disk = std::make_shared<SlowStoreFiles>(m_settings.slowDisk);
     m_file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s,
-                                             JsonFileStoreOptions{m_settings.dataDir, nullptr, nullptr, {}});
+                                             JsonFileStoreOptions{m_settings.dataDir, nullptr, disk, {}});
     m_notes = std::make_unique<NoteStore>(*m_file, SystemClock::instance());
     co_await m_notes->load();
     m_state = std::make_unique<SyncState>(*m_file);
     m_state->load();
     const QString deviceId = m_state->ensureDeviceId();
     m_docs = std::make_unique<DocStore>(deviceId,
-                                        DocStoreOptions{m_settings.dataDir + u"/tuvo-docs"_s, nullptr, nullptr, 8});
+                                        DocStoreOptions{m_settings.dataDir + u"/tuvo-docs"_s, nullptr, disk, 8});
     co_await m_docs->ready();
     sync::SyncApiClientConfig config;
     config.baseAddress = m_settings.service;
@@ -231,7 +236,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption noSocket(u"no-socket"_s, u"HTTP and the poll only"_s);
   const QCommandLineOption poll(u"poll-ms"_s, u"poll interval while the socket is down"_s, u"ms"_s);
   const QCommandLineOption session(u"session"_s, u"the whole account session, signed in by code"_s);
-  parser.addOptions({data, service, token, master, space, noSocket, poll, session});
+  const QCommandLineOption slowDisk(u"slow-disk-ms"_s, u"every file write waits this long first"_s, u"ms"_s);
+  parser.addOptions({data, service, token, master, space, noSocket, poll, session, slowDisk});
   parser.process(app);
   if (parser.isSet(session)) {
     if (parser.value(data).isEmpty() || !QUrl(parser.value(service)).isValid()) {
@@ -260,6 +266,8 @@ int main(int argc, char **argv) {
   settings.masterKey = QByteArray::fromBase64(parser.value(master).toLatin1());
   settings.space = parser.value(space);
   settings.socket = !parser.isSet(noSocket);
+  if (parser.isSet(slowDisk))
+    settings.slowDisk = std::chrono::milliseconds(std::clamp(parser.value(slowDisk).toLongLong(), 0LL, 60000LL));
   if (parser.isSet(poll)) settings.poll = std::chrono::milliseconds(std::max(10LL, parser.value(poll).toLongLong()));
   if (settings.dataDir.isEmpty() || !settings.service.isValid() || settings.masterKey.size() != 32 ||
       settings.space.isEmpty()) {

@@ -176,6 +176,7 @@ protected:
   double randomValue = 0.5;
   std::function<bool(std::function<void()>)> attachmentCheck;
   std::function<std::unique_ptr<SyncSocket>()> openSocket;  // none: the test attaches `socket`
+  std::function<void(QSet<QString>)> forgetFiles;
   std::unique_ptr<SyncEngine> engine;
 
   int folders = 0;
@@ -219,9 +220,16 @@ protected:
     options.userId = u"me"_s;
     options.attachmentCheck = attachmentCheck;
     options.openSocket = openSocket;
+    options.forgetFiles = forgetFiles;
     engine = std::make_unique<SyncEngine>(std::move(options));
   }
 
+  // The push timer fires; the push goes once the records it sends from are on disk.
+  void pushDelayPasses() {
+    scheduler.advance(SyncEngine::kPushDelay);
+    waitFor(docs->flush());
+    settleEvents();
+  }
   void runOnce() {
     waitFor(engine->start());
     settleEvents();

@@ -20,6 +20,7 @@
 #include "model/records/note_day_store.h"
 #include "model/records/tag_store.h"
 #include "store/json_file_store.h"
+#include "sync/store/doc_store.h"
 #include "tasks/task_tracker.h"
 #include "ui/home/app_settings_home_actions.h"
 #include "ui/home/launch_intent.h"
@@ -76,6 +77,7 @@ void HomeAssembly::build() {
   c.window.installEventFilter(this);
   run([](WiringUnit &unit) { unit.started(); });
   tellKeptAside();
+  tellDocsKeptAside();
 }
 
 void HomeAssembly::makeLibrary(HomeBuild &home) {
@@ -173,10 +175,35 @@ void HomeAssembly::tellKeptAside() {
                                 "The file as it was is kept as %1.")
                      .arg(aside);
   }
+  showKeptAside(std::move(toast));
+}
+
+void HomeAssembly::showKeptAside(HomeToast toast) {
   toast.icon = QStringLiteral("warning");
   toast.error = true;
   toast.duration = std::chrono::seconds(15);
   m_context.toasts.show(std::move(toast));
+}
+
+// The note records load with the task tracker, after the first frame: a damaged one is
+// told once they have (asking for them here would load them before that frame).
+void HomeAssembly::tellDocsKeptAside() {
+  auto listening = std::make_shared<QMetaObject::Connection>();
+  const auto tell = [this, listening] {
+    if (!m_context.tasks.isLoaded()) return;
+    disconnect(*listening);
+    const DocStore *docs = m_context.tasks.docs();
+    if (!docs) return;
+    for (const QString &aside : docs->keptAside()) {
+      HomeToast toast;
+      toast.text = QStringLiteral("A note's sync record could not be read, so Tuvo Notes started without it. "
+                                  "The file is kept as %1.")
+                       .arg(aside);
+      showKeptAside(std::move(toast));
+    }
+  };
+  *listening = connect(&m_context.tasks, &Observable::changed, this, tell);
+  tell();
 }
 
 }  // namespace tuvo

@@ -17,6 +17,7 @@ class HomeWiring;
 class JsonFileWorkspaceStorage;
 class NoteStoreHomeLibrary;
 class SaveIndicator;
+struct HomeToast;
 
 // The home workspace in the window: its library over the note store, its storage, the note
 // editors and the view, made phase by phase with what each unit adds.
@@ -47,6 +48,8 @@ private:
   void makeLibrary(HomeBuild &home);
   void makeEditors(HomeBuild &home);
   void tellKeptAside();
+  void tellDocsKeptAside();
+  void showKeptAside(HomeToast toast);
 
   AppContext &m_context;
   std::vector<WiringUnit *> m_units;

@@ -124,6 +124,9 @@ struct SyncEngineOptions {
   // Whether the note is what this device made for a new account (its welcome): never sent and
   // unedited, it is dropped when the account already holds notes, so an account has one.
   std::function<bool(const Note &)> introductory;
+  // The attachment files of notes that left with a space no note here uses any more; removes
+  // them from the disk.
+  std::function<void(QSet<QString> hashes)> forgetFiles;
   // How often runs start while the socket is down; tests shorten it.
   std::chrono::milliseconds pollInterval{std::chrono::seconds(60)};
 };
@@ -272,6 +275,16 @@ private:
 
   // Pushing.
   std::optional<NotePush> buildPush(DocRecord &record, OutboxEntry &entry, const std::optional<Note> &note);
+  // A push made from a record at `revision`, its entry held while the record is written.
+  struct BuiltPush {
+    QString noteId;
+    QString entryId;
+    NotePush push;
+    qint64 revision = 0;
+    bool wasBuilding = false;
+  };
+  QList<BuiltPush> buildPushes();
+  void releaseBuilt(const QList<BuiltPush> &built);
   void onPushAccepted(const QString &noteId, const QString &entryId, const PushReply &reply);
   void refuseNote(DocRecord &record, const OutboxEntry &entry, const QString &sentence);
   bool adoptListedContentKey(const QString &noteId, const QString &spaceId, const QList<SpaceKeyEntry> &listed);
@@ -297,6 +310,7 @@ private:
   };
   QCoro::Task<std::optional<bool>> openPulledOp(PulledPayload item, bool countOps, PageKeys &keys);
   std::optional<bool> mergePulledBytes(DocRecord &record, const QByteArray &plain, bool isSnapshot, bool countOps);
+  std::optional<bool> mergePulledContent(DocRecord &record, const QByteArray &plain, bool isSnapshot, bool countOps);
   // The note's content key for the epoch, fetching the space's note keys when this device
   // holds none (or only the one that failed); none when still unknown.
   QCoro::Task<std::optional<QByteArray>> noteKeys(QString noteId, QString spaceId, qint64 epoch,

@@ -23,6 +23,9 @@ protected:
     engine->onSocketConnected();
     settleEvents();
     testing::awaitTask(engine->pushPending());
+    // The run's own push may still wait for the record's write.
+    waitFor(docs->flush());
+    settleEvents();
     EXPECT_FALSE(socket.frames.isEmpty());
     return socket.frames.isEmpty() ? QString() : socket.frames.last().value(u"id").toString();
   }
@@ -45,8 +48,7 @@ TEST_F(SyncEngineErrorsTest, ANoteRefusedAsTooLargeWaitsForAnEditThenGoesAsOneSn
   // Not tried again while unchanged, whatever triggers a push.
   client.failPush = {};
   runOnce();
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
+  pushDelayPasses();
   EXPECT_EQ(client.pushes.size(), before);
   EXPECT_EQ(engine->status(), SyncStatus::failed);
 
@@ -58,8 +60,7 @@ TEST_F(SyncEngineErrorsTest, ANoteRefusedAsTooLargeWaitsForAnEditThenGoesAsOneSn
   EXPECT_TRUE(next.ops.isEmpty());
   EXPECT_EQ(engine->status(), SyncStatus::idle);
   EXPECT_FALSE(engine->statusMessage());
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
+  pushDelayPasses();
   EXPECT_TRUE(record(u"n"_s).outbox.isEmpty());
 }
 
@@ -88,8 +89,7 @@ TEST_F(SyncEngineErrorsTest, RefusalCodesOverHttp) {
       // The counters are raised so the entry's next push carries a snapshot.
       EXPECT_EQ(record(u"n"_s).opsSinceSnapshot, SyncEngine::kSnapshotThreshold);
       ASSERT_TRUE(engine->pushTimerArmed());
-      scheduler.advance(SyncEngine::kPushDelay);
-      settleEvents();
+      pushDelayPasses();
       ASSERT_FALSE(client.pushes.isEmpty());
       EXPECT_TRUE(client.pushes.last().snapshot);
       EXPECT_FALSE(client.pushes.last().ops.isEmpty());
@@ -206,8 +206,7 @@ TEST_F(SyncEngineErrorsTest, AContentKeyEpochRefusalAdoptsTheListedKeyOrRefusesT
       EXPECT_EQ(record(u"t1"_s).contentKeys.value(4), listedKey);
       EXPECT_FALSE(engine->hasPushError(u"t1"_s));
       ASSERT_TRUE(engine->pushTimerArmed());
-      scheduler.advance(SyncEngine::kPushDelay);
-      settleEvents();
+      pushDelayPasses();
       ASSERT_EQ(client.pushes.size(), pushed + 1);
       EXPECT_EQ(client.pushes.last().key->contentKeyEpoch, 4);
     } else {

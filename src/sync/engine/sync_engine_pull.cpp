@@ -235,6 +235,18 @@ QCoro::Task<std::optional<bool>> SyncEngine::openPulledOp(PulledPayload item, bo
 
 std::optional<bool> SyncEngine::mergePulledBytes(DocRecord &record, const QByteArray &plain, bool isSnapshot,
                                                  bool countOps) {
+  // The payload is sealed without the note's id: one that names ids the note holds as other
+  // content was listed under the wrong note (or reuses ids) and is left out.
+  const qsizetype refusedBefore = record.document().refusedCount();
+  std::optional<bool> merged = mergePulledContent(record, plain, isSnapshot, countOps);
+  if (record.document().refusedCount() == refusedBefore) return merged;
+  qCWarning(lcSyncPull).noquote() << "VeveRized: op of" << record.noteId
+                                  << "refused: it names ids the note holds with other content";
+  return false;
+}
+
+std::optional<bool> SyncEngine::mergePulledContent(DocRecord &record, const QByteArray &plain, bool isSnapshot,
+                                                   bool countOps) {
   // A payload of operations alone, as pushes write it: its list is read straight from the
   // text, without a value per operation.
   static constexpr QByteArrayView kOpsOnly("{\"ops\":");

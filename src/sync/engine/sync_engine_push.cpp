@@ -85,6 +85,69 @@ std::optional<NotePush> SyncEngine::buildPush(DocRecord &record, OutboxEntry &en
 QCoro::Task<void> SyncEngine::pushPending() {
   if (m_disposed || m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) co_return;
   const std::shared_ptr<bool> alive = m_alive;
+  QList<BuiltPush> built = buildPushes();
+  if (built.isEmpty()) co_return;
+  // An id goes out only once the record that holds its counter is on disk: a crash before
+  // that would take the same ids again for other text.
+  QStringList ids;
+  for (const BuiltPush &b : std::as_const(built)) ids.append(b.noteId);
+  const QFuture<void> written = m_options.docs->flushRecords(ids);
+  if (!written.isFinished()) co_await written;
+  if (!*alive || m_disposed) co_return;
+  bool unwritten = false;
+  for (BuiltPush &b : built) {
+    DocRecord *record = m_options.docs->cached(b.noteId);
+    OutboxEntry *entry = nullptr;
+    if (record)
+      for (OutboxEntry &e : record->outbox)
+        if (e.id == b.entryId) entry = &e;
+    if (!entry) continue;
+    if (!record->isWritten(b.revision)) {
+      entry->building = b.wasBuilding;
+      entry->inFlight = false;
+      unwritten = true;
+      continue;
+    }
+    const QString noteId = b.noteId;
+    const QString entryId = b.entryId;
+    if (m_socketConnected && m_socket) {
+      json::Object frame{{u"t"_s, u"push"_s}, {u"id"_s, entryId}};
+      const json::Object body = b.push.toJson();
+      for (const auto &[name, value] : body) frame.insert(name, value);
+      m_inFlight.insert(entryId, noteId);
+      if (m_socket->send(frame)) continue;
+      m_inFlight.remove(entryId);
+      entry->inFlight = false;
+      entry->building = b.wasBuilding;
+      continue;
+    }
+    PushReply reply;
+    std::optional<ServerRefusal> refused;
+    try {
+      reply = co_await m_options.client->pushOps(std::move(b.push));
+    } catch (const ServerRefusal &refusal) {
+      refused = refusal;
+    } catch (const ServiceError &) {
+      if (!*alive) co_return;
+      b.wasBuilding = true;  // it may have reached the server: never extended again
+      releaseBuilt(built);
+      handleServiceFailure(std::current_exception());
+      co_return;
+    }
+    if (!*alive || m_disposed) co_return;
+    if (refused) {
+      co_await handlePushError(noteId, entryId, refused->code(), refused->body());
+      if (!*alive || m_disposed) co_return;
+      continue;
+    }
+    onPushAccepted(noteId, entryId, reply);
+  }
+  // A record whose write failed is written and sent again after a back-off.
+  if (unwritten) scheduleRun();
+}
+
+QList<SyncEngine::BuiltPush> SyncEngine::buildPushes() {
+  QList<BuiltPush> built;
   QStringList ids;
   for (const auto &[id, record] : m_options.docs->records())
     if (!record->outbox.isEmpty()) ids.append(id);
@@ -108,6 +171,7 @@ QCoro::Task<void> SyncEngine::pushPending() {
     } catch (...) {
       entry.building = wasBuilding;
       entry.inFlight = false;
+      releaseBuilt(built);
       throw;
     }
     if (!push) {
@@ -115,40 +179,21 @@ QCoro::Task<void> SyncEngine::pushPending() {
       entry.inFlight = false;
       continue;
     }
-    const QString entryId = entry.id;
-    if (m_socketConnected && m_socket) {
-      json::Object frame{{u"t"_s, u"push"_s}, {u"id"_s, entryId}};
-      const json::Object body = push->toJson();
-      for (const auto &[name, value] : body) frame.insert(name, value);
-      m_inFlight.insert(entryId, noteId);
-      if (m_socket->send(frame)) continue;
-      m_inFlight.remove(entryId);
-      entry.inFlight = false;
-      entry.building = wasBuilding;
-      continue;
-    }
-    PushReply reply;
-    std::optional<ServerRefusal> refused;
-    try {
-      reply = co_await m_options.client->pushOps(std::move(*push));
-    } catch (const ServerRefusal &refusal) {
-      refused = refusal;
-    } catch (const ServiceError &) {
-      if (!*alive) co_return;
-      if (DocRecord *again = m_options.docs->cached(noteId))
-        for (OutboxEntry &e : again->outbox)
-          if (e.id == entryId) e.inFlight = false;
-      handleServiceFailure(std::current_exception());
-      co_return;
-    }
-    if (!*alive || m_disposed) co_return;
-    if (refused) {
-      co_await handlePushError(noteId, entryId, refused->code(), refused->body());
-      if (!*alive || m_disposed) co_return;
-      continue;
-    }
-    if (!*alive || m_disposed) co_return;
-    onPushAccepted(noteId, entryId, reply);
+    built.append({noteId, entry.id, std::move(*push), record->revision, wasBuilding});
+  }
+  return built;
+}
+
+// Entries built but not sent go with the next push.
+void SyncEngine::releaseBuilt(const QList<BuiltPush> &built) {
+  for (const BuiltPush &b : built) {
+    if (m_inFlight.contains(b.entryId)) continue;
+    if (DocRecord *record = m_options.docs->cached(b.noteId))
+      for (OutboxEntry &e : record->outbox)
+        if (e.id == b.entryId && e.inFlight) {
+          e.inFlight = false;
+          e.building = b.wasBuilding;
+        }
   }
 }
 

@@ -92,8 +92,7 @@ TEST_F(SyncEngineRepairTest, RejoinResendsEveryPersonalNoteAfterTheAttachmentChe
   ASSERT_TRUE(repeat);
   repeat();
   settleEvents();
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
+  pushDelayPasses();
   EXPECT_EQ(checks, 2);
   EXPECT_EQ(pushedNotes(), (QStringList{u"lost"_s, u"old"_s}));
   EXPECT_FALSE(state->rejoinOwed());

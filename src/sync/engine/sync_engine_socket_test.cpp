@@ -73,8 +73,7 @@ TEST_F(SyncEngineSocketTest, AConnectedRunSubscribesInsteadOfPullingAndSyncedOpe
   EXPECT_EQ(framesOf(u"sub"_s).size(), 1);
 
   frame({{u"t"_s, u"synced"_s}, {u"spaceId"_s, u"P"_s}});
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
+  pushDelayPasses();
   ASSERT_EQ(framesOf(u"push"_s).size(), 1);
   EXPECT_EQ(framesOf(u"push"_s)[0].value(u"noteId").toString(), u"n"_s);
   EXPECT_EQ(client.pulls, 0);

@@ -1,5 +1,6 @@
 // Upkeep when spaces change under the person: notes of spaces the account left, notes hidden
 // on another device, and an owner's moves out of a team space that never reached the server.
+#include "attachments/attachment.h"
 #include "model/note_doc.h"
 #include "model/note_doc_fields.h"
 #include "model/note_store.h"
@@ -31,16 +32,29 @@ void SyncEngine::leaveGoneSpaces() {
   for (const Note &note : notes.notes())
     if (note->spaceId) consider(*note->spaceId);
   for (const auto &[noteId, spaceId] : notes.dismissed()) consider(spaceId);
+  // A note that left with a deletion before its space went (the owner stopped sharing it)
+  // leaves its record, tombstone and cursor behind; they go as well.
+  for (const NoteTombstone &stone : notes.tombstones())
+    if (stone.spaceId) consider(*stone.spaceId);
+  for (const auto &[noteId, record] : docs.records()) consider(record->spaceId);
+  for (auto it = m_options.state->cursors().cbegin(); it != m_options.state->cursors().cend(); ++it) consider(it.key());
 
+  QSet<QString> leftFiles;
   for (const QString &spaceId : std::as_const(gone)) {
     const Instant now = m_scheduler.clock().now();
     QSet<QString> alreadyPersonal;
     QStringList ofSpace;
+    QSet<QString> leaving;  // note ids whose sync state goes
     for (const Note &note : notes.notes()) {
       if (note->spaceId != spaceId) continue;
       const DocRecord *record = docs.cached(note->id);
-      if (record && record->spaceId == personal->id) alreadyPersonal.insert(note->id);
-      else ofSpace.append(note->id);
+      if (record && record->spaceId == personal->id) {
+        alreadyPersonal.insert(note->id);
+      } else {
+        ofSpace.append(note->id);
+        leaving.insert(note->id);
+        addBlobHashes(leftFiles, note->attachments);
+      }
     }
     notes.applyRemoteBatch(alreadyPersonal, now);
     if (!m_removedSpaces.remove(spaceId)) {
@@ -55,11 +69,22 @@ void SyncEngine::leaveGoneSpaces() {
     QStringList records;
     for (const auto &[id, record] : docs.records())
       if (record->spaceId == spaceId) records.append(id);
-    for (const QString &id : std::as_const(records)) docs.remove(id);
+    for (const QString &id : std::as_const(records)) {
+      if (DocRecord *record = docs.cached(id)) addBlobHashes(leftFiles, noteAttachmentsOf(record->document().fields()));
+      docs.remove(id);
+      leaving.insert(id);
+    }
+    m_options.state->forgetNoteBases(leaving);
     if (kept > 0)
       qCInfo(lcSyncSpaces).noquote() << u"VeveRized: kept "_s + QString::number(kept) +
                                             u" unsynced note(s) from a space this account left"_s;
   }
+  if (leftFiles.isEmpty() || !m_options.forgetFiles) return;
+  // Files a note still here uses (a kept copy among them) stay.
+  QSet<QString> used;
+  for (const Note &note : notes.notes()) addBlobHashes(used, note->attachments);
+  leftFiles.subtract(used);
+  if (!leftFiles.isEmpty()) m_options.forgetFiles(leftFiles);
 }
 
 void SyncEngine::applyHiddenNotes() {

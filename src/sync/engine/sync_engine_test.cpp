@@ -211,10 +211,8 @@ TEST_F(SyncEngineTest, EntriesOfOneNoteGoOneAfterAnotherInOrder) {
   testing::awaitTask(engine->pushPending());
   EXPECT_EQ(client.pushes.size(), 1);  // the next follows the acceptance, after the push delay
   EXPECT_TRUE(engine->pushTimerArmed());
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
+  pushDelayPasses();
+  pushDelayPasses();
   ASSERT_EQ(client.pushes.size(), 3);
   EXPECT_TRUE(client.pushes[0].seed);
   EXPECT_TRUE(client.pushes[0].snapshot);
@@ -552,8 +550,7 @@ TEST_F(SyncEngineTest, AnEntrySentOverADroppedSocketGoesAgain) {
   EXPECT_TRUE(record(u"n"_s).outbox.isEmpty());
   edit(u"n"_s, u"over the socket again"_s);
   settleEvents();
-  scheduler.advance(SyncEngine::kPushDelay);
-  settleEvents();
+  pushDelayPasses();
   ASSERT_EQ(socket.frames.size(), 2);
   EXPECT_EQ(engine->inFlightCount(), 1);
 

@@ -178,6 +178,11 @@ QFuture<void> RecordSync::requestPull() {
   return requestRun();
 }
 
+void RecordSync::pullSoon() {
+  m_pullOwed = true;
+  scheduleRun();
+}
+
 QCoro::Task<void> RecordSync::refreshTasks() {
   const std::shared_ptr<bool> alive = m_alive;
   if (m_o.docs) co_await m_o.docs->ready();
@@ -201,6 +206,7 @@ QCoro::Task<void> RecordSync::runLoop(std::shared_ptr<QPromise<void>> done) {
       if (m_stopped) break;
       co_await cycle();
       if (!*alive) break;
+      m_failing = false;
       if (m_lastError) setLastError(std::nullopt);
     } while (m_again && !m_stopped);
   } catch (const ServerRefusal &refusal) {
@@ -211,7 +217,9 @@ QCoro::Task<void> RecordSync::runLoop(std::shared_ptr<QPromise<void>> done) {
         setLastError(u"Tasks, tags and folders could not sync ("_qs + refusal.code() + u")."_qs);
     }
   } catch (const ServiceError &error) {
-    qCWarning(lcRecordSync).noquote() << "VeveRized: tasks not synced: " + error.message();
+    // Offline, every keystroke's run fails the same way: one line until a run goes through.
+    if (*alive && !std::exchange(m_failing, true))
+      qCWarning(lcRecordSync).noquote() << "VeveRized: tasks not synced: " + error.message();
   } catch (const std::exception &error) {
     qCWarning(lcRecordSync) << "VeveRized: record sync failed:" << error.what();
   }

@@ -93,6 +93,8 @@ public:
   void scheduleRun();
   QFuture<void> requestRun();
   QFuture<void> requestPull();
+  // A pull with the next timed run: notes staged on every keystroke ask for one each.
+  void pullSoon();
   QCoro::Task<void> refreshTasks();
   QCoro::Task<void> applyPulled(SyncedRecord record);
   void dispose();
@@ -137,6 +139,7 @@ private:
   TimerHandle m_runTimer;
   std::optional<QFuture<void>> m_currentRun;
   bool m_again = false;
+  bool m_failing = false;  // since the last run that went through
   bool m_pullOwed = false;
   bool m_tasksRekeyed = false;
   bool m_stopped = false;

@@ -68,6 +68,9 @@ public:
   std::optional<qint64> unreadSeq;
   QList<OutboxEntry> outbox;
   qint64 revision = 0;
+  // Memory only: the revision the record's file held when its last write finished.
+  qint64 writtenRevision = 0;
+  [[nodiscard]] bool isWritten(qint64 atRevision) const { return writtenRevision >= atRevision; }
   QMap<qint64, QByteArray> contentKeys;
   // Oldest first; those before the one the saved note list names are dropped.
   QList<NoteBase> noteBases;

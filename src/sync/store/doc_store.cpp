@@ -24,14 +24,17 @@ const QString kDocFolderName = u"tuvo-docs"_s;
 
 struct LoadedDocs {
   std::vector<std::unique_ptr<DocRecord>> records;
+  QStringList keptAside;
   QString failure;
 };
 
 // A record file that cannot be used would be replaced by the next record of that note:
 // its bytes go aside under a name the folder's reader skips, and the log says so once.
-void keepDamagedAside(StoreFiles &files, const QString &path, const QString &why) {
+void keepDamagedAside(StoreFiles &files, const QString &path, const QString &why, QStringList &kept) {
   try {
-    logFailure(u"doc record file damaged ("_s + why + u"), kept as "_s, keepAsideStamped(files, path, u"damaged"_s, true));
+    const QString aside = keepAsideStamped(files, path, u"damaged"_s, true);
+    logFailure(u"doc record file damaged ("_s + why + u"), kept as "_s, aside);
+    kept.append(aside);
   } catch (const std::exception &error) {
     logFailure(u"doc record file damaged ("_s + why + u") and could not be kept aside: "_s, error);
   }
@@ -60,13 +63,13 @@ std::shared_ptr<LoadedDocs> readDocFolder(const QString &folder, const QString &
         if (!bytes) continue;  // gone since the listing
         value = json::parseUtf8(*bytes);
       } catch (const std::exception &error) {
-        keepDamagedAside(*files, path, QString::fromUtf8(error.what()));
+        keepDamagedAside(*files, path, QString::fromUtf8(error.what()), out.keptAside);
         continue;
       }
       std::unique_ptr<DocRecord> record =
           value.isObject() ? DocRecord::fromJson(noteId, value.toObject(), replicaId) : nullptr;
       if (!record) {
-        keepDamagedAside(*files, path, u"not a document record"_s);
+        keepDamagedAside(*files, path, u"not a document record"_s, out.keptAside);
         continue;
       }
       out.records.push_back(std::move(record));
@@ -83,6 +86,12 @@ struct DocStore::PassJob {
   QString id;
   QString path;
   QByteArray bytes;
+};
+
+struct DocStore::PassWritten {
+  QString id;
+  DocRecord *record;
+  qint64 revision;
 };
 
 DocStore::DocStore(QString replicaId, DocStoreOptions options, QObject *parent)
@@ -111,6 +120,7 @@ QFuture<void> DocStore::ready() {
   m_loading = QtConcurrent::run([dir, replica = m_replicaId, files = m_files] { return readDocFolder(dir, replica, files); })
                   .then(this, [this](const std::shared_ptr<LoadedDocs> &docs) {
                     if (!docs->failure.isEmpty()) logFailure(u"doc store unreadable: "_s, docs->failure);
+                    m_keptAside = docs->keptAside;
                     for (std::unique_ptr<DocRecord> &record : docs->records) {
                       // Records made while loading are newer than their files.
                       if (!m_records.count(record->noteId)) adopt(std::move(record));
@@ -192,6 +202,17 @@ QFuture<void> DocStore::flush() {
   return future;
 }
 
+QFuture<void> DocStore::flushRecords(const QStringList &noteIds) {
+  bool waits = false;
+  for (const QString &id : noteIds) {
+    DocRecord *record = cached(id);
+    if (!record || record->isWritten(record->revision)) continue;
+    if (!m_dirty.contains(id)) markDirty(id);
+    waits = true;
+  }
+  return waits ? flush() : QtFuture::makeReadyFuture();
+}
+
 void DocStore::startNextPass() {
   if (m_queuedPasses.isEmpty()) return;
   m_passRunning = true;
@@ -206,11 +227,13 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
   m_removedDuringPass.clear();
   auto failed = std::make_shared<bool>(false);
   std::vector<PassJob> jobs;
+  auto written = std::make_shared<std::vector<PassWritten>>();
   for (const QString &id : ids) {
     DocRecord *record = cached(id);
     if (!record) continue;
     try {
       jobs.push_back({id, pathOf(id), json::encodeUtf8(record->toJson())});
+      written->push_back({id, record, record->revision});
     } catch (const std::exception &error) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       m_dirty.insert(id);
@@ -234,16 +257,24 @@ void DocStore::runPass(std::shared_ptr<QPromise<void>> done) {
   // A watcher owned by the store rather than a continuation with a context: the continuation
   // would be posted from the worker after the destructor's wait and reach a deleted store.
   auto *watcher = new QFutureWatcher<QList<std::pair<QString, QString>>>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done, failed, completion, wroteAny] {
+  connect(watcher, &QFutureWatcherBase::finished, this,
+          [this, watcher, done, failed, completion, wroteAny, written] {
     watcher->deleteLater();
     const QList<std::pair<QString, QString>> errors = watcher->result();
+    QSet<QString> unwritten;
     for (const auto &[id, error] : errors) {
       logFailure(u"doc record for "_s + id + u" not written: "_s, error);
       if (cached(id)) m_dirty.insert(id);
+      unwritten.insert(id);
       *failed = true;
     }
+    const QSet<QString> removed = std::exchange(m_removedDuringPass, {});
+    for (const PassWritten &w : *written) {
+      if (unwritten.contains(w.id) || removed.contains(w.id) || cached(w.id) != w.record) continue;
+      w.record->writtenRevision = std::max(w.record->writtenRevision, w.revision);
+    }
     // A record dropped while its file was being written must not come back from disk.
-    for (const QString &id : std::exchange(m_removedDuringPass, {})) {
+    for (const QString &id : removed) {
       if (!cached(id)) QFile::remove(pathOf(id));
     }
     if (wroteAny) evict();

@@ -44,6 +44,8 @@ public:
 
   QFuture<void> ready();
   [[nodiscard]] bool loaded() const { return m_loaded; }
+  // The record files the load found damaged, each under the name it was kept aside as.
+  [[nodiscard]] const QStringList &keptAside() const { return m_keptAside; }
   [[nodiscard]] DocRecord *cached(const QString &noteId) const;
   [[nodiscard]] const std::map<QString, std::unique_ptr<DocRecord>> &records() const { return m_records; }
   // None for an id that cannot name a file (logged).
@@ -51,6 +53,9 @@ public:
   void touch(DocRecord &record);
   void markDirty(const QString &noteId);
   QFuture<void> flush();
+  // Ends once every record named has its file written at the revision it has now, or a write
+  // of it failed; a record changed without a mark is marked first.
+  QFuture<void> flushRecords(const QStringList &noteIds);
   void remove(const QString &noteId);
   [[nodiscard]] QSet<QString> takeChanged() { return std::exchange(m_changed, {}); }
   [[nodiscard]] qsizetype outboxCount() const;
@@ -72,6 +77,7 @@ public:
 
 private:
   struct PassJob;
+  struct PassWritten;
   void adopt(std::unique_ptr<DocRecord> record);
   void evict();
   void startNextPass();
@@ -93,6 +99,7 @@ private:
   std::optional<QFuture<void>> m_loading;
   QFuture<QList<std::pair<QString, QString>>> m_writing;
   bool m_loaded = false;
+  QStringList m_keptAside;
   WriteHook m_writeHook;
   qint64 m_recordsGeneration = 0;
   qint64 m_markCount = 0;

@@ -2,6 +2,7 @@
 // and torn down before every restart, sign-out, session end and key change not followed.
 #include "account/session/controller/session_controller.h"
 #include "account/session/controller/space_store_port.h"
+#include "attachments/attachment_store.h"
 #include "model/note_store.h"
 #include "sharing/engine_ports.h"
 #include "sharing/join_request_poller.h"
@@ -120,11 +121,18 @@ QCoro::Task<void> SessionController::startSyncServices(crypto::MasterKey masterK
   engineOptions.masterKey = masterKey;
   engineOptions.scheduler = m_o.scheduler;
   engineOptions.userId = m_user->id;
+  if (AttachmentStore *blobs = m_o.attachments) {
+    engineOptions.forgetFiles = [blobs](QSet<QString> hashes) {
+      [](AttachmentStore *store, QSet<QString> gone) -> QCoro::Task<void> {
+        (void)co_await store->forget(std::move(gone));
+      }(blobs, std::move(hashes));
+    };
+  }
   sync::SyncApiClient *socketApi = services->api.get();
   engineOptions.openSocket = [socketApi] { return socketApi->openSocket(); };
   if (records) {
     sync::RecordSync *recordSync = records.get();
-    engineOptions.recordSyncSoon = [recordSync] { recordSync->requestPull(); };
+    engineOptions.recordSyncSoon = [recordSync] { recordSync->pullSoon(); };
     // Another device changed records: the socket says so, and they are pulled at once.
     engineOptions.recordsWaiting = [recordSync] { recordSync->requestPull(); };
   }
