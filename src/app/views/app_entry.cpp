@@ -419,9 +419,8 @@ QFuture<void> AppEntry::placeShownWindow() {
     const std::optional<WindowBounds> saved = m_settings->savedWindowBounds();
     const bool elsewhere = saved && QPoint(qRound(saved->left), qRound(saved->top)) != m_placedAt;
     if (!wayland && elsewhere && validateSavedDisplay(*m_windowManager, *saved)) {
-      // A shown window's move is the window manager's to interpret, and its geometry is
-      // known only once it answers: hidden, the window is placed as a new one is.
-      m_window->hide();
+      // Moved as it is shown, never hidden and shown again: a window taken back before the
+      // window manager has answered its first showing may never be shown at all.
       try {
         m_windowManager->setPosition(QPointF(saved->left, saved->top));
       } catch (const std::exception &error) {
