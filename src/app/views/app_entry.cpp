@@ -13,6 +13,7 @@
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
+#include "app/views/capture_hand_over.h"
 #include "app/views/app_voice_notes.h"
 #include "app/views/quick_capture_window.h"
 #include "app/views/window_home_dialogs.h"
@@ -363,23 +364,13 @@ QuickCaptureWindow *AppEntry::quickCapture() const { return m_quickCapture.data(
 QString AppEntry::captureDraftPath() const { return supportFolder() + QStringLiteral("/quick-capture-draft.txt"); }
 
 void AppEntry::keepCaptureDraft() {
-  if (!m_quickCapture || m_captureText.isEmpty()) return;
-  try {
-    writeFileAtomically(captureDraftPath(), m_captureText.toUtf8());
-    // A note's words: for this user alone, as everything else kept here.
-    QFile::setPermissions(captureDraftPath(), QFile::ReadOwner | QFile::WriteOwner);
-  } catch (const std::exception &error) {
-    logFailure(QStringLiteral("could not keep the quick note: "), error);
-  }
+  if (m_quickCapture && !m_captureText.isEmpty()) writeCaptureDraft(captureDraftPath(), m_captureText);
 }
 
 void AppEntry::takeBackCaptureDraft() {
-  // Our own file, still read no further than a note could sensibly be.
-  constexpr qint64 kLongest = 4 * 1024 * 1024;
-  QFile draft(captureDraftPath());
-  if (!draft.exists() || !draft.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = draft.read(kLongest);
-  m_captureText = QString::fromUtf8(bytes);
+  const std::optional<QString> kept = readCaptureDraft(captureDraftPath());
+  if (!kept) return;
+  m_captureText = *kept;
   m_draftTakenBack = true;
 }
 
@@ -577,8 +568,11 @@ void AppEntry::buildRoot() {
   m_context->shellView = m_shellView;
   std::vector<WiringUnit *> homeUnits;
   for (const std::unique_ptr<WiringUnit> &each : m_units) homeUnits.push_back(each.get());
+  // The home opens on the capture's note: no other note's editor comes first to take the keys.
+  if (!m_captureText.isEmpty()) m_settings->selectNote(m_root->startNoteId());
   m_home = std::make_unique<HomeAssembly>(*m_context, std::move(homeUnits));
   m_home->build();
+  if (!m_captureText.isEmpty()) openCapturedNote(*home(), paneEditors(), m_root->startNoteId().value_or(QString()));
 }
 
 void AppEntry::fitWindowToZoomLevel() {

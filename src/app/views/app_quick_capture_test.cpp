@@ -1,11 +1,11 @@
 // The quick capture window in the whole application, offscreen, with the settings file's
 // read held back: what is typed before the notes load becomes the first note opened.
 #include "app/views/quick_capture_window.h"
+#include "app/views/testdata/held_back_files.h"
 #include "app/views/testdata/in_process_app.h"
 #include "kit/theme/theme_palettes.h"
 #include "model/note_store.h"
 #include "platform/system_shutdown.h"
-#include "store/store_files.h"
 #include "ui/home/home_workspace.h"
 
 #include <QApplication>
@@ -14,30 +14,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-// The real disk, whose read of the settings file waits until the test lets it go, as a slow
-// disk would.
-class HeldBackFiles final : public StoreFiles {
-public:
-  std::atomic<bool> released{false};
-  std::optional<QByteArray> read(const QString &path) override {
-    while (!released) QThread::msleep(5);
-    return m_real.read(path);
-  }
-  void writeAtomically(const QString &path, const QByteArray &bytes) override { m_real.writeAtomically(path, bytes); }
-  void moveAside(const QString &from, const QString &to) override { m_real.moveAside(from, to); }
-
-private:
-  PosixStoreFiles m_real;
-};
 
 class AppQuickCaptureTest : public ::testing::Test {
 protected:

@@ -1,0 +1,173 @@
+// The start on a real X display with a window manager (scripts/on-xvfb.sh): the window a
+// person sees first, wherever it was left, and the keys typed into it while the notes load.
+#include "app/views/testdata/app_keys_fixture.h"
+#include "app/views/testdata/held_back_files.h"
+
+#include "editor/field/views/editor_text_field.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace tuvo {
+namespace {
+
+const QPoint kSavedPlace(120, 80);
+const QString kOtherNoteId = u"note-left-open"_s;
+const QString kOtherNoteBody = u"Shopping\nmilk and bread"_s;
+
+// A profile used for a while: onboarding done, the window left at `kSavedPlace` (not where a
+// new window goes), another note open, and `fillers` notes of some 900 characters besides.
+QByteArray usedProfile(int fillers) {
+  QByteArray out = R"({"onboarding.v1":1,"loginItemDefaulted.v1":true,"windowWidth.v1":900.0,"windowHeight.v1":600.0,)";
+  out += "\"windowX.v1\":" + QByteArray::number(kSavedPlace.x()) + ".0,\"windowY.v1\":" +
+         QByteArray::number(kSavedPlace.y()) + ".0,";
+  out += "\"selectedNote.v1\":\"" + kOtherNoteId.toUtf8() + "\",\"notes.v2\":{\"notes\":[";
+  const QByteArray at = "1798560000000";
+  out += "{\"id\":\"" + kOtherNoteId.toUtf8() + "\",\"body\":\"Shopping\\nmilk and bread\",\"createdAt\":" + at +
+         ",\"updatedAt\":" + at + "}";
+  const QByteArray words = QByteArray("river stone paper garden window letter market orange ").repeated(16);
+  out.reserve(out.size() + qsizetype(fillers) * (words.size() + 120));
+  for (int i = 0; i < fillers; ++i) {
+    out += ",{\"id\":\"filler-" + QByteArray::number(i) + "\",\"body\":\"Filler " + QByteArray::number(i) + "\\n" +
+           words + "\",\"createdAt\":" + at + ",\"updatedAt\":" + at + "}";
+  }
+  out += "]}}";
+  return out;
+}
+
+// Runs an X tool, the application answering meanwhile; what it printed.
+QString askX(const QString &tool, const QStringList &arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForStarted(5000)) return {};
+  runEventsUntil([&process] { return process.state() == QProcess::NotRunning; }, 15000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class StartOnXTest : public ::testing::Test {
+protected:
+  ScopedAppDataHome home;
+  FakePlatformChannels channels;
+  std::shared_ptr<HeldBackFiles> files = std::make_shared<HeldBackFiles>();
+  std::unique_ptr<AppEntry> app;
+  QFuture<void> started;
+
+  void SetUp() override {
+    if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"xprop"_s).isEmpty())
+      GTEST_SKIP() << "needs an X display, xdotool and xprop: run through scripts/on-xvfb.sh";
+  }
+  void TearDown() override {
+    files->released = true;
+    if (!app) return;
+    if (!started.isFinished()) waitFor(started);
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
+  void writeProfile(int fillers) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    QFile file(folder + u"/tuvo-notes.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(usedProfile(fillers));
+  }
+  void startApp() {
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    options.files = files;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    started = app->start();
+  }
+  [[nodiscard]] QWindow *window() const { return app->window()->windowHandle(); }
+  // Shown as the window manager says: managed in the normal state, and drawable.
+  [[nodiscard]] bool mapped() const {
+    return window() && window()->isExposed() &&
+           askX(u"xprop"_s, {u"-id"_s, QString::number(window()->winId()), u"WM_STATE"_s}).contains(u"Normal"_s);
+  }
+};
+
+// Whether the notes are read before the window manager has shown the first window or after,
+// the window is never taken back while it is being shown (a window shown, taken back and shown
+// again before the manager answered may stay unmapped for good), and it ends shown where it was.
+TEST_F(StartOnXTest, TheWindowShowsAtItsSavedPlaceWhicheverFinishesFirst) {
+  struct Order {
+    const char *name;
+    bool notesAfterTheWindowShows;
+  };
+  for (const Order order : {Order{"the notes read at once", false}, Order{"the notes read once the window shows", true}}) {
+    SCOPED_TRACE(order.name);
+    TearDown();
+    files = std::make_shared<HeldBackFiles>();
+    writeProfile(200);
+    files->released = !order.notesAfterTheWindowShows;
+    startApp();
+    int takenBack = 0;
+    QObject::connect(window(), &QWindow::visibleChanged, app.get(), [&takenBack](bool visible) {
+      if (!visible) ++takenBack;
+    });
+    if (order.notesAfterTheWindowShows) {
+      ASSERT_TRUE(runEventsUntil([this] { return window()->isExposed(); }, 15000)) << "the quick capture never showed";
+      files->released = true;
+    }
+    waitFor(started);
+    EXPECT_TRUE(runEventsUntil([this] { return mapped(); }, 15000)) << "the window is not shown";
+    EXPECT_EQ(takenBack, 0) << "the window was hidden and shown again while it was being placed";
+    EXPECT_TRUE(runEventsUntil([this] { return window()->position() == kSavedPlace; }, 5000))
+        << window()->position().x() << "," << window()->position().y();
+  }
+}
+
+// Typed as soon as the window shows, over 40,000 notes: the keys typed while the main view
+// takes the quick capture's place all reach the capture's note, in order; none reaches the note
+// that was open before; the capture's note is the one opened, with the caret after the text.
+TEST_F(StartOnXTest, KeysTypedWhileTheMainViewComesAllReachTheCaptureNote) {
+  writeProfile(40000);
+  startApp();
+  ASSERT_TRUE(runEventsUntil([this] { return QGuiApplication::focusWindow() == window(); }, 15000))
+      << "the quick capture did not get the keyboard";
+  auto *capture = app->window()->findChild<QTextEdit *>(u"instant-capture-editor"_s);
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(runEventsUntil([capture] { return capture->hasFocus(); }, 5000));
+  ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"25"_s, u"captured "_s}));
+  // The rest is typed while the notes are read and the main view is built.
+  QProcess typing;
+  typing.start(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"25"_s, u"early text typed on while the notes are read"_s});
+  ASSERT_TRUE(typing.waitForStarted(5000));
+  files->released = true;
+  waitFor(started);
+  runEventsUntil([&typing] { return typing.state() == QProcess::NotRunning; }, 20000);
+  const QString expected = u"captured early text typed on while the notes are read"_s;
+  const auto captured = [this, &expected]() -> std::optional<Note> {
+    for (const Note &n : app->notes().live())
+      if (n->body.startsWith(u"captured"_s) || n->body == expected) return n;
+    return std::nullopt;
+  };
+  runEventsUntil([&] { return captured() && (*captured())->body == expected; }, 5000);
+  ASSERT_TRUE(captured()) << "no note holds the typed text";
+  EXPECT_EQ((*captured())->body.toStdString(), expected.toStdString());
+  EXPECT_EQ((*app->notes().findNote(kOtherNoteId))->body.toStdString(), kOtherNoteBody.toStdString())
+      << "typed keys reached another note";
+  const QString id = (*captured())->id;
+  EXPECT_EQ(app->home()->activeNoteId().toStdString(), id.toStdString()) << "the capture's note is not the one opened";
+  QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+  auto *field = editor ? editor->findChild<EditorTextField *>() : nullptr;
+  ASSERT_NE(field, nullptr) << "the capture's note is not shown";
+  EXPECT_TRUE(runEventsUntil([field] { return field->hasFocus(); }, 5000)) << "the caret is not in the capture's note";
+  EXPECT_EQ(field->selection().start(), expected.size());
+  EXPECT_TRUE(field->selection().isCollapsed());
+  // And typing goes on after the text.
+  ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"25"_s, u" more"_s}));
+  EXPECT_TRUE(runEventsUntil([&] { return (*app->notes().findNote(id))->body == expected + u" more"_s; }, 5000))
+      << (*app->notes().findNote(id))->body.toStdString();
+}
+
+}  // namespace
+}  // namespace tuvo
