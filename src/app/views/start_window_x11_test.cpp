@@ -4,6 +4,7 @@
 #include "app/views/testdata/held_back_files.h"
 
 #include "editor/field/views/editor_text_field.h"
+#include "testing/used_profile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,30 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
-
-const QPoint kSavedPlace(120, 80);
-const QString kOtherNoteId = u"note-left-open"_s;
-const QString kOtherNoteBody = u"Shopping\nmilk and bread"_s;
-
-// A profile used for a while: onboarding done, the window left at `kSavedPlace` (not where a
-// new window goes), another note open, and `fillers` notes of some 900 characters besides.
-QByteArray usedProfile(int fillers) {
-  QByteArray out = R"({"onboarding.v1":1,"loginItemDefaulted.v1":true,"windowWidth.v1":900.0,"windowHeight.v1":600.0,)";
-  out += "\"windowX.v1\":" + QByteArray::number(kSavedPlace.x()) + ".0,\"windowY.v1\":" +
-         QByteArray::number(kSavedPlace.y()) + ".0,";
-  out += "\"selectedNote.v1\":\"" + kOtherNoteId.toUtf8() + "\",\"notes.v2\":{\"notes\":[";
-  const QByteArray at = "1798560000000";
-  out += "{\"id\":\"" + kOtherNoteId.toUtf8() + "\",\"body\":\"Shopping\\nmilk and bread\",\"createdAt\":" + at +
-         ",\"updatedAt\":" + at + "}";
-  const QByteArray words = QByteArray("river stone paper garden window letter market orange ").repeated(16);
-  out.reserve(out.size() + qsizetype(fillers) * (words.size() + 120));
-  for (int i = 0; i < fillers; ++i) {
-    out += ",{\"id\":\"filler-" + QByteArray::number(i) + "\",\"body\":\"Filler " + QByteArray::number(i) + "\\n" +
-           words + "\",\"createdAt\":" + at + ",\"updatedAt\":" + at + "}";
-  }
-  out += "]}}";
-  return out;
-}
 
 // Runs an X tool, the application answering meanwhile; what it printed.
 QString askX(const QString &tool, const QStringList &arguments) {
@@ -71,12 +48,15 @@ protected:
     waitFor(app->saveBeforeQuit());
     app.reset();
   }
+  UsedProfile profile;
+
   void writeProfile(int fillers) {
+    profile.fillers = fillers;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(folder);
     QFile file(folder + u"/tuvo-notes.json"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(usedProfile(fillers));
+    file.write(profile.settingsFile());
   }
   void startApp() {
     AppEntryOptions options;
@@ -120,7 +100,7 @@ TEST_F(StartOnXTest, TheWindowShowsAtItsSavedPlaceWhicheverFinishesFirst) {
     waitFor(started);
     EXPECT_TRUE(runEventsUntil([this] { return mapped(); }, 15000)) << "the window is not shown";
     EXPECT_EQ(takenBack, 0) << "the window was hidden and shown again while it was being placed";
-    EXPECT_TRUE(runEventsUntil([this] { return window()->position() == kSavedPlace; }, 5000))
+    EXPECT_TRUE(runEventsUntil([this] { return window()->position() == profile.windowPlace; }, 5000))
         << window()->position().x() << "," << window()->position().y();
   }
 }
@@ -153,7 +133,7 @@ TEST_F(StartOnXTest, KeysTypedWhileTheMainViewComesAllReachTheCaptureNote) {
   runEventsUntil([&] { return captured() && (*captured())->body == expected; }, 5000);
   ASSERT_TRUE(captured()) << "no note holds the typed text";
   EXPECT_EQ((*captured())->body.toStdString(), expected.toStdString());
-  EXPECT_EQ((*app->notes().findNote(kOtherNoteId))->body.toStdString(), kOtherNoteBody.toStdString())
+  EXPECT_EQ((*app->notes().findNote(profile.openNoteId))->body.toStdString(), profile.openNoteBody.toStdString())
       << "typed keys reached another note";
   const QString id = (*captured())->id;
   EXPECT_EQ(app->home()->activeNoteId().toStdString(), id.toStdString()) << "the capture's note is not the one opened";
