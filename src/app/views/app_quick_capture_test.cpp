@@ -20,28 +20,11 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-class AppQuickCaptureTest : public ::testing::Test {
+class AppQuickCaptureTest : public HeldBackStartTest {
 protected:
-  ScopedAppDataHome home;
-  FakePlatformChannels channels;
-  std::shared_ptr<HeldBackFiles> files = std::make_shared<HeldBackFiles>();
-  std::unique_ptr<AppEntry> app;
-  QFuture<void> started;
-
   void SetUp() override {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    options.files = files;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    started = app->start();
+    startApp();
     spinEvents(100);
-  }
-  void TearDown() override {
-    files->released = true;
-    if (!started.isFinished()) waitFor(started);
-    waitFor(app->saveBeforeQuit());
-    app.reset();
   }
   [[nodiscard]] QTextEdit *editor() const {
     return app->window()->findChild<QTextEdit *>(u"instant-capture-editor"_s);

@@ -28,27 +28,15 @@ QString askX(const QString &tool, const QStringList &arguments) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-class StartOnXTest : public ::testing::Test {
+class StartOnXTest : public HeldBackStartTest {
 protected:
-  ScopedAppDataHome home;
-  FakePlatformChannels channels;
-  std::shared_ptr<HeldBackFiles> files = std::make_shared<HeldBackFiles>();
-  std::unique_ptr<AppEntry> app;
-  QFuture<void> started;
+  UsedProfile profile;
 
   void SetUp() override {
     if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty() ||
         QStandardPaths::findExecutable(u"xprop"_s).isEmpty())
       GTEST_SKIP() << "needs an X display, xdotool and xprop: run through scripts/on-xvfb.sh";
   }
-  void TearDown() override {
-    files->released = true;
-    if (!app) return;
-    if (!started.isFinished()) waitFor(started);
-    waitFor(app->saveBeforeQuit());
-    app.reset();
-  }
-  UsedProfile profile;
 
   void writeProfile(int fillers) {
     profile.fillers = fillers;
@@ -57,14 +45,6 @@ protected:
     QFile file(folder + u"/tuvo-notes.json"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(profile.settingsFile());
-  }
-  void startApp() {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    options.files = files;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    started = app->start();
   }
   [[nodiscard]] QWindow *window() const { return app->window()->windowHandle(); }
   // Shown as the window manager says: managed in the normal state, and drawable.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/views/testdata/in_process_app.h"
 #include "store/store_files.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace tuvo {
 
@@ -22,6 +24,32 @@ public:
 
 private:
   PosixStoreFiles m_real;
+};
+
+// The whole application in this process, its settings file read only once the test lets it go.
+class HeldBackStartTest : public ::testing::Test {
+protected:
+  ScopedAppDataHome home;
+  FakePlatformChannels channels;
+  std::shared_ptr<HeldBackFiles> files = std::make_shared<HeldBackFiles>();
+  std::unique_ptr<AppEntry> app;
+  QFuture<void> started;
+
+  void startApp() {
+    AppEntryOptions options;
+    options.channels = &channels;
+    options.testHarness = true;
+    options.files = files;
+    app = std::make_unique<AppEntry>(QStringList{}, options);
+    started = app->start();
+  }
+  void TearDown() override {
+    files->released = true;
+    if (!app) return;
+    if (!started.isFinished()) waitFor(started);
+    waitFor(app->saveBeforeQuit());
+    app.reset();
+  }
 };
 
 }  // namespace tuvo
