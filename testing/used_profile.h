@@ -15,11 +15,13 @@ struct UsedProfile {
   QString openNoteId = QStringLiteral("note-left-open");
   QString openNoteBody = QStringLiteral("Shopping: milk and bread");
   int fillers = 0;
+  bool openNoteIsDefault = false;  // also the note chosen to open at every start
 
   [[nodiscard]] QByteArray settingsFile() const {
     QByteArray out = R"({"onboarding.v1":1,"loginItemDefaulted.v1":true,"windowWidth.v1":900.0,"windowHeight.v1":600.0,)";
     out += "\"windowX.v1\":" + QByteArray::number(windowPlace.x()) + ".0,\"windowY.v1\":" +
            QByteArray::number(windowPlace.y()) + ".0,";
+    if (openNoteIsDefault) out += "\"defaultNote.v1\":\"" + openNoteId.toUtf8() + "\",";
     out += "\"selectedNote.v1\":\"" + openNoteId.toUtf8() + "\",\"notes.v2\":{\"notes\":[";
     const QByteArray at = "1798560000000";
     const auto note = [&at](const QByteArray &id, const QByteArray &body) {

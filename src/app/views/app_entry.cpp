@@ -568,8 +568,6 @@ void AppEntry::buildRoot() {
   m_context->shellView = m_shellView;
   std::vector<WiringUnit *> homeUnits;
   for (const std::unique_ptr<WiringUnit> &each : m_units) homeUnits.push_back(each.get());
-  // The home opens on the capture's note: no other note's editor comes first to take the keys.
-  if (!m_captureText.isEmpty()) m_settings->selectNote(m_root->startNoteId());
   m_home = std::make_unique<HomeAssembly>(*m_context, std::move(homeUnits));
   m_home->build();
   if (!m_captureText.isEmpty()) openCapturedNote(*home(), paneEditors(), m_root->startNoteId().value_or(QString()));

@@ -52,6 +52,45 @@ protected:
     return window() && window()->isExposed() &&
            askX(u"xprop"_s, {u"-id"_s, QString::number(window()->winId()), u"WM_STATE"_s}).contains(u"Normal"_s);
   }
+  // Typed as the capture shows and on while the notes are read and the main view comes.
+  void expectEveryKeyInTheCaptureNote() {
+    ASSERT_TRUE(runEventsUntil([this] { return QGuiApplication::focusWindow() == window(); }, 15000))
+        << "the quick capture did not get the keyboard";
+    auto *capture = app->window()->findChild<QTextEdit *>(u"instant-capture-editor"_s);
+    ASSERT_NE(capture, nullptr);
+    ASSERT_TRUE(runEventsUntil([capture] { return capture->hasFocus(); }, 5000));
+    ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"25"_s, u"captured "_s}));
+    // The rest is typed while the notes are read and the main view is built.
+    QProcess typing;
+    typing.start(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"25"_s, u"early text typed on while the notes are read"_s});
+    ASSERT_TRUE(typing.waitForStarted(5000));
+    files->released = true;
+    waitFor(started);
+    runEventsUntil([&typing] { return typing.state() == QProcess::NotRunning; }, 20000);
+    const QString expected = u"captured early text typed on while the notes are read"_s;
+    const auto captured = [this, &expected]() -> std::optional<Note> {
+      for (const Note &n : app->notes().live())
+        if (n->body.startsWith(u"captured"_s) || n->body == expected) return n;
+      return std::nullopt;
+    };
+    runEventsUntil([&] { return captured() && (*captured())->body == expected; }, 5000);
+    ASSERT_TRUE(captured()) << "no note holds the typed text";
+    EXPECT_EQ((*captured())->body.toStdString(), expected.toStdString());
+    EXPECT_EQ((*app->notes().findNote(profile.openNoteId))->body.toStdString(), profile.openNoteBody.toStdString())
+        << "typed keys reached another note";
+    const QString id = (*captured())->id;
+    EXPECT_EQ(app->home()->activeNoteId().toStdString(), id.toStdString()) << "the capture's note is not the one opened";
+    QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+    auto *field = editor ? editor->findChild<EditorTextField *>() : nullptr;
+    ASSERT_NE(field, nullptr) << "the capture's note is not shown";
+    EXPECT_TRUE(runEventsUntil([field] { return field->hasFocus(); }, 5000)) << "the caret is not in the capture's note";
+    EXPECT_EQ(field->selection().start(), expected.size());
+    EXPECT_TRUE(field->selection().isCollapsed());
+    // And typing goes on after the text.
+    ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"25"_s, u" more"_s}));
+    EXPECT_TRUE(runEventsUntil([&] { return (*app->notes().findNote(id))->body == expected + u" more"_s; }, 5000))
+        << (*app->notes().findNote(id))->body.toStdString();
+  }
 };
 
 // Whether the notes are read before the window manager has shown the first window or after,
@@ -89,44 +128,19 @@ TEST_F(StartOnXTest, TheWindowShowsAtItsSavedPlaceWhicheverFinishesFirst) {
 // takes the quick capture's place all reach the capture's note, in order; none reaches the note
 // that was open before; the capture's note is the one opened, with the caret after the text.
 TEST_F(StartOnXTest, KeysTypedWhileTheMainViewComesAllReachTheCaptureNote) {
-  writeProfile(40000);
-  startApp();
-  ASSERT_TRUE(runEventsUntil([this] { return QGuiApplication::focusWindow() == window(); }, 15000))
-      << "the quick capture did not get the keyboard";
-  auto *capture = app->window()->findChild<QTextEdit *>(u"instant-capture-editor"_s);
-  ASSERT_NE(capture, nullptr);
-  ASSERT_TRUE(runEventsUntil([capture] { return capture->hasFocus(); }, 5000));
-  ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"25"_s, u"captured "_s}));
-  // The rest is typed while the notes are read and the main view is built.
-  QProcess typing;
-  typing.start(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"25"_s, u"early text typed on while the notes are read"_s});
-  ASSERT_TRUE(typing.waitForStarted(5000));
-  files->released = true;
-  waitFor(started);
-  runEventsUntil([&typing] { return typing.state() == QProcess::NotRunning; }, 20000);
-  const QString expected = u"captured early text typed on while the notes are read"_s;
-  const auto captured = [this, &expected]() -> std::optional<Note> {
-    for (const Note &n : app->notes().live())
-      if (n->body.startsWith(u"captured"_s) || n->body == expected) return n;
-    return std::nullopt;
+  struct Left {
+    const char *name;
+    bool openNoteIsTheDefault;  // the note the person chose to open at every start
   };
-  runEventsUntil([&] { return captured() && (*captured())->body == expected; }, 5000);
-  ASSERT_TRUE(captured()) << "no note holds the typed text";
-  EXPECT_EQ((*captured())->body.toStdString(), expected.toStdString());
-  EXPECT_EQ((*app->notes().findNote(profile.openNoteId))->body.toStdString(), profile.openNoteBody.toStdString())
-      << "typed keys reached another note";
-  const QString id = (*captured())->id;
-  EXPECT_EQ(app->home()->activeNoteId().toStdString(), id.toStdString()) << "the capture's note is not the one opened";
-  QWidget *editor = app->homeView()->panesArea()->editorOf(id);
-  auto *field = editor ? editor->findChild<EditorTextField *>() : nullptr;
-  ASSERT_NE(field, nullptr) << "the capture's note is not shown";
-  EXPECT_TRUE(runEventsUntil([field] { return field->hasFocus(); }, 5000)) << "the caret is not in the capture's note";
-  EXPECT_EQ(field->selection().start(), expected.size());
-  EXPECT_TRUE(field->selection().isCollapsed());
-  // And typing goes on after the text.
-  ASSERT_TRUE(runXdotool({u"type"_s, u"--delay"_s, u"25"_s, u" more"_s}));
-  EXPECT_TRUE(runEventsUntil([&] { return (*app->notes().findNote(id))->body == expected + u" more"_s; }, 5000))
-      << (*app->notes().findNote(id))->body.toStdString();
+  for (const Left left : {Left{"a note left open", false}, Left{"the note opened at every start", true}}) {
+    SCOPED_TRACE(left.name);
+    TearDown();
+    files = std::make_shared<HeldBackFiles>();
+    profile.openNoteIsDefault = left.openNoteIsTheDefault;
+    writeProfile(40000);
+    startApp();
+    expectEveryKeyInTheCaptureNote();
+  }
 }
 
 }  // namespace
