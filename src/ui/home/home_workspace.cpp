@@ -79,8 +79,8 @@ bool HomeWorkspace::reusableBlank(const QString &noteId) const {
 void HomeWorkspace::start() {
   m_onScreen = true;
   Rebuild rebuild(*this);
-  // The note this launch made (from what was typed in the quick capture) is where the person
-  // is writing: it opens first, also over the note chosen to open at every start.
+  // The note this launch made (what was typed in the quick capture, or a first start's welcome
+  // note) is where the person is: it opens first, also over the note chosen for every start.
   const QString launched = isLiveNote(m_launchNoteId) ? m_launchNoteId : QString();
   QString initial = launched.isEmpty() ? rememberedNote() : launched;
   if (!m_ports.settings->defaultNote().isEmpty() && !isLiveNote(m_ports.settings->defaultNote())) {
