@@ -68,8 +68,11 @@ TEST(Starts, TheWindowShowsAtEveryStart) {
   j.step(QStringLiteral("starts.every-start-shows"), shown == starts,
          QStringLiteral("%1 of %2 starts showed the window").arg(shown).arg(starts));
 
-  // A second start straight after the first: handed over, and the window shows.
+  // A second start once the first listens for later starts: handed over, and the window shows.
   ASSERT_TRUE(j.startApp({}, false));
+  const QString socket = j.homeFolder("runtime") + QStringLiteral("/tuvo-notes.instance");
+  j.step(QStringLiteral("starts.first-listens"), j.waitUntil([&] { return QFile::exists(socket); }),
+         QStringLiteral("no instance socket"));
   const int second = j.runSecondStart({}, 10000);
   j.step(QStringLiteral("starts.second-start-handed-over"), second == 0, QStringLiteral("exit %1").arg(second));
   j.step(QStringLiteral("starts.second-start-shows"), msUntilShown(j, 15000) >= 0, QStringLiteral("no window"));
