@@ -1,8 +1,8 @@
 #include "app/process_end.h"
 #include "app/views/app_entry.h"
+#include "app/views/later_starts.h"
 #include "app/views/unsaved_quit_dialog.h"
 #include "platform/desktop/autostart_entry.h"
-#include "platform/desktop/link_router.h"
 #include "platform/single_instance.h"
 #include "platform/system_shutdown.h"
 #include "kit/theme/font_library.h"
@@ -11,8 +11,6 @@
 #include <QApplication>
 
 namespace {
-
-const QString kNewNoteArgument = QStringLiteral("--new-note");
 
 int runApplication(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -35,27 +33,8 @@ int runApplication(int argc, char **argv) {
   options.noiseRemoverAvailable = tuvo::isNoiseRemoverAvailable();
   options.fontFolder = tuvo::FontLibrary::defaultFolder();
   tuvo::AppEntry entry(arguments, std::move(options));
-  bool started = false;
-  // Other texts are links the desktop opened with the application (join links).
-  const auto takeArgument = [&entry, &started](const QString &argument) {
-    if (!started) return;
-    if (argument == kNewNoteArgument) {
-      entry.newNoteFromOutside();
-    } else if (!argument.isEmpty()) {
-      entry.links().receive(argument);
-    }
-  };
-  // A later start is the person asking for the window: shown and raised, also from the
-  // taskbar's minimised state, before its argument is taken.
-  QObject::connect(&instance, &tuvo::SingleInstance::received, &entry,
-                   [&entry, &started, takeArgument](const QString &argument) {
-                     if (started) entry.showFromOutside();
-                     takeArgument(argument);
-                   });
-  entry.start().then(&entry, [&started, &takeArgument, &arguments] {
-    started = true;
-    takeArgument(arguments.value(0));
-  });
+  // Starts the entry; its own argument and every later start's are taken once it has started.
+  tuvo::LaterStarts later(entry, instance, arguments.value(0));
   tuvo::UnsavedQuitDialog prompt(entry.window());
   entry.setQuitPrompt(&prompt);
 

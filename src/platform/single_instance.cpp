@@ -9,6 +9,13 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -61,10 +68,40 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
   if (m_socketPath.isEmpty()) logFailure(QStringLiteral("no private folder for the instance socket; starts run apart"));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() { releaseStartLock(); }
+
+void SingleInstance::holdStartLock(int timeoutMs) {
+  if (m_startLock >= 0 || m_socketPath.isEmpty()) return;
+  // Beside the socket, in the same folder of this user's alone.
+  const int lock = ::open(QFile::encodeName(m_socketPath + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) {
+    logFailure(QStringLiteral("could not open the start lock beside "), m_socketPath);
+    return;
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > timeoutMs) {
+      // An earlier start that is this slow to listen is not waited for.
+      ::close(lock);
+      return;
+    }
+    QThread::msleep(5);
+  }
+  m_startLock = lock;
+}
+
+void SingleInstance::releaseStartLock() {
+  if (m_startLock < 0) return;
+  ::close(m_startLock);
+  m_startLock = -1;
+}
 
 bool SingleInstance::handOver(const QString &argument, int timeoutMs) {
-  if (m_socketPath.isEmpty() || socketFileAt(m_socketPath) != SocketFile::own) return false;
+  if (m_socketPath.isEmpty()) return false;
+  holdStartLock(timeoutMs);
+  if (socketFileAt(m_socketPath) != SocketFile::own) return false;
   QLocalSocket socket;
   socket.connectToServer(m_socketPath);
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -84,6 +121,13 @@ bool SingleInstance::handOver(const QString &argument, int timeoutMs) {
 }
 
 bool SingleInstance::listen() {
+  const bool listening = startListening();
+  // Listening or not, a start that waits on the lock goes on now.
+  releaseStartLock();
+  return listening;
+}
+
+bool SingleInstance::startListening() {
   if (m_socketPath.isEmpty()) return false;
   const SocketFile existing = socketFileAt(m_socketPath);
   if (existing == SocketFile::foreign) {

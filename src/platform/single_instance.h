@@ -26,7 +26,10 @@ public:
 
   [[nodiscard]] QString socketPath() const { return m_socketPath; }
   // True when a running instance took the argument within the time limit. Nothing is sent
-  // unless the socket and the process listening on it are this user's.
+  // unless the socket and the process listening on it are this user's. From here until
+  // listen() this start holds a lock beside the socket: a start that comes meanwhile waits
+  // (within the time limit) for this one to listen, instead of finding nobody and listening
+  // in its place.
   [[nodiscard]] bool handOver(const QString &argument, int timeoutMs = 2000);
   // Becomes the running instance; false when the socket cannot be made, or its path holds
   // another user's file. Connections from other users are dropped unread.
@@ -37,9 +40,13 @@ signals:
 
 private:
   void onConnection();
+  bool startListening();
+  void holdStartLock(int timeoutMs);
+  void releaseStartLock();
 
   QString m_socketPath;
   QLocalServer *m_server = nullptr;
+  int m_startLock = -1;
 };
 
 }  // namespace tuvo

@@ -44,6 +44,24 @@ TEST_F(SingleInstanceTest, NobodyRunningOrALeftoverSocket) {
   EXPECT_TRUE(running.listen());
 }
 
+// Two starts at once: the first found nobody and is about to listen when the second looks.
+// The second waits for it and hands over, instead of finding nobody and listening in its place.
+TEST_F(SingleInstanceTest, AStartThatComesWhileTheFirstIsAboutToListenHandsOverToIt) {
+  SingleInstance first(socketPath());
+  ASSERT_FALSE(first.handOver(QString()));
+  const QString path = socketPath();
+  QFuture<bool> second = QtConcurrent::run([path] { return SingleInstance(path).handOver(QStringLiteral("--new-note")); });
+  // Not answered while the first has not listened yet (nobody to answer it).
+  runEventsUntil([&] { return second.isFinished(); }, 300);
+  EXPECT_FALSE(second.isFinished() && !second.result()) << "the second start found nobody and would run on its own";
+  QSignalSpy spy(&first, &SingleInstance::received);
+  ASSERT_TRUE(first.listen());
+  waitUntil([&] { return second.isFinished(); });
+  EXPECT_TRUE(second.result());
+  waitUntil([&] { return spy.count() == 1; });
+  EXPECT_EQ(spy.at(0).at(0).toString(), u"--new-note");
+}
+
 TEST_F(SingleInstanceTest, MessagesPastTheCapAreDropped) {
   SingleInstance running(socketPath());
   ASSERT_TRUE(running.listen());

@@ -13,6 +13,7 @@
 #include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
+#include "app/views/capture_hand_over.h"
 #include "app/views/app_voice_notes.h"
 #include "app/views/quick_capture_window.h"
 #include "app/views/window_home_dialogs.h"
@@ -363,23 +364,13 @@ QuickCaptureWindow *AppEntry::quickCapture() const { return m_quickCapture.data(
 QString AppEntry::captureDraftPath() const { return supportFolder() + QStringLiteral("/quick-capture-draft.txt"); }
 
 void AppEntry::keepCaptureDraft() {
-  if (!m_quickCapture || m_captureText.isEmpty()) return;
-  try {
-    writeFileAtomically(captureDraftPath(), m_captureText.toUtf8());
-    // A note's words: for this user alone, as everything else kept here.
-    QFile::setPermissions(captureDraftPath(), QFile::ReadOwner | QFile::WriteOwner);
-  } catch (const std::exception &error) {
-    logFailure(QStringLiteral("could not keep the quick note: "), error);
-  }
+  if (m_quickCapture && !m_captureText.isEmpty()) writeCaptureDraft(captureDraftPath(), m_captureText);
 }
 
 void AppEntry::takeBackCaptureDraft() {
-  // Our own file, still read no further than a note could sensibly be.
-  constexpr qint64 kLongest = 4 * 1024 * 1024;
-  QFile draft(captureDraftPath());
-  if (!draft.exists() || !draft.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = draft.read(kLongest);
-  m_captureText = QString::fromUtf8(bytes);
+  const std::optional<QString> kept = readCaptureDraft(captureDraftPath());
+  if (!kept) return;
+  m_captureText = *kept;
   m_draftTakenBack = true;
 }
 
@@ -419,9 +410,8 @@ QFuture<void> AppEntry::placeShownWindow() {
     const std::optional<WindowBounds> saved = m_settings->savedWindowBounds();
     const bool elsewhere = saved && QPoint(qRound(saved->left), qRound(saved->top)) != m_placedAt;
     if (!wayland && elsewhere && validateSavedDisplay(*m_windowManager, *saved)) {
-      // A shown window's move is the window manager's to interpret, and its geometry is
-      // known only once it answers: hidden, the window is placed as a new one is.
-      m_window->hide();
+      // Moved as it is shown, never hidden and shown again: a window taken back before the
+      // window manager has answered its first showing may never be shown at all.
       try {
         m_windowManager->setPosition(QPointF(saved->left, saved->top));
       } catch (const std::exception &error) {
@@ -580,6 +570,7 @@ void AppEntry::buildRoot() {
   for (const std::unique_ptr<WiringUnit> &each : m_units) homeUnits.push_back(each.get());
   m_home = std::make_unique<HomeAssembly>(*m_context, std::move(homeUnits));
   m_home->build();
+  if (!m_captureText.isEmpty()) openCapturedNote(*home(), paneEditors(), m_root->startNoteId().value_or(QString()));
 }
 
 void AppEntry::fitWindowToZoomLevel() {

@@ -226,8 +226,7 @@ private:
   [[nodiscard]] QString captureDraftPath() const;
   void keepCaptureDraft();
   void takeBackCaptureDraft();
-  // Places the shown window where it was saved (hidden meanwhile, so that the desktop places
-  // it as a new window) and stores its bounds.
+  // Moves the shown window to where it was saved and stores its bounds.
   QFuture<void> placeShownWindow();
   // Runs `action` after the window's first paint (or, should no paint come, soon anyway):
   // start-up work that frame does not show waits for it.

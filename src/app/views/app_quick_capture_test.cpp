@@ -1,11 +1,11 @@
 // The quick capture window in the whole application, offscreen, with the settings file's
 // read held back: what is typed before the notes load becomes the first note opened.
 #include "app/views/quick_capture_window.h"
+#include "app/views/testdata/held_back_files.h"
 #include "app/views/testdata/in_process_app.h"
 #include "kit/theme/theme_palettes.h"
 #include "model/note_store.h"
 #include "platform/system_shutdown.h"
-#include "store/store_files.h"
 #include "ui/home/home_workspace.h"
 
 #include <QApplication>
@@ -14,53 +14,17 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
 
-// The real disk, whose read of the settings file waits until the test lets it go, as a slow
-// disk would.
-class HeldBackFiles final : public StoreFiles {
-public:
-  std::atomic<bool> released{false};
-  std::optional<QByteArray> read(const QString &path) override {
-    while (!released) QThread::msleep(5);
-    return m_real.read(path);
-  }
-  void writeAtomically(const QString &path, const QByteArray &bytes) override { m_real.writeAtomically(path, bytes); }
-  void moveAside(const QString &from, const QString &to) override { m_real.moveAside(from, to); }
-
-private:
-  PosixStoreFiles m_real;
-};
-
-class AppQuickCaptureTest : public ::testing::Test {
+class AppQuickCaptureTest : public HeldBackStartTest {
 protected:
-  ScopedAppDataHome home;
-  FakePlatformChannels channels;
-  std::shared_ptr<HeldBackFiles> files = std::make_shared<HeldBackFiles>();
-  std::unique_ptr<AppEntry> app;
-  QFuture<void> started;
-
   void SetUp() override {
-    AppEntryOptions options;
-    options.channels = &channels;
-    options.testHarness = true;
-    options.files = files;
-    app = std::make_unique<AppEntry>(QStringList{}, options);
-    started = app->start();
+    startApp();
     spinEvents(100);
-  }
-  void TearDown() override {
-    files->released = true;
-    if (!started.isFinished()) waitFor(started);
-    waitFor(app->saveBeforeQuit());
-    app.reset();
   }
   [[nodiscard]] QTextEdit *editor() const {
     return app->window()->findChild<QTextEdit *>(u"instant-capture-editor"_s);

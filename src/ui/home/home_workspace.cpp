@@ -79,7 +79,10 @@ bool HomeWorkspace::reusableBlank(const QString &noteId) const {
 void HomeWorkspace::start() {
   m_onScreen = true;
   Rebuild rebuild(*this);
-  QString initial = rememberedNote();
+  // The note this launch made (what was typed in the quick capture, or a first start's welcome
+  // note) is where the person is: it opens first, also over the note chosen for every start.
+  const QString launched = isLiveNote(m_launchNoteId) ? m_launchNoteId : QString();
+  QString initial = launched.isEmpty() ? rememberedNote() : launched;
   if (!m_ports.settings->defaultNote().isEmpty() && !isLiveNote(m_ports.settings->defaultNote())) {
     m_ports.settings->clearDefaultNote();
   }
@@ -90,7 +93,8 @@ void HomeWorkspace::start() {
   if (m_workspace.day() != m_ports.calendar->today()) {
     const QString previous = m_workspace.activeNoteId();
     m_workspace.switchDay(m_ports.calendar->today());
-    const QString open = isLiveNote(m_ports.settings->defaultNote()) ? m_ports.settings->defaultNote() : previous;
+    QString open = isLiveNote(m_ports.settings->defaultNote()) ? m_ports.settings->defaultNote() : previous;
+    if (!launched.isEmpty()) open = launched;
     if (noteExists(open)) m_workspace.openInActivePane(open);
   }
   m_activeNoteId = m_workspace.activeNoteId();
