@@ -3,7 +3,8 @@
 // or 1 MB open, typed into with real X keys (words, Backspace, Enter), each key timed from its
 // press to the first image the app puts to the server after it (frame_put_shim stamps every
 // put). The same keys then go to the note editor alone in a window of its own on the same
-// display (this program started with --editor-window), the editor's own share.
+// display (this program started with --editor-window), the editor's own share. Beside each:
+// the run time of the program's interface thread per key, including what comes after the frame.
 // Goals on one core: p95 <= 8 ms at 100 KB, <= 16 ms at 1 MB.
 // TUVO_BENCH_APP names another build's tuvo-notes to time instead of this build's.
 #include "note_editor_rig.h"
@@ -129,6 +130,13 @@ std::optional<double> keyToFrame(journeys::XDisplay &x, FramePipe &frames, std::
 // store's quiet time before it writes) after every twentieth key.
 void settleAfterKey(FramePipe &frames, int index) { frames.quiet(index % 20 == 19 ? 300 : 40); }
 
+// The time the process's main (interface) thread has run, in nanoseconds.
+double mainThreadRunNs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  return stat.readAll().split(' ').value(0).toDouble();
+}
+
 struct Quantiles {
   double p50 = 0, p95 = 0, max = 0;
 };
@@ -174,7 +182,7 @@ std::vector<double> typeKeys(Journey &j, FramePipe &frames, int &missed) {
 }
 
 // The note editor alone, this program started again on the journey's display.
-std::vector<double> editorAlone(Journey &j, FramePipe &frames, qsizetype size, int &missed) {
+std::vector<double> editorAlone(Journey &j, FramePipe &frames, qsizetype size, int &missed, double &cpuMsPerKey) {
   QProcess *editor = j.startHelper(QCoreApplication::applicationFilePath(),
                                    {QStringLiteral("--editor-window"), QString::number(size)});
   if (!editor) return {};
@@ -183,7 +191,9 @@ std::vector<double> editorAlone(Journey &j, FramePipe &frames, qsizetype size, i
   if (!window) return {};
   frames.quiet(1500);
   placeCaret(j, *window, QPoint(300, 300), frames);
+  const double ranBefore = mainThreadRunNs(editor->processId());
   std::vector<double> samples = typeKeys(j, frames, missed);
+  cpuMsPerKey = (mainThreadRunNs(editor->processId()) - ranBefore) / 1e6 / kKeys;
   j.stopHelper(editor);
   return samples;
 }
@@ -230,6 +240,7 @@ void BM_AppKeyToFrame(benchmark::State &state) {
   std::vector<double> samples;
   const std::vector<std::uint8_t> keys = keyPlan(int(state.max_iterations));
   int i = 0;
+  const double ranBefore = mainThreadRunNs(j.app().processId());
   for (auto _ : state) {
     const std::optional<double> ms = keyToFrame(j.x(), frames, keys[std::size_t(i)]);
     if (ms) samples.push_back(*ms);
@@ -237,6 +248,7 @@ void BM_AppKeyToFrame(benchmark::State &state) {
     state.SetIterationTime(ms.value_or(1000.0) / 1e3);
     settleAfterKey(frames, i++);
   }
+  const double appCpuMsPerKey = (mainThreadRunNs(j.app().processId()) - ranBefore) / 1e6 / double(samples.size() + missed);
   j.waitStoreQuiet();
   const QString stored = j.stored().selectedBody();
   state.counters["typed_into_note"] = stored.size() > body.size() && stored.contains(QStringLiteral("quick")) ? 1 : 0;
@@ -245,16 +257,21 @@ void BM_AppKeyToFrame(benchmark::State &state) {
   int editorMissed = 0;
   j.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   const Quantiles app = quantilesOf(samples);
-  const Quantiles editor = quantilesOf(editorAlone(j, frames, size, editorMissed));
+  double editorCpuMsPerKey = 0;
+  const Quantiles editor = quantilesOf(editorAlone(j, frames, size, editorMissed, editorCpuMsPerKey));
   state.counters["p50_ms"] = app.p50;
   state.counters["p95_ms"] = app.p95;
   state.counters["max_ms"] = app.max;
   state.counters["editor_p50_ms"] = editor.p50;
   state.counters["editor_p95_ms"] = editor.p95;
   state.counters["missed"] = missed + editorMissed;
+  state.counters["ui_cpu_ms_per_key"] = appCpuMsPerKey;
+  state.counters["editor_cpu_ms_per_key"] = editorCpuMsPerKey;
   state.counters["notes"] = kStoreNotes;
-  std::printf("%6lld KB note, %d notes: app p50 %.2f / p95 %.2f ms (max %.1f); editor alone p50 %.2f / p95 %.2f ms\n",
-              static_cast<long long>(state.range(0)), kStoreNotes, app.p50, app.p95, app.max, editor.p50, editor.p95);
+  std::printf("%6lld KB note, %d notes: app p50 %.2f / p95 %.2f ms (max %.1f, interface thread %.2f ms a key); "
+              "editor alone p50 %.2f / p95 %.2f ms (%.2f ms a key)\n",
+              static_cast<long long>(state.range(0)), kStoreNotes, app.p50, app.p95, app.max, appCpuMsPerKey, editor.p50,
+              editor.p95, editorCpuMsPerKey);
 }
 BENCHMARK(BM_AppKeyToFrame)->ArgName("kb")->Arg(10)->Arg(100)->Arg(1000)->Iterations(kKeys)->UseManualTime()->Unit(
     benchmark::kMillisecond);

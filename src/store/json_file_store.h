@@ -26,9 +26,10 @@ enum class StoreWrite { written, pending, failed };
 [[nodiscard]] QString storeWriteText(StoreWrite value);
 
 // One JSON object kept in one file of the application-support folder: loaded once, read by
-// key, written back whole 250 ms after the first change of a burst (or at once), through
-// "<name>.tmp" and a rename, with a retry 5 s after a failed write. Every write is encoded
-// on a worker; a file of kWorkerThreshold bytes or more is decoded on one too.
+// key, written back whole 250 ms after the first change of a burst (later for a large file,
+// see kPacedBytesPerSecond; or at once), through "<name>.tmp" and a rename, with a retry 5 s
+// after a failed write. Every write is encoded on a writer thread below the interface
+// thread; a file of kWorkerThreshold bytes or more is decoded on a worker too.
 //
 // A file that exists but cannot be read or is not a JSON object is renamed aside before
 // anything is written, so a failed read never leads to the person's data being replaced.
