@@ -14,10 +14,14 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace tuvo {
@@ -111,7 +115,31 @@ struct JsonFileStore::Write {
 struct JsonFileStore::WriteResult {
   bool ok = true;
   QString error;
+  qsizetype bytes = 0;
 };
+
+namespace {
+
+// The writers' own threads, below the interface thread: on a busy or single core, encoding a
+// large file must not take the time a key's frame needs. Never raised again (an unprivileged
+// thread cannot), so they serve nothing else.
+QThreadPool &writerPool() {
+  static QThreadPool *const pool = [] {
+    auto *made = new QThreadPool;
+    made->setMaxThreadCount(4);
+    return made;
+  }();
+  return *pool;
+}
+
+void lowerWriterThread() {
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
+}
+
+}  // namespace
 
 JsonFileStore::JsonFileStore(QString name, Options options, QObject *parent)
     : QObject(parent),
@@ -425,8 +453,12 @@ void JsonFileStore::setData(const QString &key, json::Value value) {
 void JsonFileStore::put(const QString &key, json::Value value) {
   setData(key, std::move(value));
   if (!m_writeTimer.isActive() && !m_disposed) {
-    m_writeTimer = m_scheduler->schedule(kWriteDelay, this, [this] { flush(); });
+    m_writeTimer = m_scheduler->schedule(writeDelay(), this, [this] { flush(); });
   }
+}
+
+std::chrono::milliseconds JsonFileStore::writeDelay() const {
+  return std::max(kWriteDelay, std::chrono::milliseconds(qint64(m_lastWrittenBytes) * 1000 / kPacedBytesPerSecond));
 }
 
 void JsonFileStore::putNow(const QString &key, json::Value value) {
@@ -482,12 +514,13 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   // nothing writes into (a put detaches it): whatever a note has grown to since the last
   // write, the interface thread does the same small work per save.
   auto job = [this, files = m_files, path = m_path, snapshot = m_data]() -> WriteResult {
+    lowerWriterThread();
     try {
       // Straight to UTF-8: a large file never exists a second time as UTF-16.
       const QByteArray bytes = json::encodeUtf8(snapshot);
       observe(CodecStep::encode);
       files->writeAtomically(path, bytes);
-      return {true, {}};
+      return {true, {}, bytes.size()};
     } catch (const std::exception &error) {
       return {false, QString::fromUtf8(error.what())};
     }
@@ -498,7 +531,7 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
     watcher->deleteLater();
     finishWrite(write, watcher->result());
   });
-  watcher->setFuture(QtConcurrent::run(std::move(job)));
+  watcher->setFuture(QtConcurrent::run(&writerPool(), std::move(job)));
 }
 
 void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result) {
@@ -507,6 +540,7 @@ void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const Write
     m_restoredPending = false;
     QFile::remove(m_restoredFrom);
   }
+  if (result.ok) m_lastWrittenBytes = result.bytes;
   if (!m_disposed) {
     if (!result.ok) {
       m_dirty = true;

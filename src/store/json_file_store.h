@@ -26,9 +26,10 @@ enum class StoreWrite { written, pending, failed };
 [[nodiscard]] QString storeWriteText(StoreWrite value);
 
 // One JSON object kept in one file of the application-support folder: loaded once, read by
-// key, written back whole 250 ms after the first change of a burst (or at once), through
-// "<name>.tmp" and a rename, with a retry 5 s after a failed write. Every write is encoded
-// on a worker; a file of kWorkerThreshold bytes or more is decoded on one too.
+// key, written back whole 250 ms after the first change of a burst (later for a large file,
+// see kPacedBytesPerSecond; or at once), through "<name>.tmp" and a rename, with a retry 5 s
+// after a failed write. Every write is encoded on a writer thread below the interface
+// thread; a file of kWorkerThreshold bytes or more is decoded on a worker too.
 //
 // A file that exists but cannot be read or is not a JSON object is renamed aside before
 // anything is written, so a failed read never leads to the person's data being replaced.
@@ -60,6 +61,10 @@ public:
   static constexpr qsizetype kWorkerThreshold = 65536;
   static constexpr std::chrono::milliseconds kWriteDelay{250};
   static constexpr std::chrono::milliseconds kRetryDelay{5000};
+  // A large file is written whole at most this fast while changes keep coming: its write
+  // waits one second for each this many bytes it last wrote, when that is longer than
+  // kWriteDelay (a 10 MB file: once in two seconds of typing, not once in 250 ms).
+  static constexpr qsizetype kPacedBytesPerSecond = 5'000'000;
 
   explicit JsonFileStore(QString name, Options options = {}, QObject *parent = nullptr);
   ~JsonFileStore() override;
@@ -132,6 +137,8 @@ private:
   struct WriteResult;
 
   void setData(const QString &key, json::Value value);
+  // How long the first change of a burst waits for its write.
+  [[nodiscard]] std::chrono::milliseconds writeDelay() const;
   void setStatus(StoreWrite status);
   void startWrite(const std::shared_ptr<Write> &write);
   void finishWrite(const std::shared_ptr<Write> &write, const WriteResult &result);
@@ -175,6 +182,7 @@ private:
   QHash<QString, Prepared> m_prepared;
   std::deque<std::shared_ptr<Write>> m_queue;  // front is running
   std::shared_ptr<Write> m_lastWrite;          // tail of the chain
+  qsizetype m_lastWrittenBytes = 0;
 };
 
 }  // namespace tuvo

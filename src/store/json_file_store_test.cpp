@@ -25,6 +25,7 @@
 
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
@@ -185,6 +186,49 @@ TEST_F(JsonFileStoreTest, PutWhileWritingChainsASecondWrite) {
   files->gate.release(2);
   waitUntil([&] { return files->writes == 2 && store->status() == StoreWrite::written; });
   EXPECT_EQ(readFile(), QByteArray(R"({"a":1,"b":2})"));
+}
+
+// While changes keep coming a large file is written whole at its pace, not every 250 ms; a
+// small one keeps the 250 ms.
+TEST_F(JsonFileStoreTest, ALargeFileIsWrittenAtItsPaceWhileChangesKeepComing) {
+  auto store = makeStore();
+  store->put(QStringLiteral("a"), 1);
+  scheduler.advance(250ms);
+  waitUntil([&] { return files->writes == 1 && store->status() == StoreWrite::written; });
+  // 6,000,010 bytes: a second and 200 ms before the next write.
+  store->putNow(QStringLiteral("big"), QString(6'000'000, QLatin1Char('x')));
+  waitUntil([&] { return files->writes == 2 && store->status() == StoreWrite::written; });
+  store->put(QStringLiteral("a"), 2);
+  scheduler.advance(250ms);
+  store->put(QStringLiteral("a"), 3);
+  scheduler.advance(949ms);
+  EXPECT_EQ(files->writes, 2);
+  EXPECT_TRUE(store->isDirty());
+  scheduler.advance(1ms);
+  waitUntil([&] { return files->writes == 3 && store->status() == StoreWrite::written; });
+  EXPECT_EQ(fileObject().value(u"a").toInt(), 3);
+  // Small again once written small.
+  store->putNow(QStringLiteral("big"), QStringLiteral("x"));
+  waitUntil([&] { return files->writes == 4 && store->status() == StoreWrite::written; });
+  store->put(QStringLiteral("a"), 4);
+  scheduler.advance(250ms);
+  waitUntil([&] { return files->writes == 5 && store->status() == StoreWrite::written; });
+  EXPECT_EQ(readFile(), QByteArray(R"({"a":4,"big":"x"})"));
+}
+
+// The encoding and the disk work run below the interface thread, so that on a busy core a
+// large file's write does not take a key's frame time.
+TEST_F(JsonFileStoreTest, WritesRunOnAThreadBelowTheInterfaceThread) {
+  auto niceness = std::make_shared<std::atomic_int>(-100);
+  JsonFileStore::Options options;
+  options.codecObserver = [niceness](JsonFileStore::CodecStep step, bool onWorker) {
+    if (step == JsonFileStore::CodecStep::encode && onWorker)
+      niceness->store(::getpriority(PRIO_PROCESS, id_t(::gettid())));
+  };
+  auto store = makeStore(options);
+  store->putNow(QStringLiteral("a"), 1);
+  waitFor(store->flush());
+  EXPECT_GT(niceness->load(), ::getpriority(PRIO_PROCESS, id_t(::gettid())));
 }
 
 // Literal behaviour: flush on a clean store returns at once, before the putNow write ends.

@@ -1,5 +1,8 @@
 // The kept task list and Up next against a recomputation from scratch, after seeded runs of
 // the changes a person makes: every step of a run must agree.
+#include "editor/markdown/lines/task_lines.h"
+#include "sync/store/doc_record.h"
+#include "sync/store/doc_store.h"
 #include "tasks/task_list.h"
 #include "tasks/up_next.h"
 
@@ -270,6 +273,79 @@ TEST_F(TaskScaleTest, KeptListAndUpNextEqualARecomputationAfterRandomChanges) {
       }
     }
     expectSameAsFresh(name);
+  }
+}
+
+// The tracker follows single-note edits by reading those notes alone, and keeps the tasks
+// note unless the edit may move it: after every step its documents hold each note's text,
+// notes without one have no checklist line, and the tasks note is the one every note gives.
+TEST_F(TaskScaleTest, TrackerFollowingEditedNotesEqualsAReadOfEveryNote) {
+  QStringList ids;
+  for (int n = 0; n < 16; ++n) {
+    QString body = (n % 6 == 2 ? u"Tasks"_s : u"Note "_s + QString::number(n)) + u"\n"_s;
+    if (n % 3 == 0) body += u"some words"_s;
+    else body += u"☐ task of "_s + QString::number(n);
+    ids << makeNote(body)->id;
+  }
+  const auto expectSameAsWholeRead = [&](const QString &step) {
+    EXPECT_EQ(tracker->tasksNoteId(), tasksNoteIdOf(notes->notes())) << step.toStdString();
+    for (const Note &note : notes->notes()) {
+      DocRecord *record = tracker->docs()->cached(note->id);
+      if (record) EXPECT_EQ(record->document().text(), note->body) << step.toStdString();
+      else EXPECT_TRUE(parseChecklistLines(note->body).isEmpty()) << step.toStdString();
+    }
+  };
+  const auto edit = [&](const QString &id, const std::function<QString(const QString &)> &change) {
+    clock.advance(std::chrono::seconds(1));
+    notes->updateContentFromEditor(id, change(body(id)), {});
+  };
+  expectSameAsWholeRead(u"start"_s);
+  for (int step = 0; step < 300 && !HasFatalFailure(); ++step) {
+    const QString id = ids[pick(int(ids.size()))];
+    const qsizetype titleEnd = body(id).indexOf(u'\n');
+    QString name = QString::number(step) + u": "_s;
+    switch (pick(8)) {
+      case 0:
+        name += u"type in prose"_s;
+        edit(id, [](const QString &text) { return text + u"z"_s; });
+        break;
+      case 1:
+        name += u"add a checklist line"_s;
+        edit(id, [step](const QString &text) { return text + u"\n☐ new "_s + QString::number(step); });
+        break;
+      case 2:
+        name += u"take every checklist line out"_s;
+        edit(id, [](const QString &text) { return text.left(text.indexOf(u'\n') + 1) + u"only words"_s; });
+        break;
+      case 3:
+        name += u"title it Tasks"_s;
+        edit(id, [titleEnd](const QString &text) { return u"Tasks"_s + text.mid(titleEnd); });
+        break;
+      case 4:
+        name += u"title it otherwise"_s;
+        edit(id, [titleEnd, step](const QString &text) { return u"Plan "_s + QString::number(step) + text.mid(titleEnd); });
+        break;
+      case 5: {
+        name += u"two notes before one pass"_s;
+        edit(id, [](const QString &text) { return text + u"\n☐ one more"_s; });
+        edit(ids[pick(int(ids.size()))], [](const QString &text) { return text + u" and"_s; });
+        break;
+      }
+      case 6:
+        name += u"a new note"_s;
+        clock.advance(std::chrono::seconds(1));
+        ids << notes->createNote(pick(2) ? u"Tasks\n☐ first"_s : u"Fresh\nwords"_s)->id;
+        break;
+      default:
+        name += u"trash a note"_s;
+        if (ids.size() > 4) {
+          notes->trashNotes({id});
+          ids.removeOne(id);
+        }
+        break;
+    }
+    sync();
+    expectSameAsWholeRead(name);
   }
 }
 

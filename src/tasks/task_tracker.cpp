@@ -68,7 +68,44 @@ TaskTracker::TaskTracker(NoteStore &notes, SyncState &syncState, JsonFileStore &
   connect(&m_store, &Observable::changed, this, [this] {
     if (!m_disposed) notifyChanged();
   });
-  connect(&m_notes, &Observable::changed, this, [this] { m_tasksNote.reset(); });
+  m_seenChange = m_notes.changeCount();
+  connect(&m_notes, &Observable::changed, this, [this] { followNoteChange(); });
+}
+
+void TaskTracker::followNoteChange() {
+  const quint64 count = std::exchange(m_seenChange, m_notes.changeCount());
+  const QString &id = m_notes.lastReplacedId();
+  std::optional<Note> replaced;
+  if (count + 1 == m_seenChange && !id.isEmpty()) replaced = m_notes.findNote(id);
+  if (!replaced) {
+    m_scanWhole = true;
+    m_changedNotes.clear();
+    m_tasksCandidate.reset();
+    m_tasksNote.reset();
+    return;
+  }
+  if (m_syncHook) {
+    // The sync engine's refresh scans; a pass after it detaches reads every note.
+    m_scanWhole = true;
+    m_changedNotes.clear();
+  } else if (!m_scanWhole) {
+    m_changedNotes.insert(id, *replaced);
+  }
+  // The tasks note moves only when the replaced note was it, or may now be it.
+  if (!m_tasksCandidate) return;
+  const std::optional<Note> &candidate = *m_tasksCandidate;
+  const bool qualifies = replaced->isTasksNote() && !(*replaced)->drawing;
+  if (candidate && (*candidate)->id == id) {
+    m_tasksCandidate.reset();
+    m_tasksNote.reset();
+  } else if (qualifies && (!candidate || (*replaced)->createdAt < (*candidate)->createdAt)) {
+    m_tasksCandidate = std::optional<Note>(*replaced);
+    m_tasksNote.reset();
+  } else if (qualifies && (*replaced)->createdAt == (*candidate)->createdAt) {
+    // Equal times go by the notes' order, which the edit may have changed.
+    m_tasksCandidate.reset();
+    m_tasksNote.reset();
+  }
 }
 
 TaskTracker::~TaskTracker() {
@@ -175,20 +212,29 @@ void TaskTracker::scanNotes() {
   // Each note is brought up to date just before its tasks are, while its document is live.
   TaskStore::NoteUpdates updates;
   std::unordered_map<QString, Note> toScan;
-  for (const Note &note : all) {
+  const auto take = [&](const Note &note) {
     auto last = m_lastScan.find(note->id);
     if (last != m_lastScan.end()) {
-      if (last->isSameObject(note)) continue;
+      if (last->isSameObject(note)) return;
       *last = note;
     } else {
       m_lastScan.insert(note->id, note);
     }
     // The sync engine already brought this note's document to its content.
-    if (m_firstPass && note->syncedAt && note->syncedAt->toMillis() == note->updatedAt.toMillis()) continue;
+    if (m_firstPass && note->syncedAt && note->syncedAt->toMillis() == note->updatedAt.toMillis()) return;
     updates.notes.emplace_back(note->createdAt.toMillis(), note->id);
     toScan.emplace(note->id, note);
+  };
+  // Since the last pass only single notes were replaced: those are all that can differ.
+  const bool whole = m_firstPass || m_scanWhole;
+  if (whole) {
+    for (const Note &note : all) take(note);
+  } else {
+    for (const Note &note : std::as_const(m_changedNotes)) take(note);
   }
-  if (m_lastScan.size() > all.size()) {
+  m_scanWhole = false;
+  m_changedNotes.clear();
+  if (whole && m_lastScan.size() > all.size()) {
     // Some note of the last pass is gone: the map is rebuilt from the notes.
     QSet<QString> present;
     present.reserve(all.size());
@@ -398,6 +444,12 @@ void TaskTracker::stopFirstRead(const QString &noteId) {
   if (it != m_firstReads.end()) it->second->stop.store(true, std::memory_order_relaxed);
 }
 
+void TaskTracker::scanAgain(const Note &note) {
+  m_lastScan.remove(note->id);
+  if (!m_scanWhole) m_changedNotes.insert(note->id, note);
+  scheduleScan();
+}
+
 void TaskTracker::finishReadOnWorker(FirstRead &read) {
   NewNoteDoc &job = read.job;
   const QString id = job.note->id;
@@ -407,14 +459,12 @@ void TaskTracker::finishReadOnWorker(FirstRead &read) {
   if (!current) return;
   // Given up half done: the next pass reads the note again if it is back.
   if (read.stop.load(std::memory_order_relaxed)) {
-    m_lastScan.remove(id);
-    scheduleScan();
+    scanAgain(*current);
     return;
   }
   // Another took the note meanwhile: the next pass brings its document up to date.
   if (m_docs->cached(id)) {
-    m_lastScan.remove(id);
-    scheduleScan();
+    scanAgain(*current);
     return;
   }
   ++m_firstReadsOnWorkers;
@@ -430,8 +480,7 @@ void TaskTracker::finishReadOnWorker(FirstRead &read) {
   if (adopted) (void)m_docs->flush();
   // Edited while it was read: the pass after takes the places since, from the text read.
   if (!current->isSameObject(job.note)) {
-    m_lastScan.remove(id);
-    scheduleScan();
+    scanAgain(*current);
   }
 }
 
@@ -550,13 +599,24 @@ void TaskTracker::dispose() {
 
 QString TaskTracker::tasksNoteId() const {
   if (m_tasksNote) return *m_tasksNote;
+  if (!m_tasksCandidate) m_tasksCandidate = oldestTitledTasks(m_notes.notes());
+  const std::optional<Note> &found = *m_tasksCandidate;
+  m_tasksNote = found && holdsOnlyTasks((*found)->body) ? (*found)->id : QString();
+  return *m_tasksNote;
+}
+
+std::optional<Note> oldestTitledTasks(const QList<Note> &notes) {
   std::optional<Note> found;
-  for (const Note &note : m_notes.notes()) {
+  for (const Note &note : notes) {
     if (!note.isTasksNote() || note->drawing || !note.isLive()) continue;
     if (!found || note->createdAt < (*found)->createdAt) found = note;
   }
-  m_tasksNote = found && holdsOnlyTasks((*found)->body) ? (*found)->id : QString();
-  return *m_tasksNote;
+  return found;
+}
+
+QString tasksNoteIdOf(const QList<Note> &notes) {
+  const std::optional<Note> found = oldestTitledTasks(notes);
+  return found && holdsOnlyTasks((*found)->body) ? (*found)->id : QString();
 }
 
 bool holdsOnlyTasks(QStringView body) {

@@ -110,6 +110,8 @@ private:
   // the pass after. Whether the note is read there (long enough).
   bool readOnWorker(const Note &note);
   void finishReadOnWorker(FirstRead &read);
+  // The next pass reads the note again, though it has not changed since the last.
+  void scanAgain(const Note &note);
   // The read of the note, if one runs, gives up at its next step.
   void stopFirstRead(const QString &noteId);
   // The note's new document, waiting for the rest to be built when it is among them.
@@ -124,6 +126,8 @@ private:
   // none: not known without reading the whole body.
   std::optional<bool> stillWithoutTasks(const Note &note);
   void rememberWithoutTasks(const Note &note, bool without);
+  // Notes what the note store's change touched: one replaced note, or anything.
+  void followNoteChange();
 
   NoteStore &m_notes;
   SyncState &m_syncState;
@@ -148,7 +152,15 @@ private:
   bool m_firstPass = true;
   bool m_scanScheduled = false;
   int m_scanCount = 0;
-  mutable std::optional<QString> m_tasksNote;  // cached until the notes change
+  // The note store's change count when its last change was followed; since the last pass,
+  // either anything changed (m_scanWhole) or only these notes were replaced, as they are now.
+  quint64 m_seenChange = 0;
+  bool m_scanWhole = true;
+  QHash<QString, Note> m_changedNotes;
+  // The oldest live note titled "Tasks" while known, and the id it gives, both kept across
+  // changes that cannot move them.
+  mutable std::optional<std::optional<Note>> m_tasksCandidate;
+  mutable std::optional<QString> m_tasksNote;
 };
 
 // "local-" and the first 32 hex digits of HMAC-SHA256 keyed with the key text's UTF-8 bytes
@@ -161,5 +173,9 @@ private:
 
 // Whether the body holds nothing but its title line, task lines and their details.
 [[nodiscard]] bool holdsOnlyTasks(QStringView body);
+// The oldest live note titled "Tasks", and its id when it holds nothing but tasks (else empty):
+// what TaskTracker::tasksNoteId() answers, worked out from every note.
+[[nodiscard]] std::optional<Note> oldestTitledTasks(const QList<Note> &notes);
+[[nodiscard]] QString tasksNoteIdOf(const QList<Note> &notes);
 
 }  // namespace tuvo

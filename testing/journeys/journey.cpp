@@ -283,7 +283,7 @@ QString appProgram() { return AppProcessHome::program(); }
 }  // namespace
 
 bool Journey::startApp(const QStringList &arguments, bool expectWindow) {
-  const QString program = appProgram();
+  const QString program = m_program.isEmpty() ? appProgram() : m_program;
   if (program.isEmpty()) {
     ADD_FAILURE() << "bin/tuvo-notes is not built";
     return false;

@@ -66,6 +66,8 @@ public:
 
   // The app as a person starts it; its drawn window is waited for unless `expectWindow` is false.
   bool startApp(const QStringList &arguments = {}, bool expectWindow = true);
+  // Another build's program to start instead of this build's bin/tuvo-notes.
+  void setProgram(const QString &program) { m_program = program; }
   QProcess &app() { return *m_app; }
   // Asks the process itself: without an event loop QProcess learns of an end only when asked.
   [[nodiscard]] bool appRunning() { return m_app && m_app->state() != QProcess::NotRunning && !m_app->waitForFinished(1); }
@@ -178,6 +180,7 @@ private:
   int m_shotNumber = 0;
   QProcessEnvironment m_env;
   std::vector<std::unique_ptr<QProcess>> m_processes;  // started first, stopped last
+  QString m_program;
   QProcess *m_app = nullptr;
   uint32_t m_window = 0;
   XDisplay m_x;

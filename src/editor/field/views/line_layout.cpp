@@ -1,6 +1,7 @@
 #include "editor/field/views/line_layout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -27,6 +28,21 @@ struct UnitStyle {
 
   friend bool operator==(const UnitStyle &, const UnitStyle &) = default;
 };
+
+// Holds one font of each face the lines use, with its engine loaded. The toolkit's font cache
+// lets go of engines no font holds about once a second when its glyph caches are over budget,
+// as they are in the whole window; a line drawn after that made its engine and glyphs anew on
+// every key. Letter spacing is not part of a face, so placeholders of any width share one.
+void holdFace(const QFont &font) {
+  constexpr qsizetype kMostFaces = 256;
+  thread_local auto *const held = new QHash<QString, QFont>;  // never freed: fonts outlive the app object
+  QFont face = font;
+  face.setLetterSpacing(QFont::PercentageSpacing, 100);
+  const QString key = face.key();
+  if (held->size() >= kMostFaces || held->contains(key)) return;
+  (void)QFontMetricsF(face).height();
+  held->insert(key, face);
+}
 
 QTextCharFormat formatFor(const UnitStyle &style, const QFont &baseFont, const QColor &baseColour,
                           const QTextCharFormat *own) {
@@ -56,6 +72,7 @@ QTextCharFormat formatFor(const UnitStyle &style, const QFont &baseFont, const Q
   } else if (own == nullptr || !own->hasProperty(QTextFormat::ForegroundBrush)) {
     format.setForeground(baseColour);
   }
+  holdFace(font);
   format.setFont(font, QTextCharFormat::FontPropertiesAll);
   return format;
 }

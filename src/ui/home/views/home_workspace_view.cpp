@@ -340,6 +340,18 @@ void HomeWorkspaceView::rebuildHeader() {
   header.trailing = m_headerEnd;
   header.moreActions = moreActions();
   header.onMore = [this](const QString &id, QRectF anchor) { onMoreChosen(id, anchor); };
+  // The callbacks reach this view alone; everything else the header draws is in its shape.
+  HeaderShape shape{header.pageTitle, header.dayTitle, header.sidebarShown, header.showNotesHint,
+                    header.newAction ? header.newAction->label : QString(),
+                    header.newAction ? header.newAction->tooltip : QString(), space == LibrarySpace::drawings,
+                    header.updateState, header.trailing, {}};
+  for (const MenuAction &action : std::as_const(header.moreActions)) {
+    shape.moreActions << action.id << action.label << action.icon.name.toString() << action.hint.value_or(QString())
+                      << QStringLiteral("%1%2%3").arg(action.destructive).arg(action.enabled).arg(
+                             action.checked ? int(*action.checked) : -1);
+  }
+  if (m_headerShape == shape) return;
+  m_headerShape = std::move(shape);
   m_header->setConfig(std::move(header));
 }
 

@@ -184,6 +184,21 @@ private:
   QWidget *m_sidebar = nullptr;
   QWidget *m_main = nullptr;
   NotesPageHeader *m_header = nullptr;
+  // What the header last showed: a rebuild after a key that left it alone keeps its buttons
+  // instead of making them again.
+  struct HeaderShape {
+    std::optional<PageTitle> pageTitle;
+    QWidget *dayTitle = nullptr;
+    bool sidebarShown = false;
+    QString showNotesHint;
+    QString newLabel, newTooltip;
+    bool drawings = false;
+    const void *updateState = nullptr;
+    QWidget *trailing = nullptr;
+    QStringList moreActions;
+    bool operator==(const HeaderShape &) const = default;
+  };
+  std::optional<HeaderShape> m_headerShape;
   QPointer<QWidget> m_dayStrip;
   QPointer<QWidget> m_assistantToggle;
   QPointer<SyncStatusBadge> m_saveBadge;

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tuvo {
 
 namespace {
@@ -457,8 +459,28 @@ void NoteTabStrip::setMeasurers(NoteTabMeasure title, NoteTabMeasure more) {
   relayout();
 }
 
+namespace {
+
+// Whether two inputs draw the same strip. Their actions reach the same workspace, so only
+// which of them there are counts.
+bool sameStrip(const NoteTabStripInputs &a, const NoteTabStripInputs &b) {
+  const auto sameTab = [](const NoteTabItem &x, const NoteTabItem &y) {
+    return x.id == y.id && x.title == y.title && x.glyph == y.glyph && x.pinned == y.pinned;
+  };
+  return std::equal(a.tabs.cbegin(), a.tabs.cend(), b.tabs.cbegin(), b.tabs.cend(), sameTab) &&
+         a.activeTabId == b.activeTabId && a.recentTabIds == b.recentTabIds && a.closeTabHint == b.closeTabHint &&
+         a.newTabHint == b.newTabHint && bool(a.selectTab) == bool(b.selectTab) &&
+         bool(a.closeTab) == bool(b.closeTab) && bool(a.closeOtherTabs) == bool(b.closeOtherTabs) &&
+         bool(a.pinTab) == bool(b.pinTab) && bool(a.newNoteInNewTab) == bool(b.newNoteInNewTab);
+}
+
+}  // namespace
+
 void NoteTabStrip::setInputs(NoteTabStripInputs inputs) {
+  // A key typed in a note rebuilds the workspace; a strip it left alone keeps its tabs.
+  const bool same = m_laidOutWidth == width() && sameStrip(m_in, inputs);
   m_in = std::move(inputs);
+  if (same) return;
   m_laidOutWidth = -1;
   relayout();
 }
