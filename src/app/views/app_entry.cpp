@@ -1,43 +1,26 @@
 #include "app/views/app_entry.h"
 
 #include "account/session/secure_storage.h"
+#include "ai/chats/chat_store.h"
 #include "app/app_account.h"
 #include "app/app_refreshers.h"
 #include "app/app_root.h"
 #include "app/app_voice_recorder.h"
 #include "app/app_voice_services.h"
+#include "app/desktop_shell.h"
 #include "app/image_cache.h"
 #include "app/launch_action.h"
 #include "app/licences.h"
 #include "app/stored_exchange_rates.h"
-#include "app/unsaved_quit.h"
 #include "app/update_checker.h"
 #include "app/views/app_shell_view.h"
-#include "app/views/capture_hand_over.h"
 #include "app/views/app_voice_notes.h"
+#include "app/views/capture_hand_over.h"
 #include "app/views/quick_capture_window.h"
 #include "app/views/window_home_dialogs.h"
 #include "app/views/window_home_toasts.h"
-#include "app/wiring/archive_wiring.h"
-#include "app/wiring/account_wiring.h"
-#include "app/wiring/assistant_wiring.h"
-#include "app/wiring/connector_wiring.h"
 #include "app/wiring/app_context.h"
-#include "app/wiring/attachments_wiring.h"
-#include "app/wiring/days_wiring.h"
-#include "app/wiring/desktop_shell_wiring.h"
-#include "app/wiring/folders_wiring.h"
-#include "app/wiring/hidden_lock_wiring.h"
 #include "app/wiring/home_assembly.h"
-#include "app/wiring/menu_bar_panel_wiring.h"
-#include "app/wiring/notes_list_wiring.h"
-#include "app/wiring/rail_wiring.h"
-#include "app/wiring/recaps_wiring.h"
-#include "app/wiring/settings_page_wiring.h"
-#include "app/wiring/sharing_wiring.h"
-#include "app/wiring/tags_wiring.h"
-#include "app/wiring/tasks_wiring.h"
-#include "app/wiring/voice_wiring.h"
 #include "attachments/file_handoff.h"
 #include "calc/notes/calc_rewriter.h"
 #include "calc/notes/calculator.h"
@@ -48,7 +31,6 @@
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/toast_view.h"
 #include "model/note_store.h"
-#include "ai/chats/chat_store.h"
 #include "model/records/day_tabs_store.h"
 #include "model/records/folder_store.h"
 #include "model/records/note_day_store.h"
@@ -63,29 +45,25 @@
 #include "settings/window_placement.h"
 #include "sharing/join_links.h"
 #include "store/json_file_store.h"
-#include "store/quit_save.h"
 #include "store/store_files.h"
 #include "sync/client/cloud_speech_client.h"
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
-#include "tasks/task_hints.h"
 #include "tasks/task_tracker.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
-#include "app/desktop_shell.h"
 #include "voice/voice_folder.h"
 #include "voice/voice_settings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
-#include <QApplication>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -140,104 +118,6 @@ AppEntry::~AppEntry() {
   while (!m_units.empty()) m_units.pop_back();
 }
 
-// The order the features are wired in, stated once: each phase runs over the units in this
-// order, and they are torn down in reverse.
-void AppEntry::makeUnits() {
-  AppContext &c = *m_context;
-  // What the root is built over, and the assistant connector, which the settings page reads.
-  m_units.push_back(std::make_unique<DesktopShellWiring>(c));
-  m_units.push_back(std::make_unique<MenuBarPanelWiring>(c));
-  m_units.push_back(std::make_unique<AccountWiring>(c));
-  m_units.push_back(std::make_unique<ConnectorWiring>(c));
-  m_units.push_back(std::make_unique<AssistantWiring>(c));
-  m_units.push_back(std::make_unique<RecapsWiring>(c));
-  m_unitsBeforeRoot = m_units.size();
-  // The home workspace's features. Voice comes before attachments: the voice notes give the
-  // editors' media services, to which the attachments add the transfer's parts.
-  m_units.push_back(std::make_unique<HiddenLockWiring>(c));
-  m_units.push_back(std::make_unique<VoiceWiring>(c));
-  m_units.push_back(std::make_unique<AttachmentsWiring>(c));
-  m_units.push_back(std::make_unique<NotesListWiring>(c));
-  m_units.push_back(std::make_unique<FoldersWiring>(c));
-  m_units.push_back(std::make_unique<TagsWiring>(c));
-  m_units.push_back(std::make_unique<DaysWiring>(c));
-  m_units.push_back(std::make_unique<TasksWiring>(c));
-  m_units.push_back(std::make_unique<SharingWiring>(c));
-  m_units.push_back(std::make_unique<RailWiring>(c));
-  m_units.push_back(std::make_unique<ArchiveWiring>(c));
-  m_units.push_back(std::make_unique<SettingsPageWiring>(c));
-}
-
-template <typename Unit>
-Unit *AppEntry::unit() const {
-  for (const std::unique_ptr<WiringUnit> &each : m_units) {
-    if (auto *found = dynamic_cast<Unit *>(each.get())) return found;
-  }
-  return nullptr;
-}
-
-template <typename Unit, typename Member>
-auto AppEntry::held(Member member) const {
-  Unit *found = unit<Unit>();
-  using Held = decltype((found->*member)());
-  return found ? (found->*member)() : Held{};
-}
-
-DesktopShell *AppEntry::shell() const { return held<DesktopShellWiring>(&DesktopShellWiring::shell); }
-
-ArchiveWiring *AppEntry::archive() const { return unit<ArchiveWiring>(); }
-
-ConnectorSettings *AppEntry::connector() const { return held<ConnectorWiring>(&ConnectorWiring::settings); }
-
-AssistantController *AppEntry::assistant() const { return held<AssistantWiring>(&AssistantWiring::controller); }
-
-RecapStore *AppEntry::recaps() const { return held<RecapsWiring>(&RecapsWiring::store); }
-
-AppAccount *AppEntry::account() const { return held<AccountWiring>(&AccountWiring::account); }
-
-AppHomeSession *AppEntry::homeSession() const { return held<AccountWiring>(&AccountWiring::homeSession); }
-
-AppTransferParts *AppEntry::transferParts() const { return held<AttachmentsWiring>(&AttachmentsWiring::transferParts); }
-
-FileHandoff AppEntry::fileHandoff() const { return held<AttachmentsWiring>(&AttachmentsWiring::fileHandoff); }
-
-RootAttachmentTransfer *AppEntry::attachmentTransfer() const {
-  if (const auto *attachments = unit<AttachmentsWiring>()) return attachments->attachmentTransfer();
-  RootSession *session = m_options.services.session;
-  return session ? session->attachmentTransfer() : nullptr;
-}
-
-sync::AttachmentTransfer *AppEntry::pictureUploadTransfer() const {
-  return held<AttachmentsWiring>(&AttachmentsWiring::pictureUploadTransfer);
-}
-
-std::shared_ptr<SpeechServiceClient> AppEntry::signedInSpeechClient() {
-  return held<VoiceWiring>(&VoiceWiring::signedInSpeechClient);
-}
-
-AppVoiceNotes *AppEntry::voiceNotes() const { return held<VoiceWiring>(&VoiceWiring::voiceNotes); }
-
-HiddenNotesLock *AppEntry::hiddenLock() const { return held<HiddenLockWiring>(&HiddenLockWiring::lock); }
-
-HomeWorkspace *AppEntry::home() const { return m_home ? m_home->workspace() : nullptr; }
-
-HomeWorkspaceView *AppEntry::homeView() const { return m_home ? m_home->view() : nullptr; }
-
-NotePaneEditors *AppEntry::paneEditors() const { return m_home ? m_home->paneEditors() : nullptr; }
-
-SaveIndicator *AppEntry::saveIndicator() const { return m_home ? m_home->saveIndicator() : nullptr; }
-
-SettingsPageInputs AppEntry::settingsPageInputs() { return held<SettingsPageWiring>(&SettingsPageWiring::inputs); }
-
-void AppEntry::openSettings(const QString &section, const std::optional<QString> &revealKey,
-                            const std::optional<SharingRequest> &sharingFocus) {
-  if (auto *page = unit<SettingsPageWiring>()) page->open(section, revealKey, sharingFocus);
-}
-
-void AppEntry::openFinder() {
-  if (auto *list = unit<NotesListWiring>()) list->openFinder();
-}
-
 QFuture<void> AppEntry::start() {
   auto started = std::make_shared<QPromise<void>>();
   started->start();
@@ -253,7 +133,8 @@ QFuture<void> AppEntry::start() {
   applyImageCacheLimits();
 
   // Earlier versions left attachments readable by other users: all kept here is private.
-  if (!narrowTree(supportFolder())) logFailure(QStringLiteral("could not make every file private in "), supportFolder());
+  if (!narrowTree(supportFolder()))
+    logFailure(QStringLiteral("could not make every file private in "), supportFolder());
 
   const Clock &clock = m_options.scheduler ? m_options.scheduler->clock() : SystemClock::instance();
   JsonFileStoreOptions storeOptions;
@@ -297,7 +178,8 @@ QFuture<void> AppEntry::start() {
   m_folders = std::make_unique<FolderStore>(*m_settingsFile, clock);
   m_noteDays = std::make_unique<NoteDayStore>(*m_settingsFile, clock);
   m_dayTabs = std::make_unique<DayTabsStore>(*m_settingsFile, clock);
-  m_chats = std::make_unique<ChatStore>(*m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
+  m_chats = std::make_unique<ChatStore>(
+      *m_settingsFile, [notes = m_notes.get()] { return notes->isLoaded(); }, clock);
 
   // The bundled fonts, some 15 ms of work, are registered while the notes are read.
   if (!m_options.fontFolder.isEmpty()) FontLibrary::registerFolder(m_options.fontFolder);
@@ -359,9 +241,13 @@ void AppEntry::buildVoiceServices() {
   }
 }
 
-QuickCaptureWindow *AppEntry::quickCapture() const { return m_quickCapture.data(); }
+QuickCaptureWindow *AppEntry::quickCapture() const {
+  return m_quickCapture.data();
+}
 
-QString AppEntry::captureDraftPath() const { return supportFolder() + QStringLiteral("/quick-capture-draft.txt"); }
+QString AppEntry::captureDraftPath() const {
+  return supportFolder() + QStringLiteral("/quick-capture-draft.txt");
+}
 
 void AppEntry::keepCaptureDraft() {
   if (m_quickCapture && !m_captureText.isEmpty()) writeCaptureDraft(captureDraftPath(), m_captureText);
@@ -429,60 +315,6 @@ QFuture<void> AppEntry::placeShownWindow() {
   });
 }
 
-namespace {
-
-// Tells once a widget the test accepts (the main view or a part of it) has painted.
-class FirstPaintWatch final : public QObject {
-public:
-  FirstPaintWatch(std::function<bool(QWidget *)> counts, std::function<void()> painted, QObject *parent)
-      : QObject(parent), m_counts(std::move(counts)), m_painted(std::move(painted)) {}
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint && m_painted && watched->isWidgetType() &&
-        m_counts(static_cast<QWidget *>(watched))) {
-      // Once the paint event is handled: the frame is done by then.
-      QTimer::singleShot(0, parent(), std::exchange(m_painted, {}));
-    }
-    return false;
-  }
-
-private:
-  std::function<bool(QWidget *)> m_counts;
-  std::function<void()> m_painted;
-};
-
-}  // namespace
-
-void AppEntry::afterFirstFrame(std::function<void()> action) {
-  // Not the scheduler: a test's manual clock would hold this back until it is advanced.
-  if (m_framePainted || !m_window) {
-    QTimer::singleShot(0, this, std::move(action));
-    return;
-  }
-  m_afterFrame.push_back(std::move(action));
-  if (m_frameWatch) return;
-  // A zero timer alone is not enough: a loaded machine, or a window the desktop has not yet
-  // shown, paints after it.
-  // The main view's frame: what the window showed before it (while the notes loaded) does not count.
-  const auto mainView = [this](QWidget *painted) {
-    QWidget *home = homeView();
-    return home && home->isVisible() && (painted == home || home->isAncestorOf(painted));
-  };
-  m_frameWatch = new FirstPaintWatch(mainView, [this] { runAfterFrame(); }, this);
-  qApp->installEventFilter(m_frameWatch);
-  // A window that never paints (started hidden, or hidden while it is placed) holds nothing back.
-  QTimer::singleShot(1000, this, [this] { runAfterFrame(); });
-}
-
-void AppEntry::runAfterFrame() {
-  m_framePainted = true;
-  if (m_frameWatch) {
-    qApp->removeEventFilter(m_frameWatch);
-    m_frameWatch->deleteLater();
-    m_frameWatch = nullptr;
-  }
-  for (std::function<void()> &action : std::exchange(m_afterFrame, {})) action();
-}
-
 void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
   m_settings->load();
   m_shortcuts->load();
@@ -521,12 +353,33 @@ void AppEntry::openWindow(std::shared_ptr<QPromise<void>> started) {
     m_toasts = std::make_unique<WindowHomeToasts>(m_window.get());
     m_dialogs = std::make_unique<WindowHomeDialogs>(m_window.get());
     Scheduler &scheduler = m_options.scheduler ? *m_options.scheduler : QtScheduler::instance();
-    m_context = std::make_unique<AppContext>(AppContext{
-        *this, m_options, scheduler, *m_channels, *keyring, *m_settingsFile, *m_notes, *m_settings, *m_shortcuts,
-        *m_rates, *m_updates, *m_syncState, *m_tasks, *m_voiceSettings, *m_tags, *m_folders, *m_noteDays, *m_dayTabs,
-        *m_chats, *m_window, *m_windowManager, *m_toasts, *m_dialogs,
-        m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost, m_voiceServices.get(),
-        m_voiceRecorder.get()});
+    m_context =
+        std::make_unique<AppContext>(AppContext{*this,
+                                                m_options,
+                                                scheduler,
+                                                *m_channels,
+                                                *keyring,
+                                                *m_settingsFile,
+                                                *m_notes,
+                                                *m_settings,
+                                                *m_shortcuts,
+                                                *m_rates,
+                                                *m_updates,
+                                                *m_syncState,
+                                                *m_tasks,
+                                                *m_voiceSettings,
+                                                *m_tags,
+                                                *m_folders,
+                                                *m_noteDays,
+                                                *m_dayTabs,
+                                                *m_chats,
+                                                *m_window,
+                                                *m_windowManager,
+                                                *m_toasts,
+                                                *m_dialogs,
+                                                m_options.endpoints.value_or(ServiceEndpoints::current()).serviceHost,
+                                                m_voiceServices.get(),
+                                                m_voiceRecorder.get()});
     makeUnits();
     for (const std::unique_ptr<WiringUnit> &each : m_units) each->beforeRoot();
     if (DesktopShell *desktop = shell()) desktop->setBeforeSaving([this] { return saveOwnFilesBeforeQuit(); });
@@ -552,8 +405,8 @@ void AppEntry::buildRoot() {
   options.capturedText = m_captureText;
   delete m_quickCapture.data();
 
-  RootView view{*m_settingsFile, *m_notes,  *m_rates,    *m_settings, *m_updates,
-                shell(),         *m_tags,   *m_folders,  *m_noteDays, *m_dayTabs, m_voiceSettings.get()};
+  RootView view{*m_settingsFile, *m_notes,   *m_rates,    *m_settings, *m_updates,           shell(),
+                *m_tags,         *m_folders, *m_noteDays, *m_dayTabs,  m_voiceSettings.get()};
   m_root = std::make_unique<AppRoot>(view, m_options.services, options);
   m_root->init();
   if (m_draftTakenBack) {
@@ -578,7 +431,8 @@ void AppEntry::fitWindowToZoomLevel() {
   m_fittedZoom = m_settings->zoom();
   QList<QRectF> frames;
   try {
-    for (const DisplayArea &area : m_windowManager->displays()) frames.append(QRectF(area.x, area.y, area.width, area.height));
+    for (const DisplayArea &area : m_windowManager->displays())
+      frames.append(QRectF(area.x, area.y, area.width, area.height));
   } catch (const std::exception &error) {
     logFailure(QStringLiteral("could not read the displays: "), error);
   }
@@ -586,80 +440,6 @@ void AppEntry::fitWindowToZoomLevel() {
   const ZoomFit fit = fitWindowToZoom(*m_fittedZoom, window, displayForWindow(window, frames));
   m_window->setMinimumSize(fit.minimum.toSize());
   if (fit.bounds) m_window->setGeometry(fit.bounds->toRect());
-}
-QFuture<void> AppEntry::quit() {
-  if (!shell()) return QtFuture::makeReadyFuture();
-  if (HomeWorkspace *workspace = home()) workspace->rememberSelection(false);
-  return shell()->quit();
-}
-
-void AppEntry::newNoteFromOutside() {
-  if (DesktopShell *desktop = shell()) desktop->newNoteAnywhere();
-}
-
-void AppEntry::showFromOutside() {
-  if (DesktopShell *desktop = shell()) desktop->showAndFocus();
-}
-
-QFuture<bool> AppEntry::saveBeforeQuit() {
-  if (!shell()) return QtFuture::makeReadyFuture(false);
-  return shell()->saveBeforeQuit();
-}
-
-QFuture<void> AppEntry::saveOwnFilesBeforeQuit() {
-  if (HomeWorkspace *workspace = home()) workspace->rememberSelection(false);
-  QPointer<AppEntry> live(this);
-  // Task documents are written before the settings file that holds the entries anchored in them.
-  const auto flushDocs = [live]() -> QFuture<void> {
-    const AppEntry *self = live.data();
-    TaskTracker *tasks = self ? self->m_tasks.get() : nullptr;
-    DocStore *docs = tasks ? tasks->docs() : nullptr;
-    if (!docs) return QtFuture::makeReadyFuture();
-    return docs->flush();
-  };
-  // A fold of task details chosen just before quitting is kept too; its file failing to save
-  // does not hold the quit up.
-  if (TaskHints *hints = madeTaskHints();
-      hints && hints->isLoaded() && (hints->store().isDirty() || hints->store().status() == StoreWrite::pending)) {
-    return tuvo::saveBeforeQuit(hints->store()).then(this, [flushDocs](bool) { return flushDocs(); }).unwrap();
-  }
-  return flushDocs();
-}
-
-void AppEntry::quitWhenSaved(QuitDone quit) {
-  saveBeforeQuit().then(this, [this, quit](bool saved) {
-    if (saved) return quit(0);
-    askAboutUnsaved(quit);
-  });
-}
-
-void AppEntry::askAboutUnsaved(QuitDone quit) {
-  UnsavedQuitPrompt *prompt = m_options.quitPrompt;
-  if (!prompt) return quit(1);
-  const QPointer<AppEntry> self(this);
-  prompt->ask(kUnsavedQuitText, [self, prompt, quit](UnsavedQuitChoice choice) {
-    if (!self) return;
-    switch (choice) {
-      case UnsavedQuitChoice::retry:
-        self->quitWhenSaved(quit);
-        return;
-      case UnsavedQuitChoice::saveCopy: {
-        const std::optional<QString> path = prompt->chooseCopyPath(QStringLiteral("tuvo-notes-copy.json"));
-        if (!path) return self->askAboutUnsaved(quit);
-        try {
-          self->m_settingsFile->saveCopyTo(*path);
-        } catch (const std::exception &error) {
-          logFailure(QStringLiteral("could not save a copy of the notes: "), error);
-          return self->askAboutUnsaved(quit);
-        }
-        return quit(0);
-      }
-      case UnsavedQuitChoice::quitAnyway:
-        return quit(1);
-      case UnsavedQuitChoice::stay:
-        return quit(std::nullopt);
-    }
-  });
 }
 
 }  // namespace tuvo
