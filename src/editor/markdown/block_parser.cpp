@@ -64,10 +64,12 @@ BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch
   m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
+  std::swap(m_blocks, m_scratch->blocks);
   m_lines.clear();
   m_content.clear();
   m_blockSlots.clear();
   m_inlineLeaves.clear();
+  m_blocks.clear();
 }
 
 BlockParser::~BlockParser() {
@@ -76,14 +78,25 @@ BlockParser::~BlockParser() {
   m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
+  std::swap(m_blocks, m_scratch->blocks);
 }
 
-BlockParser::Block &BlockParser::data(NodeId id) {
-  const auto at = static_cast<size_t>(id);
+BlockParser::Block &BlockParser::BlockPool::add() {
+  if (m_used == m_chunks.size() * kChunk) {
+    m_chunks.push_back(std::make_unique<Block[]>(kChunk));
+    return (*this)[m_used++];
+  }
+  // A block of an earlier parse: its state starts afresh.
+  Block &b = (*this)[m_used++];
+  b = Block();
+  return b;
+}
+
+BlockParser::Block &BlockParser::newData(size_t at) {
   if (at >= m_blockSlots.size()) m_blockSlots.resize(std::max(at + 1, m_blockSlots.size() * 2), -1);
   if (m_blockSlots[at] < 0) {
     m_blockSlots[at] = static_cast<int>(m_blocks.size());
-    m_blocks.emplace_back();
+    return m_blocks.add();
   }
   return m_blocks[static_cast<size_t>(m_blockSlots[at])];
 }

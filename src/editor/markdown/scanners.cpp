@@ -139,8 +139,9 @@ void InlineSource::appendSource(qsizetype from, qsizetype to) {
   const qsizetype at = text.size();
   text.append(source.mid(from, to - from));
   // NUL is not allowed in output; the replacement keeps the length.
-  for (qsizetype i = at; i < text.size(); ++i)
-    if (text[i].unicode() == 0) text[i] = QChar(0xFFFD);
+  char16_t *units = reinterpret_cast<char16_t *>(text.data());
+  for (qsizetype i = at, n = text.size(); i < n; ++i)
+    if (units[i] == 0) units[i] = 0xFFFD;
 }
 
 void InlineSource::appendFixed(qsizetype at, qsizetype count) {
