@@ -39,6 +39,13 @@ int setextLevel(QStringView s) {
   return c == u'=' ? 1 : 2;
 }
 
+// A heading's level as text; the six are constants, not a string made for each heading.
+QString levelText(qsizetype level) {
+  static const QString kLevels[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+  return level >= 1 && level <= 6 ? kLevels[level - 1] : QString::number(level);
+}
+
 bool isBlankText(QStringView s) {
   for (const QChar c : s)
     if (c != u' ' && c != u'\t') return false;
@@ -503,8 +510,9 @@ int BlockParser::startAtxHeading() {
   closeUnmatchedBlocks();
   const NodeId h = addChild(Kind::AtxHeading, abs(m_nextNonspace));
   Node &n = m_tree.at(h);
+  n.markers.reserve(2);  // the closing run's too, if there is one
   n.markers.append({abs(m_nextNonspace), abs(p)});
-  n.attributes.append({QStringLiteral("level"), QString::number(level)});
+  n.attributes.append({QStringLiteral("level"), levelText(level)});
   // Content between the opening run and an optional closing run of "#".
   qsizetype contentStart = p;
   while (contentStart < m_line.size() && isSpaceOrTab(m_line[contentStart].unicode())) ++contentStart;
@@ -543,6 +551,7 @@ int BlockParser::startFencedCode() {
   b.fenceChar = c.unicode();
   b.fenceLength = static_cast<int>(length);
   b.fenceOffset = m_indent;
+  m_tree.at(f).markers.reserve(2);  // the closing fence's too
   m_tree.at(f).markers.append({abs(m_nextNonspace), abs(p)});
   b.infoFrom = abs(p);
   b.infoTo = abs(m_line.size());
@@ -581,7 +590,7 @@ int BlockParser::startSetextHeading(NodeId container) {
   }
   Node &n = m_tree.at(container);
   n.kind = Kind::SetextHeading;
-  n.attributes.append({QStringLiteral("level"), QString::number(level)});
+  n.attributes.append({QStringLiteral("level"), levelText(level)});
   qsizetype end = m_line.size();
   while (end > m_nextNonspace && isSpaceOrTab(m_line[end - 1].unicode())) --end;
   n.markers.append({abs(m_nextNonspace), abs(end)});
@@ -696,6 +705,7 @@ int BlockParser::startListItem(NodeId container) {
   b.padding = item.padding;
   b.endOffset = abs(markerStart + markerLength);
   Node &n = m_tree.at(li);
+  if (m_options.taskListItems) n.markers.reserve(2);  // a task box's too
   n.markers.append({abs(markerStart), abs(markerStart + markerLength)});
   if (item.ordered) n.attributes.append({QStringLiteral("number"), QString::number(item.listStart)});
 
@@ -822,6 +832,7 @@ int BlockParser::startDisplayMath(NodeId container) {
   closeUnmatchedBlocks();
   const qsizetype open = abs(m_nextNonspace);
   const NodeId math = addChild(Kind::DisplayMath, open);
+  m_tree.at(math).markers.reserve(2);
   m_tree.at(math).markers.append({open, open + 2});
   Block &b = data(math);
   b.mathClose = close;
@@ -1048,6 +1059,8 @@ void BlockParser::parseReferences(NodeId id) {
     while (defEnd > pos && (t[defEnd - 1] == u'\n' || isSpaceOrTab(t[defEnd - 1].unicode()))) --defEnd;
     const NodeId def = m_tree.add(Kind::LinkReferenceDefinition, src.toSource(pos), src.toSourceEnd(defEnd), true);
     Node &dn = m_tree.at(def);
+    dn.markers.reserve(3);
+    dn.attributes.reserve(hasTitle ? 3 : 2);
     dn.markers.append({src.toSource(pos), src.toSource(pos) + 1});
     dn.markers.append({src.toSource(labelEnd - 1), src.toSource(labelEnd - 1) + 1});
     dn.markers.append({src.toSource(labelEnd), src.toSource(labelEnd) + 1});
@@ -1081,6 +1094,7 @@ void BlockParser::finishCode(NodeId id) {
     const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
     if (!info.isEmpty()) {
       Node &n = m_tree.at(id);
+      n.attributes.reserve(2);
       n.attributes.append({QStringLiteral("info"), info});
       qsizetype sp = 0;
       while (sp < info.size() && info[sp] != u' ' && info[sp] != u'\t') ++sp;
@@ -1151,6 +1165,7 @@ void BlockParser::finishList(NodeId id) {
     }
   }
   b.tight = tight;
+  if (b.ordered) n.attributes.reserve(2);
   n.attributes.append({QStringLiteral("tight"), tight ? QStringLiteral("true") : QStringLiteral("false")});
   if (b.ordered) n.attributes.append({QStringLiteral("start"), QString::number(b.listStart)});
   if (n.lastChild != kNoNode) {

@@ -80,6 +80,16 @@ qsizetype autolinkDelimiter(QStringView d, qsizetype end) {
   return end;
 }
 
+// The text of a run of delimiters; the short runs, nearly all of them, are constants rather
+// than a string made for each run (most are taken whole by emphasis and dropped).
+QString delimiterRun(char16_t cc, int n, QStringView run) {
+  static const QString kStars[] = {QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("***")};
+  static const QString kLows[] = {QStringLiteral("_"), QStringLiteral("__"), QStringLiteral("___")};
+  static const QString kTildes[] = {QStringLiteral("~"), QStringLiteral("~~"), QStringLiteral("~~~")};
+  if (n < 1 || n > 3) return run.toString();
+  return cc == u'*' ? kStars[n - 1] : cc == u'_' ? kLows[n - 1] : kTildes[n - 1];
+}
+
 }  // namespace
 
 struct InlineParser::Impl {
@@ -372,8 +382,7 @@ struct InlineParser::Impl {
       --litTo;
     }
     const NodeId code = addElement(Kind::CodeSpan, pos, close + n);
-    tree.at(code).markers.append(marker(pos, p));
-    tree.at(code).markers.append(marker(close, close + n));
+    tree.at(code).markers = {marker(pos, p), marker(close, close + n)};
     const NodeId t = tree.addText(std::move(content), srcStart(litFrom), srcEnd(litFrom, litTo));
     tree.append(code, t);
     append(code);
@@ -406,7 +415,7 @@ struct InlineParser::Impl {
       canOpen = left;
       canClose = right;
     }
-    const NodeId t = addLiteral(s.mid(pos, n).toString(), pos, p);
+    const NodeId t = addLiteral(delimiterRun(cc, n, s.mid(pos, n)), pos, p);
     if (canOpen || canClose) {
       delims.push_back({cc, n, n, t, delimTop, -1, canOpen, canClose});
       const int id = static_cast<int>(delims.size()) - 1;
@@ -484,8 +493,7 @@ struct InlineParser::Impl {
       }
       const Kind kind = cl.cc == u'~' ? Kind::Strikethrough : use == 1 ? Kind::Emphasis : Kind::StrongEmphasis;
       const NodeId emph = tree.add(kind, openMarker.start, closeMarker.end);
-      tree.at(emph).markers.append(openMarker);
-      tree.at(emph).markers.append(closeMarker);
+      tree.at(emph).markers = {openMarker, closeMarker};
       NodeId tmp = tree.at(openerNode).next;
       while (tmp != kNoNode && tmp != closerNode) {
         const NodeId next = tree.at(tmp).next;
@@ -639,6 +647,8 @@ struct InlineParser::Impl {
     const NodeId link = tree.add(kind, openStart, srcEnd(closeBracket, end));
     {
       Node &ln = tree.at(link);
+      ln.markers.reserve(2 + extra.size());
+      ln.attributes.reserve(1 + (hasTitle ? 1 : 0) + (opener.image ? 1 : 0));
       ln.markers.append({openStart, tree.at(opener.node).end});
       ln.markers.append(marker(closeBracket, closeBracket + 1));
       ln.markers.append(extra);
@@ -692,8 +702,7 @@ struct InlineParser::Impl {
     if (end < 0) return false;
     const QString address = s.mid(pos + 1, end - pos - 2).toString();
     const NodeId a = addElement(Kind::Autolink, pos, end);
-    tree.at(a).markers.append(marker(pos, pos + 1));
-    tree.at(a).markers.append(marker(end - 1, end));
+    tree.at(a).markers = {marker(pos, pos + 1), marker(end - 1, end)};
     tree.at(a).attributes.append({QStringLiteral("destination"), email ? QStringLiteral("mailto:") + address : address});
     const NodeId t = tree.addText(address, srcStart(pos + 1), srcEnd(pos + 1, end - 1));
     tree.append(a, t);
@@ -906,8 +915,7 @@ struct InlineParser::Impl {
 
   void addMath(qsizetype open, qsizetype width, qsizetype close) {
     const NodeId m = addElement(Kind::Math, open, close + width);
-    tree.at(m).markers.append(marker(open, open + width));
-    tree.at(m).markers.append(marker(close, close + width));
+    tree.at(m).markers = {marker(open, open + width), marker(close, close + width)};
     const qsizetype from = open + width;
     if (close > from) {
       const NodeId t = tree.addText(s.mid(from, close - from).toString(), srcStart(from), srcEnd(from, close));
