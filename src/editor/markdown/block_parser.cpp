@@ -52,16 +52,6 @@ bool isBlankText(QStringView s) {
   return true;
 }
 
-// [from, from + size) of `buffer` as a string sharing its allocation: it keeps the buffer
-// alive, and a change to it copies it out first as with any shared string.
-QString sharedSlice(const QString &buffer, qsizetype from, qsizetype size) {
-  QString slice = buffer;
-  auto &d = slice.data_ptr();
-  d.setBegin(d.data() + from);
-  d.size = size;
-  return slice;
-}
-
 }  // namespace
 
 BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch)

@@ -129,6 +129,7 @@ struct InlineParser::Impl {
   quint64 bracketSeq = 0;
   quint64 linkOpenersInactiveBelow = 0;
   NodeId mergeable = kNoNode;
+  TextArena texts;
   HtmlScanMemo htmlMemo;
   TitleMemo titleMemo;
   qsizetype wordRunFailEnd = -1;
@@ -163,7 +164,7 @@ struct InlineParser::Impl {
         return;
       }
     }
-    const NodeId t = tree.addText(s.mid(from, to - from).toString(), a, b);
+    const NodeId t = tree.addText(contentText(from, to), a, b);
     append(t);
     if (b - a == to - from) mergeable = t;
   }
@@ -178,6 +179,9 @@ struct InlineParser::Impl {
   }
 
   Range marker(qsizetype from, qsizetype to) const { return {srcStart(from), srcEnd(from, to)}; }
+
+  // The content [from, to) as a node's text.
+  QString contentText(qsizetype from, qsizetype to) { return texts.copy(s.mid(from, to - from), s.size() - from); }
 
   void run() {
     const qsizetype n = s.size();
@@ -331,7 +335,7 @@ struct InlineParser::Impl {
     if (pos + 1 < s.size() && isAsciiPunctuation(s[pos + 1].unicode())) {
       const NodeId e = addElement(Kind::BackslashEscape, pos, pos + 2);
       tree.at(e).markers.append(marker(pos, pos + 1));
-      const NodeId t = tree.addText(s.mid(pos + 1, 1).toString(), srcStart(pos + 1), srcEnd(pos + 1, pos + 2));
+      const NodeId t = tree.addText(contentText(pos + 1, pos + 2), srcStart(pos + 1), srcEnd(pos + 1, pos + 2));
       tree.append(e, t);
       append(e);
       pos += 2;
@@ -715,7 +719,7 @@ struct InlineParser::Impl {
     const qsizetype end = scanHtmlTag(s, pos, htmlMemo);
     if (end < 0) return false;
     const NodeId h = addElement(Kind::RawHtml, pos, end);
-    const NodeId t = tree.addText(s.mid(pos, end - pos).toString(), srcStart(pos), srcEnd(pos, end));
+    const NodeId t = tree.addText(contentText(pos, end), srcStart(pos), srcEnd(pos, end));
     tree.append(h, t);
     append(h);
     pos = end;
@@ -918,7 +922,7 @@ struct InlineParser::Impl {
     tree.at(m).markers = {marker(open, open + width), marker(close, close + width)};
     const qsizetype from = open + width;
     if (close > from) {
-      const NodeId t = tree.addText(s.mid(from, close - from).toString(), srcStart(from), srcEnd(from, close));
+      const NodeId t = tree.addText(contentText(from, close), srcStart(from), srcEnd(from, close));
       tree.append(m, t);
     }
     append(m);
