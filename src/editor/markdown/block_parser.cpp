@@ -1100,13 +1100,13 @@ void BlockParser::finishCode(NodeId id) {
   QString buffer(total, Qt::Uninitialized);
   char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
   qsizetype used = 0;
+  const auto *units = reinterpret_cast<const char16_t *>(s.constData());
   for (const ContentLine &cl : lines) {
     const qsizetype begin = used;
     for (int i = 0; i < cl.pad; ++i) out[used++] = u' ';
-    for (qsizetype i = cl.from; i < cl.to; ++i) {
-      const char16_t c = s[i].unicode();
-      out[used++] = c == 0 ? char16_t(0xFFFD) : c;
-    }
+    // NUL is not allowed in output; the replacement keeps the length.
+    std::replace_copy(units + cl.from, units + cl.to, out + used, char16_t(0), char16_t(0xFFFD));
+    used += cl.to - cl.from;
     // Each line stays terminated, as the characters of a string of its own would be.
     out[used++] = 0;
     QString text = used - 1 > begin ? sharedSlice(buffer, begin, used - 1 - begin) : QString();
