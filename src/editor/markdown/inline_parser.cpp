@@ -93,6 +93,20 @@ QString delimiterRun(char16_t cc, int n, QStringView run) {
 }  // namespace
 
 struct InlineParser::Impl {
+  enum class TriggerClass : quint8 { None, Always, Address };
+  using TriggerTable = std::array<TriggerClass, 128>;
+  // Which ASCII units may start an inline construct under `options` (no other unit does).
+  static TriggerTable triggerTable(const ParseOptions &options) {
+    TriggerTable t{};
+    for (const char16_t c : {u'\n', u'\\', u'`', u'*', u'_', u'[', u']', u'!', u'<', u'&'}) t[c] = TriggerClass::Always;
+    if (options.strikethrough) t[u'~'] = TriggerClass::Always;
+    if (options.formulas) t[u'$'] = TriggerClass::Always;
+    if (options.extendedAutolinks) {
+      for (const char16_t c : {u'w', u'h', u'H', u'f', u'F'}) t[c] = TriggerClass::Address;
+    }
+    return t;
+  }
+
   struct Delimiter {
     char16_t cc;
     int numdelims;
@@ -117,6 +131,7 @@ struct InlineParser::Impl {
   TreeBuilder &tree;
   const ParseOptions &options;
   const ReferenceMap &references;
+  const TriggerTable &triggers;
   const InlineSource &src;
   QStringView s;
   NodeId block;
@@ -247,19 +262,6 @@ struct InlineParser::Impl {
     }
   }
 
-  [[nodiscard]] bool isTrigger(qsizetype p) const {
-    const char16_t c = s[p].unicode();
-    switch (c) {
-      case u'\n': case u'\\': case u'`': case u'*': case u'_': case u'[': case u']': case u'!': case u'<': case u'&':
-        return true;
-      case u'~': return options.strikethrough;
-      case u'$': return options.formulas;
-      case u'w': case u'h': case u'H': case u'f': case u'F':
-        return options.extendedAutolinks && autolinkCandidate(p);
-      default: return false;
-    }
-  }
-
   [[nodiscard]] bool autolinkCandidate(qsizetype p) const {
     // Inside an open "[" or "![" a bare address would swallow the "](…)" that may close it.
     if (bracketTop >= 0) return false;
@@ -276,9 +278,18 @@ struct InlineParser::Impl {
            rest.startsWith(u"ftp://", Qt::CaseInsensitive);
   }
 
+  // Steps over plain text up to the next unit that may start a construct, by table, the
+  // bare addresses' first letters looked at closer.
   void parseString() {
+    const auto *units = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype n = s.size();
     qsizetype p = pos + 1;
-    while (p < s.size() && !isTrigger(p)) ++p;
+    for (; p < n; ++p) {
+      const char16_t c = units[p];
+      if (c >= 128) continue;
+      const TriggerClass t = triggers[c];
+      if (t == TriggerClass::Always || (t == TriggerClass::Address && autolinkCandidate(p))) break;
+    }
     addText(pos, p);
     pos = p;
   }
@@ -931,6 +942,7 @@ struct InlineParser::Impl {
 };
 
 struct InlineParser::Storage {
+  Impl::TriggerTable triggers{};
   std::vector<Impl::Delimiter> delims;
   std::vector<Impl::Bracket> brackets;
   std::vector<std::pair<qsizetype, qsizetype>> backtickRuns;
@@ -938,7 +950,7 @@ struct InlineParser::Storage {
 
 InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source,
                          NodeId parent, Storage &storage)
-    : tree(t), options(o), references(r), src(source), s(source.text), block(parent), delims(storage.delims),
+    : tree(t), options(o), references(r), triggers(storage.triggers), src(source), s(source.text), block(parent), delims(storage.delims),
       brackets(storage.brackets), backtickRuns(storage.backtickRuns) {
   delims.clear();
   brackets.clear();
@@ -946,7 +958,9 @@ InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceM
 }
 
 InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references)
-    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {}
+    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {
+  m_storage->triggers = Impl::triggerTable(options);
+}
 
 InlineParser::~InlineParser() = default;
 
