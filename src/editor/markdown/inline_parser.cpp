@@ -235,6 +235,31 @@ struct InlineParser::Impl {
     if (options.extendedAutolinks) linkEmails();
   }
 
+  // Joins `first` and the plain texts that follow it end to end in the source into one text,
+  // written once.
+  void mergeRunAt(NodeId first) {
+    qsizetype total = tree.at(first).text.size();
+    NodeId last = first;
+    for (NodeId x = tree.at(first).next; x != kNoNode; x = tree.at(x).next) {
+      const Node &xn = tree.at(x);
+      if (xn.kind != Kind::Text || xn.start != tree.at(last).end || xn.text.size() != xn.end - xn.start) break;
+      total += xn.text.size();
+      last = x;
+    }
+    QString joined = texts.build(total, s.size(), [&](char16_t *to) {
+      for (NodeId x = first;; x = tree.at(x).next) {
+        const auto *t = reinterpret_cast<const char16_t *>(tree.at(x).text.constData());
+        to = std::copy(t, t + tree.at(x).text.size(), to);
+        if (x == last) break;
+      }
+    });
+    const NodeId after = tree.at(last).next;
+    Node &m = tree.at(first);
+    m.text = std::move(joined);
+    m.end = tree.at(last).end;
+    while (tree.at(first).next != after) tree.unlink(tree.at(first).next);
+  }
+
   // Joins neighbouring plain text nodes that delimiter runs left apart.
   void mergeTexts() {
     NodeId cur = tree.at(block).firstChild;
@@ -244,11 +269,7 @@ struct InlineParser::Impl {
         const Node &next = tree.at(n.next);
         if (next.kind == Kind::Text && next.start == n.end && n.text.size() == n.end - n.start &&
             next.text.size() == next.end - next.start) {
-          const NodeId gone = n.next;
-          Node &m = tree.at(cur);
-          m.text += tree.at(gone).text;
-          m.end = tree.at(gone).end;
-          tree.unlink(gone);
+          mergeRunAt(cur);
           continue;
         }
       }

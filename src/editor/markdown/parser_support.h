@@ -62,7 +62,12 @@ class TextArena {
 public:
   // A copy of `text`; `room` is how much more text is likely to follow.
   QString copy(QStringView text, qsizetype room) {
-    const qsizetype n = text.size();
+    const auto *units = reinterpret_cast<const char16_t *>(text.data());
+    return build(text.size(), room, [&](char16_t *to) { std::copy(units, units + text.size(), to); });
+  }
+  // A text of `n` units that `write` puts at the address it is given.
+  template <typename Write>
+  QString build(qsizetype n, qsizetype room, Write &&write) {
     if (n == 0) return QString();
     if (m_used + n + 1 > m_capacity) {
       m_capacity = std::max(n + 1, room + room / 4 + 16);
@@ -70,7 +75,7 @@ public:
       m_units = reinterpret_cast<char16_t *>(m_buffer.data());
       m_used = 0;
     }
-    std::copy(text.utf16(), text.utf16() + n, m_units + m_used);
+    write(m_units + m_used);
     m_units[m_used + n] = 0;
     QString slice = sharedSlice(m_buffer, m_used, n);
     m_used += n + 1;
