@@ -294,6 +294,8 @@ struct InlineParser::Impl {
       return s.mid(p, 4) == u"www.";
     }
     if (p > 0 && isAsciiAlpha(before)) return false;
+    // "http://", "https://" and "ftp://" all have a "t" second: most words end the look here.
+    if (p + 1 >= s.size() || (s[p + 1].unicode() | 0x20) != u't') return false;
     const QStringView rest = s.mid(p, 8);
     return rest.startsWith(u"http://", Qt::CaseInsensitive) || rest.startsWith(u"https://", Qt::CaseInsensitive) ||
            rest.startsWith(u"ftp://", Qt::CaseInsensitive);
