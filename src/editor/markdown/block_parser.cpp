@@ -1104,9 +1104,16 @@ void BlockParser::finishCode(NodeId id) {
   for (const ContentLine &cl : lines) {
     const qsizetype begin = used;
     for (int i = 0; i < cl.pad; ++i) out[used++] = u' ';
-    // NUL is not allowed in output; the replacement keeps the length.
-    std::replace_copy(units + cl.from, units + cl.to, out + used, char16_t(0), char16_t(0xFFFD));
-    used += cl.to - cl.from;
+    // NUL is not allowed in output; the replacement keeps the length. Copied a stretch
+    // between NULs at a time (code has none).
+    for (qsizetype i = cl.from;;) {
+      const qsizetype nul = findFirstOf<u'\0'>(units, i, cl.to);
+      std::copy(units + i, units + nul, out + used);
+      used += nul - i;
+      if (nul == cl.to) break;
+      out[used++] = 0xFFFD;
+      i = nul + 1;
+    }
     // Each line stays terminated, as the characters of a string of its own would be.
     out[used++] = 0;
     QString text = used - 1 > begin ? sharedSlice(buffer, begin, used - 1 - begin) : QString();

@@ -1,5 +1,6 @@
 #include "editor/markdown/html_entities.h"
 #include "editor/markdown/parser_support.h"
+#include "editor/markdown/unit_scan.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -140,8 +141,8 @@ void InlineSource::appendSource(qsizetype from, qsizetype to) {
   text.append(source.mid(from, to - from));
   // NUL is not allowed in output; the replacement keeps the length.
   char16_t *units = reinterpret_cast<char16_t *>(text.data());
-  for (qsizetype i = at, n = text.size(); i < n; ++i)
-    if (units[i] == 0) units[i] = 0xFFFD;
+  const qsizetype n = text.size();
+  for (qsizetype i = findFirstOf<u'\0'>(units, at, n); i < n; i = findFirstOf<u'\0'>(units, i + 1, n)) units[i] = 0xFFFD;
 }
 
 void InlineSource::appendFixed(qsizetype at, qsizetype count) {
