@@ -1,9 +1,13 @@
 // Full parse of 1 MB of markdown, against libcmark-gfm (same extensions) on the same text in
-// the same run, both with the allocator's defaults. Goal: within 1.5x of cmark-gfm, for
-// parse and for parse + render, with one parser kept on each side as the editor keeps one
-// (the *KeptParser ratios); the ratios with a new parser per parse are shown beside them.
-// Three inputs: "note", a generated note mixing what people write; "code", the CommonMark
-// spec text repeated (about half of it fenced examples); "empty", 1,000,000 empty lines.
+// the same run, both with the allocator's defaults. Goal: at most 1.0x cmark-gfm's time, for
+// parse and for parse + render, with a new parser per parse and with one parser kept on each
+// side as the editor keeps one. Three inputs: "note", a generated note mixing what people
+// write; "code", the CommonMark spec text repeated (about half of it fenced examples);
+// "empty", 1,000,000 empty lines.
+//
+//   markdown_bench [--rounds=N] [--benchmark_* flags]
+// The ratio rows run N alternating rounds (default 21) and the run ends with their table:
+// medians of thread CPU time on each side and their ratio, with cmark-gfm's version.
 #include "editor/markdown/markdown_html.h"
 #include "editor/markdown/markdown_parser.h"
 
@@ -17,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -144,6 +150,22 @@ void ourParseWith(tuvo::markdown::Parser &parser, Input which, bool render) {
 }
 
 #ifdef TUVO_HAVE_CMARK_GFM
+int g_rounds = 21;
+
+// One row of the closing table.
+struct RatioRow {
+  std::string input;
+  const char *step;
+  const char *parsers;
+  double oursMs = 0;
+  double theirsMs = 0;
+  double oursFaults = 0;
+  double theirsFaults = 0;
+  double lowestRatio = 0;  // of single rounds
+  double highestRatio = 0;
+};
+std::vector<RatioRow> g_rows;
+
 cmark_parser *newCmarkParser() {
   cmark_gfm_core_extensions_ensure_registered();
   cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
@@ -221,13 +243,12 @@ double median(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Both parsers in turn within every iteration, the order swapped each time, after one
-// untimed round of each: they share warm-up, repeats and whatever else the machine is
-// doing. Both run with the allocator's defaults. "ratio" is our median CPU time over
-// cmark-gfm's. `kept`: each side keeps one parser object for all its parses (our Parser
-// with documents handed back, one cmark_parser reused); otherwise every parse starts
-// from nothing on both sides.
-void sideBySide(benchmark::State &state, Input which, bool render, bool kept) {
+// Both parsers in turn within every round, the order swapped each time, after one untimed
+// round of each: they share warm-up, repeats and whatever else the machine is doing. Both run
+// with the allocator's defaults. "ratio" is our median CPU time over cmark-gfm's. `kept`:
+// each side keeps one parser object for all its parses (our Parser with documents handed
+// back, one cmark_parser reused); otherwise every parse starts from nothing on both sides.
+void sideBySide(benchmark::State &state, const char *inputName, Input which, bool render, bool kept) {
   tuvo::markdown::Parser ourParser;
   cmark_parser *theirParser = kept ? newCmarkParser() : nullptr;
   const auto runOurs = [&] { kept ? ourParseWith(ourParser, which, render) : ourParse(which, render); };
@@ -251,42 +272,87 @@ void sideBySide(benchmark::State &state, Input which, bool render, bool kept) {
     }
   }
   if (theirParser != nullptr) cmark_parser_free(theirParser);
-  const double a = median(ours);
-  const double b = median(theirs);
-  state.counters["ours_ms"] = a;
-  state.counters["cmark_gfm_ms"] = b;
-  state.counters["ratio"] = b > 0 ? a / b : 0.0;
-  state.counters["ours_faults"] = median(ourFaults);
-  state.counters["cmark_gfm_faults"] = median(theirFaults);
+  RatioRow row{inputName, render ? "parse+render" : "parse", kept ? "kept" : "new"};
+  row.oursMs = median(ours);
+  row.theirsMs = median(theirs);
+  row.oursFaults = median(ourFaults);
+  row.theirsFaults = median(theirFaults);
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const double r = theirs[i] > 0 ? ours[i] / theirs[i] : 0.0;
+    row.lowestRatio = i == 0 ? r : std::min(row.lowestRatio, r);
+    row.highestRatio = std::max(row.highestRatio, r);
+  }
+  g_rows.push_back(row);
+  state.counters["ours_ms"] = row.oursMs;
+  state.counters["cmark_gfm_ms"] = row.theirsMs;
+  state.counters["ratio"] = row.theirsMs > 0 ? row.oursMs / row.theirsMs : 0.0;
+  state.counters["ours_faults"] = row.oursFaults;
+  state.counters["cmark_gfm_faults"] = row.theirsFaults;
   state.SetLabel(kept ? "one parser kept on each side" : "a new parser per parse on each side");
 }
 
-void BM_RatioToCmarkGfmParse(benchmark::State &state, Input which) { sideBySide(state, which, false, false); }
-void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state, Input which) { sideBySide(state, which, true, false); }
-void BM_RatioToCmarkGfmParseKeptParser(benchmark::State &state, Input which) { sideBySide(state, which, false, true); }
-void BM_RatioToCmarkGfmParseAndRenderKeptParser(benchmark::State &state, Input which) {
-  sideBySide(state, which, true, true);
+void printRatioTable() {
+  if (g_rows.empty()) return;
+  std::printf("\nMarkdown against cmark-gfm %s, medians of %d alternating rounds of thread CPU time\n"
+              "(ratio = ours / cmark-gfm: below 1.00 ours is faster; parsers: a new one per parse, or one kept)\n",
+              cmark_version_string(), g_rounds);
+  std::printf("%-6s %-13s %-8s %10s %14s %7s %13s %12s %14s\n", "input", "step", "parsers", "ours ms", "cmark-gfm ms",
+              "ratio", "rounds' range", "ours faults", "cmark-gfm flt");
+  for (const RatioRow &r : g_rows) {
+    std::printf("%-6s %-13s %-8s %10.2f %14.2f %7.2f %6.2f-%-6.2f %12.0f %14.0f\n", r.input.c_str(), r.step, r.parsers,
+                r.oursMs, r.theirsMs, r.theirsMs > 0 ? r.oursMs / r.theirsMs : 0.0, r.lowestRatio, r.highestRatio,
+                r.oursFaults, r.theirsFaults);
+  }
 }
-#define TUVO_RATIO_ROWS(input_name, which)                                                                  \
-  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParse, input_name, which)->Unit(benchmark::kMillisecond)->MinTime(2.0); \
-  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParseAndRender, input_name, which)                                   \
-      ->Unit(benchmark::kMillisecond)                                                                       \
-      ->MinTime(2.0);                                                                                       \
-  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParseKeptParser, input_name, which)                                  \
-      ->Unit(benchmark::kMillisecond)                                                                       \
-      ->MinTime(2.0);                                                                                       \
-  BENCHMARK_CAPTURE(BM_RatioToCmarkGfmParseAndRenderKeptParser, input_name, which)                         \
-      ->Unit(benchmark::kMillisecond)                                                                       \
-      ->MinTime(2.0)
-TUVO_RATIO_ROWS(note, Input::Note);
-TUVO_RATIO_ROWS(code, Input::Code);
-TUVO_RATIO_ROWS(empty, Input::Empty);
-#undef TUVO_RATIO_ROWS
+
+void BM_RatioToCmarkGfmParse(benchmark::State &state, const char *name, Input which) {
+  sideBySide(state, name, which, false, false);
+}
+void BM_RatioToCmarkGfmParseAndRender(benchmark::State &state, const char *name, Input which) {
+  sideBySide(state, name, which, true, false);
+}
+void BM_RatioToCmarkGfmParseKeptParser(benchmark::State &state, const char *name, Input which) {
+  sideBySide(state, name, which, false, true);
+}
+void BM_RatioToCmarkGfmParseAndRenderKeptParser(benchmark::State &state, const char *name, Input which) {
+  sideBySide(state, name, which, true, true);
+}
+
+// Registered from main, once the number of rounds is known.
+void registerRatioRows() {
+  using Fn = void (*)(benchmark::State &, const char *, Input);
+  const std::pair<const char *, Fn> steps[] = {
+      {"BM_RatioToCmarkGfmParse", BM_RatioToCmarkGfmParse},
+      {"BM_RatioToCmarkGfmParseAndRender", BM_RatioToCmarkGfmParseAndRender},
+      {"BM_RatioToCmarkGfmParseKeptParser", BM_RatioToCmarkGfmParseKeptParser},
+      {"BM_RatioToCmarkGfmParseAndRenderKeptParser", BM_RatioToCmarkGfmParseAndRenderKeptParser},
+  };
+  const std::pair<const char *, Input> inputs[] = {{"note", Input::Note}, {"code", Input::Code}, {"empty", Input::Empty}};
+  for (const auto &[inputName, which] : inputs) {
+    for (const auto &[stepName, fn] : steps) {
+      const std::string name = std::string(stepName) + "/" + inputName;
+      benchmark::RegisterBenchmark(name.c_str(), fn, inputName, which)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(g_rounds);
+    }
+  }
+}
 #endif
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+#ifdef TUVO_HAVE_CMARK_GFM
+      g_rounds = std::max(1, std::atoi(argv[i] + 9));
+#endif
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // One untimed pass so that the first benchmark does not pay for first use. The
@@ -294,8 +360,12 @@ int main(int argc, char **argv) {
   ourParse(Input::Note, true);
 #ifdef TUVO_HAVE_CMARK_GFM
   cmarkGfmParse(Input::Note, true);
+  registerRatioRows();
 #endif
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+#ifdef TUVO_HAVE_CMARK_GFM
+  printRatioTable();
+#endif
   return 0;
 }

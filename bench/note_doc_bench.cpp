@@ -25,10 +25,13 @@
 // both summed over the transactions (the table calls it merge). Every replica must end with
 // the trace's endContent. NoteDoc and each peer library run each trace in a process of its
 // own (NoteDoc: this program again, with --child).
-// Positions are turned into UTF-16 offsets before anything is timed. Every side does
-// --warmup untimed runs and --repeats timed ones; the table shows medians.
+// Positions are turned into UTF-16 offsets before anything is timed. The run goes in --rounds
+// rounds; in each, every trace runs on every side in turn (the sides' order rotated from round
+// to round), each in a fresh process doing --warmup untimed runs and --repeats timed ones. The
+// table shows the medians over the rounds, each ratio with its range over single rounds, and
+// the version of each peer library (the one scripts/npm-packages.txt pins).
 //
-//   note_doc_bench [--warmup=N] [--repeats=N] [trace.json.gz ...] [--benchmark_* flags]
+//   note_doc_bench [--rounds=N] [--warmup=N] [--repeats=N] [trace.json.gz ...] [--benchmark_* flags]
 // Without traces it takes every trace in bench/data/editing-traces/.
 #include "core/json/json.h"
 #include "model/fugue_blocks.h"
@@ -178,11 +181,13 @@ struct Medians {
   double wireBytes = 0;
   double snapshotBytes = 0;
   bool ok = false;
+  QString version;  // a peer library's, as it states it
 };
 
 constexpr const char *kMediansTag = "note_doc_bench medians ";
+int g_rounds = 5;
 int g_warmup = 1;
-int g_repeats = 5;
+int g_repeats = 1;
 std::vector<Trace> g_traces;
 std::map<std::string, Medians> g_medians;  // by benchmark name
 
@@ -265,6 +270,7 @@ Medians mediansFrom(const json::Value &v) {
   m.wireBytes = v[u"wireBytes"].toDouble();
   m.snapshotBytes = v[u"snapshotBytes"].toDouble();
   m.ok = v[u"ok"].toBool();
+  m.version = v[u"version"].toString();
   return m;
 }
 
@@ -272,7 +278,9 @@ Medians mediansFrom(const json::Value &v) {
 // libraries are missing. Each library runs each trace in a node process of its own: in one
 // process a trace pays for what the ones before it left in the heap (Loro on one trace: 145 ms
 // alone, 801 ms after another).
-void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString, QString>, Medians> &out) {
+using Rounds = std::map<std::pair<QString, QString>, std::vector<Medians>>;  // by trace and side
+
+void runPeer(const QString &file, const QString &lib, Rounds &out) {
   const QString command = QStringLiteral("node '%1' --warmup %2 --repeats %3 --lib %4 '%5'")
                               .arg(QStringLiteral(TUVO_BENCH_DIR "/yjs/replay.mjs"))
                               .arg(g_warmup)
@@ -284,7 +292,7 @@ void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString
   while (fgets(line, sizeof(line), pipe)) {
     try {
       const json::Value v = json::parseUtf8(QByteArray(line).trimmed());
-      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}] = mediansFrom(v);
+      out[{v[u"trace"].toString().section(u'.', 0, 0), v[u"lib"].toString()}].push_back(mediansFrom(v));
     } catch (const std::exception &) {
     }
   }
@@ -292,17 +300,56 @@ void runPeer(const QString &file, const QString &lib, std::map<std::pair<QString
 }
 
 
-void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
-  std::printf("\nMedians of %d runs after %d warm-up; x = peer time / NoteDoc time (bytes: peer / NoteDoc)\n",
-              g_repeats, g_warmup);
-  std::printf("%-24s %-12s %12s %12s %12s %8s %8s\n", "trace", "step", "NoteDoc", "Yjs", "Loro", "xYjs", "xLoro");
+const QString kOurs = QStringLiteral("NoteDoc");
+
+// The median over the rounds of one field, and the range of a peer's ratio over single rounds
+// (rounds pair up by their order: round i of each side ran within minutes of the others).
+double medianOf(const std::vector<Medians> &rounds, double Medians::*field) {
+  std::vector<double> v;
+  for (const Medians &m : rounds) v.push_back(m.*field);
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  const size_t mid = v.size() / 2;
+  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+std::pair<double, double> ratioRange(const std::vector<Medians> &mine, const std::vector<Medians> &theirs,
+                                     double Medians::*field) {
+  double low = 0;
+  double high = 0;
+  const size_t n = std::min(mine.size(), theirs.size());
+  for (size_t i = 0; i < n; ++i) {
+    const double r = mine[i].*field > 0 ? theirs[i].*field / (mine[i].*field) : 0;
+    low = i == 0 ? r : std::min(low, r);
+    high = std::max(high, r);
+  }
+  return {low, high};
+}
+
+QString versionOf(const Rounds &rounds, const QString &lib) {
+  for (const auto &[key, list] : rounds) {
+    if (key.second == lib && !list.empty()) return list.front().version;
+  }
+  return QStringLiteral("absent");
+}
+
+void printTable(const Rounds &rounds) {
+  const std::string yjsTitle = ("Yjs " + versionOf(rounds, QStringLiteral("Yjs"))).toStdString();
+  const std::string loroTitle = ("Loro " + versionOf(rounds, QStringLiteral("Loro"))).toStdString();
+  std::printf("\nMedians of %d alternating rounds (each: %d warm-up, %d timed, a fresh process per side and trace);\n"
+              "x = peer time / NoteDoc time (bytes: peer / NoteDoc), above 1 NoteDoc is ahead; [range over rounds]\n",
+              g_rounds, g_warmup, g_repeats);
+  std::printf("%-24s %-12s %12s %12s %12s %20s %20s\n", "trace", "step", "NoteDoc", yjsTitle.c_str(), loroTitle.c_str(),
+              "xYjs", "xLoro");
+  static const std::vector<Medians> kNone;
+  const auto find = [&](const QString &trace, const QString &lib) -> const std::vector<Medians> & {
+    const auto it = rounds.find({trace, lib});
+    return it == rounds.end() ? kNone : it->second;
+  };
   for (const Trace &t : g_traces) {
-    const auto mine = g_medians.find("replay/" + t.name.toStdString());
-    if (mine == g_medians.end()) continue;
-    const Medians *yjs = nullptr;
-    const Medians *loro = nullptr;
-    if (const auto it = peers.find({t.name, QStringLiteral("Yjs")}); it != peers.end()) yjs = &it->second;
-    if (const auto it = peers.find({t.name, QStringLiteral("Loro")}); it != peers.end()) loro = &it->second;
+    const std::vector<Medians> &mine = find(t.name, kOurs);
+    if (mine.empty()) continue;
+    const std::vector<Medians> *sides[] = {&find(t.name, QStringLiteral("Yjs")), &find(t.name, QStringLiteral("Loro"))};
     const double ops = double(std::max<qsizetype>(t.patchCount, 1));
     struct Row {
       const char *step;
@@ -328,27 +375,29 @@ void printTable(const std::map<std::pair<QString, QString>, Medians> &peers) {
     bool firstRow = true;
     for (const Row &row : rows) {
       if (t.concurrent && row.field == &Medians::encodeMs) continue;  // counted in local there
-      const double value = mine->second.*row.field * row.scale;
+      const double value = medianOf(mine, row.field) * row.scale;
       char cells[3][32];
+      char ratios[2][32];
       std::snprintf(cells[0], sizeof(cells[0]), row.format, value);
-      const Medians *sides[] = {yjs, loro};
-      double ratios[2] = {0, 0};
       for (int i = 0; i < 2; ++i) {
-        if (!sides[i]) {
+        if (sides[i]->empty()) {
           std::snprintf(cells[i + 1], sizeof(cells[i + 1]), "%12s", "-");
+          std::snprintf(ratios[i], sizeof(ratios[i]), "%20s", "-");
           continue;
         }
-        const double theirs = sides[i]->*row.field * row.scale;
+        const double theirs = medianOf(*sides[i], row.field) * row.scale;
         std::snprintf(cells[i + 1], sizeof(cells[i + 1]), row.format, theirs);
-        ratios[i] = value > 0 ? theirs / value : 0;
+        const auto [low, high] = ratioRange(mine, *sides[i], row.field);
+        std::snprintf(ratios[i], sizeof(ratios[i]), "%7.2fx [%.2f-%.2f]", value > 0 ? theirs / value : 0, low, high);
       }
-      std::printf("%-24s %-12s %s %s %s %7.2fx %7.2fx\n", firstRow ? qPrintable(label) : "", row.step, cells[0],
-                  cells[1], cells[2], ratios[0], ratios[1]);
+      std::printf("%-24s %-12s %s %s %s %20s %20s\n", firstRow ? qPrintable(label) : "", row.step, cells[0], cells[1],
+                  cells[2], ratios[0], ratios[1]);
       firstRow = false;
     }
-    const auto verdict = [](const Medians *m) { return !m ? "-" : m->ok ? "ok" : "DIFFERS"; };
-    std::printf("%-24s %-12s %12s %12s %12s\n", "", "text", mine->second.ok ? "ok" : "DIFFERS", verdict(yjs),
-                verdict(loro));
+    const auto verdict = [](const std::vector<Medians> &m) {
+      return m.empty() ? "-" : std::all_of(m.begin(), m.end(), [](const Medians &x) { return x.ok; }) ? "ok" : "DIFFERS";
+    };
+    std::printf("%-24s %-12s %12s %12s %12s\n", "", "text", verdict(mine), verdict(*sides[0]), verdict(*sides[1]));
     std::printf("%-24s %-12s %12.1f\n", "", "memory MB", documentBytes(t) / (1024.0 * 1024.0));
   }
 }
@@ -369,7 +418,7 @@ void printMedians() {
 // Runs this program on one trace in a process of its own, as the peers run theirs, passing
 // its output on and keeping its medians: in one process a trace paid for the heap that the
 // ones before it left (sveltecomponent's local edits a third slower after automerge-paper).
-void runChild(const char *self, const QString &file, const std::vector<char *> &flags) {
+void runChild(const char *self, const QString &file, const std::vector<char *> &flags, bool passOn, Rounds &out) {
   QString command = QStringLiteral("'%1' --child --warmup=%2 --repeats=%3")
                         .arg(QString::fromLocal8Bit(self))
                         .arg(g_warmup)
@@ -384,12 +433,12 @@ void runChild(const char *self, const QString &file, const std::vector<char *> &
     // The console's colour codes may come first.
     const char *tag = std::strstr(line, kMediansTag);
     if (!tag) {
-      std::fputs(line, stdout);
+      if (passOn) std::fputs(line, stdout);
       continue;
     }
     try {
       const json::Value v = json::parseUtf8(QByteArray(tag + tagLength).trimmed());
-      g_medians[v[u"name"].toString().toStdString()] = mediansFrom(v);
+      out[{v[u"name"].toString().section(u'/', 1), kOurs}].push_back(mediansFrom(v));
     } catch (const std::exception &) {
     }
   }
@@ -406,6 +455,8 @@ int main(int argc, char **argv) {
     const QByteArray arg(argv[i]);
     if (arg == "--child") {
       child = true;
+    } else if (arg.startsWith("--rounds=")) {
+      g_rounds = std::max(1, arg.mid(9).toInt());
     } else if (arg.startsWith("--warmup=")) {
       g_warmup = std::max(0, arg.mid(9).toInt());
     } else if (arg.startsWith("--repeats=")) {
@@ -431,13 +482,19 @@ int main(int argc, char **argv) {
   for (const QString &f : files) g_traces.push_back(tracetest::readEditingTrace(f));
   if (!child) {
     // Each trace on every side before the next trace, so that the sides compared are timed
-    // minutes apart at most, not the whole run (a busy machine's load drifts).
-    std::map<std::pair<QString, QString>, Medians> peers;
-    for (const QString &f : files) {
-      runChild(argv[0], f, rest);
-      for (const QString &lib : {QStringLiteral("yjs"), QStringLiteral("loro")}) runPeer(f, lib, peers);
+    // minutes apart at most, not the whole run (a busy machine's load drifts); the sides take
+    // turns at going first. The first round's own output is passed on.
+    Rounds rounds;
+    for (int round = 0; round < g_rounds; ++round) {
+      for (const QString &f : files) {
+        for (int k = 0; k < 3; ++k) {
+          const int side = (k + round) % 3;
+          if (side == 0) runChild(argv[0], f, rest, round == 0, rounds);
+          else runPeer(f, side == 1 ? QStringLiteral("yjs") : QStringLiteral("loro"), rounds);
+        }
+      }
     }
-    printTable(peers);
+    printTable(rounds);
     return 0;
   }
   int restCount = int(rest.size());

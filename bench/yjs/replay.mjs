@@ -16,8 +16,8 @@
 //
 // Usage: node replay.mjs [--warmup N] [--repeats N] [--lib yjs|loro] <trace.json.gz>...
 // Prints one JSON line per library and trace. The libraries are found in the project's npm
-// cache, $TUVO_NPM_CACHE/<name>_<version>/node_modules (default ~/.cache/tuvo-notes/npm);
-// scripts/setup.sh installs the versions pinned in scripts/npm-packages.txt.
+// cache, $TUVO_NPM_CACHE/<name>_<version>/node_modules (default ~/.cache/tuvo-notes/npm), at the
+// version scripts/npm-packages.txt pins (scripts/setup.sh installs it); each line names it.
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
@@ -26,15 +26,29 @@ import { createRequire } from 'node:module';
 
 const cache = process.env.TUVO_NPM_CACHE || path.join(os.homedir(), '.cache', 'tuvo-notes', 'npm');
 
-function requireCached(prefix, name) {
-  const dirs = fs.existsSync(cache) ? fs.readdirSync(cache).filter((d) => d.startsWith(prefix)).sort() : [];
-  if (dirs.length === 0) {
-    console.error(`${name} not found under ${cache}; run scripts/setup.sh`);
+// The version scripts/npm-packages.txt pins for `name`: the bench compares against that one,
+// never whichever other version an older checkout left in the shared cache.
+function pinnedVersion(name) {
+  const pins = fs.readFileSync(new URL('../../scripts/npm-packages.txt', import.meta.url), 'utf8');
+  for (const line of pins.split('\n')) {
+    const spec = line.trim();
+    const at = spec.lastIndexOf('@');
+    if (at > 0 && spec.slice(0, at) === name) return spec.slice(at + 1);
+  }
+  return null;
+}
+
+function requireCached(name) {
+  const pinned = pinnedVersion(name);
+  const dir = pinned && path.join(cache, `${name.replace(/[/@]/g, '_')}_${pinned}`);
+  if (!dir || !fs.existsSync(path.join(dir, 'node_modules', name))) {
+    console.error(`${name}@${pinned} not found under ${cache}; run scripts/setup.sh`);
     return null;
   }
-  const dir = path.join(cache, dirs[dirs.length - 1]);
-  const version = dirs[dirs.length - 1].slice(prefix.length);
-  return { lib: createRequire(path.join(dir, 'node_modules', 'noop.js'))(name), version };
+  const req = createRequire(path.join(dir, 'node_modules', 'noop.js'));
+  // The version the package itself states, so that the table names what really ran.
+  const version = JSON.parse(fs.readFileSync(path.join(dir, 'node_modules', name, 'package.json'), 'utf8')).version;
+  return { lib: req(name), version };
 }
 
 function yjsSide(Y, version) {
@@ -336,9 +350,9 @@ if (!(warmup >= 0 && repeats >= 1)) {
 }
 
 const sides = [];
-const yjs = only === null || only === 'yjs' ? requireCached('yjs_', 'yjs') : null;
+const yjs = only === null || only === 'yjs' ? requireCached('yjs') : null;
 if (yjs) sides.push(yjsSide(yjs.lib, yjs.version));
-const loro = only === null || only === 'loro' ? requireCached('loro-crdt_', 'loro-crdt') : null;
+const loro = only === null || only === 'loro' ? requireCached('loro-crdt') : null;
 if (loro) sides.push(loroSide(loro.lib, loro.version));
 if (sides.length === 0) process.exit(2);
 

@@ -39,20 +39,17 @@ int setextLevel(QStringView s) {
   return c == u'=' ? 1 : 2;
 }
 
+// A heading's level as text; the six are constants, not a string made for each heading.
+QString levelText(qsizetype level) {
+  static const QString kLevels[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+  return level >= 1 && level <= 6 ? kLevels[level - 1] : QString::number(level);
+}
+
 bool isBlankText(QStringView s) {
   for (const QChar c : s)
     if (c != u' ' && c != u'\t') return false;
   return true;
-}
-
-// [from, from + size) of `buffer` as a string sharing its allocation: it keeps the buffer
-// alive, and a change to it copies it out first as with any shared string.
-QString sharedSlice(const QString &buffer, qsizetype from, qsizetype size) {
-  QString slice = buffer;
-  auto &d = slice.data_ptr();
-  d.setBegin(d.data() + from);
-  d.size = size;
-  return slice;
 }
 
 }  // namespace
@@ -64,10 +61,12 @@ BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch
   m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
+  std::swap(m_blocks, m_scratch->blocks);
   m_lines.clear();
   m_content.clear();
   m_blockSlots.clear();
   m_inlineLeaves.clear();
+  m_blocks.clear();
 }
 
 BlockParser::~BlockParser() {
@@ -76,14 +75,25 @@ BlockParser::~BlockParser() {
   m_content.swap(m_scratch->content);
   m_blockSlots.swap(m_scratch->blockSlots);
   m_inlineLeaves.swap(m_scratch->inlineLeaves);
+  std::swap(m_blocks, m_scratch->blocks);
 }
 
-BlockParser::Block &BlockParser::data(NodeId id) {
-  const auto at = static_cast<size_t>(id);
+BlockParser::Block &BlockParser::BlockPool::add() {
+  if (m_used == m_chunks.size() * kChunk) {
+    m_chunks.push_back(std::make_unique<Block[]>(kChunk));
+    return (*this)[m_used++];
+  }
+  // A block of an earlier parse: its state starts afresh.
+  Block &b = (*this)[m_used++];
+  b = Block();
+  return b;
+}
+
+BlockParser::Block &BlockParser::newData(size_t at) {
   if (at >= m_blockSlots.size()) m_blockSlots.resize(std::max(at + 1, m_blockSlots.size() * 2), -1);
   if (m_blockSlots[at] < 0) {
     m_blockSlots[at] = static_cast<int>(m_blocks.size());
-    m_blocks.emplace_back();
+    return m_blocks.add();
   }
   return m_blocks[static_cast<size_t>(m_blockSlots[at])];
 }
@@ -490,8 +500,9 @@ int BlockParser::startAtxHeading() {
   closeUnmatchedBlocks();
   const NodeId h = addChild(Kind::AtxHeading, abs(m_nextNonspace));
   Node &n = m_tree.at(h);
+  n.markers.reserve(2);  // the closing run's too, if there is one
   n.markers.append({abs(m_nextNonspace), abs(p)});
-  n.attributes.append({QStringLiteral("level"), QString::number(level)});
+  n.attributes.append({QStringLiteral("level"), levelText(level)});
   // Content between the opening run and an optional closing run of "#".
   qsizetype contentStart = p;
   while (contentStart < m_line.size() && isSpaceOrTab(m_line[contentStart].unicode())) ++contentStart;
@@ -530,6 +541,7 @@ int BlockParser::startFencedCode() {
   b.fenceChar = c.unicode();
   b.fenceLength = static_cast<int>(length);
   b.fenceOffset = m_indent;
+  m_tree.at(f).markers.reserve(2);  // the closing fence's too
   m_tree.at(f).markers.append({abs(m_nextNonspace), abs(p)});
   b.infoFrom = abs(p);
   b.infoTo = abs(m_line.size());
@@ -568,7 +580,7 @@ int BlockParser::startSetextHeading(NodeId container) {
   }
   Node &n = m_tree.at(container);
   n.kind = Kind::SetextHeading;
-  n.attributes.append({QStringLiteral("level"), QString::number(level)});
+  n.attributes.append({QStringLiteral("level"), levelText(level)});
   qsizetype end = m_line.size();
   while (end > m_nextNonspace && isSpaceOrTab(m_line[end - 1].unicode())) --end;
   n.markers.append({abs(m_nextNonspace), abs(end)});
@@ -683,6 +695,7 @@ int BlockParser::startListItem(NodeId container) {
   b.padding = item.padding;
   b.endOffset = abs(markerStart + markerLength);
   Node &n = m_tree.at(li);
+  if (m_options.taskListItems) n.markers.reserve(2);  // a task box's too
   n.markers.append({abs(markerStart), abs(markerStart + markerLength)});
   if (item.ordered) n.attributes.append({QStringLiteral("number"), QString::number(item.listStart)});
 
@@ -809,6 +822,7 @@ int BlockParser::startDisplayMath(NodeId container) {
   closeUnmatchedBlocks();
   const qsizetype open = abs(m_nextNonspace);
   const NodeId math = addChild(Kind::DisplayMath, open);
+  m_tree.at(math).markers.reserve(2);
   m_tree.at(math).markers.append({open, open + 2});
   Block &b = data(math);
   b.mathClose = close;
@@ -1035,6 +1049,8 @@ void BlockParser::parseReferences(NodeId id) {
     while (defEnd > pos && (t[defEnd - 1] == u'\n' || isSpaceOrTab(t[defEnd - 1].unicode()))) --defEnd;
     const NodeId def = m_tree.add(Kind::LinkReferenceDefinition, src.toSource(pos), src.toSourceEnd(defEnd), true);
     Node &dn = m_tree.at(def);
+    dn.markers.reserve(3);
+    dn.attributes.reserve(hasTitle ? 3 : 2);
     dn.markers.append({src.toSource(pos), src.toSource(pos) + 1});
     dn.markers.append({src.toSource(labelEnd - 1), src.toSource(labelEnd - 1) + 1});
     dn.markers.append({src.toSource(labelEnd), src.toSource(labelEnd) + 1});
@@ -1068,6 +1084,7 @@ void BlockParser::finishCode(NodeId id) {
     const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
     if (!info.isEmpty()) {
       Node &n = m_tree.at(id);
+      n.attributes.reserve(2);
       n.attributes.append({QStringLiteral("info"), info});
       qsizetype sp = 0;
       while (sp < info.size() && info[sp] != u' ' && info[sp] != u'\t') ++sp;
@@ -1083,12 +1100,19 @@ void BlockParser::finishCode(NodeId id) {
   QString buffer(total, Qt::Uninitialized);
   char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
   qsizetype used = 0;
+  const auto *units = reinterpret_cast<const char16_t *>(s.constData());
   for (const ContentLine &cl : lines) {
     const qsizetype begin = used;
     for (int i = 0; i < cl.pad; ++i) out[used++] = u' ';
-    for (qsizetype i = cl.from; i < cl.to; ++i) {
-      const char16_t c = s[i].unicode();
-      out[used++] = c == 0 ? char16_t(0xFFFD) : c;
+    // NUL is not allowed in output; the replacement keeps the length. Copied a stretch
+    // between NULs at a time (code has none).
+    for (qsizetype i = cl.from;;) {
+      const qsizetype nul = findFirstOf<u'\0'>(units, i, cl.to);
+      std::copy(units + i, units + nul, out + used);
+      used += nul - i;
+      if (nul == cl.to) break;
+      out[used++] = 0xFFFD;
+      i = nul + 1;
     }
     // Each line stays terminated, as the characters of a string of its own would be.
     out[used++] = 0;
@@ -1138,6 +1162,7 @@ void BlockParser::finishList(NodeId id) {
     }
   }
   b.tight = tight;
+  if (b.ordered) n.attributes.reserve(2);
   n.attributes.append({QStringLiteral("tight"), tight ? QStringLiteral("true") : QStringLiteral("false")});
   if (b.ordered) n.attributes.append({QStringLiteral("start"), QString::number(b.listStart)});
   if (n.lastChild != kNoNode) {

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,11 +25,30 @@ public:
     qsizetype padAt = 0;
     int lineNo = 0;
   };
+  struct Block;
+  // Blocks' parser state in chunks that stay where they are while more are added, kept
+  // across parses by a long-lived parser: a parse reuses the chunks instead of allocating.
+  class BlockPool {
+  public:
+    Block &add();
+    Block &operator[](size_t i) { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+    const Block &operator[](size_t i) const { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+    [[nodiscard]] size_t size() const { return m_used; }
+    // Forgets the blocks (their state is reset as they are taken again).
+    void clear() { m_used = 0; }
+
+  private:
+    static constexpr size_t kShift = 6;
+    static constexpr size_t kChunk = size_t{1} << kShift;
+    std::vector<std::unique_ptr<Block[]>> m_chunks;
+    size_t m_used = 0;
+  };
   struct Scratch {
     std::vector<Line> lines;
     std::vector<ContentLine> content;
     std::vector<int> blockSlots;
     std::vector<NodeId> inlineLeaves;
+    BlockPool blocks;
   };
 
   BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch = nullptr);
@@ -49,6 +68,7 @@ private:
     qsizetype from;
     qsizetype to;
   };
+public:
   // Parser state of one block node.
   struct Block {
     bool open = false;
@@ -77,7 +97,15 @@ private:
     detail::InlineSource inlines;
   };
 
-  Block &data(NodeId id);
+private:
+  // Every block node's state, made on first use.
+  Block &data(NodeId id) {
+    const auto at = static_cast<size_t>(id);
+    if (at < m_blockSlots.size() && m_blockSlots[at] >= 0) [[likely]]
+      return m_blocks[static_cast<size_t>(m_blockSlots[at])];
+    return newData(at);
+  }
+  Block &newData(size_t at);
   [[nodiscard]] std::span<const ContentLine> linesOf(const Block &b) const {
     return std::span<const ContentLine>(m_content).subspan(b.lines.from, b.lines.count);
   }
@@ -126,7 +154,7 @@ private:
   Scratch *m_scratch = nullptr;
   std::vector<Line> m_lines;
   std::vector<ContentLine> m_content;
-  std::deque<Block> m_blocks;  // references stay valid while it grows
+  BlockPool m_blocks;  // references stay valid while it grows
   // Node id to its index in m_blocks: only blocks get parser state, not every node.
   std::vector<int> m_blockSlots;
   detail::ReferenceMap m_references;

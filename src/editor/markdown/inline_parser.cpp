@@ -91,6 +91,8 @@ bool bareAddressStarts(QStringView s, qsizetype p) {
     return s.mid(p, 4) == u"www.";
   }
   if (p > 0 && isAsciiAlpha(before)) return false;
+  // "http://", "https://" and "ftp://" all have a "t" second: most words end the look here.
+  if (p + 1 >= s.size() || (s[p + 1].unicode() | 0x20) != u't') return false;
   const QStringView rest = s.mid(p, 8);
   return rest.startsWith(u"http://", Qt::CaseInsensitive) || rest.startsWith(u"https://", Qt::CaseInsensitive) ||
          rest.startsWith(u"ftp://", Qt::CaseInsensitive);
@@ -113,6 +115,16 @@ qsizetype bareAddressEnd(QStringView d) {
   return autolinkDelimiter(d, end);
 }
 
+// The text of a run of delimiters; the short runs, nearly all of them, are constants rather
+// than a string made for each run (most are taken whole by emphasis and dropped).
+QString delimiterRun(char16_t cc, int n, QStringView run) {
+  static const QString kStars[] = {QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("***")};
+  static const QString kLows[] = {QStringLiteral("_"), QStringLiteral("__"), QStringLiteral("___")};
+  static const QString kTildes[] = {QStringLiteral("~"), QStringLiteral("~~"), QStringLiteral("~~~")};
+  if (n < 1 || n > 3) return run.toString();
+  return cc == u'*' ? kStars[n - 1] : cc == u'_' ? kLows[n - 1] : kTildes[n - 1];
+}
+
 }  // namespace
 
 qsizetype bareAddressLength(QStringView text, qsizetype at) {
@@ -123,6 +135,20 @@ qsizetype bareAddressLength(QStringView text, qsizetype at) {
 }
 
 struct InlineParser::Impl {
+  enum class TriggerClass : quint8 { None, Always, Address };
+  using TriggerTable = std::array<TriggerClass, 128>;
+  // Which ASCII units may start an inline construct under `options` (no other unit does).
+  static TriggerTable triggerTable(const ParseOptions &options) {
+    TriggerTable t{};
+    for (const char16_t c : {u'\n', u'\\', u'`', u'*', u'_', u'[', u']', u'!', u'<', u'&'}) t[c] = TriggerClass::Always;
+    if (options.strikethrough) t[u'~'] = TriggerClass::Always;
+    if (options.formulas) t[u'$'] = TriggerClass::Always;
+    if (options.extendedAutolinks) {
+      for (const char16_t c : {u'w', u'h', u'H', u'f', u'F'}) t[c] = TriggerClass::Address;
+    }
+    return t;
+  }
+
   struct Delimiter {
     char16_t cc;
     int numdelims;
@@ -147,6 +173,7 @@ struct InlineParser::Impl {
   TreeBuilder &tree;
   const ParseOptions &options;
   const ReferenceMap &references;
+  const TriggerTable &triggers;
   const InlineSource &src;
   QStringView s;
   NodeId block;
@@ -159,6 +186,7 @@ struct InlineParser::Impl {
   quint64 bracketSeq = 0;
   quint64 linkOpenersInactiveBelow = 0;
   NodeId mergeable = kNoNode;
+  TextArena texts;
   HtmlScanMemo htmlMemo;
   TitleMemo titleMemo;
   qsizetype wordRunFailEnd = -1;
@@ -193,7 +221,7 @@ struct InlineParser::Impl {
         return;
       }
     }
-    const NodeId t = tree.addText(s.mid(from, to - from).toString(), a, b);
+    const NodeId t = tree.addText(contentText(from, to), a, b);
     append(t);
     if (b - a == to - from) mergeable = t;
   }
@@ -208,6 +236,9 @@ struct InlineParser::Impl {
   }
 
   Range marker(qsizetype from, qsizetype to) const { return {srcStart(from), srcEnd(from, to)}; }
+
+  // The content [from, to) as a node's text.
+  QString contentText(qsizetype from, qsizetype to) { return texts.copy(s.mid(from, to - from), s.size() - from); }
 
   void run() {
     const qsizetype n = s.size();
@@ -246,6 +277,31 @@ struct InlineParser::Impl {
     if (options.extendedAutolinks) linkEmails();
   }
 
+  // Joins `first` and the plain texts that follow it end to end in the source into one text,
+  // written once.
+  void mergeRunAt(NodeId first) {
+    qsizetype total = tree.at(first).text.size();
+    NodeId last = first;
+    for (NodeId x = tree.at(first).next; x != kNoNode; x = tree.at(x).next) {
+      const Node &xn = tree.at(x);
+      if (xn.kind != Kind::Text || xn.start != tree.at(last).end || xn.text.size() != xn.end - xn.start) break;
+      total += xn.text.size();
+      last = x;
+    }
+    QString joined = texts.build(total, s.size(), [&](char16_t *to) {
+      for (NodeId x = first;; x = tree.at(x).next) {
+        const auto *t = reinterpret_cast<const char16_t *>(tree.at(x).text.constData());
+        to = std::copy(t, t + tree.at(x).text.size(), to);
+        if (x == last) break;
+      }
+    });
+    const NodeId after = tree.at(last).next;
+    Node &m = tree.at(first);
+    m.text = std::move(joined);
+    m.end = tree.at(last).end;
+    while (tree.at(first).next != after) tree.unlink(tree.at(first).next);
+  }
+
   // Joins neighbouring plain text nodes that delimiter runs left apart.
   void mergeTexts() {
     NodeId cur = tree.at(block).firstChild;
@@ -255,11 +311,7 @@ struct InlineParser::Impl {
         const Node &next = tree.at(n.next);
         if (next.kind == Kind::Text && next.start == n.end && n.text.size() == n.end - n.start &&
             next.text.size() == next.end - next.start) {
-          const NodeId gone = n.next;
-          Node &m = tree.at(cur);
-          m.text += tree.at(gone).text;
-          m.end = tree.at(gone).end;
-          tree.unlink(gone);
+          mergeRunAt(cur);
           continue;
         }
       }
@@ -273,28 +325,24 @@ struct InlineParser::Impl {
     }
   }
 
-  [[nodiscard]] bool isTrigger(qsizetype p) const {
-    const char16_t c = s[p].unicode();
-    switch (c) {
-      case u'\n': case u'\\': case u'`': case u'*': case u'_': case u'[': case u']': case u'!': case u'<': case u'&':
-        return true;
-      case u'~': return options.strikethrough;
-      case u'$': return options.formulas;
-      case u'w': case u'h': case u'H': case u'f': case u'F':
-        return options.extendedAutolinks && autolinkCandidate(p);
-      default: return false;
-    }
-  }
-
   [[nodiscard]] bool autolinkCandidate(qsizetype p) const {
     // Inside an open "[" or "![" a bare address would swallow the "](…)" that may close it.
     if (bracketTop >= 0) return false;
     return bareAddressStarts(s, p);
   }
 
+  // Steps over plain text up to the next unit that may start a construct, by table, the
+  // bare addresses' first letters looked at closer.
   void parseString() {
+    const auto *units = reinterpret_cast<const char16_t *>(s.utf16());
+    const qsizetype n = s.size();
     qsizetype p = pos + 1;
-    while (p < s.size() && !isTrigger(p)) ++p;
+    for (; p < n; ++p) {
+      const char16_t c = units[p];
+      if (c >= 128) continue;
+      const TriggerClass t = triggers[c];
+      if (t == TriggerClass::Always || (t == TriggerClass::Address && autolinkCandidate(p))) break;
+    }
     addText(pos, p);
     pos = p;
   }
@@ -351,7 +399,7 @@ struct InlineParser::Impl {
     if (pos + 1 < s.size() && isAsciiPunctuation(s[pos + 1].unicode())) {
       const NodeId e = addElement(Kind::BackslashEscape, pos, pos + 2);
       tree.at(e).markers.append(marker(pos, pos + 1));
-      const NodeId t = tree.addText(s.mid(pos + 1, 1).toString(), srcStart(pos + 1), srcEnd(pos + 1, pos + 2));
+      const NodeId t = tree.addText(contentText(pos + 1, pos + 2), srcStart(pos + 1), srcEnd(pos + 1, pos + 2));
       tree.append(e, t);
       append(e);
       pos += 2;
@@ -402,8 +450,7 @@ struct InlineParser::Impl {
       --litTo;
     }
     const NodeId code = addElement(Kind::CodeSpan, pos, close + n);
-    tree.at(code).markers.append(marker(pos, p));
-    tree.at(code).markers.append(marker(close, close + n));
+    tree.at(code).markers = {marker(pos, p), marker(close, close + n)};
     const NodeId t = tree.addText(std::move(content), srcStart(litFrom), srcEnd(litFrom, litTo));
     tree.append(code, t);
     append(code);
@@ -436,7 +483,7 @@ struct InlineParser::Impl {
       canOpen = left;
       canClose = right;
     }
-    const NodeId t = addLiteral(s.mid(pos, n).toString(), pos, p);
+    const NodeId t = addLiteral(delimiterRun(cc, n, s.mid(pos, n)), pos, p);
     if (canOpen || canClose) {
       delims.push_back({cc, n, n, t, delimTop, -1, canOpen, canClose});
       const int id = static_cast<int>(delims.size()) - 1;
@@ -514,8 +561,7 @@ struct InlineParser::Impl {
       }
       const Kind kind = cl.cc == u'~' ? Kind::Strikethrough : use == 1 ? Kind::Emphasis : Kind::StrongEmphasis;
       const NodeId emph = tree.add(kind, openMarker.start, closeMarker.end);
-      tree.at(emph).markers.append(openMarker);
-      tree.at(emph).markers.append(closeMarker);
+      tree.at(emph).markers = {openMarker, closeMarker};
       NodeId tmp = tree.at(openerNode).next;
       while (tmp != kNoNode && tmp != closerNode) {
         const NodeId next = tree.at(tmp).next;
@@ -669,6 +715,8 @@ struct InlineParser::Impl {
     const NodeId link = tree.add(kind, openStart, srcEnd(closeBracket, end));
     {
       Node &ln = tree.at(link);
+      ln.markers.reserve(2 + extra.size());
+      ln.attributes.reserve(1 + (hasTitle ? 1 : 0) + (opener.image ? 1 : 0));
       ln.markers.append({openStart, tree.at(opener.node).end});
       ln.markers.append(marker(closeBracket, closeBracket + 1));
       ln.markers.append(extra);
@@ -722,8 +770,7 @@ struct InlineParser::Impl {
     if (end < 0) return false;
     const QString address = s.mid(pos + 1, end - pos - 2).toString();
     const NodeId a = addElement(Kind::Autolink, pos, end);
-    tree.at(a).markers.append(marker(pos, pos + 1));
-    tree.at(a).markers.append(marker(end - 1, end));
+    tree.at(a).markers = {marker(pos, pos + 1), marker(end - 1, end)};
     tree.at(a).attributes.append({QStringLiteral("destination"), email ? QStringLiteral("mailto:") + address : address});
     const NodeId t = tree.addText(address, srcStart(pos + 1), srcEnd(pos + 1, end - 1));
     tree.append(a, t);
@@ -736,7 +783,7 @@ struct InlineParser::Impl {
     const qsizetype end = scanHtmlTag(s, pos, htmlMemo);
     if (end < 0) return false;
     const NodeId h = addElement(Kind::RawHtml, pos, end);
-    const NodeId t = tree.addText(s.mid(pos, end - pos).toString(), srcStart(pos), srcEnd(pos, end));
+    const NodeId t = tree.addText(contentText(pos, end), srcStart(pos), srcEnd(pos, end));
     tree.append(h, t);
     append(h);
     pos = end;
@@ -924,11 +971,10 @@ struct InlineParser::Impl {
 
   void addMath(qsizetype open, qsizetype width, qsizetype close) {
     const NodeId m = addElement(Kind::Math, open, close + width);
-    tree.at(m).markers.append(marker(open, open + width));
-    tree.at(m).markers.append(marker(close, close + width));
+    tree.at(m).markers = {marker(open, open + width), marker(close, close + width)};
     const qsizetype from = open + width;
     if (close > from) {
-      const NodeId t = tree.addText(s.mid(from, close - from).toString(), srcStart(from), srcEnd(from, close));
+      const NodeId t = tree.addText(contentText(from, close), srcStart(from), srcEnd(from, close));
       tree.append(m, t);
     }
     append(m);
@@ -937,6 +983,7 @@ struct InlineParser::Impl {
 };
 
 struct InlineParser::Storage {
+  Impl::TriggerTable triggers{};
   std::vector<Impl::Delimiter> delims;
   std::vector<Impl::Bracket> brackets;
   std::vector<std::pair<qsizetype, qsizetype>> backtickRuns;
@@ -944,7 +991,7 @@ struct InlineParser::Storage {
 
 InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source,
                          NodeId parent, Storage &storage)
-    : tree(t), options(o), references(r), src(source), s(source.text), block(parent), delims(storage.delims),
+    : tree(t), options(o), references(r), triggers(storage.triggers), src(source), s(source.text), block(parent), delims(storage.delims),
       brackets(storage.brackets), backtickRuns(storage.backtickRuns) {
   delims.clear();
   brackets.clear();
@@ -952,7 +999,9 @@ InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceM
 }
 
 InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references)
-    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {}
+    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {
+  m_storage->triggers = Impl::triggerTable(options);
+}
 
 InlineParser::~InlineParser() = default;
 

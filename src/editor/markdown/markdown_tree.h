@@ -61,8 +61,10 @@ using NodeId = int;
 inline constexpr NodeId kNoNode = -1;
 
 struct Node {
+  // Laid out without padding: a large note has hundreds of thousands of nodes.
   Kind kind = Kind::Text;
   bool isBlock = false;
+  NodeId parent = kNoNode;
   qsizetype start = 0;
   qsizetype end = 0;
   // Text nodes: the literal text (entities decoded, soft breaks as "\n").
@@ -70,7 +72,6 @@ struct Node {
   // The syntax characters of an element, in source order unless the kind says otherwise.
   QList<Range> markers;
   QList<std::pair<QString, QString>> attributes;
-  NodeId parent = kNoNode;
   NodeId firstChild = kNoNode;
   NodeId lastChild = kNoNode;
   NodeId next = kNoNode;

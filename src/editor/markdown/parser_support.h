@@ -46,6 +46,49 @@ private:
 
 namespace detail {
 
+// [from, from + size) of `buffer` as a string sharing its allocation: it keeps the buffer
+// alive, and a change to it copies it out first as with any shared string.
+inline QString sharedSlice(const QString &buffer, qsizetype from, qsizetype size) {
+  QString slice = buffer;
+  auto &d = slice.data_ptr();
+  d.setBegin(d.data() + from);
+  d.size = size;
+  return slice;
+}
+
+// The texts of one leaf's nodes in one allocation, each a terminated slice of it (as the
+// characters of a string of its own would be), instead of an allocation for each text.
+class TextArena {
+public:
+  // A copy of `text`; `room` is how much more text is likely to follow.
+  QString copy(QStringView text, qsizetype room) {
+    const auto *units = reinterpret_cast<const char16_t *>(text.data());
+    return build(text.size(), room, [&](char16_t *to) { std::copy(units, units + text.size(), to); });
+  }
+  // A text of `n` units that `write` puts at the address it is given.
+  template <typename Write>
+  QString build(qsizetype n, qsizetype room, Write &&write) {
+    if (n == 0) return QString();
+    if (m_used + n + 1 > m_capacity) {
+      m_capacity = std::max(n + 1, room + room / 4 + 16);
+      m_buffer = QString(m_capacity, Qt::Uninitialized);
+      m_units = reinterpret_cast<char16_t *>(m_buffer.data());
+      m_used = 0;
+    }
+    write(m_units + m_used);
+    m_units[m_used + n] = 0;
+    QString slice = sharedSlice(m_buffer, m_used, n);
+    m_used += n + 1;
+    return slice;
+  }
+
+private:
+  QString m_buffer;
+  char16_t *m_units = nullptr;  // written through directly: the slices share the buffer
+  qsizetype m_used = 0;
+  qsizetype m_capacity = 0;
+};
+
 // One piece of inline content taken from the source. `fixed` pieces (spaces that stand
 // for part of a tab) map every offset to the tab itself.
 struct Segment {

@@ -1,5 +1,6 @@
 #include "editor/markdown/html_entities.h"
 #include "editor/markdown/parser_support.h"
+#include "editor/markdown/unit_scan.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -139,8 +140,9 @@ void InlineSource::appendSource(qsizetype from, qsizetype to) {
   const qsizetype at = text.size();
   text.append(source.mid(from, to - from));
   // NUL is not allowed in output; the replacement keeps the length.
-  for (qsizetype i = at; i < text.size(); ++i)
-    if (text[i].unicode() == 0) text[i] = QChar(0xFFFD);
+  char16_t *units = reinterpret_cast<char16_t *>(text.data());
+  const qsizetype n = text.size();
+  for (qsizetype i = findFirstOf<u'\0'>(units, at, n); i < n; i = findFirstOf<u'\0'>(units, i + 1, n)) units[i] = 0xFFFD;
 }
 
 void InlineSource::appendFixed(qsizetype at, qsizetype count) {
