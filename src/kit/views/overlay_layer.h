@@ -63,6 +63,7 @@ public:
   [[nodiscard]] QWidget *window() const { return m_window; }
   // Where the keys go after the last overlay closes when the view that had them before is gone.
   void setRestingFocus(QWidget *widget) { m_resting = widget; }
+  [[nodiscard]] QWidget *restingFocus() const { return m_resting.data(); }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -32,8 +32,9 @@ WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcut
                                                ShortcutSettings &settings, QWidget *parent)
     : QWidget(parent), m_child(child), m_actions(std::move(actions)), m_settings(&settings) {
   setObjectName(QStringLiteral("workspace-shortcuts"));
-  // Focus rests here when nothing inside the workspace holds it; Tab never lands on it.
-  setFocusPolicy(Qt::ClickFocus);
+  // Focus rests here when nothing inside the workspace holds it; neither Tab nor a press lands
+  // on it (a press on a button that takes no focus leaves the caret in its note).
+  setFocusPolicy(Qt::NoFocus);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (m_child) column->addWidget(m_child);
