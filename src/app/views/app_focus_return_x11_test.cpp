@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <functional>
@@ -141,6 +142,30 @@ TEST_F(FocusReturnOnXTest, RemovingTheNoteChipKeepsTheKeysInTheAskBox) {
   ASSERT_TRUE(type(u"What"_s));
   EXPECT_TRUE(spinUntil([&] { return panel->field()->toPlainText() == u"What"_s; }))
       << panel->field()->toPlainText().toStdString() << " ; the focus is on " << focusedKey().toStdString();
+}
+
+// Escape ends the settings page after a choice rebuilt the row that was pressed.
+TEST_F(FocusReturnOnXTest, EscapeClosesSettingsAfterAModeOrTextSizeIsChosen) {
+  for (const QString &choice : {u"appearance-dark"_s, u"app-text-size-large"_s}) {
+    SCOPED_TRACE(choice.toStdString());
+    app->openSettings(u"appearance"_s);
+    const auto shown = [&]() -> QWidget * {
+      SettingsPage *page = shownSettings();
+      QWidget *found = page ? page->findChild<QWidget *>(choice) : nullptr;
+      return found && found->isVisible() ? found : nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return shown() != nullptr; }));
+    spinEvents(300);  // the page's entrance
+    const QPointer<QWidget> button = shown();
+    ASSERT_TRUE(clickAt(button));
+    ASSERT_TRUE(spinUntil([&] { return button.isNull() && shown() != nullptr; }));
+    ASSERT_TRUE(keys(u"Escape"_s));
+    EXPECT_TRUE(spinUntil([&] { return shownSettings() == nullptr; })) << "the focus is on " << focusedKey().toStdString();
+    if (shownSettings()) {
+      shownSettings()->close();
+      spinUntil([&] { return shownSettings() == nullptr; });
+    }
+  }
 }
 
 }  // namespace
