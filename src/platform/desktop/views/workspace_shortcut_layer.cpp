@@ -92,11 +92,21 @@ bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
     key->accept();
     return true;
   }
-  if (!entry || claimedBelow(target, *key)) return false;
+  if (!entry) return false;
+  if (claimedBelow(target, *key)) {
+    if (m_actions.deleteKeyTaken && isDeleteNoteKey(*key)) m_actions.deleteKeyTaken();
+    return false;
+  }
   // A callback that declines (Ctrl+Return outside a comparison) leaves the key to the views.
   if (!runHeld(entry->run)) return false;
   key->accept();
   return true;
+}
+
+bool WorkspaceShortcutLayer::isDeleteNoteKey(const QKeyEvent &event) const {
+  const ShortcutSettings *settings = m_settings.data();
+  const std::optional<KeyCombo> combo = settings ? settings->bindingFor(ShortcutAction::deleteNote) : std::nullopt;
+  return combo && combo->matches(event);
 }
 
 const WorkspaceShortcut *WorkspaceShortcutLayer::bindingFor(const QKeyEvent &event) const {

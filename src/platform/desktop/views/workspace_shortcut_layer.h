@@ -37,6 +37,7 @@ protected:
 
 private:
   void rebuild();
+  [[nodiscard]] bool isDeleteNoteKey(const QKeyEvent &event) const;
   [[nodiscard]] const WorkspaceShortcut *bindingFor(const QKeyEvent &event) const;
   [[nodiscard]] bool claimedBelow(QWidget *target, const QKeyEvent &event);
   [[nodiscard]] bool runBinding(const QKeyEvent &event) const;
