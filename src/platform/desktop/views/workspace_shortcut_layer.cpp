@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace tuvo {
@@ -24,6 +25,13 @@ bool isAltChordText(const QKeyEvent &event) {
   if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
   const QString text = event.text();
   return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// An empty one-line field has no caret to move: the bare ← and → are the workspace's there
+// (the comparison card's picks beside the empty add field).
+bool isEmptyLineField(const QWidget *widget) {
+  const auto *line = qobject_cast<const QLineEdit *>(widget);
+  return line && !line->isReadOnly() && line->text().isEmpty();
 }
 
 }  // namespace
@@ -86,6 +94,11 @@ bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
   // The layer's own keys reach keyPressEvent; other windows and overlays keep theirs.
   if (!target || target == this || !isAncestorOf(target)) return false;
   auto *key = static_cast<QKeyEvent *>(event);
+  if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && isEmptyLineField(target) &&
+      runBareKey(*key, true)) {
+    key->accept();
+    return true;
+  }
   const WorkspaceShortcut *entry = bindingFor(*key);
   // An Alt chord that no binding takes now (Alt+4 with no Shared destination) still types nothing.
   if (!entry && isAltChordText(*key) && isTextInput(target)) {
@@ -144,7 +157,7 @@ bool WorkspaceShortcutLayer::runBinding(const QKeyEvent &event) const {
   return entry && runHeld(entry->run);
 }
 
-bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
+bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event, bool inEmptyField) const {
   constexpr Qt::KeyboardModifiers kHeld = Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
   if (event.modifiers() & kHeld) return false;
   const WorkspaceShortcutActions::KeyAction *callback = nullptr;
@@ -158,7 +171,7 @@ bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
   }
   if (!*callback) return false;
   const QWidget *focused = QApplication::focusWidget();
-  if (isTextInput(focused)) return false;
+  if (isTextInput(focused) && !inEmptyField) return false;
   if (event.key() != Qt::Key_Escape && focused != this && offersActivation(focused)) return false;
   return runHeld(*callback);
 }

@@ -41,7 +41,7 @@ private:
   [[nodiscard]] const WorkspaceShortcut *bindingFor(const QKeyEvent &event) const;
   [[nodiscard]] bool claimedBelow(QWidget *target, const QKeyEvent &event);
   [[nodiscard]] bool runBinding(const QKeyEvent &event) const;
-  [[nodiscard]] bool runBareKey(const QKeyEvent &event) const;
+  [[nodiscard]] bool runBareKey(const QKeyEvent &event, bool inEmptyField = false) const;
 
   QWidget *m_child;
   WorkspaceShortcutActions m_actions;
