@@ -6,6 +6,7 @@
 #include "ui/home/workspace_task_comparison.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -16,6 +17,16 @@ namespace tuvo {
 namespace {
 
 using AppSeamsPanelsTest = AppKeysTest;
+
+// How many pixels two pictures of the same view differ in; every pixel when one is empty.
+int differingPixels(const QImage &a, const QImage &b) {
+  if (a.isNull() || b.isNull() || a.size() != b.size()) return a.isNull() || b.isNull() ? 0 : a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return count;
+}
 
 // Beside the empty add field, ← and → pick between the two tasks on show; once the field holds
 // text they move its caret.
@@ -52,6 +63,40 @@ TEST_F(AppSeamsPanelsTest, TheArrowsPickOnTheComparisonCardBesideTheEmptyAddFiel
   pressInFocus(Qt::Key_Left, Qt::NoModifier);
   EXPECT_FALSE(comparison.currentTaskPair());
   EXPECT_TRUE(field->hasFocus());
+}
+
+// The menu-bar panel's capture field draws its hint and what is typed on its 20 px line in 14 px
+// text, in the Notes tab and the Tasks tab.
+TEST_F(AppSeamsPanelsTest, TheMenuBarPanelsCaptureFieldDrawsItsHintAndText) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  ASSERT_NE(focusedEditorOf(id), nullptr);
+  pressInFocus(Qt::Key_Space, Qt::AltModifier | Qt::ShiftModifier);
+  QPlainTextEdit *field = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto *f = w->findChild<QPlainTextEdit *>(u"menu-bar-field"_s)) field = f;
+    }
+    return field != nullptr && field->isVisible();
+  }));
+  for (const QString &hint : {u"Write a note…"_s, u"Add a task…"_s}) {
+    SCOPED_TRACE(hint.toStdString());
+    if (hint != field->placeholderText()) QTest::keyClick(field, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return field->placeholderText() == hint; })) << field->placeholderText().toStdString();
+    EXPECT_EQ(QFontInfo(field->font()).pixelSize(), 14);
+    EXPECT_GE(field->viewport()->height(), 20) << "no room for the line";
+    // More pixels than a caret's: the words themselves.
+    const QImage withHint = field->viewport()->grab().toImage();
+    field->setPlaceholderText(QString());
+    const QImage bare = field->viewport()->grab().toImage();
+    field->setPlaceholderText(hint);
+    EXPECT_GT(differingPixels(withHint, bare), 40) << "the hint draws nothing";
+    QTest::keyClicks(field, u"Buy milk"_s);
+    spinEvents(50);
+    EXPECT_GT(differingPixels(field->viewport()->grab().toImage(), bare), 40) << "the typed text draws nothing";
+    field->clear();
+  }
 }
 
 }  // namespace
