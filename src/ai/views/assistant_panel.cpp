@@ -126,6 +126,9 @@ AssistantPanel::AssistantPanel(AssistantPanelInputs inputs, QWidget *parent, Ass
   inner->addWidget(m_chipSlot);
   m_field = new QPlainTextEdit(box);
   m_field->setObjectName(u"tuvo-ai-field"_s);
+  // Assistive technology finds the ask box by this name; the hint that changes with the
+  // question's scope is its description.
+  m_field->setAccessibleName(u"Ask Tuvo AI"_s);
   m_field->setFrameShape(QFrame::NoFrame);
   m_field->setTabChangesFocus(true);
   m_field->setFont(fontOf(makeGeistTextStyle(theme.text, 13.5, m_style.fieldLineHeight)));
@@ -392,6 +395,7 @@ void AssistantPanel::rebuildAskBox() {
   static_cast<QHBoxLayout *>(chipRow)->addStretch(1);
   m_chipSlot->setVisible(chipRow->count() > 1);
   m_field->setPlaceholderText(hint());
+  m_field->setAccessibleDescription(hint());
 
   QLayout *row = m_modelRow->layout();
   while (QLayoutItem *item = row->takeAt(0)) {

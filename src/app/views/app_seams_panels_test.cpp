@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 
 using namespace Qt::StringLiterals;
@@ -63,6 +64,33 @@ TEST_F(AppSeamsPanelsTest, TheArrowsPickOnTheComparisonCardBesideTheEmptyAddFiel
   pressInFocus(Qt::Key_Left, Qt::NoModifier);
   EXPECT_FALSE(comparison.currentTaskPair());
   EXPECT_TRUE(field->hasFocus());
+}
+
+// The assistant's ask box is a text field with a name to assistive technology, under every scope
+// of its question.
+TEST_F(AppSeamsPanelsTest, TheAskBoxIsANamedTextFieldToAssistiveTechnology) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  for (const bool withNote : {true, false}) {
+    SCOPED_TRACE(withNote ? "about the note" : "about all notes");
+    app->home()->openAssistant(std::nullopt, withNote);
+    AssistantPanel *panel = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      for (AssistantPanel *p : app->window()->findChildren<AssistantPanel *>()) {
+        if (p->isVisible()) panel = p;
+      }
+      return panel != nullptr;
+    }));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(panel->field());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::EditableText);
+    EXPECT_NE(face->editableTextInterface(), nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), u"Ask Tuvo AI"_s);
+    EXPECT_EQ(face->text(QAccessible::Description), panel->field()->placeholderText());
+    app->home()->assistantPanel().close();
+    const QPointer<AssistantPanel> closing(panel);
+    spinUntil([&] { return closing.isNull() || !closing->isVisible(); });
+  }
 }
 
 // The menu-bar panel's capture field draws its hint and what is typed on its 20 px line in 14 px
