@@ -61,50 +61,47 @@ void FocusReturn::focusChanged(QWidget *old, QWidget *now) {
   m_lostKey = old->objectName();
   m_lostClass = old->metaObject()->className();
   m_stray = now;
+  OverlayBarrier *around = barrierAround(old);
+  m_lostScope = around ? static_cast<QWidget *>(around) : m_window;
   QTimer::singleShot(0, this, &FocusReturn::settle);
 }
 
 void FocusReturn::settle() {
-  if (!m_lostClass.isEmpty() && !goneFrom(m_lost.data(), m_window)) {
-    m_lostClass.clear();
-    return;
-  }
-  const QWidget *focused = QApplication::focusWidget();
-  const bool stray = !focused || focused == m_window || focused == m_stray.data() ||
-                     (focused->window() == m_window && !focused->isVisible());
-  const bool active = QApplication::activeWindow() == m_window;
-  if (m_lostClass.isEmpty() || !stray || !active) {
-    m_lostClass.clear();
-    return;
-  }
+  if (m_lostClass.isEmpty()) return;
   const QString key = m_lostKey;
   const QByteArray className = m_lostClass;
   m_lostClass.clear();
-  QWidget *strayWidget = m_stray.data();
-  if (QWidget *same = sameKeyAs(key, className.constData(), nullptr)) {
+  if (!goneFrom(m_lost.data(), m_window)) return;
+  const QWidget *focused = QApplication::focusWidget();
+  const bool stray = !focused || focused == m_stray.data() || isPlaceholder(focused) ||
+                     (focused->window() == m_window && !focused->isVisible());
+  if (!stray || QApplication::activeWindow() != m_window) return;
+  // A dialog that closed with it has put the focus back itself (OverlayLayer::close).
+  QWidget *scope = m_lostScope.data();
+  if (!scope || !scope->isVisible()) return;
+  m_history.removeAll(QPointer<QWidget>(m_stray.data()));
+  if (QWidget *same = sameKeyAs(key, className.constData(), scope)) {
     m_settling = true;
     same->setFocus(Qt::OtherFocusReason);
     m_settling = false;
     return;
   }
-  m_history.removeAll(QPointer<QWidget>(strayWidget));
-  (void)returnFocus(nullptr);
+  (void)place(scope, nullptr);
 }
 
-bool FocusReturn::returnFocus(const QWidget *leaving) {
+bool FocusReturn::returnFocus(const QWidget *leaving) { return place(layerTop(), leaving); }
+
+bool FocusReturn::place(QWidget *scope, const QWidget *leaving) {
   QWidget *target = nullptr;
   for (auto it = m_history.crbegin(); it != m_history.crend() && !target; ++it) {
-    if (usable(it->data(), leaving)) target = it->data();
+    if (usable(it->data(), scope, leaving)) target = it->data();
   }
-  if (!target) target = firstTextField(leaving);
-  if (!target) {
-    QWidget *top = layerTop();
-    if (top != nullptr && top != m_window && top != leaving && top->isVisible()) target = top;
-  }
+  if (!target) target = firstTextField(scope, leaving);
+  if (!target && scope != m_window && scope != leaving && scope->isVisible()) target = scope;
   if (!target) {
     if (OverlayLayer *layer = m_window->findChild<OverlayLayer *>(QString(), Qt::FindDirectChildrenOnly)) {
       QWidget *resting = layer->restingFocus();
-      if (resting && resting->isVisible() && resting->isEnabled()) target = resting;
+      if (resting && resting->isVisible() && resting->isEnabled() && scope == m_window) target = resting;
     }
   }
   if (!target) return false;
@@ -130,35 +127,32 @@ bool FocusReturn::isPlaceholder(const QWidget *widget) const {
   return layer && layer->restingFocus() == widget;
 }
 
-bool FocusReturn::usable(const QWidget *widget, const QWidget *leaving) const {
+// On show in `scope` (a dialog's barrier, or the window for what lies under every dialog)
+// and able to take the keys.
+bool FocusReturn::usable(const QWidget *widget, const QWidget *scope, const QWidget *leaving) const {
   if (!widget || isPlaceholder(widget) || widget->window() != m_window || !widget->isVisible() || !widget->isEnabled())
     return false;
   if (widget->focusPolicy() == Qt::NoFocus && !widget->focusProxy()) return false;
   if (leaving && (widget == leaving || leaving->isAncestorOf(widget))) return false;
-  const QWidget *top = layerTop();
-  if (top == m_window) return barrierAround(widget) == nullptr;
-  return barrierAround(widget) == top;
+  return barrierAround(widget) == (scope == m_window ? nullptr : scope);
 }
 
-QWidget *FocusReturn::sameKeyAs(const QString &key, const char *className, const QWidget *leaving) const {
+QWidget *FocusReturn::sameKeyAs(const QString &key, const char *className, QWidget *scope) const {
   if (key.isEmpty()) return nullptr;
   QWidget *found = nullptr;
-  for (QWidget *w : layerTop()->findChildren<QWidget *>(key)) {
-    if (qstrcmp(w->metaObject()->className(), className) != 0 || !usable(w, leaving)) continue;
+  for (QWidget *w : scope->findChildren<QWidget *>(key)) {
+    if (qstrcmp(w->metaObject()->className(), className) != 0 || !usable(w, scope, nullptr)) continue;
     if (found) return nullptr;  // which of several is meant is not known
     found = w;
   }
   return found;
 }
 
-QWidget *FocusReturn::firstTextField(const QWidget *leaving) const {
-  const QWidget *top = layerTop();
-  // The tab chain, from the layer's start: the order a person's Tab would take.
-  QWidget *start = const_cast<QWidget *>(top);
-  QWidget *w = start->nextInFocusChain();
-  for (int guard = 0; w && w != start && guard < 10000; ++guard, w = w->nextInFocusChain()) {
-    if (!(w->focusPolicy() & Qt::TabFocus) || !isTextInput(w) || !usable(w, leaving)) continue;
-    if (top != m_window && !top->isAncestorOf(w)) continue;
+QWidget *FocusReturn::firstTextField(QWidget *scope, const QWidget *leaving) const {
+  // The tab chain from the scope's start: the order a person's Tab would take.
+  QWidget *w = scope->nextInFocusChain();
+  for (int guard = 0; w && w != scope && guard < 10000; ++guard, w = w->nextInFocusChain()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !isTextInput(w) || !usable(w, scope, leaving)) continue;
     return w;
   }
   return nullptr;

@@ -31,11 +31,12 @@ private:
   explicit FocusReturn(QWidget *window);
   void focusChanged(QWidget *old, QWidget *now);
   void settle();
+  bool place(QWidget *scope, const QWidget *leaving);
   [[nodiscard]] QWidget *layerTop() const;
   [[nodiscard]] bool isPlaceholder(const QWidget *widget) const;
-  [[nodiscard]] bool usable(const QWidget *widget, const QWidget *leaving) const;
-  [[nodiscard]] QWidget *sameKeyAs(const QString &key, const char *className, const QWidget *leaving) const;
-  [[nodiscard]] QWidget *firstTextField(const QWidget *leaving) const;
+  [[nodiscard]] bool usable(const QWidget *widget, const QWidget *scope, const QWidget *leaving) const;
+  [[nodiscard]] QWidget *sameKeyAs(const QString &key, const char *className, QWidget *scope) const;
+  [[nodiscard]] QWidget *firstTextField(QWidget *scope, const QWidget *leaving) const;
 
   QWidget *m_window;
   QList<QPointer<QWidget>> m_history;  // newest last
@@ -44,6 +45,7 @@ private:
   QString m_lostKey;
   QByteArray m_lostClass;
   QPointer<QWidget> m_stray;
+  QPointer<QWidget> m_lostScope;  // the dialog it was in, or the window
   bool m_settling = false;
 };
 

@@ -58,6 +58,7 @@ OverlayLayer *OverlayLayer::of(QWidget *context) {
 OverlayBarrier *OverlayLayer::push(const OverlayLayerConfig &config, std::function<void()> onDismiss) {
   auto *barrier = new OverlayBarrier(config, m_window);
   barrier->m_focusBefore = QApplication::focusWidget();
+  barrier->m_hadFocusBefore = barrier->m_focusBefore != nullptr;
   QPointer<OverlayBarrier> weak(barrier);
   barrier->m_layerId = m_stack.push(config.barrierDismissible, [this, weak, onDismiss = std::move(onDismiss)] {
     if (onDismiss) onDismiss();
@@ -95,7 +96,8 @@ void OverlayLayer::close(OverlayBarrier *barrier) {
     return;
   }
   // The view it came from went away meanwhile (a menu that opened the dialog, a rebuilt row).
-  if (FocusReturn *keeper = FocusReturn::of(m_window); keeper && keeper->returnFocus(barrier)) return;
+  FocusReturn *keeper = barrier->m_hadFocusBefore ? FocusReturn::of(m_window) : nullptr;
+  if (keeper && keeper->returnFocus(barrier)) return;
   if (QWidget *resting = m_resting.data(); usable(resting)) resting->setFocus(Qt::PopupFocusReason);
 }
 

@@ -40,6 +40,7 @@ private:
   int m_layerId = 0;
   // Where the keyboard focus was when the barrier opened; it goes back there on closing.
   QPointer<QWidget> m_focusBefore;
+  bool m_hadFocusBefore = false;
 };
 
 // The overlay of one window: its stack of open menus, popovers and dialogs.
