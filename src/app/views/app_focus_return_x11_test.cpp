@@ -6,7 +6,6 @@
 #include "ai/views/assistant_panel.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/menu_view.h"
-#include "testing/kit/menu_probe.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QGuiApplication>
@@ -20,6 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+// The menu on show in the window, or null.
+MenuView *shownMenuIn(const QWidget &window) {
+  for (MenuView *menu : window.findChildren<MenuView *>()) {
+    if (menu->isVisible()) return menu;
+  }
+  return nullptr;
+}
 
 class FocusReturnOnXTest : public AppKeysTest {
 protected:
@@ -50,7 +57,7 @@ protected:
   bool chooseFromMore(const QString &entryKey) {
     if (!clickAt(app->homeView()->header()->moreButton())) return false;
     MenuView *menu = nullptr;
-    if (!spinUntil([&] { return (menu = testing::shownMenuIn(*app->window())) != nullptr; })) return false;
+    if (!spinUntil([&] { return (menu = shownMenuIn(*app->window())) != nullptr; })) return false;
     const QList<MenuEntry> &entries = menu->navigator().entries();
     for (int i = 0; i < entries.size(); ++i) {
       if (entries[i].key == entryKey) return clickAt(menu, menu->entryRect(i).center());
@@ -88,7 +95,7 @@ TEST_F(FocusReturnOnXTest, TypingAfterADialogPopupOrScreenEndsGoesIntoTheNote) {
       {"the More menu itself",
        [this] {
          return clickAt(app->homeView()->header()->moreButton()) &&
-                spinUntil([&] { return testing::shownMenuIn(*app->window()) != nullptr; });
+                spinUntil([&] { return shownMenuIn(*app->window()) != nullptr; });
        },
        u"Escape"_s},
   };
