@@ -3,6 +3,8 @@
 #include "app/views/testdata/app_keys_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,23 @@ TEST_F(AppSeamsKeysTest, TheDeleteKeyCutsAFreshNotesSelectedTitleAndTheNoteStays
   ASSERT_EQ(app->home()->activeNoteId(), others[0]);
   spinEvents(300);
   EXPECT_TRUE(app->notes().findNote(id).has_value()) << "the note the key emptied was thrown away";
+}
+
+// After a long paste the caret stands on screen at the end of what was pasted.
+TEST_F(AppSeamsKeysTest, TheCaretIsOnScreenAfterALongPaste) {
+  const QString id = app->home()->createNote();
+  ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+  EditorTextField *field = focusedEditorOf(id);
+  ASSERT_NE(field, nullptr);
+  QStringList lines;
+  for (int i = 1; i <= 2001; ++i) lines.append(u"Line %1"_s.arg(i));
+  QGuiApplication::clipboard()->setText(lines.join(u'\n'));
+  pressInFocus(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"Line 2001"_s); }));
+  spinEvents(300);
+  const QRectF caret = field->cursorRectangle();
+  EXPECT_TRUE(QRectF(field->viewport()->rect()).contains(caret.center()))
+      << "the caret at " << caret.y() << " of a view " << field->viewport()->height() << " px high";
 }
 
 }  // namespace
