@@ -1,5 +1,7 @@
 #include "ai/views/assistant_panel.h"
 
+#include "kit/views/focus_return.h"
+
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
 #include "ai/panel/assistant_panel_controller.h"
@@ -14,6 +16,7 @@
 #include "core/text/text.h"
 #include "core/time/clock.h"
 #include "kit/icon_set.h"
+#include "kit/views/focus_return.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
 #include "kit/views/app_icon_button.h"
@@ -123,6 +126,9 @@ AssistantPanel::AssistantPanel(AssistantPanelInputs inputs, QWidget *parent, Ass
   inner->addWidget(m_chipSlot);
   m_field = new QPlainTextEdit(box);
   m_field->setObjectName(u"tuvo-ai-field"_s);
+  // Assistive technology finds the ask box by this name; the hint that changes with the
+  // question's scope is its description.
+  m_field->setAccessibleName(u"Ask Tuvo AI"_s);
   m_field->setFrameShape(QFrame::NoFrame);
   m_field->setTabChangesFocus(true);
   m_field->setFont(fontOf(makeGeistTextStyle(theme.text, 13.5, m_style.fieldLineHeight)));
@@ -130,6 +136,8 @@ AssistantPanel::AssistantPanel(AssistantPanelInputs inputs, QWidget *parent, Ass
   m_field->setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
   m_field->installEventFilter(this);
   inner->addWidget(m_field);
+  // Presses on the chips and the send button leave the keys in the field.
+  keepFocusInField(box, m_field);
   m_modelRow = new QWidget(box);
   auto *modelRow = new QHBoxLayout(m_modelRow);
   modelRow->setContentsMargins(0, 0, 0, 0);
@@ -387,6 +395,7 @@ void AssistantPanel::rebuildAskBox() {
   static_cast<QHBoxLayout *>(chipRow)->addStretch(1);
   m_chipSlot->setVisible(chipRow->count() > 1);
   m_field->setPlaceholderText(hint());
+  m_field->setAccessibleDescription(hint());
 
   QLayout *row = m_modelRow->layout();
   while (QLayoutItem *item = row->takeAt(0)) {

@@ -3,6 +3,7 @@
 #include "app/desktop_shell.h"
 #include "app/views/app_entry.h"
 #include "app/views/app_shell_view.h"
+#include "kit/views/focus_return.h"
 #include "kit/views/overlay_layer.h"
 #include "platform/desktop/autostart_entry.h"
 #include "platform/desktop/system_hotkeys.h"
@@ -118,6 +119,8 @@ void DesktopShellWiring::viewMade(HomeBuild &home) {
           [keys, &workspace, hooks = home.keys] { keys->setActions(withTypeAhead(workspaceKeyHandlers(workspace, hooks))); });
   home.shown = keys;
   OverlayLayer::of(&m_context.window)->setRestingFocus(keys);
+  // Keys typed after a dialog, a popup or a screen ends go where they went before.
+  FocusReturn::watch(&m_context.window);
 }
 
 void DesktopShellWiring::started() {

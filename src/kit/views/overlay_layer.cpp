@@ -1,5 +1,7 @@
 #include "kit/views/overlay_layer.h"
 
+#include "kit/views/focus_return.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,6 +58,7 @@ OverlayLayer *OverlayLayer::of(QWidget *context) {
 OverlayBarrier *OverlayLayer::push(const OverlayLayerConfig &config, std::function<void()> onDismiss) {
   auto *barrier = new OverlayBarrier(config, m_window);
   barrier->m_focusBefore = QApplication::focusWidget();
+  barrier->m_hadFocusBefore = barrier->m_focusBefore != nullptr;
   QPointer<OverlayBarrier> weak(barrier);
   barrier->m_layerId = m_stack.push(config.barrierDismissible, [this, weak, onDismiss = std::move(onDismiss)] {
     if (onDismiss) onDismiss();
@@ -78,7 +81,9 @@ void OverlayLayer::close(OverlayBarrier *barrier) {
   barrier->hide();
   barrier->deleteLater();
   if (OverlayBarrier *next = top()) {
-    next->setFocus(Qt::PopupFocusReason);
+    QWidget *back = before.data();
+    if (back != nullptr && back->isVisible() && next->isAncestorOf(back)) back->setFocus(Qt::PopupFocusReason);
+    else next->setFocus(Qt::PopupFocusReason);
     return;
   }
   if (!focusInside) return;
@@ -86,8 +91,14 @@ void OverlayLayer::close(OverlayBarrier *barrier) {
   const auto usable = [this](const QWidget *w) {
     return w && w->window() == m_window && w->isVisible() && w->isEnabled();
   };
-  QWidget *back = usable(before.data()) ? before.data() : m_resting.data();
-  if (usable(back)) back->setFocus(Qt::PopupFocusReason);
+  if (QWidget *back = before.data(); usable(back)) {
+    back->setFocus(Qt::PopupFocusReason);
+    return;
+  }
+  // The view it came from went away meanwhile (a menu that opened the dialog, a rebuilt row).
+  FocusReturn *keeper = barrier->m_hadFocusBefore ? FocusReturn::of(m_window) : nullptr;
+  if (keeper && keeper->returnFocus(barrier)) return;
+  if (QWidget *resting = m_resting.data(); usable(resting)) resting->setFocus(Qt::PopupFocusReason);
 }
 
 OverlayBarrier *OverlayLayer::top() const {

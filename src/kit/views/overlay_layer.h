@@ -40,6 +40,7 @@ private:
   int m_layerId = 0;
   // Where the keyboard focus was when the barrier opened; it goes back there on closing.
   QPointer<QWidget> m_focusBefore;
+  bool m_hadFocusBefore = false;
 };
 
 // The overlay of one window: its stack of open menus, popovers and dialogs.
@@ -63,6 +64,7 @@ public:
   [[nodiscard]] QWidget *window() const { return m_window; }
   // Where the keys go after the last overlay closes when the view that had them before is gone.
   void setRestingFocus(QWidget *widget) { m_resting = widget; }
+  [[nodiscard]] QWidget *restingFocus() const { return m_resting.data(); }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

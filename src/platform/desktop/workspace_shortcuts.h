@@ -51,6 +51,8 @@ struct WorkspaceShortcutActions {
   Action toggleResults;
   Action toggleAlwaysOnTop;
   Action deleteNote;
+  // The delete key was taken by the focused field as its own (a cut of the selection).
+  Action deleteKeyTaken;
   Action toggleTuvoAi;
   // The panel's key is held from anywhere only while the tray icon shows; in the window it
   // opens the panel rather than typing a blank.

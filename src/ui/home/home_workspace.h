@@ -161,6 +161,9 @@ public:
   void scheduleEditorFocus();
   void suppressAutofocus();
   void sweepBlankNotes();
+  // The person worked on the note with a key of its own (the delete key's cut): however blank
+  // it is now, it is no throwaway for the blank-note sweep.
+  void keepAsWritten(const QString &noteId) { m_blankCandidates.remove(noteId); }
   void checkNewDay();
   void handleLaunchIntent();
   // The note store changed.

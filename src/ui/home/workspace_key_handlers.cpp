@@ -90,6 +90,7 @@ WorkspaceShortcutActions workspaceKeyHandlers(HomeWorkspace &home, const Workspa
       else h->archiveNotes({active});
     };
   }
+  if (!active.isEmpty()) keys.deleteKeyTaken = [h, active] { h->keepAsWritten(active); };
   keys.toggleTuvoAi = hooks.toggleTuvoAi;
   keys.openMenuBarPanel = hooks.openMenuBarPanel;
   if (inTasks) {

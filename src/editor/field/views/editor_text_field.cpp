@@ -978,6 +978,11 @@ void EditorTextField::paintLine(QPainter &painter, qsizetype line, double top) {
       const int from = int(std::max(it->start, a) - a);
       const int to = int(std::min(it->end, e) - a);
       const bool isCurrent = int(it - ranges.begin()) == m_find->currentIndex;
+      // In a drawn table the match is marked where its cell shows the text.
+      if (const auto table = m_tables.selection ? m_tables.selection(line, from, to) : std::nullopt) {
+        for (const QRectF &box : *table) painter.fillRect(box.translated(0, -scroll), isCurrent ? m_find->current : m_find->match);
+        continue;
+      }
       for (const QRectF &box : layout.boxesFor(from, to)) {
         const QRectF placed = box.translated(origin);
         painter.fillRect(placed, isCurrent ? m_find->current : m_find->match);

@@ -156,10 +156,13 @@ bool isUndoOrRedoKey(const QKeyEvent &event) {
 
 bool EditorTextField::event(QEvent *event) {
   // The field's own editing keys (Shift+Delete cuts, Ctrl+Z undoes) stay with it even where
-  // the window binds them.
+  // the window binds them; Shift+Delete with nothing selected cuts nothing and is the window's.
   if (event->type() == QEvent::ShortcutOverride) {
     auto *key = static_cast<QKeyEvent *>(event);
-    if (isUndoOrRedoKey(*key) || KeyboardActions::keyOperation(key->key(), key->modifiers())) {
+    const bool cutsNothing = key->key() == Qt::Key_Delete &&
+                             (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
+                             m_value.selection.isCollapsed();
+    if (!cutsNothing && (isUndoOrRedoKey(*key) || KeyboardActions::keyOperation(key->key(), key->modifiers()))) {
       key->accept();
       return true;
     }

@@ -3,6 +3,8 @@
 #include "editor/field/line_index.h"
 #include "editor/field/slash_command_menu.h"
 #include "editor/field/views/editor_text_field.h"
+#include "editor/note/views/find_in_note_bar.h"
+#include <QLineEdit>
 #include "editor/markdown/editing/table_edit.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
@@ -408,6 +410,32 @@ TEST(CellEditor, ReadOnlyNotesNeverOpenACell) {
   settleEvents();
   auto *cell = editor.findChild<EditorTextField *>(u"table-cell-editor"_s);
   EXPECT_TRUE(!cell || !cell->isVisible());
+}
+
+// Find in note marks a match inside a drawn cell where the cell shows it.
+TEST(CellEditor, FindMarksAMatchInsideACell) {
+  CellFixture f;
+  f.editor->openFind();
+  f.settle();
+  ASSERT_NE(f.editor->findBar(), nullptr);
+  QTest::keyClicks(&f.editor->findBar()->field(), u"Pears"_s);
+  f.settle();
+  const std::optional<FindHighlights> &marks = f.editor->textField().findHighlights();
+  ASSERT_TRUE(marks);
+  ASSERT_EQ(marks->ranges.size(), 1);
+  QWidget *surface = f.editor->textField().viewport();
+  const QImage found = surface->grab().toImage();
+  const std::optional<FindHighlights> kept = marks;
+  f.editor->textField().setFindHighlights(std::nullopt);
+  const QImage before = surface->grab().toImage();
+  f.editor->textField().setFindHighlights(kept);
+  ASSERT_EQ(found.size(), before.size());
+  const QRect cell = f.editor->cellRect(f.table(), 2, 0)->toAlignedRect().intersected(found.rect());
+  int marked = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) marked += found.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+  }
+  EXPECT_GT(marked, cell.width() * cell.height() / 4) << "the match in the cell is not marked";
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ QCoro::Task<void> NoteClipboardView::runPaste(bool plain, SelectionCause cause) 
   if (!editor) co_return;
   m_parts.refresh();
   m_parts.field->setFocus(Qt::OtherFocusReason);
+  // The text arrived through the note, not as the field's own edit: the caret it left at the
+  // end of the paste is brought into view here, however long the paste was.
+  m_parts.field->scheduleCaretReveal();
 }
 
 void NoteClipboardView::copyRich(qsizetype start, qsizetype end, bool cut) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace tuvo {
@@ -26,14 +27,22 @@ bool isAltChordText(const QKeyEvent &event) {
   return !text.isEmpty() && text.at(0).isPrint();
 }
 
+// An empty one-line field has no caret to move: the bare ← and → are the workspace's there
+// (the comparison card's picks beside the empty add field).
+bool isEmptyLineField(const QWidget *widget) {
+  const auto *line = qobject_cast<const QLineEdit *>(widget);
+  return line && !line->isReadOnly() && line->text().isEmpty();
+}
+
 }  // namespace
 
 WorkspaceShortcutLayer::WorkspaceShortcutLayer(QWidget *child, WorkspaceShortcutActions actions,
                                                ShortcutSettings &settings, QWidget *parent)
     : QWidget(parent), m_child(child), m_actions(std::move(actions)), m_settings(&settings) {
   setObjectName(QStringLiteral("workspace-shortcuts"));
-  // Focus rests here when nothing inside the workspace holds it; Tab never lands on it.
-  setFocusPolicy(Qt::ClickFocus);
+  // Focus rests here when nothing inside the workspace holds it; neither Tab nor a press lands
+  // on it (a press on a button that takes no focus leaves the caret in its note).
+  setFocusPolicy(Qt::NoFocus);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   if (m_child) column->addWidget(m_child);
@@ -85,17 +94,32 @@ bool WorkspaceShortcutLayer::eventFilter(QObject *watched, QEvent *event) {
   // The layer's own keys reach keyPressEvent; other windows and overlays keep theirs.
   if (!target || target == this || !isAncestorOf(target)) return false;
   auto *key = static_cast<QKeyEvent *>(event);
+  if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && isEmptyLineField(target) &&
+      runBareKey(*key, true)) {
+    key->accept();
+    return true;
+  }
   const WorkspaceShortcut *entry = bindingFor(*key);
   // An Alt chord that no binding takes now (Alt+4 with no Shared destination) still types nothing.
   if (!entry && isAltChordText(*key) && isTextInput(target)) {
     key->accept();
     return true;
   }
-  if (!entry || claimedBelow(target, *key)) return false;
+  if (!entry) return false;
+  if (claimedBelow(target, *key)) {
+    if (m_actions.deleteKeyTaken && isDeleteNoteKey(*key)) m_actions.deleteKeyTaken();
+    return false;
+  }
   // A callback that declines (Ctrl+Return outside a comparison) leaves the key to the views.
   if (!runHeld(entry->run)) return false;
   key->accept();
   return true;
+}
+
+bool WorkspaceShortcutLayer::isDeleteNoteKey(const QKeyEvent &event) const {
+  const ShortcutSettings *settings = m_settings.data();
+  const std::optional<KeyCombo> combo = settings ? settings->bindingFor(ShortcutAction::deleteNote) : std::nullopt;
+  return combo && combo->matches(event);
 }
 
 const WorkspaceShortcut *WorkspaceShortcutLayer::bindingFor(const QKeyEvent &event) const {
@@ -133,7 +157,7 @@ bool WorkspaceShortcutLayer::runBinding(const QKeyEvent &event) const {
   return entry && runHeld(entry->run);
 }
 
-bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
+bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event, bool inEmptyField) const {
   constexpr Qt::KeyboardModifiers kHeld = Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
   if (event.modifiers() & kHeld) return false;
   const WorkspaceShortcutActions::KeyAction *callback = nullptr;
@@ -147,7 +171,7 @@ bool WorkspaceShortcutLayer::runBareKey(const QKeyEvent &event) const {
   }
   if (!*callback) return false;
   const QWidget *focused = QApplication::focusWidget();
-  if (isTextInput(focused)) return false;
+  if (isTextInput(focused) && !inEmptyField) return false;
   if (event.key() != Qt::Key_Escape && focused != this && offersActivation(focused)) return false;
   return runHeld(*callback);
 }

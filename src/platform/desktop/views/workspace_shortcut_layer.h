@@ -37,10 +37,11 @@ protected:
 
 private:
   void rebuild();
+  [[nodiscard]] bool isDeleteNoteKey(const QKeyEvent &event) const;
   [[nodiscard]] const WorkspaceShortcut *bindingFor(const QKeyEvent &event) const;
   [[nodiscard]] bool claimedBelow(QWidget *target, const QKeyEvent &event);
   [[nodiscard]] bool runBinding(const QKeyEvent &event) const;
-  [[nodiscard]] bool runBareKey(const QKeyEvent &event) const;
+  [[nodiscard]] bool runBareKey(const QKeyEvent &event, bool inEmptyField = false) const;
 
   QWidget *m_child;
   WorkspaceShortcutActions m_actions;

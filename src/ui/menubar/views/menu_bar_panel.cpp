@@ -9,6 +9,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/glyph_icon.h"
 #include "kit/views/key_cap_label.h"
+#include "kit/views/palette_text.h"
 #include "kit/views/pointer_scope_binding.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -358,9 +359,14 @@ MenuBarPanel::MenuBarPanel(MenuBarPanelInputs inputs, QWidget *parent) : QWidget
   m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_field->document()->setDocumentMargin(0);
-  QFont fieldFont = m_field->font();
-  fieldFont.setPixelSize(14);
-  m_field->setFont(fieldFont);
+  m_field->setFont(fontOf(makeGeistTextStyle(ui.text, 14, 20)));
+  // The box around it is the field's look: the toolkit's field border and spacing would leave
+  // its one 20 px line no room to draw in.
+  m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
+  QPalette fieldColours = m_field->palette();
+  fieldColours.setColor(QPalette::Text, ui.text.toQColor());
+  fieldColours.setColor(QPalette::PlaceholderText, ui.textMuted.toQColor());
+  m_field->setPalette(fieldColours);
   m_field->viewport()->setAutoFillBackground(false);
   m_field->setTabChangesFocus(true);
   m_field->setPlainText(m_state->draft());
