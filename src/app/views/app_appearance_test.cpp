@@ -118,8 +118,8 @@ protected:
     settleEvents();
     waitUntil([] { return !animating(); });
     settleEvents();
-    // Outside a running event loop what was put away with deleteLater waits, as the app's own
-    // loop would not let it: views left from each rebuild make every later step slower.
+    // Outside a running event loop what deleteLater put away stays (the app's own loop deletes
+    // it): the views each rebuild leaves would make every later step slower.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // What `find` gives once it gives something, settled; null when nothing comes.
