@@ -27,6 +27,9 @@ constexpr uint32_t kFiller = 20;   // a switch row, tapped as a whole
 constexpr uint32_t kLabel = 29;
 constexpr uint32_t kChoice = 7;    // a tile, swatch, segment or section of the list
 constexpr uint32_t kButton = 43;
+// How long a wait for what a step must bring may last: long enough for a loaded machine, and a
+// wait on a condition ends as soon as it holds.
+constexpr int kPatience = 15000;
 
 // Where a picture has ink: pixels far from its background's brightness. The same title in
 // light and dark mode has the same ink.
@@ -73,10 +76,10 @@ public:
 
   bool open(const KeyCombo &key) {
     m_j.chord(key);
-    return located(3000);
+    return located(kPatience);
   }
   // The page is open while its list of sections shows.
-  bool located(int ms = 1500) {
+  bool located(int ms = kPatience) {
     const std::optional<QRect> first = m_j.find(QStringLiteral("Appearance"), ms, [](const AccessibleNode &n) {
       return n.role == kChoice;
     });
@@ -85,7 +88,7 @@ public:
   }
   bool showSection(const QString &name) {
     const int left = m_contentLeft;
-    const std::optional<QRect> item = m_j.find(name, 2000, [left](const AccessibleNode &n) {
+    const std::optional<QRect> item = m_j.find(name, kPatience, [left](const AccessibleNode &n) {
       return n.role == kChoice && n.screenRect.isValid();
     });
     if (!item || item->x() >= left) return false;
@@ -96,7 +99,7 @@ public:
   std::optional<QRect> title(const QString &name) {
     const int left = m_contentLeft;
     const QRect client = m_j.windowRect();
-    return m_j.find(name, 2000, [left, client](const AccessibleNode &n) {
+    return m_j.find(name, kPatience, [left, client](const AccessibleNode &n) {
       return n.role == kLabel && n.screenRect.x() - client.x() >= left && n.screenRect.y() - client.y() < 80;
     });
   }
@@ -169,11 +172,11 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
 
   // The search field has the focus: what is typed shows there at once.
   {
-    const std::optional<QRect> list = j.find(QStringLiteral("Appearance"), 1000);
+    const std::optional<QRect> list = j.find(QStringLiteral("Appearance"), kPatience);
     const QRect search = list ? QRect(list->left(), 20, list->width(), list->top() - 40) : QRect();
     const QImage before = j.grab(search);
     j.type(QStringLiteral("zz"));
-    if (j.step(QStringLiteral("settings.search-focused"), !search.isEmpty() && j.waitPixelsChange(before, search, 2000, 20),
+    if (j.step(QStringLiteral("settings.search-focused"), !search.isEmpty() && j.waitPixelsChange(before, search, kPatience, 20),
                QStringLiteral("typing showed nothing in the search field"))) {
       j.key(QStringLiteral("BackSpace BackSpace"));
       j.waitPixelsSettle();
@@ -225,13 +228,13 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
       {"on-top", "Window", "Keep window on top", kFiller, "alwaysOnTop.v1", "", "",
        [](Journey &jj) {
          return jj.waitUntil([&] { return jj.x().windowStates(jj.window()).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); },
-                             3000);
+                             kPatience);
        }},
       // Panel widths puts back a width this run never changed; dragging the list's edge is
       // not a row of the page.
       {"open-at-login", "Window", "Open at login", kFiller, "", "", "",
        [autostart](Journey &jj) {
-         return jj.waitUntil([&] { return !QDir(autostart).entryList({QStringLiteral("*.desktop")}).isEmpty(); }, 3000);
+         return jj.waitUntil([&] { return !QDir(autostart).entryList({QStringLiteral("*.desktop")}).isEmpty(); }, kPatience);
        }},
       {"shortcut", "Shortcuts", "Change New note shortcut", kButton, "shortcuts.v1", "", "{ctrl+alt+m}"},
       {"whats-new", "About & updates", "Hide what's new", kButton, "", "", "", {}, true},
@@ -257,7 +260,7 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
     j.click(at->center());
     if (*row.choose) {
       // A dialog's rows are wide; a swatch of the same name on the page is not.
-      const std::optional<QRect> choice = j.find(QString::fromUtf8(row.choose), 3000, [](const AccessibleNode &n) {
+      const std::optional<QRect> choice = j.find(QString::fromUtf8(row.choose), kPatience, [](const AccessibleNode &n) {
         return n.screenRect.width() > 150;
       });
       if (!j.step(id + QStringLiteral(".dialog"), choice.has_value(),
@@ -269,7 +272,7 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
     bool changed = true;
     const QString key = QString::fromLatin1(row.key);
     if (!key.isEmpty())
-      changed = j.waitStored([&](const Stored &s) { return s.settings.value(key) != before.settings.value(key); }, 3000);
+      changed = j.waitStored([&](const Stored &s) { return s.settings.value(key) != before.settings.value(key); }, kPatience);
     if (changed && row.effect) changed = row.effect(j);
     if (key.isEmpty() && !row.effect) {
       // Some stored setting changed, whichever the section keeps it in.
@@ -278,7 +281,7 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
           if (it->first != u"windowX.v1" && it->first != u"windowY.v1" && before.settings.value(it->first) != it->second)
             return true;
         return false;
-      }, 3000);
+      }, kPatience);
     }
     j.waitPixelsSettle({}, 2000);
     j.shot(id);
@@ -300,7 +303,7 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
 
   // The paper, on the note once the page is closed: notepad paper has lines plain paper has not.
   j.clickOn(QStringLiteral("Close"));
-  const bool closed = j.waitUntil([&] { return !page.located(100); }, 3000);
+  const bool closed = j.waitUntil([&] { return !page.located(100); }, kPatience);
   j.waitPixelsSettle();
   j.shot(QStringLiteral("note-after"));
   j.step(QStringLiteral("settings.closes"), closed, QStringLiteral("the page's close button left it open"));
@@ -309,7 +312,7 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
   j.resizeWindow(QSize(1000, 700));
   j.waitPixelsSettle();
   j.step(QStringLiteral("settings.notes-list-shown"),
-         j.find(QStringLiteral("Notes list"), 3000, [](const AccessibleNode &n) { return n.role == 31; }).has_value(),
+         j.find(QStringLiteral("Notes list"), kPatience, [](const AccessibleNode &n) { return n.role == 31; }).has_value(),
          QStringLiteral("the notes list its switch turned on is not shown"));
   j.step(QStringLiteral("settings.paper-stored"), j.stored().settings.value(u"paper.v1").toString() == u"notepad",
          QStringLiteral("paper is %1").arg(valueText(j.stored().settings, QStringLiteral("paper.v1"))));

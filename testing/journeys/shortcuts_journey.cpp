@@ -6,6 +6,8 @@
 #include "core/json/json.h"
 #include "testing/journeys/journey.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,8 +39,10 @@ struct Before {
 };
 using Effect = std::function<bool(Journey &, const Before &)>;
 
-// How long the row being walked waits for its effect (shorter for a listed known fault).
-int g_wait = 4000;
+// How long the row being walked waits for its effect (shorter for a listed known fault): long
+// enough for a loaded machine, and a wait on a condition ends as soon as it holds.
+constexpr int kPatience = 15000;
+int g_wait = kPatience;
 
 const QString kKeysBody = QStringLiteral("Keys\nalpha line\nbeta words\n2 + 3\ngamma line\n");
 
@@ -150,7 +154,7 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
   // One note of its own for the keys to act on.
   j.key(QStringLiteral("ctrl+n"));
   j.write(QStringLiteral("Keys{Return}alpha line{Return}beta words{Return}2 + 3{Return}gamma line"));
-  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selectedBody() == kKeysBody; }, 5000))
+  ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selectedBody() == kKeysBody; }, kPatience))
       << "the journey's own note was not stored: " << j.stored().selectedBody().toStdString();
   const QString keysId = j.stored().settings.value(u"selectedNote.v1").toString();
 
@@ -180,7 +184,7 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
         if (!listOpen()) {
           const QImage closed = j.grab();
           press(A::toggleSidebar);
-          j.waitPixelsChange(closed, {}, 3000, 2000);
+          j.waitPixelsChange(closed, {}, kPatience, 2000);
         }
         j.waitPixelsSettle();
         j.click(QPoint(250, 210));  // the list's first row
@@ -188,11 +192,22 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       case Focus::palette: {
         const QImage closed = j.grab();
         press(A::findNotes);
-        j.waitPixelsChange(closed, {}, 3000, 2000);
+        j.waitPixelsChange(closed, {}, kPatience, 2000);
         break;
       }
     }
     j.waitPixelsSettle();
+  };
+  // The store quiet and no write on its way: one still in flight (its ".tmp" beside the file,
+  // not yet renamed over it) lands after the press and reads as the key's doing. A loaded disk
+  // takes its time over the write's sync.
+  const auto writing = [&] { return QFileInfo::exists(j.settingsPath() + QStringLiteral(".tmp")); };
+  auto storeQuiet = [&] {
+    for (int tries = 0; tries < 5; ++tries) {
+      j.waitUntil([&] { return !writing(); }, kPatience);
+      j.waitStoreQuiet();
+      if (!writing()) return;
+    }
   };
   auto unfocus = [&](Focus f) {
     if (f == Focus::list && listOpen()) press(A::toggleSidebar);
@@ -306,10 +321,10 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       j.write(QString::fromUtf8(row.before));
       j.waitPixelsSettle();
     }
-    j.waitStoreQuiet();
+    storeQuiet();
     Before before{j.stored(), j.grab(), j.x().windowStates(j.window())};
     const QString selected = before.stored.settings.value(u"selectedNote.v1").toString();
-    g_wait = j.patience(id, 4000);
+    g_wait = j.patience(id, kPatience);
     press(row.action);
     const bool acted = row.effect(j, before);
     // A key that ends the app fails its row; a new start walks the rest.
@@ -322,8 +337,13 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
     bool typedNothing = true;
     if (!row.bodyMayChange && (row.focus == Focus::note || row.focus == Focus::title)) {
       const QString was = before.stored.note(selected) ? (*before.stored.note(selected))->body : QString();
-      // A typed key reaches the file within one debounced write.
-      typedNothing = !j.waitStored([&](const Stored &s) { return s.note(selected) && (*s.note(selected))->body != was; }, 500);
+      // A typed key reaches the file within one debounced write, or with the write then on its way.
+      const auto typed = [&](const Stored &s) { return s.note(selected) && (*s.note(selected))->body != was; };
+      typedNothing = !j.waitStored(typed, 500);
+      if (typedNothing && writing()) {
+        j.waitUntil([&] { return !writing(); }, kPatience);
+        typedNothing = !typed(j.stored());
+      }
     }
     j.step(id, acted && typedNothing,
            QStringLiteral("%1 with the focus in the %2: %3")

@@ -100,8 +100,33 @@ protected:
       editor = qobject_cast<NoteEditor *>(app->homeView()->panesArea()->editorOf(noteId));
       return editor && editor->isVisible();
     });
-    spinEvents(100);
+    settle();
     return editor;
+  }
+  // Whether a shown window still animates (a loop that never ends aside).
+  static bool animating() {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible()) continue;
+      for (QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>())
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0) return true;
+    }
+    return false;
+  }
+  // Posted layouts and font changes handled and what comes in animated come in: the screen as
+  // the person sees it once it stops moving.
+  static void settle() {
+    settleEvents();
+    waitUntil([] { return !animating(); });
+    settleEvents();
+    // Outside a running event loop what deleteLater put away stays (the app's own loop deletes
+    // it): the views each rebuild leaves would make every later step slower.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // What `find` gives once it gives something, settled; null when nothing comes.
+  static QWidget *settledOnce(const std::function<QWidget *()> &find) {
+    runEventsUntil([&find] { return find() != nullptr; }, 15000);
+    settle();
+    return find();
   }
   // The workspace's keys as the person presses them, wherever the focus is.
   void press(int key, Qt::KeyboardModifiers modifiers) {
@@ -114,11 +139,21 @@ protected:
     for (CalcResultChip *chip : editor->findChildren<CalcResultChip *>()) shown += chip->isVisible() ? 1 : 0;
     return shown;
   }
-  SettingsPage *openSettingsAt(const QString &section) { return openSettingsPage(*app, section); }
+  SettingsPage *shownSettings() const {
+    for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
+      if (page->isVisible()) return page;
+    return nullptr;
+  }
+  SettingsPage *openSettingsAt(const QString &section) {
+    app->openSettings(section);
+    // Laid out for good once it has come in.
+    return static_cast<SettingsPage *>(settledOnce([this] { return shownSettings(); }));
+  }
   void closeSettings() {
     for (SettingsPage *page : app->window()->findChildren<SettingsPage *>())
       if (page->isVisible()) page->close();
-    spinEvents(300);
+    waitUntil([this] { return !shownSettings(); });
+    settle();
   }
   // A long transcribed recording in a new note, its page opened by a click on its tile.
   VoiceNoteView *openVoicePage() {
@@ -148,10 +183,11 @@ protected:
     });
     if (!tile) return nullptr;
     clickIntoTile(*tile);
-    spinEvents(300);
-    for (VoiceNoteView *page : app->window()->findChildren<VoiceNoteView *>())
-      if (page->isVisible()) return page;
-    return nullptr;
+    return static_cast<VoiceNoteView *>(settledOnce([this]() -> QWidget * {
+      for (VoiceNoteView *page : app->window()->findChildren<VoiceNoteView *>())
+        if (page->isVisible()) return page;
+      return nullptr;
+    }));
   }
 };
 
@@ -353,8 +389,9 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
       // Layouts settle over a few turns of the event loop (rows re-wrap once a scroll bar
       // shows); what stays cut off after that is what the person sees.
       QStringList clipped;
+      settle();
       for (int turn = 0; turn < 10; ++turn) {
-        spinEvents(200);
+        if (turn > 0) spinEvents(200);
         clipped = testing::clippedViews(*app->window(), rules);
         if (clipped.isEmpty()) break;
       }
@@ -376,8 +413,7 @@ TEST_F(AppAppearanceTest, EveryScreenFitsTheSmallestWindowAtBothTextSizes) {
     const QPointer<QVariantAnimation> reveal = page->revealAnimation();
     waitUntil([&reveal] { return !reveal || reveal->state() == QAbstractAnimation::Stopped; });
     checkScreen("settings");
-    page->close();
-    spinEvents(300);
+    closeSettings();
   };
   app->window()->show();
   const QSize smallest = app->window()->minimumSize().expandedTo(QSize(400, 520));
@@ -408,12 +444,12 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
   const auto escape = [] {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
                     Qt::Key_Escape);
-    spinEvents(200);
+    settle();
   };
   const auto closeMenus = [this] {
     while (MenuView *menu = testing::shownMenuIn(*app->window())) {
       QTest::keyClick(menu, Qt::Key_Escape);
-      spinEvents(200);
+      settle();
     }
   };
   QString folderId;
@@ -460,8 +496,7 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
            folderId = folder->id;
          }
          app->homeView()->openFolder(folderId, false);
-         spinEvents(200);
-         ASSERT_FALSE(app->home()->folderPage().isEmpty());
+         waitUntil([&] { return app->home()->folderPage() == folderId; });
          toastCenterFor(app->window())->insertToast(u"Moved 3 notes to Home projects and repairs"_s,
                                                      std::chrono::minutes(1), std::nullopt, false, false, u"Undo"_s,
                                                      [] {});
@@ -485,8 +520,7 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
            if (b->isVisible()) more = b;
          ASSERT_TRUE(more);
          more->click();
-         spinEvents(200);
-         ASSERT_TRUE(testing::shownMenuIn(*app->window()));
+         waitUntil([this] { return testing::shownMenuIn(*app->window()) != nullptr; });
        },
        [&] {
          closeMenus();
@@ -495,7 +529,7 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
       {"naming a new folder", 600,
        [&] {
          app->home()->setNotesListOpen(true);
-         spinEvents(300);
+         settle();
          FolderTreeView *tree = nullptr;
          for (FolderTreeView *t : app->window()->findChildren<FolderTreeView *>())
            if (t->isVisible()) tree = t;
@@ -503,9 +537,11 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
            auto *toggle = app->window()->findChild<QWidget *>(u"notes-folders-switch"_s);
            ASSERT_TRUE(toggle && toggle->isVisible());
            QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(toggle->width() * 3 / 4, toggle->height() / 2));
-           spinEvents(200);
-           for (FolderTreeView *t : app->window()->findChildren<FolderTreeView *>())
-             if (t->isVisible()) tree = t;
+           tree = static_cast<FolderTreeView *>(settledOnce([this]() -> QWidget * {
+             for (FolderTreeView *t : app->window()->findChildren<FolderTreeView *>())
+               if (t->isVisible()) return t;
+             return nullptr;
+           }));
          }
          ASSERT_TRUE(tree);
          tree->startNewFolder(std::nullopt);
@@ -518,8 +554,9 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
   const auto check = [&](const std::string &what) {
     SCOPED_TRACE(what);
     QStringList found;
+    settle();
     for (int turn = 0; turn < 10; ++turn) {
-      spinEvents(200);
+      if (turn > 0) spinEvents(200);
       found = testing::clippedViews(*app->window()) + testing::coveredByToast(*app->window());
       // Menus and popups are windows of their own.
       for (QWidget *popup : QApplication::topLevelWidgets()) {
@@ -548,7 +585,7 @@ TEST_F(AppAppearanceTest, EveryStateOfTheScreensFitsTheWindowAtBothTextSizes) {
         check(std::string(size == AppTextSize::standard ? "standard" : "large") + " text, " + std::to_string(width) +
               " px, " + state.name);
         state.leave();
-        spinEvents(200);
+        settle();
       }
     }
   }
@@ -595,7 +632,11 @@ void cancelShown(QWidget &window) {
     if (dialog->isVisible())
       for (QPushButton *button : dialog->template findChildren<QPushButton *>())
         if (button->text() == u"Cancel"_s) button->click();
-  spinEvents(300);
+  waitUntil([&window] {
+    for (auto *dialog : window.findChildren<Dialog *>())
+      if (dialog->isVisible()) return false;
+    return true;
+  });
 }
 
 // An archive of two notes, for the import dialog.
@@ -628,14 +669,13 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   const auto escape = [] {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
                     Qt::Key_Escape);
-    spinEvents(200);
+    settle();
   };
   const std::vector<ZoomedScreen> screens{
       {"notes list",
        [&] {
          app->home()->setNotesListOpen(true);
-         spinEvents(300);
-         return shownOf("tuvo::Sidebar");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::Sidebar"); });
        },
        [&] { app->home()->setNotesListOpen(false); }},
       {"settings", [&]() -> QWidget * { return openSettingsAt(u"appearance"_s); },
@@ -644,15 +684,14 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
       {"find palette",
        [&]() -> QWidget * {
          app->openFinder();
-         spinEvents(300);
-         return shownOf("tuvo::CommandPalettePanel");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::CommandPalettePanel"); });
        },
        escape},
       {"toast",
        [&]() -> QWidget * {
          toastCenterFor(app->window())->insertToast(u"3 notes moved to Archive"_s, std::chrono::minutes(1),
                                                      std::nullopt, false, false, u"Undo"_s, [] {});
-         spinEvents(300);
+         settle();
          return app->window()->findChild<ToastView *>();
        },
        [&] { toastCenterFor(app->window())->hideToast(); }},
@@ -661,8 +700,7 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          for (auto *more : app->window()->findChildren<QAbstractButton *>(u"page-more"_s)) {
            if (more->isVisible()) more->click();
          }
-         spinEvents(200);
-         return testing::shownMenuIn(*app->window());
+         return settledOnce([&]() -> QWidget * { return testing::shownMenuIn(*app->window()); });
        },
        escape},
       {"settings rows",
@@ -687,8 +725,7 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
       {"find palette's lengths",
        [&]() -> QWidget * {
          app->openFinder();
-         spinEvents(300);
-         return shownOf("tuvo::CommandPalettePanel");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::CommandPalettePanel"); });
        },
        escape,
        [](QWidget &panel) {
@@ -704,59 +741,56 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          auto *tile = app->window()->findChild<QAbstractButton *>(u"rail-drawings"_s);
          if (!tile) return nullptr;
          tile->click();
-         spinEvents(200);
+         settle();
          if (!shownOf("tuvo::DrawingEditorView")) app->home()->createNote(NewNote{.drawing = true});
-         spinEvents(300);
-         return shownOf("tuvo::DrawingEditorView");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::DrawingEditorView"); });
        },
        [&] {
          app->home()->showSpace(LibrarySpace::notes);
-         spinEvents(200);
+         settle();
        }},
       {"drawing toolbar",
        [&]() -> QWidget * {
          auto *tile = app->window()->findChild<QAbstractButton *>(u"rail-drawings"_s);
          if (!tile) return nullptr;
          tile->click();
-         spinEvents(200);
+         settle();
          if (!shownOf("tuvo::DrawingEditorView")) app->home()->createNote(NewNote{.drawing = true});
-         spinEvents(300);
-         for (auto *tool : app->window()->findChildren<QAbstractButton *>(u"draw-tool-pen"_s))
-           if (tool->isVisible()) return tool;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (auto *tool : app->window()->findChildren<QAbstractButton *>(u"draw-tool-pen"_s))
+             if (tool->isVisible()) return tool;
+           return nullptr;
+         });
        },
        [&] {
          app->home()->showSpace(LibrarySpace::notes);
-         spinEvents(200);
+         settle();
        },
        [](QWidget &tool) { return tool.height() + tool.width(); }},
       {"tab strip",
        [&]() -> QWidget * {
          app->home()->newNoteInTab();
-         spinEvents(300);
-         return shownOf("tuvo::NoteTabStrip");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::NoteTabStrip"); });
        },
        [&] {
          app->home()->closeTabByKey();
-         spinEvents(200);
+         settle();
        },
        heightOf},
       {"pane header",
        [&]() -> QWidget * {
          app->home()->splitPane();
-         spinEvents(300);
-         return shownOf("tuvo::PaneHeader");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::PaneHeader"); });
        },
        [&] {
          app->home()->closePane(1);
-         spinEvents(200);
+         settle();
        },
        heightOf},
       {"find bar",
        [&]() -> QWidget * {
          if (NoteEditor *editor = show(noteId)) editor->openFind();
-         spinEvents(300);
-         return shownOf("tuvo::FindInNoteBar");
+         return settledOnce([&]() -> QWidget * { return shownOf("tuvo::FindInNoteBar"); });
        },
        escape, heightOf},
       {"status line",
@@ -766,30 +800,32 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
          NoteEditor *editor = show(noteId);
          if (!editor) return nullptr;
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-         spinEvents(500);
-         for (QWidget *w : QApplication::allWidgets())
-           if (w->isVisible() && w->inherits("tuvo::FormatButton")) return w;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (QWidget *w : QApplication::allWidgets())
+             if (w->isVisible() && w->inherits("tuvo::FormatButton")) return w;
+           return nullptr;
+         });
        },
        [&] {
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-         spinEvents(200);
+         settle();
        },
        heightOf},
       {"confirm dialog",
        [&]() -> QWidget * {
          app->home()->confirmDelete({noteId});
-         spinEvents(300);
-         for (QWidget *w : QApplication::allWidgets())
-           if (w->isVisible() && w->objectName() == u"confirm-dialog"_s) return w;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (QWidget *w : QApplication::allWidgets())
+             if (w->isVisible() && w->objectName() == u"confirm-dialog"_s) return w;
+           return nullptr;
+         });
        },
        [&] {
          for (QWidget *w : QApplication::allWidgets())
            if (auto *cancel = qobject_cast<QPushButton *>(w); cancel && cancel->isVisible() &&
                                                              cancel->objectName() == u"confirm-cancel"_s)
              cancel->click();
-         spinEvents(300);
+         settle();
        }},
       {"info row's tag chips",
        [&]() -> QWidget * {
@@ -800,10 +836,11 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
            tagged = true;
          }
          NoteEditor *editor = show(noteId);
-         spinEvents(200);
-         for (TagChip *chip : editor ? editor->findChildren<TagChip *>() : QList<TagChip *>())
-           if (chip->isVisible()) return chip;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (TagChip *chip : editor ? editor->findChildren<TagChip *>() : QList<TagChip *>())
+             if (chip->isVisible()) return chip;
+           return nullptr;
+         });
        },
        [] {},
        [](QWidget &chip) {
@@ -817,10 +854,11 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
        [&]() -> QWidget * {
          pinView = std::make_unique<WindowHiddenLockView>(app->window(), pinScheduler);
          (void)pinView->askNewPin(false);
-         spinEvents(200);
-         for (auto *dialog : app->window()->findChildren<HiddenPinSetupDialog *>())
-           if (dialog->isVisible()) return dialog;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (auto *dialog : app->window()->findChildren<HiddenPinSetupDialog *>())
+             if (dialog->isVisible()) return dialog;
+           return nullptr;
+         });
        },
        [&] {
          cancelShown<HiddenPinSetupDialog>(*app->window());
@@ -833,10 +871,11 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
       {"import dialog",
        [&]() -> QWidget * {
          showImportDialog(app->window(), importSource, [](std::optional<HomeImportPlan>) {});
-         spinEvents(300);
-         for (auto *dialog : app->window()->findChildren<ImportDialog *>())
-           if (dialog->isVisible()) return dialog;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (auto *dialog : app->window()->findChildren<ImportDialog *>())
+             if (dialog->isVisible()) return dialog;
+           return nullptr;
+         });
        },
        [&] { cancelShown<ImportDialog>(*app->window()); },
        [](QWidget &dialog) {
@@ -853,21 +892,25 @@ TEST_F(AppAppearanceTest, TheWholeWindowZoomScalesEveryScreen) {
   std::vector<std::array<int, 2>> sizes(screens.size(), {0, 0});
   for (const int step : {0, 1}) {
     app->settings().setZoom(step == 0 ? 1.0 : 1.25);
-    spinEvents(200);
+    settle();
     for (std::size_t i = 0; i < screens.size(); ++i) {
       const ZoomedScreen &screen = screens[i];
       SCOPED_TRACE(screen.name);
       show(noteId);
-      QWidget *root = screen.open();
+      const QPointer<QWidget> root = screen.open();
       ASSERT_TRUE(root) << "zoom step " << step;
-      spinEvents(300);
+      settle();
       // A menu and a toast paint their own text: their size tells.
-      const bool painted = qobject_cast<MenuView *>(root) || qobject_cast<ToastView *>(root);
-      sizes[i][step] = screen.measure ? screen.measure(*root)
-                       : painted      ? root->sizeHint().height()
-                                      : largestText(*root);
+      const bool painted = qobject_cast<MenuView *>(root.data()) || qobject_cast<ToastView *>(root.data());
+      const auto size = [&] {
+        if (!root) return 0;
+        return screen.measure ? screen.measure(*root) : painted ? root->sizeHint().height() : largestText(*root);
+      };
+      // A slow machine may lay the larger screen out a little later.
+      if (step == 1) runEventsUntil([&] { return size() >= sizes[i][0] * 1.15; }, 5000);
+      sizes[i][step] = size();
       screen.close();
-      spinEvents(200);
+      settle();
     }
   }
   for (std::size_t i = 0; i < screens.size(); ++i) {
@@ -887,7 +930,7 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
   const auto escape = [] {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
                     Qt::Key_Escape);
-    spinEvents(200);
+    settle();
   };
   const auto shownNamed = [this](const QString &name) -> QWidget * {
     for (QWidget *w : app->window()->findChildren<QWidget *>(name))
@@ -898,41 +941,37 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
       {"empty pane",
        [&]() -> QWidget * {
          app->home()->splitPane();
-         spinEvents(300);
-         return shownNamed(u"empty-pane-view"_s);
+         return settledOnce([&]() -> QWidget * { return shownNamed(u"empty-pane-view"_s); });
        },
        [&] {
          app->home()->closePane(1);
-         spinEvents(200);
+         settle();
        }},
       {"voice note page", [&]() -> QWidget * { return openVoicePage(); }, escape},
       {"empty list's hint",
        [&]() -> QWidget * {
          app->home()->setNotesListOpen(true);
          app->home()->showCollection(NotesShow::trash);
-         spinEvents(300);
-         return shownNamed(u"sidebar-empty-state"_s);
+         return settledOnce([&]() -> QWidget * { return shownNamed(u"sidebar-empty-state"_s); });
        },
        [&] {
          app->home()->showCollection(NotesShow::all);
          app->home()->setNotesListOpen(false);
-         spinEvents(200);
+         settle();
        }},
       {"notes list",
        [&]() -> QWidget * {
          app->home()->setNotesListOpen(true);
-         spinEvents(300);
-         return shownNamed(u"notes-sidebar"_s);
+         return settledOnce([&]() -> QWidget * { return shownNamed(u"notes-sidebar"_s); });
        },
        [&] {
          app->home()->setNotesListOpen(false);
-         spinEvents(200);
+         settle();
        }},
       {"find palette",
        [&]() -> QWidget * {
          app->openFinder();
-         spinEvents(300);
-         return shownNamed(u"command-menu"_s);
+         return settledOnce([&]() -> QWidget * { return shownNamed(u"command-menu"_s); });
        },
        escape},
       {"settings",
@@ -942,14 +981,15 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
        [&]() -> QWidget * {
          // Wide enough to show today's chip at both zooms.
          app->window()->resize(1100, 720);
-         spinEvents(300);
-         for (DayChip *chip : app->window()->findChildren<DayChip *>())
-           if (chip->isVisible() && chip->data().isToday) return chip;
-         return nullptr;
+         return settledOnce([&]() -> QWidget * {
+           for (DayChip *chip : app->window()->findChildren<DayChip *>())
+             if (chip->isVisible() && chip->data().isToday) return chip;
+           return nullptr;
+         });
        },
        [&] {
          app->window()->resize(600, 720);
-         spinEvents(200);
+         settle();
        },
        // It paints its label: its width holds it.
        [](QWidget &chip) { return chip.sizeHint().width(); }},
@@ -978,13 +1018,12 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
        [&]() -> QWidget * {
          app->home()->setNotesListOpen(true);
          app->home()->setPinnedOnly(true);
-         spinEvents(300);
-         return shownNamed(u"sidebar-space-count"_s);
+         return settledOnce([&]() -> QWidget * { return shownNamed(u"sidebar-space-count"_s); });
        },
        [&] {
          app->home()->setPinnedOnly(false);
          app->home()->setNotesListOpen(false);
-         spinEvents(200);
+         settle();
        },
        // Its style sheet pads its number: its size beyond the text.
        [](QWidget &count) {
@@ -1007,19 +1046,28 @@ TEST_F(AppAppearanceTest, ViewsMadeBeforeAZoomChangeFollowIt) {
   for (const ZoomedScreen &screen : screens) {
     SCOPED_TRACE(screen.name);
     app->settings().setZoom(1.0);
-    spinEvents(200);
+    settle();
     show(noteId);
     QPointer<QWidget> root = screen.open();
     ASSERT_TRUE(root);
     const QString name = root->objectName();
-    spinEvents(300);
+    settle();
     // A view that paints its text says how it is measured.
     const auto text = [&screen](QWidget &w) { return screen.measure ? screen.measure(w) : largestText(w); };
     const int textBefore = text(*root);
     const int lengthsBefore = keptLengths(*root);
     app->settings().setZoom(1.25);
-    spinEvents(300);
-    if (!root && !name.isEmpty()) root = shownNamed(name);
+    // A view built again for the new zoom is found by its name; a slow machine may lay it out
+    // a little later.
+    const auto refound = [&] {
+      if (!root && !name.isEmpty()) root = shownNamed(name);
+      return root != nullptr;
+    };
+    runEventsUntil([&] {
+      return refound() && text(*root) >= textBefore * 1.15 && keptLengths(*root) >= lengthsBefore * 1.15;
+    }, 5000);
+    settle();
+    refound();
     ASSERT_TRUE(root);
     const int textAfter = text(*root);
     const int lengthsAfter = keptLengths(*root);

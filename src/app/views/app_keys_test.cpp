@@ -398,6 +398,22 @@ protected:
     emit gui->applicationStateChanged(Qt::ApplicationActive);
     spinEvents(200);
   }
+  // New note pressed where the focus is, once the new note (or the blank one on screen, reused)
+  // is the active one with its text focused: its id, or empty when it never came.
+  QString pressNewNote() {
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused) return {};
+    QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
+    QString id;
+    const bool shown = spinUntil([&] {
+      id = app->home()->activeNoteId();
+      QWidget *editor = app->homeView()->panesArea()->editorOf(id);
+      QWidget *now = QApplication::focusWidget();
+      const std::optional<Note> note = app->notes().findNote(id);
+      return (!note || note->isBlank()) && editor && now && editor->isAncestorOf(now);
+    });
+    return shown ? id : QString();
+  }
   // The strip's today, and the day it shows when it shows one, are the clock's day.
   void expectStripOn(QDate today) {
     const std::optional<HomeWorkspace::DayStripInputs> strip = app->home()->dayStripBar();
@@ -444,17 +460,9 @@ TEST_F(AppMidnightTest, TextTypedAfterNewNoteAroundMidnightIsKept) {
     for (const MidnightCase &c : cases) {
       SCOPED_TRACE(c.name);
       clock.set(QDateTime(day.addDays(done), QTime(23, 59, 58), tz).addSecs(c.secondsBeforeNewNote));
-      QWidget *focused = QApplication::focusWidget();
-      ASSERT_NE(focused, nullptr);
       // A blank note on screen (the new day's draft) is reused rather than a second one made.
-      QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
-      spinEvents(200);
-      const QString id = app->home()->activeNoteId();
-      ASSERT_TRUE(spinUntil([&] {
-        QWidget *editor = app->homeView()->panesArea()->editorOf(id);
-        QWidget *now = QApplication::focusWidget();
-        return editor && now && editor->isAncestorOf(now);
-      }));
+      const QString id = pressNewNote();
+      ASSERT_FALSE(id.isEmpty());
       clock.advance(std::chrono::milliseconds(1000));
       if (c.comeBackBeforeTyping) leaveAndComeBack();
       spinEvents(200);
@@ -512,22 +520,8 @@ TEST_F(AppMidnightTest, TheSixthNoteOfADayMadeAtMidnightKeepsItsText) {
       spinEvents(300);
       ASSERT_EQ(app->home()->dayStripBar()->shownDay, evening);
     }
-    const auto newNote = [&] {
-      QWidget *focused = QApplication::focusWidget();
-      if (!focused) return QString();
-      QTest::keyClick(focused, Qt::Key_N, Qt::ControlModifier);
-      spinEvents(200);
-      const QString id = app->home()->activeNoteId();
-      if (!spinUntil([&] {
-            QWidget *editor = app->homeView()->panesArea()->editorOf(id);
-            QWidget *now = QApplication::focusWidget();
-            return editor && now && editor->isAncestorOf(now);
-          }))
-        return QString();
-      return id;
-    };
     for (const QString &word : words) {
-      const QString id = newNote();
+      const QString id = pressNewNote();
       ASSERT_FALSE(id.isEmpty()) << word.toStdString();
       QTest::keyClicks(QApplication::focusWidget(), word);
       ASSERT_TRUE(spinUntil([&] { return bodyOf(id).contains(word); })) << word.toStdString();
@@ -535,7 +529,7 @@ TEST_F(AppMidnightTest, TheSixthNoteOfADayMadeAtMidnightKeepsItsText) {
     }
     clock.set(QDateTime(evening, QTime(23, 59, 59)));
     const QStringList sixthBefore = sixthNotes();
-    const QString id = newNote();
+    const QString id = pressNewNote();
     ASSERT_FALSE(id.isEmpty());
     clock.advance(std::chrono::milliseconds(1000));
     if (c.comeBackBeforeTyping) leaveAndComeBack();
