@@ -7,6 +7,7 @@
 // in the save dialog; Escape closes the story.
 #include "testing/journeys/journey.h"
 #include "testing/journeys/keyring_session.h"
+#include "testing/journeys/recap_steps.h"
 #include "testing/journeys/service_session.h"
 #include "testing/journeys/sharing_steps.h"
 #include "testing/journeys/sign_in_steps.h"
@@ -20,10 +21,8 @@
 #include "core/time/clock.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
-#include "testing/fake_clock.h"
 #include "testing/wait_for.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -38,77 +37,6 @@ namespace {
 
 const QSize kWindow(1200, 800);
 
-// The month the notes were written in: January of this year, or last December in January
-// (a month of its own, before this one).
-QDate writtenMonth() {
-  const QDate today = QDate::currentDate();
-  return today.month() > 1 ? QDate(today.year(), 1, 1) : QDate(today.year() - 1, 12, 1);
-}
-
-// Ten notes over two weeks of the month: each week digested, then the final request.
-struct Written {
-  int day;
-  const char *body;
-};
-constexpr Written kNotes[] = {
-    {5, "Garden plan\nSketched the new beds by the fence"},
-    {5, "Seed order\nBeans, peas and two kinds of kale"},
-    {6, "Compost\nTurned the heap; it is warm inside"},
-    {6, "Shed\nThe door sticks again"},
-    {7, "Frost\nMinus six overnight, the water butt froze"},
-    {12, "Tool list\nNew spade, twine, labels"},
-    {12, "Raised bed\nBought boards for the second bed"},
-    {13, "Allotment meeting\nWater rota agreed for spring"},
-    {14, "Seed potatoes\nChitting on the windowsill"},
-    {14, "Bird feeder\nBlue tits every morning"},
-};
-
-// What the service answers: a digest of each of the two weeks, then the recap itself.
-const QString kFirstDigest = QStringLiteral("Planned the beds in Garden plan and ordered seeds in Seed order.");
-const QString kSecondDigest = QStringLiteral("Bought boards in Raised bed; agreed a water rota in Allotment meeting.");
-const QString kTitle = QStringLiteral("Beds, seeds and a hard frost");
-const QString kAnswer = QStringLiteral(
-    "TITLE: Beds, seeds and a hard frost\n"
-    "HIGHLIGHT: Garden plan | Sketched the new beds by the fence\n"
-    "HIGHLIGHT: Allotment meeting | A water rota for the spring\n"
-    "TOPIC: Garden | Beds planned and boards bought\n"
-    "TOPIC: Weather | A week of hard frost\n"
-    "NEXT: Sow the beans under cover");
-
-RecapPeriod monthPeriod() { return RecapPeriod::containing(writtenMonth(), RecapKind::month, Qt::Sunday); }
-
-// The notes written on their days of the month, through the product's own note store, into
-// the settings file the app reads at its first start.
-bool writeTheMonth(Journey &j) {
-  const QString folder = j.homeFolder("data") + QStringLiteral("/tuvo-notes");
-  if (!QDir().mkpath(folder)) return false;
-  JsonFileStoreOptions options;
-  options.folder = folder;
-  JsonFileStore file(QStringLiteral("tuvo-notes.json"), options);
-  tuvo::testing::FakeClock written;
-  NoteStore notes(file, written);
-  waitFor(notes.load());
-  const QDate month = writtenMonth();
-  int minute = 0;
-  for (const Written &w : kNotes) {
-    written.set(Instant::fromDateTime(QDateTime(QDate(month.year(), month.month(), w.day), QTime(10, minute += 7))));
-    notes.createNote(QString::fromUtf8(w.body));
-  }
-  waitFor(file.flush());
-  return QFile::exists(folder + QStringLiteral("/tuvo-notes.json"));
-}
-
-// The month's recap chat, read through the product's chat store.
-std::optional<Chat> storedRecapChat(Journey &j) {
-  std::optional<Chat> found;
-  j.readStores([&](JsonFileStore &store) {
-    ChatStore chats(
-        store, [] { return true; }, SystemClock::instance());
-    found = findRecapChat(chats.chats(), monthPeriod());
-  });
-  return found;
-}
-
 // The note text of the stored recap's story, as the closing card's "Save as note" writes it.
 QString storedRecapNoteText(Journey &j) {
   QString text;
@@ -117,7 +45,7 @@ QString storedRecapNoteText(Journey &j) {
     waitFor(notes.load());
     ChatStore chats(
         store, [] { return true; }, SystemClock::instance());
-    const RecapPeriod period = monthPeriod();
+    const RecapPeriod period = recapMonthPeriod();
     const std::optional<Chat> chat = findRecapChat(chats.chats(), period);
     if (!chat) return;
     const RecapMaterial material =
@@ -169,44 +97,26 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   ServiceSession service(j);
   ASSERT_TRUE(j.start() && service.start());
   service.pointAt(j);
-  ASSERT_TRUE(j.step(QStringLiteral("recaps.month-written"), writeTheMonth(j),
+  ASSERT_TRUE(j.step(QStringLiteral("recaps.month-written"), writeTheMonth(j, kGardenMonth),
                      QStringLiteral("the notes of the month could not be written")));
   ASSERT_TRUE(j.startApp());
   QString passphrase;
   ASSERT_TRUE(signInFromSettings(j, service, kAnnEmail, true, passphrase));
   ASSERT_TRUE(j.step(QStringLiteral("recaps.wide-window"), j.resizeWindow(kWindow),
                      QStringLiteral("the window is %1 x %2").arg(j.windowRect().width()).arg(j.windowRect().height())));
-  const RecapPeriod period = monthPeriod();
+  const RecapPeriod period = recapMonthPeriod();
   const QString month = recapPeriodSpokenLabel(period);
 
   // The month's icon in the notes list: ready, as ten notes are enough for a month.
   const QString ready = QStringLiteral("Make a recap of ") + month;
-  // The notes list shows, once the window is wide, or when "Show notes" is pressed; last
-  // year's months are inside its folded card.
-  const bool lastYear = period.first.year() < QDate::currentDate().year();
-  std::optional<QRect> icon;
-  bool unfolded = false;
-  j.waitUntil(
-      [&] {
-        if ((icon = j.find(ready, 0))) return true;
-        if (j.find(QStringLiteral("Show notes"), 0)) {
-          j.clickOn(QStringLiteral("Show notes"), 0);
-          j.waitPixelsSettle();
-        } else if (lastYear && !unfolded) {
-          unfolded = j.clickOn(QString::number(period.first.year()) + u'*', 0);
-          j.waitPixelsSettle();
-        }
-        return false;
-      },
-      10000);
+  const std::optional<QRect> icon = findMonthIcon(j, ready);
   j.waitPixelsSettle();
   j.shot(QStringLiteral("timeline"));
   ASSERT_TRUE(j.step(QStringLiteral("recaps.icon-ready"), icon.has_value(),
                      QStringLiteral("no \"%1\" in the notes list; showing: %2").arg(ready, shownNames(j))));
 
   // The service: busy once, asking for a second's wait, then the digests and the recap.
-  ASSERT_TRUE(service.answerBusy(1, 1) && service.queueAnswer(kFirstDigest) && service.queueAnswer(kSecondDigest) &&
-              service.queueAnswer(kAnswer));
+  ASSERT_TRUE(service.answerBusy(1, 1) && queueGardenMonthAnswers(service));
   j.click(icon->center());
   const bool sheet = j.find(QStringLiteral("Create recap"), 5000).has_value();
   j.waitPixelsSettle();
@@ -236,7 +146,7 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   j.waitStoreQuiet();
   const std::optional<Chat> chat = storedRecapChat(j);
   j.step(QStringLiteral("recaps.chat-stored"),
-         chat && chat->recap && !chat->messages.isEmpty() && chat->messages.last().text.contains(kTitle),
+         chat && chat->recap && !chat->messages.isEmpty() && chat->messages.last().text.contains(kGardenMonthTitle),
          chat && !chat->messages.isEmpty()
              ? QStringLiteral("the recap chat ends with: ") + chat->messages.last().text.left(300)
              : QStringLiteral("no recap chat of %1 stored").arg(month));

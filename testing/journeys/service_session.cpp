@@ -97,6 +97,10 @@ bool ServiceSession::answerBusy(int count, int seconds) {
   return tell(QStringLiteral("busy %1 %2").arg(count).arg(seconds).toLatin1()) == "ok";
 }
 
+bool ServiceSession::holdNotes(const QStringList &noteIds, bool held) {
+  return tell((held ? "hold " : "release ") + noteIds.join(u' ').toLatin1()) == "ok";
+}
+
 std::pair<int, int> ServiceSession::answersAsked() {
   const QList<QByteArray> said = tell("asked").split(' ');
   bool asked = false;

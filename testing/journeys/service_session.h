@@ -38,6 +38,9 @@ public:
   // says it holds.
   bool queueAnswer(const QString &text);
   bool answerBusy(int count, int seconds);
+  // The notes' items kept from every device, as if still on their way, or let go; true once
+  // the service says it holds.
+  bool holdNotes(const QStringList &noteIds, bool held = true);
   // How many "ai/answer" requests came so far, and how many of them were answered busy; -1 each
   // when the service did not say.
   [[nodiscard]] std::pair<int, int> answersAsked();

@@ -6,7 +6,9 @@
 // account must agree to the sharing terms before it shares. More lines on standard input script
 // "ai/answer": "answer TEXT" queues one reply (a "\n" in TEXT is a line break) and "busy N S"
 // answers the next N requests 429 with "retry-after: S", both answered with "ok"; "asked" prints
-// how many "ai/answer" requests came so far and how many of them were answered 429.
+// how many "ai/answer" requests came so far and how many of them were answered 429. "hold ID…"
+// keeps the notes' items from every device, as if still on their way, until "release ID…"
+// (both answered with "ok").
 #include "testing/stand_in/stand_in_server.h"
 #include "testing/stand_in/switchable_link.h"
 
@@ -47,6 +49,13 @@ bool scripted(tuvo::standin::Service &service, const QByteArray &line) {
     busy.count = int(count);
     busy.headers = {{"retry-after", QByteArray::number(seconds)}};
     service.injectFailure(busy);
+  } else if (line.startsWith("hold ") || line.startsWith("release ")) {
+    QStringList ids = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+    const bool hold = ids.takeFirst() == u"hold";
+    if (hold)
+      service.holdNotes(ids);
+    else
+      service.releaseNotes(ids);
   } else if (line == "asked") {
     long long asked = 0;
     long long busy = 0;

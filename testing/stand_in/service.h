@@ -135,6 +135,15 @@ public:
   [[nodiscard]] QDateTime now() const;
   void setOldServer(OldServer mode) { m_oldServer = mode; }
   void setEchoToPusher(bool echo) { m_echo = echo; }
+  // The notes' items are handed to no device, by pull or socket, until released, as if still
+  // on their way; the cursors handed out meanwhile stay below the first of them, so that a
+  // device gets them once they come.
+  void holdNotes(const QStringList &noteIds) {
+    for (const QString &id : noteIds) m_heldNotes.insert(id);
+  }
+  void releaseNotes(const QStringList &noteIds) {
+    for (const QString &id : noteIds) m_heldNotes.remove(id);
+  }
   // Sharing actions answer "sharing-terms-required" until the account accepts the terms.
   void setTermsRequired(bool required) { m_termsRequired = required; }
   void dropSockets();
@@ -203,6 +212,8 @@ private:
   void onSocketText(QWebSocket *ws, const QString &text);
   void subscribe(Socket &socket, const json::Object &spaces);
   void broadcastItems(const QString &spaceId, const QList<json::Object> &items, const QString &fromDevice);
+  // The seq of the space's first item of a held note; 0 when none is held.
+  [[nodiscard]] qint64 firstHeldSeq(const QList<json::Object> &items) const;
   void notifyAccount(const QString &userId, const QString &frame, const QString &exceptDevice);
   void sendFrame(QWebSocket *ws, const json::Object &frame);
   Socket *socketOf(QWebSocket *ws);
@@ -237,6 +248,7 @@ private:
   std::chrono::milliseconds m_clockOffset{0};
   OldServer m_oldServer = OldServer::None;
   bool m_echo = false;
+  QSet<QString> m_heldNotes;
   bool m_termsRequired = false;
   QMap<QString, QDateTime> m_termsAccepted;          // user id → when
   QMap<QString, QMap<QString, QDateTime>> m_blocks;  // user id → blocked e-mail → since

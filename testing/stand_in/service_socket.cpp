@@ -147,9 +147,14 @@ void Service::broadcastItems(const QString &spaceId, const QList<json::Object> &
   if (!s) return;
   json::Array ops;
   json::Array snapshots;
-  for (const json::Object &item : items) (item.contains(u"covers") ? snapshots : ops).append(item);
+  for (const json::Object &item : items)
+    if (!m_heldNotes.contains(item.value(u"noteId").toString()))
+      (item.contains(u"covers") ? snapshots : ops).append(item);
+  if (ops.isEmpty() && snapshots.isEmpty()) return;
+  qint64 cursor = items.last().value(u"seq").toInt();
+  if (const qint64 held = firstHeldSeq(s->items)) cursor = std::min(cursor, held - 1);
   const json::Object frame{
-      {u"t"_qs, u"ops"_qs}, {u"spaceId"_qs, spaceId},     {u"cursor"_qs, items.last().value(u"seq")},
+      {u"t"_qs, u"ops"_qs}, {u"spaceId"_qs, spaceId},     {u"cursor"_qs, cursor},
       {u"ops"_qs, ops},     {u"snapshots"_qs, snapshots}, {u"hasMore"_qs, false}};
   const QList<Socket> sockets = m_sockets;  // a failed send may drop a socket on the way
   for (const Socket &socket : sockets) {

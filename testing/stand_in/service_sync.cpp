@@ -42,7 +42,7 @@ json::Object Service::page(const QString &spaceId, const QList<json::Object> &it
   int taken = 0;
   for (const json::Object &item : items) {
     const qint64 seq = item.value(u"seq").toInt();
-    if (seq <= after) continue;
+    if (seq <= after || m_heldNotes.contains(item.value(u"noteId").toString())) continue;
     if (taken == limit) {
       more = true;
       break;
@@ -51,11 +51,23 @@ json::Object Service::page(const QString &spaceId, const QList<json::Object> &it
     cursor = seq;
     ++taken;
   }
+  // What comes after a held item is handed out again once it is released.
+  if (const qint64 held = firstHeldSeq(items); held > after) {
+    cursor = std::min(cursor, held - 1);
+    more = false;
+  }
   return json::Object{{u"spaceId"_qs, spaceId},
                       {u"cursor"_qs, cursor},
                       {u"ops"_qs, ops},
                       {u"snapshots"_qs, snapshots},
                       {u"hasMore"_qs, more}};
+}
+
+qint64 Service::firstHeldSeq(const QList<json::Object> &items) const {
+  if (m_heldNotes.isEmpty()) return 0;
+  for (const json::Object &item : items)
+    if (m_heldNotes.contains(item.value(u"noteId").toString())) return item.value(u"seq").toInt();
+  return 0;
 }
 
 Service::PushOutcome Service::push(const Account &account, const QString &device, const json::Object &body) {

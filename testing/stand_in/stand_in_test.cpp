@@ -314,6 +314,28 @@ TEST_F(StandInTest, OpsPagesAndCursorsAcrossAThousandOps) {
   EXPECT_FALSE(end.json[u"hasMore"].toBool());
 }
 
+// A held note's items reach nobody, and the cursor stays below the first of them, so that the
+// items after it come again and the held ones come once released.
+TEST_F(StandInTest, HeldNotesComeOnceReleased) {
+  const QString personal = readyAccount(*a, u"ivy@example.org"_qs);
+  ASSERT_EQ(a->call("POST", u"sync/ops"_qs, opsPush(personal, u"early"_qs, 1, 2)).status, 200);
+  ASSERT_EQ(a->call("POST", u"sync/ops"_qs, opsPush(personal, u"held"_qs, 1, 2)).status, 200);
+  ASSERT_EQ(a->call("POST", u"sync/ops"_qs, opsPush(personal, u"late"_qs, 1, 2)).status, 200);
+  const auto pull = [&](qint64 after) {
+    const Reply r = a->call("GET", u"sync/ops?space=%1&after=%2"_qs.arg(personal).arg(after));
+    QStringList notes;
+    for (const json::Value &op : r.json[u"ops"].toArray()) notes.append(op[u"noteId"].toString());
+    return std::pair{notes, r.json[u"cursor"].toInt()};
+  };
+  service().holdNotes({u"held"_qs});
+  const std::pair<QStringList, qint64> held = pull(0);
+  EXPECT_EQ(held.first, (QStringList{u"early"_qs, u"early"_qs, u"late"_qs, u"late"_qs}));
+  EXPECT_EQ(held.second, 2);
+  EXPECT_EQ(pull(held.second), std::pair(QStringList{u"late"_qs, u"late"_qs}, qint64(2)));
+  service().releaseNotes({u"held"_qs});
+  EXPECT_EQ(pull(held.second), std::pair(QStringList{u"held"_qs, u"held"_qs, u"late"_qs, u"late"_qs}, qint64(6)));
+}
+
 TEST_F(StandInTest, PushRulesResendsTombsSnapshotsAndRefusals) {
   const QString personal = readyAccount(*a, u"jo@example.org"_qs);
   const Reply first = a->call("POST", u"sync/ops"_qs, opsPush(personal, u"n1"_qs, 1, 2));

@@ -14,6 +14,7 @@
 #include "kit/views/app_icon_button.h"
 #include "kit/views/menu_view.h"
 #include "model/note_store.h"
+#include "settings/app_settings.h"
 #include "sharing/join_request_poller.h"
 #include "sharing/sharing_controller.h"
 #include "sharing/space_store.h"
@@ -30,6 +31,7 @@
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -131,6 +133,24 @@ TEST_F(AppShareStateTest, AnAddressTooLongForMailIsRefusedBeforeAnythingIsSent) 
   waitUntil([&] { return shown<ShareDialog>(u"share-dialog"_s) == nullptr; });
 }
 
+// The application ends while the share dialog is open with the focus in its address field: the
+// window closes on its way out and loses its activation, and the dialog is not built again over
+// parts that are already going.
+TEST_F(AppShareStateTest, EndingTheAppWithTheShareDialogOpenEndsCleanly) {
+  const QString noteId = app->notes().createNote(u"Plans\nfor the trip"_s)->id;
+  ShareDialog *dialog = openShareDialog(noteId);
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit *field = dialog->emailField();
+  app->window()->activateWindow();
+  field->setFocus();
+  waitUntil([&] { return field->hasFocus(); });
+  ASSERT_TRUE(field->hasFocus());
+  const QPointer<ShareDialog> held(dialog);
+  waitFor(app->saveBeforeQuit());
+  app.reset();
+  EXPECT_TRUE(held.isNull());
+}
+
 // A person waiting to join through the link is found where the space is managed, not only in
 // a toast: in the share dialog's people, and on the Shared page, which opens the group's dialog
 // with the link's approval switch even before anyone asks.
@@ -226,6 +246,29 @@ TEST_F(AppShareStateTest, TheGroupDialogListsItsPeopleAsTheShareDialogDoes) {
   EXPECT_EQ(subtitle(), u"Here now"_s);
   if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
   waitUntil([&] { return group() == nullptr; });
+}
+
+// "Edit profile" in the settings' account view stays open, with what was typed, while the page
+// is built again: answers that come in after it opened, or any setting changing, rebuild it.
+TEST_F(AppShareStateTest, EditProfileStaysOpenWhileTheSettingsPageIsBuiltAgain) {
+  app->openSettings(u"account"_s);
+  QPushButton *edit = nullptr;
+  waitUntil([&] { return (edit = shown<QPushButton>(u"edit-profile"_s)) != nullptr; });
+  ASSERT_NE(edit, nullptr);
+  settleEvents();
+  ASSERT_NE(edit = shown<QPushButton>(u"edit-profile"_s), nullptr);
+  edit->click();
+  QLineEdit *name = nullptr;
+  waitUntil([&] { return (name = shown<QLineEdit>(u"profile-name-input"_s)) != nullptr; });
+  ASSERT_NE(name, nullptr);
+  name->selectAll();
+  name->insert(u"Ann Lee"_s);
+  app->settings().setPaper(PaperStyle::notepad);
+  settleEvents();
+  name = shown<QLineEdit>(u"profile-name-input"_s);
+  ASSERT_NE(name, nullptr) << "the editor went with the rebuild";
+  EXPECT_EQ(name->text(), u"Ann Lee"_s);
+  EXPECT_EQ(shown<QPushButton>(u"edit-profile"_s), nullptr);
 }
 
 // The profile editor over the app's own session (the settings page remakes its account view

@@ -355,6 +355,8 @@ private:
     qsizetype selectionExtent = 0;
     std::optional<QString> editorText;
     bool typing = false;
+    // The last caret sent was placed in a document that did not hold the editor's text yet.
+    bool behindEditor = false;
   };
   struct SentPresence {
     QString spaceId;

@@ -66,7 +66,7 @@ void SyncEngine::trackOpenNote(const QString &noteId, bool typing, std::optional
     m_tracked->spaceKey = *key;
   } else {
     stopPresence();
-    m_tracked = TrackedNote{noteId, space->id, *key, 0, 0, std::nullopt, false};
+    m_tracked = TrackedNote{noteId, space->id, *key, 0, 0, std::nullopt, false, false};
   }
   if (caret && caret->base >= 0 && caret->extent >= 0) {
     m_tracked->selectionBase = caret->base;
@@ -92,6 +92,7 @@ std::optional<PresenceSelection> SyncEngine::presenceSelection(const QString &no
   if (!record || editorText.isEmpty()) return std::nullopt;
   NoteDoc &doc = record->document();
   const QString docText = doc.text();
+  if (m_tracked && m_tracked->noteId == noteId) m_tracked->behindEditor = docText != editorText;
   return PresenceSelection{doc.anchorAt(mapPresenceOffset(base, editorText, docText)),
                            doc.anchorAt(mapPresenceOffset(extent, editorText, docText))};
 }

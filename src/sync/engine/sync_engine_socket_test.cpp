@@ -248,6 +248,42 @@ TEST_F(SyncEngineSocketTest, TypingThenPausingSendsNoteIdThenTheOldPayloadInacti
   EXPECT_EQ(socket.frames.size(), 5);
 }
 
+// Typing runs ahead of the document: a caret placed while the last two typed characters were
+// still on their way into it is placed again once they are in, not at the next pause.
+TEST_F(SyncEngineSocketTest, ACaretPlacedBeforeTheTypedTextReachedTheDocumentIsPlacedAgain) {
+  connect();
+  teamNote(u"t1"_s);
+  runOnce();
+  DocRecord *record = docs->createRecord(u"t1"_s, u"T"_s);
+  ASSERT_NE(record, nullptr);
+  NoteDocFields fields;
+  fields.text = u"hello world"_s;
+  (void)record->document().update(fields, std::nullopt, kEpochMs);
+  const auto docText = [this] {
+    DocRecord *r = docs->cached(u"t1"_s);
+    return r ? r->document().text() : QString();
+  };
+  ASSERT_EQ(docText(), u"hello world"_s);
+  const auto sentCaret = [this](int frame) {
+    return DocAnchor::parse(openedPayload(socket.frames[frame]).value(u"sel").toArray().value(0));
+  };
+  socket.frames.clear();
+  engine->trackOpenNote(u"t1"_s, true, PresenceCaret{13, 13, u"hello world!!"_s});
+  scheduler.advance(SyncEngine::kPresenceDebounce);
+  settleEvents();
+  ASSERT_EQ(socket.frames.size(), 1);
+  EXPECT_EQ(sentCaret(0), docs->cached(u"t1"_s)->document().anchorAt(11));
+
+  clock.advance(std::chrono::milliseconds(300));
+  notes->updateContentFromEditor(u"t1"_s, u"hello world!!"_s, {});
+  settleEvents();
+  ASSERT_EQ(docText(), u"hello world!!"_s);
+  scheduler.advance(SyncEngine::kPresenceDebounce);
+  settleEvents();
+  ASSERT_EQ(socket.frames.size(), 2) << "the caret stays two characters behind until the pause";
+  EXPECT_EQ(sentCaret(1), docs->cached(u"t1"_s)->document().anchorAt(13));
+}
+
 TEST_F(SyncEngineSocketTest, PresencePayloadsArePaddedToWholeBlocksAndCarryTheCaret) {
   for (const auto &[length, padded] : {std::pair{0, 64}, std::pair{63, 64}, std::pair{64, 128}, std::pair{65, 128}})
     EXPECT_EQ(padPresenceText(QString(length, u'a')).size(), padded) << length;

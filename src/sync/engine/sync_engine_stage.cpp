@@ -10,6 +10,8 @@
 #include "sync/store/doc_store.h"
 #include "sync/store/sync_state.h"
 
+#include <algorithm>
+
 #include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
@@ -215,6 +217,11 @@ void SyncEngine::stageLocalChanges() {
     notes.markStaged(staged);
     if (m_options.recordSyncSoon) m_options.recordSyncSoon();
   }
+  // A caret placed before the editor's latest characters reached the document is placed again
+  // now, not at the next move or pause: the others would see it behind the text till then.
+  if (m_tracked && m_tracked->behindEditor &&
+      std::any_of(staged.cbegin(), staged.cend(), [this](const Note &n) { return n->id == m_tracked->noteId; }))
+    schedulePresenceSend();
   // Its tombstone is never sent: nobody else saw the note.
   for (const QString &id : std::as_const(dropped)) notes.deleteForever(id);
   if (stageTombstones() && m_options.recordSyncSoon) m_options.recordSyncSoon();

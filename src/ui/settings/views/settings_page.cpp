@@ -522,7 +522,13 @@ ShortcutsSectionContext SettingsPage::shortcutsContext() {
 
 QWidget *SettingsPage::sectionContent(SettingsSection section, QWidget *parent) {
   if (section == SettingsSection::account && m_inputs.accountSection) {
-    if (QWidget *account = m_inputs.accountSection(parent)) return account;
+    if (m_account) {
+      // Out of the retiring content before it is deleted, so "Edit profile" stays open.
+      m_account->setParent(parent);
+      m_account->show();
+      return m_account;
+    }
+    if ((m_account = m_inputs.accountSection(parent))) return m_account;
   }
   if (section == SettingsSection::sharing && m_inputs.sharingSection) {
     if (QWidget *sharing = m_inputs.sharingSection(parent, m_sharingFocus)) return sharing;

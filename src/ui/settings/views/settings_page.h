@@ -171,6 +171,8 @@ private:
   std::optional<SharingRequest> m_sharingFocus;
   VoiceSection *m_voice = nullptr;
   AiAppsPanel *m_aiApps = nullptr;
+  // Made once and moved into each rebuilt page: it holds what the person is in the middle of.
+  QPointer<QWidget> m_account;
 };
 
 // A page in index mode, kept alive by the returned function, which gives its current index as

@@ -24,6 +24,7 @@
 #include "ui/sidebar/views/avatar_views.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,11 +127,18 @@ ShareDialog::ShareDialog(Note note, ShareDialogPorts ports, QWidget *parent)
 }
 
 ShareDialog::~ShareDialog() {
+  // Nothing builds again while the parts go.
+  disconnect(m_model.get(), nullptr, this, nullptr);
+  m_email->removeEventFilter(this);
   m_model->closed();
 }
 
 bool ShareDialog::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_email && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+  // The window losing or getting its activation leaves the field's focus in it as it was. That
+  // news also comes while the window closes at the end, when its parts are already going and a
+  // rebuild under them would crash.
+  if (watched == m_email && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
     m_model->setFieldFocus(event->type() == QEvent::FocusIn);
   return QWidget::eventFilter(watched, event);
 }
