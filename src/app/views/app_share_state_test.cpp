@@ -30,6 +30,7 @@
 #include "ui/sharing/views/share_dialog.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -234,8 +235,11 @@ TEST_F(AppShareStateTest, TheGroupDialogListsItsPeopleAsTheShareDialogDoes) {
   (void)socket.drain(200);
   const QByteArray payload = json::encode(json::Value(json::Object{{u"note"_s, noteId}})).toUtf8();
   const auto present = [&] { return row() && row()->findChild<QWidget *>(u"presence-dot"_s); };
-  // Until Ann's session listens to the space, a frame reaches nobody: send again until seen.
-  for (int i = 0; i < 20 && !present(); ++i) {
+  // Until Ann's session listens to the space, a frame reaches nobody: send again until seen,
+  // for as long as a loaded machine may take to subscribe.
+  QElapsedTimer sending;
+  sending.start();
+  while (!present() && sending.elapsed() < 15000) {
     socket.send({{u"t"_s, u"presence"_s},
                  {u"spaceId"_s, space.id},
                  {u"active"_s, true},
