@@ -1,6 +1,7 @@
 // Search over a store of 10,000 generated notes as the notes list and the palette run it:
 // whole queries, every prefix of real queries as they are typed (goal p95 < 5 ms), and the
-// first query after the notes loaded and the search warmed up (goal < 10 ms).
+// first query after the notes loaded and the search warmed up, and one typed while it warms
+// up (goals < 10 ms).
 #include "core/json/json.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
@@ -60,10 +61,10 @@ struct Library {
     file.put(u"notes.v2"_s, tuvo::json::Object{{u"notes"_s, generatedNotes()}, {u"tombstones"_s, tuvo::json::Array{}}});
   }
   ~Library() { file.dispose(); }
-  std::unique_ptr<tuvo::NoteStore> loadStore() {
+  std::unique_ptr<tuvo::NoteStore> loadStore(bool warm = true) {
     auto store = std::make_unique<tuvo::NoteStore>(file);
     await(store->load());
-    await(store->warmSearch());
+    if (warm) await(store->warmSearch());
     return store;
   }
   static tuvo::JsonFileStore::Options optionsIn(const QTemporaryDir &dir) {
@@ -145,5 +146,23 @@ void BM_FirstSearchAfterLoad(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_FirstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A query typed while the warm-up still runs: asked for as soon as the warm-up has started
+// (goal <= 10 ms).
+void BM_FirstSearchDuringWarmUp(benchmark::State &state) {
+  Library library;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto store = library.loadStore(false);
+    QFuture<void> warming = store->warmSearch();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store->search(u"milk12 garden4").size());
+    state.PauseTiming();
+    await(warming);
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstSearchDuringWarmUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
