@@ -1,7 +1,7 @@
-// Search over a store of 10,000 generated notes (100,000 for growth) as the notes list and the palette run it:
-// whole queries, every prefix of real queries as they are typed (goal p95 < 5 ms), and the
-// first query after the notes loaded and the search warmed up, and one typed while it warms
-// up (goals < 10 ms).
+// Search over a store of 10,000 generated notes as the notes list and the palette run it:
+// whole queries, every prefix of real queries as they are typed (goal p95 < 5 ms; over 100,000
+// notes within 12 times that), the first query after the notes loaded and the search warmed
+// up, and one typed while it still warms up (goals < 10 ms).
 #include "core/json/json.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
