@@ -1,6 +1,7 @@
 // Search over a store of 10,000 generated notes as the notes list and the palette run it:
-// whole queries, every prefix of real queries as they are typed (goal p95 < 5 ms), and the
-// first query after the notes loaded and the search warmed up (goal < 10 ms).
+// whole queries, every prefix of real queries as they are typed (goal p95 < 5 ms; over 100,000
+// notes within 12 times that), the first query after the notes loaded and the search warmed
+// up, and one typed while it still warms up (goals < 10 ms).
 #include "core/json/json.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
@@ -45,25 +46,26 @@ tuvo::json::Object makeNote(QRandomGenerator &rng, int i) {
   return o;
 }
 
-tuvo::json::Array generatedNotes() {
+tuvo::json::Array generatedNotes(int count) {
   QRandomGenerator rng(7);
   tuvo::json::Array notes;
-  for (int i = 0; i < kNotes; ++i) notes.append(makeNote(rng, i));
+  for (int i = 0; i < count; ++i) notes.append(makeNote(rng, i));
   return notes;
 }
 
 // The settings file with the generated notes, and a store loaded from it as the app loads
 // it: the notes, then the search warmed up after the first frame.
 struct Library {
-  Library() : file(u"tuvo-notes.json"_s, optionsIn(dir)) {
+  explicit Library(int notes = kNotes) : file(u"tuvo-notes.json"_s, optionsIn(dir)) {
     await(file.load());
-    file.put(u"notes.v2"_s, tuvo::json::Object{{u"notes"_s, generatedNotes()}, {u"tombstones"_s, tuvo::json::Array{}}});
+    file.put(u"notes.v2"_s,
+             tuvo::json::Object{{u"notes"_s, generatedNotes(notes)}, {u"tombstones"_s, tuvo::json::Array{}}});
   }
   ~Library() { file.dispose(); }
-  std::unique_ptr<tuvo::NoteStore> loadStore() {
+  std::unique_ptr<tuvo::NoteStore> loadStore(bool warm = true) {
     auto store = std::make_unique<tuvo::NoteStore>(file);
     await(store->load());
-    await(store->warmSearch());
+    if (warm) await(store->warmSearch());
     return store;
   }
   static tuvo::JsonFileStore::Options optionsIn(const QTemporaryDir &dir) {
@@ -104,8 +106,9 @@ const QStringList kTypedQueries{u"budget7"_s,          u"milk12 garden4"_s, u"\"
                                 u"review draft3"_s,    u"groceries"_s,      u"zebra"_s,        u"meeting49 budget"_s,
                                 u"lunch with sam"_s,   u"design ideas"_s,   u"quarterly"_s,    u"book13"_s};
 
+// Argument: the notes in the store (10,000 and 100,000: the growth goal is p95 within 12x).
 void BM_SearchEveryTypedPrefix(benchmark::State &state) {
-  Library library;
+  Library library(int(state.range(0)));
   const auto store = library.loadStore();
   std::vector<double> samples;
   for (auto _ : state) {
@@ -128,7 +131,8 @@ void BM_SearchEveryTypedPrefix(benchmark::State &state) {
   state.counters["max_ms"] = samples.back();
   state.counters["prefixes"] = double(samples.size()) / double(state.iterations());
 }
-BENCHMARK(BM_SearchEveryTypedPrefix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchEveryTypedPrefix)->Arg(kNotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchEveryTypedPrefix)->Arg(10 * kNotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first query after the notes were loaded and the search warmed up, as the app does after
 // its first frame.
@@ -145,5 +149,23 @@ void BM_FirstSearchAfterLoad(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_FirstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A query typed while the warm-up still runs: asked for as soon as the warm-up has started
+// (goal <= 10 ms).
+void BM_FirstSearchDuringWarmUp(benchmark::State &state) {
+  Library library;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto store = library.loadStore(false);
+    QFuture<void> warming = store->warmSearch();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store->search(u"milk12 garden4").size());
+    state.PauseTiming();
+    await(warming);
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstSearchDuringWarmUp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -89,5 +93,57 @@ void BM_PaletteOpenToPainted(benchmark::State &state) {
 // Argument 0: the first opening after start-up; 1: opened again and again.
 BENCHMARK(BM_PaletteOpenToPainted)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaletteOpenToPainted)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A word that every note holds typed into the open palette one letter at a time, each letter
+// timed from the field's change through the palette's repaint (goals: the first <= 30 ms, each
+// later one <= 16 ms). Argument 0: the first letter; 1: the later ones.
+void BM_PaletteTypingEveryNoteMatches(benchmark::State &state) {
+  QTemporaryDir dir;
+  writeSettingsFile(dir.path());
+  tuvo::AppEntryOptions options;
+  options.folder = dir.path();
+  options.testHarness = true;
+  tuvo::AppEntry entry(QStringList{}, options);
+  const QFuture<void> started = entry.start();
+  runUntil([&] { return started.isFinished(); });
+  entry.window()->resize(1200, 800);
+  settle(1500);
+  const QString word = QStringLiteral("words");
+  std::vector<double> later;
+  for (auto _ : state) {
+    entry.openFinder();
+    auto *panel = entry.window()->findChild<tuvo::CommandPalettePanel *>();
+    if (!panel) {
+      state.SkipWithError("no palette");
+      break;
+    }
+    settle(200);
+    double first = 0;
+    for (qsizetype typed = 1; typed <= word.size(); ++typed) {
+      QElapsedTimer timer;
+      timer.start();
+      panel->field()->setText(word.left(typed));
+      // The rows' repaint, posted by the change.
+      QCoreApplication::sendPostedEvents();
+      panel->repaint();
+      const double ms = double(timer.nsecsElapsed()) / 1e6;
+      settle(50);
+      if (typed == 1)
+        first = ms;
+      else
+        later.push_back(ms);
+    }
+    state.SetIterationTime((state.range(0) == 0 ? first : later.back()) / 1e3);
+    if (auto *route = entry.window()->findChild<tuvo::PopoverRoute *>()) route->close();
+    settle(200);
+  }
+  if (!later.empty()) {
+    std::sort(later.begin(), later.end());
+    state.counters["later_p50_ms"] = later[later.size() / 2];
+    state.counters["later_max_ms"] = later.back();
+  }
+}
+BENCHMARK(BM_PaletteTypingEveryNoteMatches)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaletteTypingEveryNoteMatches)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
