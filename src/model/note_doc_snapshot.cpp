@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -335,8 +336,7 @@ public:
     // quote (a plain name holds none), is that name, without a scan for the string's end.
     if (const auto *last = names.last()) {
       const auto &raw = last->first;
-      if (size_t(m_end - m_p) > raw.size() + 1 && m_p[raw.size() + 1] == Char('"') &&
-          SnapshotNames<Char>::sameText(raw, View(m_p + 1, raw.size()))) {
+      if (size_t(m_end - m_p) > raw.size() + 1 && sameQuoted(raw)) {
         m_p += raw.size() + 2;
         index = last->second;
         return true;
@@ -439,6 +439,28 @@ public:
   }
 
 private:
+  // Whether the text at the cursor is `raw` in quotes; raw lies in this text, in quotes too,
+  // before the cursor, and the text has room for both quotes. The name of nearly every run:
+  // compared a word at a time, it cost a tenth of reading the run a byte at a time.
+  [[gnu::always_inline]] inline bool sameQuoted(View raw) const {
+    const size_t n = raw.size() + 2;
+    if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+      const char *seen = raw.data() - 1;
+      if (n < 8) {
+        // Both have eight bytes to read: the earlier one lies before the cursor.
+        if (m_end - m_p < 8) return SnapshotNames<Char>::sameText(View(seen, n), View(m_p, n));
+        const std::uint64_t mask = (std::uint64_t(1) << (8 * n)) - 1;
+        return ((loadWord<std::uint64_t>(m_p) ^ loadWord<std::uint64_t>(seen)) & mask) == 0;
+      }
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        if (loadWord<std::uint64_t>(m_p + i) != loadWord<std::uint64_t>(seen + i)) return false;
+      }
+      return loadWord<std::uint64_t>(m_p + n - 8) == loadWord<std::uint64_t>(seen + n - 8);
+    } else {
+      return m_p[n - 1] == Char('"') && SnapshotNames<Char>::sameText(raw, View(m_p + 1, raw.size()));
+    }
+  }
+
   // Past plain units: up to a quote, a backslash, a control or (UTF-8) a byte not ASCII.
   [[gnu::always_inline]] inline const Char *skipPlain(const Char *p) const {
     if constexpr (sizeof(Char) == 2) {

@@ -264,6 +264,48 @@ void expectSameDocument(NoteDoc &lazy, NoteDoc &eager) {
   lazy.checkInvariants();
 }
 
+// Every trace's and random document's snapshot reads as the generic reader reads it.
+TEST(NoteDocSnapshotTextTest, TracesAndRandomDocumentsReadAsCreateDoes) {
+  for (const LoadCase &c : loadCases()) {
+    SCOPED_TRACE(qPrintable(c.name));
+    const QString expected = genericOutcome(QString::fromUtf8(c.snapshot));
+    EXPECT_EQ(readOutcome([&] { return NoteDoc::createFromUtf8(c.snapshot, QStringLiteral("r")); }), expected);
+  }
+}
+
+// Runs of two replicas in turn whose names differ only at the end, in length, or by an
+// escape, at every length around a word of the text: each run must keep its own name.
+TEST(NoteDocSnapshotTextTest, NamesAlikeStayApart) {
+  const auto runs = [](const QString &a, const QString &b) {
+    QString text = QStringLiteral(R"({"v":1,"nodes":[["%1",0,null,null,"R","ab",0])").arg(a);
+    const QString names[] = {a, b};
+    // Each run the right kid of the last unit of the one before: written in document order.
+    for (int i = 1; i < 8; ++i) {
+      text += QStringLiteral(R"(,["%1",%2,"%3",%4,"R","c\nd",%5])")
+                  .arg(names[i % 2])
+                  .arg(10 * i)
+                  .arg(names[(i - 1) % 2])
+                  .arg(i == 1 ? 1 : 10 * i - 8)
+                  .arg(i % 3 == 0 ? 1 : 0);
+    }
+    return text + QStringLiteral(R"(],"regs":{},"clock":{}})");
+  };
+  for (int length = 1; length <= 20; ++length) {
+    const QString name = QString(length, u'n');
+    const QString pairs[][2] = {
+        {name, name.left(length - 1) + u'm'},
+        {name, name + u'n'},
+        {name + u'n', name},
+        {name, name.left(length - 1) + QStringLiteral(R"(\u006e)")},
+        {name, name.left(length - 1) + QStringLiteral(R"(\")")},
+    };
+    for (const auto &pair : pairs) {
+      SCOPED_TRACE(qPrintable(pair[0] + u' ' + pair[1]));
+      expectReadsAsGeneric(runs(pair[0], pair[1]));
+    }
+  }
+}
+
 TEST(NoteDocSnapshotTextTest, ReadWithoutBuildingThenUsedEqualsBuiltAtOnce) {
   const std::vector<LoadCase> cases = loadCases();
   ASSERT_GE(cases.size(), 3u + 9u);
