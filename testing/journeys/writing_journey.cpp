@@ -131,6 +131,34 @@ TEST(Writing, TablesUndoAndFind) {
     }
   }
 
+  // Typing in a header cell: the grid keeps its rows while the cell is open, and a click on the
+  // body row below it lands in that row.
+  if (j.step(QStringLiteral("writing.table-header-cell.new-note"), newNote(QStringLiteral("Header")))) {
+    j.write(QStringLiteral("| A | B |{Return}|---|---|{Return}| 1 | 2 |{Return}after"));
+    j.waitStored([](const Stored &s) { return s.selectedBody().endsWith(QStringLiteral("after\n")); }, 3000);
+    j.waitPixelsSettle();
+    const QRect header = tableHeaderBox(j.grab());
+    if (j.step(QStringLiteral("writing.table-header-cell.shown"), !header.isEmpty(),
+               QStringLiteral("no table header drawn"))) {
+      j.click(QPoint(header.left() + 60, header.center().y()));
+      j.type(QStringLiteral("Names"), 100);
+      j.waitPixelsSettle();
+      const QRect typed = tableHeaderBox(j.grab());
+      j.shot(QStringLiteral("table-header-cell-typed"));
+      j.step(QStringLiteral("writing.table-header-cell.grid-kept"), typed.height() == header.height(),
+             QStringLiteral("the header row is %1 px high while its cell is open, %2 px before")
+                 .arg(typed.height())
+                 .arg(header.height()));
+      j.click(QPoint(header.left() + 60, header.bottom() + header.height() / 2 + 2));
+      j.type(QStringLiteral("Bob"), 100);
+      const QString expected = QStringLiteral("Header\n| ANames | B |\n|---|---|\n| 1Bob | 2 |\n\nafter\n");
+      j.step(QStringLiteral("writing.table-header-cell"),
+             j.waitStored([&](const Stored &s) { return s.selectedBody() == expected; }, 3000),
+             QStringLiteral("stored %1").arg(body()));
+      j.key(QStringLiteral("Escape"));
+    }
+  }
+
   // A table from the slash menu: its first cell is selected, Tab goes to the next one.
   if (j.step(QStringLiteral("writing.table-slash.new-note"), newNote(QStringLiteral("Slash")))) {
     j.write(QStringLiteral("/table"));
