@@ -104,7 +104,7 @@ LinuxPlatformChannels::LinuxPlatformChannels(const QDBusConnection &bus, QObject
     : PlatformChannels(parent), m_bus(bus) {
   if (m_bus.isConnected()) {
     m_bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+                  SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
   }
 }
 
