@@ -41,41 +41,70 @@ QVariant unwrap(QVariant value) {
   return value;
 }
 
-// Sends `message` and answers with `convert(reply)`; bus errors become platform errors.
+// An answer the bus still owes when its call is dropped (the channels go first) ends as a
+// failure, never as a cancellation: a cancelled future has no result for a later onFailed
+// handler to pass on, and reading it crashes.
+template <typename T>
+class OwedAnswer {
+public:
+  OwedAnswer() { m_promise.start(); }
+  ~OwedAnswer() {
+    if (!m_settled) fail(QStringLiteral("the channels closed before the bus answered"));
+  }
+  OwedAnswer(const OwedAnswer &) = delete;
+  OwedAnswer &operator=(const OwedAnswer &) = delete;
+
+  [[nodiscard]] QFuture<T> future() const { return m_promise.future(); }
+  void answer(T value) {
+    m_promise.addResult(std::move(value));
+    settle();
+  }
+  void fail(const QString &message) {
+    m_promise.setException(std::make_exception_ptr(ChannelError(ChannelFailure::platformError, message)));
+    settle();
+  }
+
+private:
+  void settle() {
+    m_settled = true;
+    m_promise.finish();
+  }
+
+  QPromise<T> m_promise;
+  bool m_settled = false;
+};
+
+// Sends `message` on `bus` and answers with `convert(reply)`; bus errors become platform errors.
 template <typename T, typename Convert>
-QFuture<T> askBus(const QDBusMessage &message, QObject *context, Convert convert) {
-  auto promise = std::make_shared<QPromise<T>>();
-  promise->start();
-  QDBusConnection bus = QDBusConnection::sessionBus();
+QFuture<T> askBus(const QDBusConnection &bus, const QDBusMessage &message, QObject *context, Convert convert) {
+  auto owed = std::make_shared<OwedAnswer<T>>();
   if (!bus.isConnected()) {
-    promise->setException(
-        std::make_exception_ptr(ChannelError(ChannelFailure::platformError, QStringLiteral("no session bus"))));
-    promise->finish();
-    return promise->future();
+    owed->fail(QStringLiteral("no session bus"));
+    return owed->future();
   }
   auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, 5000), context);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                   [promise, convert](QDBusPendingCallWatcher *w) {
-                     w->deleteLater();
-                     const QDBusMessage reply = w->reply();
-                     if (reply.type() == QDBusMessage::ErrorMessage) {
-                       promise->setException(
-                           std::make_exception_ptr(ChannelError(ChannelFailure::platformError, reply.errorMessage())));
-                     } else {
-                       promise->addResult(convert(reply));
-                     }
-                     promise->finish();
-                   });
-  return promise->future();
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [owed, convert](QDBusPendingCallWatcher *w) {
+    w->deleteLater();
+    const QDBusMessage reply = w->reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+      owed->fail(reply.errorMessage());
+    } else {
+      owed->answer(convert(reply));
+    }
+  });
+  return owed->future();
 }
 
 }  // namespace
 
-LinuxPlatformChannels::LinuxPlatformChannels(QObject *parent) : PlatformChannels(parent) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (bus.isConnected()) {
-    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+LinuxPlatformChannels::LinuxPlatformChannels(QObject *parent)
+    : LinuxPlatformChannels(QDBusConnection::sessionBus(), parent) {}
+
+LinuxPlatformChannels::LinuxPlatformChannels(const QDBusConnection &bus, QObject *parent)
+    : PlatformChannels(parent), m_bus(bus) {
+  if (m_bus.isConnected()) {
+    m_bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                  SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
   }
 }
 
@@ -128,7 +157,7 @@ QFuture<std::optional<bool>> LinuxPlatformChannels::hasKeyring() {
       QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"))
       << QStringLiteral("org.freedesktop.secrets");
-  return askBus<std::optional<bool>>(message, this, [](const QDBusMessage &reply) {
+  return askBus<std::optional<bool>>(m_bus, message, this, [](const QDBusMessage &reply) {
     if (reply.arguments().isEmpty()) return std::optional<bool>();
     return std::optional<bool>(reply.arguments().constFirst().toBool());
   });
@@ -138,7 +167,7 @@ QFuture<std::optional<bool>> LinuxPlatformChannels::increaseContrast() {
   const QDBusMessage message =
       QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"))
       << kAppearance << kContrast;
-  return askBus<std::optional<bool>>(message, this, [](const QDBusMessage &reply) {
+  return askBus<std::optional<bool>>(m_bus, message, this, [](const QDBusMessage &reply) {
     if (reply.arguments().isEmpty()) return std::optional<bool>();
     const QVariant value = unwrap(reply.arguments().constFirst());
     bool ok = false;

@@ -2,6 +2,8 @@
 
 #include "platform/platform_channels.h"
 
+#include <QDBusConnection>
+
 class QDBusVariant;
 
 namespace tuvo {
@@ -14,6 +16,8 @@ class LinuxPlatformChannels final : public PlatformChannels {
 
 public:
   explicit LinuxPlatformChannels(QObject *parent = nullptr);
+  // On another bus than the session's (a private one in tests).
+  LinuxPlatformChannels(const QDBusConnection &bus, QObject *parent);
 
   [[nodiscard]] QFuture<std::optional<bool>> setGlass(bool enabled, double amount) override;
   [[nodiscard]] QFuture<std::optional<QString>> region() override;
@@ -26,6 +30,7 @@ public:
   void setRecordingFolder(const QString &folder) { m_recordingFolder = folder; }
 
 private:
+  QDBusConnection m_bus;
   QString m_recordingFolder;
 
 private slots:

@@ -131,6 +131,41 @@ TEST(Writing, TablesUndoAndFind) {
     }
   }
 
+  // Typing in a header cell: the grid keeps its rows while the cell is open, and a click on the
+  // body row below it lands in that row.
+  if (j.step(QStringLiteral("writing.table-header-cell.new-note"), newNote(QStringLiteral("Header")))) {
+    j.write(QStringLiteral("| A | B |{Return}|---|---|{Return}| 1 | 2 |{Return}after"));
+    j.waitStored([](const Stored &s) { return s.selectedBody().endsWith(QStringLiteral("after\n")); }, 3000);
+    j.waitPixelsSettle();
+    const QRect header = tableHeaderBox(j.grab());
+    if (j.step(QStringLiteral("writing.table-header-cell.shown"), !header.isEmpty(),
+               QStringLiteral("no table header drawn"))) {
+      // The body row, inside its grid lines and away from the row grips.
+      const QRect bodyRow(header.left() + 20, header.bottom() + 3, header.width() - 40, header.height() - 6);
+      const QImage bodyBefore = j.grab(bodyRow);
+      j.click(QPoint(header.left() + 60, header.center().y()));
+      j.type(QStringLiteral("Names"), 100);
+      j.waitPixelsSettle();
+      const QImage bodyTyped = j.grab(bodyRow);
+      j.shot(QStringLiteral("table-header-cell-typed"));
+      int differing = 0;
+      for (int y = 0; y < bodyBefore.height() && bodyTyped.size() == bodyBefore.size(); ++y)
+        for (int x = 0; x < bodyBefore.width(); ++x) differing += bodyBefore.pixel(x, y) != bodyTyped.pixel(x, y);
+      j.step(QStringLiteral("writing.table-header-cell.grid-kept"),
+             // A grid line's worth may change where the open cell meets the row; the row drawn
+             // again as markdown text, or moved down, changes far more.
+             bodyTyped.size() == bodyBefore.size() && differing <= bodyRow.width(),
+             QStringLiteral("the body row changed in %1 pixels while the header cell was typed in").arg(differing));
+      j.click(QPoint(header.left() + 60, header.bottom() + header.height() / 2 + 2));
+      j.type(QStringLiteral("Bob"), 100);
+      const QString expected = QStringLiteral("Header\n| ANames | B |\n|---|---|\n| 1Bob | 2 |\n\nafter\n");
+      j.step(QStringLiteral("writing.table-header-cell"),
+             j.waitStored([&](const Stored &s) { return s.selectedBody() == expected; }, 3000),
+             QStringLiteral("stored %1").arg(body()));
+      j.key(QStringLiteral("Escape"));
+    }
+  }
+
   // A table from the slash menu: its first cell is selected, Tab goes to the next one.
   if (j.step(QStringLiteral("writing.table-slash.new-note"), newNote(QStringLiteral("Slash")))) {
     j.write(QStringLiteral("/table"));

@@ -327,8 +327,16 @@ TEST_F(AssistantSettingsTest, ClearingSaysWhereItReachesAndKeepsTheDeletionsOnDi
     const json::Value stored = file->get(ChatStore::kChatsKey);
     EXPECT_EQ(json::encode(stored[u"chats"]), u"[]"_s);
     EXPECT_EQ(stored[u"deleted"][u"plain"].toInt(), at);
-    waitUntil([&] { return onDisk().contains(u"\"chats\":[]"_s); });
-    EXPECT_TRUE(onDisk().contains(u"\"plain\":"_s + QString::number(at))) << onDisk().toStdString();
+    // The file still says "chats":[] from the case before until this clearing's write lands, so
+    // the wait is for this clearing's own stamp beside the empty list.
+    const QString stamp = u"\"plain\":"_s + QString::number(at);
+    const bool written = runEventsUntil(
+        [&] {
+          const QString disk = onDisk();
+          return disk.contains(u"\"chats\":[]"_s) && disk.contains(stamp);
+        },
+        15000);
+    EXPECT_TRUE(written) << onDisk().toStdString();
     window.reset();
   }
 }
