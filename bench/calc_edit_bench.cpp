@@ -84,10 +84,15 @@ void editInEngine(benchmark::State &state, Layout layout) {
   (void)calc.evaluate(note.text);
   QString text = note.text;
   bool typed = false;
+  const int before = calc.lineEvaluations();
+  const int beforeTrees = calc.treeEvaluations();
   for (auto _ : state) {
     typeOrTakeBack(text, note.at, typed);
     benchmark::DoNotOptimize(calc.evaluate(text));
   }
+  // Lines evaluated rather than taken from the cache, per key.
+  state.counters["evaluated"] = double(calc.lineEvaluations() - before) / double(state.iterations());
+  state.counters["trees"] = double(calc.treeEvaluations() - beforeTrees) / double(state.iterations());
 }
 void BM_EditCalculationLineEngine(benchmark::State &state) { editInEngine(state, Layout::blocks); }
 BENCHMARK(BM_EditCalculationLineEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
