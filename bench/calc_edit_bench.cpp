@@ -2,6 +2,9 @@
 // evaluated before: the calculator alone, and the note editor's logic from the key to the
 // recalculated results (goals: ≤ 2 ms and ≤ 16 ms through the editor). The note mixes prose,
 // amounts, names read further down, unit conversions and running totals, as a budget does.
+// Two layouts: blocks cut by blank lines, with the digit typed in the middle where a block
+// ends the totals it reaches; and a ledger without blank lines and a total every 20 lines,
+// with the digit typed near the top, so that every running total below it changes.
 #include "calc/notes/calculator.h"
 #include "testing/calc/calc_harness.h"
 #include "testing/editor/note_editor_test_support.h"
@@ -12,7 +15,9 @@
 
 namespace {
 
-QString budgetNote(int lines) {
+enum class Layout { blocks, ledger };
+
+QString budgetNote(int lines, Layout layout = Layout::blocks) {
   static const char16_t *const kProse[] = {u"Call the bank about the card", u"Groceries for the week",
                                            u"Meeting notes: plan the trip", u"Remember to water the plants"};
   static const char16_t *const kCalc[] = {u"Coffee: 12.40", u"5 km to miles", u"Rent: 1200 + 5%", u"$40 + 25 EUR",
@@ -27,6 +32,8 @@ QString budgetNote(int lines) {
       text += QString::fromUtf16(kCalc[i % 5]);
     } else if (kind == 8) {
       text += (i % 20 == 8) ? u"v%1 = %1 EUR"_qs.arg(i) : u"v%1 * 2"_qs.arg(i - 10);
+    } else if (layout == Layout::ledger) {
+      text += (i % 20 == 19) ? u"total"_qs : QString::fromUtf16(kProse[i % 4]);
     } else {
       text += (i % 40 == 9) ? u"total"_qs : u""_qs;
     }
@@ -38,6 +45,21 @@ QString budgetNote(int lines) {
 qsizetype middleDigit(const QString &note) {
   qsizetype at = note.indexOf(u"Coffee: 12.40"_qs, note.size() / 2);
   return at + 13;
+}
+
+// In the ledger: after the digit of the first amount that every later total holds (twice,
+// through "v8 * 2").
+qsizetype topDigit(const QString &note) { return note.indexOf(u"v8 = 8 EUR"_qs) + 6; }
+
+struct EditedNote {
+  QString text;
+  qsizetype at = 0;
+};
+
+EditedNote editedNote(int lines, Layout layout) {
+  EditedNote n{budgetNote(lines, layout), 0};
+  n.at = layout == Layout::ledger ? topDigit(n.text) : middleDigit(n.text);
+  return n;
 }
 
 // One key: a digit typed, or the one typed before taken away again.
@@ -56,19 +78,26 @@ tuvo::Calculator makeCalculator() {
       tuvo::calctest::pinnedRates(), u"UTC"_qs);
 }
 
-void BM_EditCalculationLineEngine(benchmark::State &state) {
-  const QString note = budgetNote(static_cast<int>(state.range(0)));
-  const qsizetype at = middleDigit(note);
+void editInEngine(benchmark::State &state, Layout layout) {
+  const EditedNote note = editedNote(static_cast<int>(state.range(0)), layout);
   tuvo::Calculator calc = makeCalculator();
-  (void)calc.evaluate(note);
-  QString text = note;
+  (void)calc.evaluate(note.text);
+  QString text = note.text;
   bool typed = false;
+  const int before = calc.lineEvaluations();
+  const int beforeTrees = calc.treeEvaluations();
   for (auto _ : state) {
-    typeOrTakeBack(text, at, typed);
+    typeOrTakeBack(text, note.at, typed);
     benchmark::DoNotOptimize(calc.evaluate(text));
   }
+  // Lines evaluated rather than taken from the cache, per key.
+  state.counters["evaluated"] = double(calc.lineEvaluations() - before) / double(state.iterations());
+  state.counters["trees"] = double(calc.treeEvaluations() - beforeTrees) / double(state.iterations());
 }
+void BM_EditCalculationLineEngine(benchmark::State &state) { editInEngine(state, Layout::blocks); }
 BENCHMARK(BM_EditCalculationLineEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_EditLedgerTopEngine(benchmark::State &state) { editInEngine(state, Layout::ledger); }
+BENCHMARK(BM_EditLedgerTopEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // What the interface thread pays for a key in a 1,000,000-line note: the start of the
 // evaluation and its first slice (the rest follows in slices between frames).
@@ -111,12 +140,12 @@ void BM_KeyInMillionLineNoteFirstSlice(benchmark::State &state) {
 }
 BENCHMARK(BM_KeyInMillionLineNoteFirstSlice)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-void BM_EditCalculationLineEditor(benchmark::State &state) {
-  const QString note = budgetNote(static_cast<int>(state.range(0)));
+void editInEditor(benchmark::State &state, Layout layout) {
+  const EditedNote note = editedNote(static_cast<int>(state.range(0)), layout);
   tuvo::testing::EditorFixture f;
-  f.open(note);
+  f.open(note.text);
   f.editor->setCalcEnvironment(std::make_shared<tuvo::Calculator>(makeCalculator()));
-  f.caret(middleDigit(note));
+  f.caret(note.at);
   bool typed = false;
   for (auto _ : state) {
     if (typed) {
@@ -130,7 +159,10 @@ void BM_EditCalculationLineEditor(benchmark::State &state) {
     benchmark::DoNotOptimize(f.editor->calcResult());
   }
 }
+void BM_EditCalculationLineEditor(benchmark::State &state) { editInEditor(state, Layout::blocks); }
 BENCHMARK(BM_EditCalculationLineEditor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_EditLedgerTopEditor(benchmark::State &state) { editInEditor(state, Layout::ledger); }
+BENCHMARK(BM_EditLedgerTopEditor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

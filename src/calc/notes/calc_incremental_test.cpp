@@ -174,5 +174,61 @@ TEST(CalcIncremental, AnEditGoesThroughTheLinesBelowItNotThoseAbove) {
   EXPECT_LE(calc.linesVisited(), 2003 - 512);
 }
 
+// Ledgers without blank lines: a change near the top reaches every running total below.
+TEST(CalcIncremental, DigitsTypedAboveTotalsAndNamesGiveWhatAFreshEvaluationGives) {
+  static const char16_t *const kReads[] = {u"total", u"sum", u"average", u"total in USD", u"prev * 2",
+                                           u"a1 * 2", u"a1 + 5 EUR", u"count", u"avg"};
+  const Script scripts[] = {{11, 60, 40}, {12, 200, 30}, {13, 35, 60}};
+  for (const Script &script : scripts) {
+    SCOPED_TRACE(::testing::Message() << "seed " << script.seed);
+    std::mt19937 rng(script.seed);
+    const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+    QStringList lines{u"Ledger"_qs, u"a1 = 10 EUR"_qs};
+    for (int k = 2; k < script.lines; ++k)
+      lines.append(k % 5 == 0 ? QString::fromUtf16(kReads[pick(std::size(kReads))]) : u"%1 EUR"_qs.arg(k));
+    Calculator kept = pinnedCalculator();
+    for (int step = 0; step < script.edits; ++step) {
+      const QString text = lines.join(u'\n');
+      Calculator fresh = pinnedCalculator();
+      ASSERT_EQ(seen(kept.evaluate(text)), seen(fresh.evaluate(text))) << "after " << step << " edits of\n"
+                                                                       << text.toStdString();
+      // A digit typed into or taken out of an amount in the first lines, or a line made another.
+      const qsizetype j = 1 + pick(std::min<qsizetype>(8, lines.size() - 1));
+      QString &line = lines[j];
+      switch (pick(4)) {
+      case 0:
+        line.insert(line.indexOf(u' ') < 0 ? line.size() : line.indexOf(u' '), QChar(char16_t(u'0' + pick(10))));
+        break;
+      case 1:
+        if (line.size() > 1 && line[0].isDigit()) line.remove(0, 1);
+        break;
+      case 2:
+        line = QString::fromUtf16(kReads[pick(std::size(kReads))]);
+        break;
+      default:
+        line = u"a1 = %1"_qs.arg(pick(100));
+        break;
+      }
+    }
+  }
+}
+
+TEST(CalcIncremental, TotalsBelowAChangedAmountEvaluateTheirKeptTreesAgain) {
+  QStringList lines{u"Ledger"_qs, u"a1 = 10 EUR"_qs};
+  for (int k = 2; k < 400; ++k) lines.append(k % 20 == 0 ? u"total"_qs : k % 20 == 10 ? u"a1 * 2"_qs : u"Coffee 3 EUR"_qs);
+  Calculator calc = pinnedCalculator();
+  (void)calc.evaluate(lines.join(u'\n'));
+  lines[1] = u"a1 = 170 EUR"_qs;
+  const int evaluated = calc.lineEvaluations();
+  const int trees = calc.treeEvaluations();
+  const CalcDocumentResult doc = calc.evaluate(lines.join(u'\n'));
+  // Only the edited line went through its text; the 19 totals and the lines reading a1 (after
+  // the first, found evaluated with the new a1) evaluated their trees again.
+  EXPECT_EQ(calc.lineEvaluations() - evaluated - (calc.treeEvaluations() - trees), 1);
+  EXPECT_GE(calc.treeEvaluations() - trees, 20);
+  Calculator fresh = pinnedCalculator();
+  EXPECT_EQ(seen(doc), seen(fresh.evaluate(lines.join(u'\n'))));
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -95,21 +95,28 @@ LineSplit CalcLineCache::split(const QString &text) {
   return out;
 }
 
-bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
-  const LineRecorder &r = entry.recorder;
-  // Each name the line asked about, rather than a signature of all names: that one cost as
-  // much as the names defined so far, on every line.
-  for (auto it = r.existence.cbegin(); it != r.existence.cend(); ++it)
-    if (sheet.hasVariable(it.key()) != it.value()) return false;
+bool CalcLineCache::holds(const LineRecorder &r, CalcSheet &sheet) {
+  // The running state first: a line reading the total is the one that changes most often.
+  if (r.readsPrevious && !sameOptional(sheet.peekPrevious(), r.previous)) return false;
+  if (r.readsTotal && !sameOptional(sheet.peekTotal(), r.total)) return false;
+  if (r.readsCount && sheet.peekCount() != r.count) return false;
+  // Each name the line asked about, unless the sheet has the very names the line saw.
+  if (r.namesBefore != sheet.namesToken())
+    for (auto it = r.existence.cbegin(); it != r.existence.cend(); ++it)
+      if (sheet.hasVariable(it.key()) != it.value()) return false;
   for (auto it = r.values.cbegin(); it != r.values.cend(); ++it) {
     const auto present = sheet.variable(it.key());
     if (!present || !valuesEqual(*present, it.value())) return false;
   }
   for (auto it = r.labelChecks.cbegin(); it != r.labelChecks.cend(); ++it)
     if (sheet.isLabel(it.key()) != it.value()) return false;
-  if (r.readsPrevious && !sameOptional(sheet.peekPrevious(), r.previous)) return false;
-  if (r.readsTotal && !sameOptional(sheet.peekTotal(), r.total)) return false;
-  if (r.readsCount && sheet.peekCount() != r.count) return false;
+  return true;
+}
+
+bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
+  LineRecorder &r = entry.recorder;
+  if (!holds(r, sheet)) return false;
+  const NamesToken before = sheet.namesToken();
   for (auto it = r.writes.cbegin(); it != r.writes.cend(); ++it) {
     if (it.value())
       sheet.setVariable(it.key(), *it.value());
@@ -117,11 +124,20 @@ bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
       sheet.removeVariable(it.key());
   }
   for (auto it = r.labelWrites.cbegin(); it != r.labelWrites.cend(); ++it) sheet.setLabel(it.key(), it.value());
+  // The same names and the same writes leave the same names; else the entry learns the tokens
+  // of this sheet, which the next evaluation's lines will see again.
+  if (before == r.namesBefore) {
+    sheet.adoptNamesToken(r.namesAfter);
+  } else {
+    r.namesBefore = before;
+    r.namesAfter = sheet.namesToken();
+  }
   return true;
 }
 
-CachedLinePtr CalcLineCache::lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet) {
-  CachedLinePtr tried = split.cached[line];
+CachedLinePtr CalcLineCache::lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+                                    CachedLinePtr &tried) {
+  tried = split.cached[line];
   CachedLinePtr hit;
   if (tried && tried->cover == cover && validateAndReplay(*tried, sheet)) hit = tried;
   if (!hit) {
@@ -139,19 +155,56 @@ CachedLinePtr CalcLineCache::lookup(LineSplit &split, int line, Cover cover, Cal
   return hit;
 }
 
+std::shared_ptr<const ParsedLine> CalcLineCache::resumable(const LineSplit &split, int line, Cover cover,
+                                                           const CachedLinePtr &tried, CalcSheet &sheet) const {
+  const auto fits = [&](const CachedLinePtr &e) {
+    return e && e->cover == cover && e->recorder.parsed && holds(e->recorder.parsed->readsBefore, sheet);
+  };
+  if (fits(tried)) return tried->recorder.parsed;
+  for (const CachedLinePtr &e : m_entriesByText.value(split.lines[line]))
+    if (e != tried && fits(e)) return e->recorder.parsed;
+  return nullptr;
+}
+
 std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
-                                                  const EvaluateLine &evaluate) {
+                                                  const EvaluateLine &evaluate, const ResumeLine &resume) {
   m_lastUncacheable = false;
-  if (const CachedLinePtr hit = lookup(split, line, cover, sheet)) {
+  CachedLinePtr tried;
+  if (const CachedLinePtr hit = lookup(split, line, cover, sheet, tried)) {
     std::optional<LineOutcome> out = hit->outcome;
     if (out && out->result.line != line) out->result.line = line;
     return out;
   }
   LineRecorder recorder;
-  sheet.setRecorder(&recorder);
-  std::optional<LineOutcome> out = evaluate(line, split.lines[line], cover);
+  recorder.namesBefore = sheet.namesToken();
+  std::optional<LineOutcome> out;
+  // A line that only read something else after its tree was made (a running total, a name's
+  // value) evaluates that tree again, without going through its text.
+  std::shared_ptr<const ParsedLine> parsed = resume ? resumable(split, line, cover, tried, sheet) : nullptr;
+  if (parsed) {
+    recorder = parsed->readsBefore;
+    recorder.namesBefore = sheet.namesToken();
+    sheet.setRecorder(&recorder);
+    out = resume(line, *parsed);
+    if (out) {
+      recorder.parsed = std::move(parsed);
+    } else {  // the tree assigns nothing, so a failed evaluation left the sheet as it was
+      sheet.setRecorder(nullptr);
+      recorder = LineRecorder();
+      recorder.namesBefore = sheet.namesToken();
+    }
+  }
+  if (!recorder.parsed) {
+    sheet.setRecorder(&recorder);
+    out = evaluate(line, split.lines[line], cover);
+  }
   if (out && recorder.usesRunningState()) out->usesRunningState = true;
   sheet.setRecorder(nullptr);
+  recorder.namesAfter = sheet.namesToken();
+  // Kept only where the tree's own reads may change: most lines read nothing.
+  if (recorder.parsed && !recorder.usesRunningState() &&
+      recorder.values.size() == recorder.parsed->readsBefore.values.size())
+    recorder.parsed.reset();
   if (recorder.uncacheable) {
     m_lastUncacheable = true;
     return out;

@@ -32,10 +32,14 @@ struct LineSplit {
 class CalcLineCache {
 public:
   using EvaluateLine = std::function<std::optional<LineOutcome>(int line, const QString &text, Cover cover)>;
+  // Evaluates a kept tree again; nothing when it does not give a result that way.
+  using ResumeLine = std::function<std::optional<LineOutcome>(int line, const ParsedLine &parsed)>;
 
   [[nodiscard]] LineSplit split(const QString &text);
+  // A line whose reads changed only after its tree was made is resumed there when `resume`
+  // is given; otherwise it is evaluated from its text.
   [[nodiscard]] std::optional<LineOutcome> outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
-                                                   const EvaluateLine &evaluate);
+                                                   const EvaluateLine &evaluate, const ResumeLine &resume = {});
   void remember(const LineSplit &split);
 
   [[nodiscard]] int entryCount() const { return m_entryCount; }
@@ -50,7 +54,11 @@ public:
   static constexpr int kKeepAfterTrim = 5000;
 
 private:
-  [[nodiscard]] CachedLinePtr lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet);
+  [[nodiscard]] CachedLinePtr lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+                                     CachedLinePtr &tried);
+  [[nodiscard]] std::shared_ptr<const ParsedLine> resumable(const LineSplit &split, int line, Cover cover,
+                                                            const CachedLinePtr &tried, CalcSheet &sheet) const;
+  [[nodiscard]] static bool holds(const LineRecorder &r, CalcSheet &sheet);
   [[nodiscard]] static bool validateAndReplay(CachedLine &entry, CalcSheet &sheet);
   void trim();
 

@@ -40,6 +40,15 @@ struct LineOutcome {
   bool salvaged = false;
 };
 
+// A line's evaluation as it stood with only its tree left to evaluate: what the line had
+// read until then, and the expression and tree it had made of its text. While those reads
+// still hold, the same text gives the same tree, and only the tree needs evaluating again.
+struct ParsedLine {
+  LineRecorder readsBefore;
+  QString expression;
+  CalcNodePtr tree;
+};
+
 struct CalcDocumentResult {
   QMap<int, CalcLineResult> lines;
   std::optional<CalcValue> total;

@@ -34,6 +34,22 @@ QString trimZeros(QString s) {
   return s;
 }
 
+void scanNames(const CalcNode &node, bool &reads, bool &assigns) {
+  reads = reads || node.is(CalcNode::Kind::Name);
+  assigns = assigns || node.is(CalcNode::Kind::Assign);
+  for (const CalcNodePtr &child : node.children)
+    if (child) scanNames(*child, reads, assigns);
+}
+
+// The tree reads names (variables, the running total, prev) and sets none: evaluated again
+// on another sheet, it changes nothing there.
+bool readsWithoutAssigning(const CalcNode &tree) {
+  bool reads = false;
+  bool assigns = false;
+  scanNames(tree, reads, assigns);
+  return reads && !assigns;
+}
+
 QString moreItems(QStringList items, qsizetype count) {
   if (count > 20) items.append(u"and "_qs + QString::number(count - 20) + u" more"_qs);
   return items.join(u", "_qs);
@@ -197,12 +213,14 @@ bool Calculator::advance(int lines) {
       run.kept += sheet.size();
       run.staged.push_back(Checkpoint{j, sheet.clone(), run.results, true});
     }
-    const auto outcome =
-        m_cache.outcome(run.split, j, run.covers[j], sheet, [this](int line, const QString &raw, Cover c) {
+    const auto outcome = m_cache.outcome(
+        run.split, j, run.covers[j], sheet,
+        [this](int line, const QString &raw, Cover c) {
           m_line = line;
           ++m_lineEvaluations;
           return oneLine(line, raw, c);
-        });
+        },
+        [this](int line, const ParsedLine &parsed) { return resumeParsed(line, parsed); });
     if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
     if (!outcome || j == 0) continue;
     run.results.insert(j, outcome->result);
@@ -267,10 +285,12 @@ std::optional<LineOutcome> Calculator::oneLine(int line, const QString &text, Co
   const auto prepared = prepare(text);
   if (!prepared) return std::nullopt;
   const QString expression = normalizeNumberWords(*prepared).value_or(*prepared);
-  if (auto out = attempt(expression)) {
+  if (auto out = attempt(expression, true)) {
     flagLabel(expression);
     return out;
   }
+  // A salvaged line is no parsed one.
+  if (LineRecorder *recorder = m_sheet->recorder()) recorder->parsed.reset();
   CalcSalvage salvage(*this);
   if (auto out = salvage.assignment(expression)) return out;
   if (auto out = salvage.separator(expression)) return out;
@@ -316,7 +336,39 @@ std::optional<CalcValue> Calculator::evaluateText(const QString &text) {
   }
 }
 
-std::optional<LineOutcome> Calculator::attempt(const QString &expression) {
+std::optional<LineOutcome> Calculator::resumeParsed(int line, const ParsedLine &parsed) {
+  m_line = line;
+  std::optional<LineOutcome> out;
+  try {
+    out = outcomeOf(parsed.tree);
+  } catch (...) {  // the whole line is tried again, salvage included
+    return std::nullopt;
+  }
+  flagLabel(parsed.expression);
+  ++m_lineEvaluations;
+  ++m_treeEvaluations;
+  return out;
+}
+
+void Calculator::keepParsed(const QString &expression, const CalcNodePtr &tree) {
+  LineRecorder *recorder = m_sheet->recorder();
+  if (!recorder || !tree || !recorder->writes.isEmpty() || !recorder->labelWrites.isEmpty() ||
+      !readsWithoutAssigning(*tree))
+    return;
+  recorder->parsed = std::make_shared<const ParsedLine>(ParsedLine{*recorder, expression, tree});
+}
+
+LineOutcome Calculator::outcomeOf(CalcNodePtr tree) {
+  const CalcValue value = m_evaluator->evaluate(tree);
+  if (const auto *dt = value.get<DateTimeValue>(); dt && !dt->zone) m_sheet->makeUncacheable();
+  LineOutcome out;
+  out.result = makeResult(value, isComputed(tree), isFreeWordIn(tree, true));
+  out.aggregateReference = isFreeWordIn(tree, false);
+  out.tree = std::move(tree);
+  return out;
+}
+
+std::optional<LineOutcome> Calculator::attempt(const QString &expression, bool wholeLine) {
   try {
     if (auto v = resolver().resolve(expression)) {
       m_sheet->makeUncacheable();
@@ -333,13 +385,8 @@ std::optional<LineOutcome> Calculator::attempt(const QString &expression) {
     }
     CalcParser parser(expression, m_catalogue, [this](const QString &n) { return isVariable(n); });
     CalcNodePtr tree = parser.parseLine();
-    const CalcValue value = m_evaluator->evaluate(tree);
-    if (const auto *dt = value.get<DateTimeValue>(); dt && !dt->zone) m_sheet->makeUncacheable();
-    LineOutcome out;
-    out.result = makeResult(value, isComputed(tree), isFreeWordIn(tree, true));
-    out.aggregateReference = isFreeWordIn(tree, false);
-    out.tree = std::move(tree);
-    return out;
+    if (wholeLine) keepParsed(expression, tree);
+    return outcomeOf(std::move(tree));
   } catch (...) {  // every failure of one attempt only means "no result"
     return std::nullopt;
   }

@@ -53,6 +53,8 @@ public:
 
   // How many lines were evaluated rather than taken from the cache (for tests and benchmarks).
   [[nodiscard]] int lineEvaluations() const { return m_lineEvaluations; }
+  // How many of those only evaluated the tree kept from their text again.
+  [[nodiscard]] int treeEvaluations() const { return m_treeEvaluations; }
   // How many lines the last evaluation went through, evaluated or not.
   [[nodiscard]] int linesVisited() const { return m_linesVisited; }
   // Repeatable random() draws for tests.
@@ -68,7 +70,11 @@ private:
 
   [[nodiscard]] std::optional<LineOutcome> oneLine(int line, const QString &text, Cover cover);
   [[nodiscard]] std::optional<QString> prepare(const QString &text);
-  [[nodiscard]] std::optional<LineOutcome> attempt(const QString &expression);
+  // `wholeLine`: the expression is the line's own, whose parsed tree the cache may keep.
+  [[nodiscard]] std::optional<LineOutcome> attempt(const QString &expression, bool wholeLine = false);
+  [[nodiscard]] LineOutcome outcomeOf(CalcNodePtr tree);
+  void keepParsed(const QString &expression, const CalcNodePtr &tree);
+  [[nodiscard]] std::optional<LineOutcome> resumeParsed(int line, const ParsedLine &parsed);
   [[nodiscard]] std::optional<CalcValue> evaluateText(const QString &text);
   void flagLabel(const QString &expression);
   [[nodiscard]] CalcLineResult makeResult(const CalcValue &value, bool computed, bool refersToTotal) const;
@@ -102,6 +108,7 @@ private:
   CalcLineCache m_cache;
   std::optional<quint64> m_seed;
   int m_lineEvaluations = 0;
+  int m_treeEvaluations = 0;
   int m_linesVisited = 0;
   struct Run;
   std::unique_ptr<Run> m_run;

@@ -15,6 +15,14 @@ quint64 nextSheetId() {
   return next++;
 }
 
+NamesToken freshNames() { return std::make_shared<const char>('\0'); }
+
+// Every fresh sheet has no names: they share one token.
+const NamesToken &noNames() {
+  static const NamesToken token = freshNames();
+  return token;
+}
+
 }  // namespace
 
 bool CalcSheet::hasVariable(const QString &name) {
@@ -39,14 +47,20 @@ std::optional<CalcValue> CalcSheet::variable(const QString &name) {
 }
 
 void CalcSheet::setVariable(const QString &name, const CalcValue &value) {
-  if (!m_variables.contains(name)) m_namesSignature.reset();
+  if (!m_variables.contains(name)) {
+    m_namesSignature.reset();
+    m_namesToken = freshNames();
+  }
   m_variables.insert(name, value);
   if (m_recorder) m_recorder->writes.insert(name, value);
   setLabel(name, false);
 }
 
 void CalcSheet::removeVariable(const QString &name) {
-  if (m_variables.remove(name) > 0) m_namesSignature.reset();
+  if (m_variables.remove(name) > 0) {
+    m_namesSignature.reset();
+    m_namesToken = freshNames();
+  }
   if (m_recorder) m_recorder->writes.insert(name, std::nullopt);
   setLabel(name, false);
 }
@@ -76,7 +90,7 @@ QString CalcSheet::namesSignature() {
   return *m_namesSignature;
 }
 
-CalcSheet::CalcSheet() : m_id(nextSheetId()) {}
+CalcSheet::CalcSheet() : m_id(nextSheetId()), m_namesToken(noNames()) {}
 
 std::unique_ptr<CalcSheet> CalcSheet::clone() {
   auto copy = std::make_unique<CalcSheet>(*this);

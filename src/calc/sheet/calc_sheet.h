@@ -56,6 +56,9 @@ public:
   void setLabel(const QString &name, bool on);
   [[nodiscard]] bool isLabel(const QString &name);
   [[nodiscard]] QString namesSignature();
+  [[nodiscard]] const NamesToken &namesToken() const { return m_namesToken; }
+  // After a replay of a line that saw the same names: its names are those it left.
+  void adoptNamesToken(NamesToken token) { m_namesToken = std::move(token); }
 
   // A copy without a recorder. The two share their entries until either changes one (later
   // lines mark the entries they use), which then gets a copy of its own.
@@ -123,6 +126,7 @@ private:
   qsizetype m_dirtyFrom = 0;
   QSet<QString> m_labels;
   std::optional<QString> m_namesSignature = QString();
+  NamesToken m_namesToken;
   LineRecorder *m_recorder = nullptr;
 };
 
