@@ -10,6 +10,7 @@
 #include "app/views/testdata/in_process_app.h"
 #include "app/views/testdata/stand_in_app_fixture.h"
 #include "app/views/testdata/stand_in_sign_in.h"
+#include "core/json/json.h"
 #include "editor/note/views/editor_info_row.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/menu_view.h"
@@ -20,20 +21,19 @@
 #include "sharing/space_store.h"
 #include "testing/kit/menu_probe.h"
 #include "testing/stand_in/scripted_client.h"
-#include "ui/sidebar/views/avatar_views.h"
-#include "core/json/json.h"
 #include "testing/voice/await_task.h"
 #include "ui/home/home_workspace.h"
 #include "ui/home/views/home_workspace_view.h"
 #include "ui/settings/views/settings_page.h"
 #include "ui/sharing/share_dialog_model.h"
 #include "ui/sharing/views/share_dialog.h"
+#include "ui/sidebar/views/avatar_views.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -127,7 +127,8 @@ TEST_F(AppShareStateTest, AnAddressTooLongForMailIsRefusedBeforeAnythingIsSent) 
   field->insert(address);
   QTest::keyClick(field, Qt::Key_Return);
   waitUntil([&] { return dialog->model().error().has_value(); });
-  EXPECT_EQ(dialog->model().error(), u"“"_s + address.left(30) + u"…"_s + address.right(30) + u"” isn’t an email address."_s);
+  EXPECT_EQ(dialog->model().error(),
+            u"“"_s + address.left(30) + u"…"_s + address.right(30) + u"” isn’t an email address."_s);
   EXPECT_EQ(requests("POST", u"spaces"_s), 0);
   EXPECT_FALSE(app->notes().findNote(noteId).value()->spaceId);
   if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
@@ -248,8 +249,15 @@ TEST_F(AppShareStateTest, TheGroupDialogListsItsPeopleAsTheShareDialogDoes) {
   }
   ASSERT_TRUE(present());
   EXPECT_EQ(subtitle(), u"Here now"_s);
-  if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
-  waitUntil([&] { return group() == nullptr; });
+  // Presence frames still arriving rebuild the dialog's rows and buttons: look for Done anew
+  // until it has closed the dialog.
+  QElapsedTimer closing;
+  closing.start();
+  while (group() && closing.elapsed() < 15000) {
+    if (QPushButton *done = shown<QPushButton>(u"share-done"_s)) done->click();
+    runEventsUntil([&] { return group() == nullptr; }, 200);
+  }
+  EXPECT_EQ(group(), nullptr);
 }
 
 // "Edit profile" in the settings' account view stays open, with what was typed, while the page
@@ -281,7 +289,8 @@ TEST_F(AppShareStateTest, APastedNameTooLongIsRefusedInWordsAndNotSaved) {
   session::SessionController &session = app->account()->controller();
   const QString before = session.user()->name;
   QWidget window;
-  auto *editor = new accountui::ProfileEditor(session, accountui::AccountScreenEnv{}, false, [] {}, &window);
+  auto *editor = new accountui::ProfileEditor(
+      session, accountui::AccountScreenEnv{}, false, [] {}, &window);
   window.show();
   QLineEdit *name = editor->findChild<QLineEdit *>(u"profile-name-input"_s);
   ASSERT_NE(name, nullptr);

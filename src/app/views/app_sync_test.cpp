@@ -3,17 +3,17 @@
 #include "account/screens/views/unlock_screen.h"
 #include "app/app_voice_services.h"
 #include "app/onboarding.h"
-#include "editor/note/note_editor_core.h"
-#include "editor/note/views/file_block.h"
-#include "kit/theme/views/toolkit_style.h"
-#include "ui/settings/views/settings_page.h"
 #include "app/views/testdata/app_devices.h"
 #include "app/views/testdata/upload_from_another_device.h"
 #include "core/text/attachment_char.h"
+#include "editor/note/note_editor_core.h"
+#include "editor/note/views/file_block.h"
+#include "kit/theme/views/toolkit_style.h"
 #include "ui/home/home_workspace.h"
+#include "ui/settings/views/settings_page.h"
 
-#include "attachments/attachment_store.h"
 #include "attachments/attachment.h"
+#include "attachments/attachment_store.h"
 #include "store/json_file_store.h"
 #include "sync/client/sync_api_client.h"
 #include "sync/engine/attachment_transfer.h"
@@ -42,9 +42,15 @@ struct Step {
   QString text;
   qsizetype fileLineTo = -1;
 };
-Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return {k, m, {}}; }
-Step type(const QString &text) { return {Qt::Key_unknown, Qt::NoModifier, text}; }
-Step moveFileLine(qsizetype to) { return {Qt::Key_unknown, Qt::NoModifier, {}, to}; }
+Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  return {k, m, {}};
+}
+Step type(const QString &text) {
+  return {Qt::Key_unknown, Qt::NoModifier, text};
+}
+Step moveFileLine(qsizetype to) {
+  return {Qt::Key_unknown, Qt::NoModifier, {}, to};
+}
 
 void play(NoteEditor &editor, const QList<Step> &steps) {
   for (const Step &s : steps) {
@@ -60,7 +66,9 @@ void play(NoteEditor &editor, const QList<Step> &steps) {
   }
 }
 
-std::string show(const QString &text) { return text.toStdString(); }
+std::string show(const QString &text) {
+  return text.toStdString();
+}
 
 // A file another device of the account put on the service; gives its attachment record.
 Attachment uploadedFile(const QUrl &base, const QString &token, const QByteArray &bytes) {
@@ -115,7 +123,8 @@ protected:
   FileNoteApart fileNote(const QString &base, const QByteArray &bytes) {
     FileNoteApart note{first->notes().createNote()->id,
                        uploadedFile(server.baseUrl(), *first->controller().token(), bytes)};
-    first->notes().updateContent(note.id, base, {}, QList<Attachment>{note.file.withOffset(base.indexOf(QChar(kAttachmentChar)))},
+    first->notes().updateContent(note.id, base, {},
+                                 QList<Attachment>{note.file.withOffset(base.indexOf(QChar(kAttachmentChar)))},
                                  std::nullopt, false);
     EXPECT_EQ(converged(note.id).toStdString(), base.toStdString());
     return note;
@@ -237,8 +246,8 @@ TEST_F(AppSyncTest, ConcurrentEditsAroundAnAttachmentKeepItOnce) {
   ASSERT_TRUE(apart.one && apart.two);
   play(*apart.two, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_End),
                     type(u" TWO"_s), key(Qt::Key_End, Qt::ControlModifier), type(u"LAST"_s)});
-  play(*apart.one, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down),
-                    key(Qt::Key_Down), key(Qt::Key_End), type(u" ONE"_s)});
+  play(*apart.one, {key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Down), key(Qt::Key_Down), key(Qt::Key_Down),
+                    key(Qt::Key_End), type(u" ONE"_s)});
   spinEvents(100);
   second->setOnline(true);
   const QString merged = converged(apart.id);
@@ -280,9 +289,15 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
     const int count = 2 + random.bounded(5);
     for (int i = 0; i < count; ++i) {
       switch (random.bounded(5)) {
-        case 0: steps.append(key(moves[random.bounded(6)])); break;
-        case 1: steps.append(key(random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete)); break;
-        case 2: steps.append(moveFileLine(random.bounded(7))); break;
+        case 0:
+          steps.append(key(moves[random.bounded(6)]));
+          break;
+        case 1:
+          steps.append(key(random.bounded(2) ? Qt::Key_Backspace : Qt::Key_Delete));
+          break;
+        case 2:
+          steps.append(moveFileLine(random.bounded(7)));
+          break;
         default: {
           QString typed;
           for (int n = 1 + random.bounded(3); n > 0; --n) typed += QChar(next++);
@@ -321,7 +336,9 @@ TEST_F(AppSyncTest, RandomTwoSidedOfflineEditsMergeOnce) {
       // order (newlines aside: the editor may add one).
       const QString older = olderOf(merged, from);
       ASSERT_TRUE(isSubsequence(older, olderOf(mine, from)) && isSubsequence(older, olderOf(theirs, from)))
-          << show(merged) << "\nfrom\n" << show(mine) << "\nand\n" << show(theirs);
+          << show(merged) << "\nfrom\n"
+          << show(mine) << "\nand\n"
+          << show(theirs);
       for (AppDevice *device : {first.get(), second.get()}) {
         const Note note = *device->notes().findNote(ids[n]);
         ASSERT_LE(note->body.count(QChar(kAttachmentChar)), 1) << show(note->body);
@@ -362,7 +379,14 @@ TEST_F(AppSyncTest, AnAccountHasOneWelcomeNote) {
   startBoth();
   const QString id = first->notes().createNote(u"A note of the account\n"_s)->id;
   ASSERT_FALSE(converged(id).isEmpty());
-  spinEvents(500);
+  // The second device's welcome note goes once it has pulled the account's notes, and that
+  // removal reaches the first device after its own push: on a busy disk, later than the note.
+  runEventsUntil(
+      [&] {
+        return welcomeNotes(*first) == 1 && welcomeNotes(*second) == 1 &&
+               first->notes().live().size() == second->notes().live().size();
+      },
+      15000);
   EXPECT_EQ(welcomeNotes(*first), 1);
   EXPECT_EQ(welcomeNotes(*second), 1);
   EXPECT_EQ(first->notes().live().size(), second->notes().live().size());
@@ -403,10 +427,11 @@ TEST_F(AppSyncTest, AFileCardOpensOnTheOtherDevice) {
   ASSERT_FALSE(converged(id).isEmpty());
   NoteEditor *editor = second->open(id);
   ASSERT_NE(editor, nullptr);
-  first->notes().updateContent(id, u"Report \uFFFC\n"_s, {},
-                               QList<Attachment>{Attachment(7, hash, QByteArray(32, 'k'), u"application/pdf"_s,
-                                                            bytes.size(), std::nullopt, FileAttachment{u"report.pdf"_s})},
-                               std::nullopt, false);
+  first->notes().updateContent(
+      id, u"Report \uFFFC\n"_s, {},
+      QList<Attachment>{Attachment(7, hash, QByteArray(32, 'k'), u"application/pdf"_s, bytes.size(), std::nullopt,
+                                   FileAttachment{u"report.pdf"_s})},
+      std::nullopt, false);
   ASSERT_FALSE(converged(id).isEmpty());
   waitUntil([&] {
     const std::optional<Note> note = second->notes().findNote(id);
@@ -451,8 +476,8 @@ TEST(StandInProgram, PrintsEachMailedCode) {
   const QByteArray port = stand.readLine().trimmed();
   QNetworkAccessManager nam;
   const auto send = [&](const QByteArray &body) {
-    QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/api/auth/email-otp/send-verification-otp"_s.arg(
-        QString::fromLatin1(port))));
+    QNetworkRequest request(
+        QUrl(u"http://127.0.0.1:%1/api/auth/email-otp/send-verification-otp"_s.arg(QString::fromLatin1(port))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
     QNetworkReply *reply = nam.post(request, body);
     waitUntil([&] { return reply->isFinished(); });
@@ -469,7 +494,8 @@ TEST(StandInProgram, PrintsEachMailedCode) {
   stand.waitForFinished();
   const QList<QByteArray> lines = said.trimmed().split('\n');
   ASSERT_EQ(lines.size(), 2) << said.toStdString();
-  EXPECT_TRUE(QRegularExpression(u"^code for ann@example\\.org: \\d{6}$"_s).match(QString::fromUtf8(lines[0])).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(u"^code for ann@example\\.org: \\d{6}$"_s).match(QString::fromUtf8(lines[0])).hasMatch())
       << lines[0].toStdString();
   EXPECT_FALSE(lines[1].contains('\x1b')) << lines[1].toStdString();
 }
