@@ -5,8 +5,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 "$here/setup.sh"
 source "$here/env.sh"
-# `make run` builds the same folder without tests: turn them back on.
-"$here/build.sh" -DTUVO_BUILD_TESTS=ON
+# `make run` builds the same folder without tests: turn them back on. The benchmarks are not
+# needed to test (`make bench` builds them).
+TUVO_BUILD_TARGETS=all "$here/build.sh" -DTUVO_BUILD_TESTS=ON
 build="${BUILD_DIR:-$root/build}"
 rm -rf "$build/test-results"
 mkdir -p "$build/test-results"
