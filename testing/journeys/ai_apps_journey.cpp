@@ -14,7 +14,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace ai_apps_journey {
 
 constexpr uint32_t kFiller = 20;  // a switch row, tapped as a whole
 constexpr uint32_t kButton = 43;
@@ -52,7 +52,6 @@ std::optional<QRect> inView(Journey &j, const QString &name, uint32_t role) {
   return std::nullopt;
 }
 
-}  // namespace
 
 TEST(AiApps, AnAppConnectedFromTheSettingsReadsTheNotes) {
   Journey j(QStringLiteral("ai_apps"), {.session = true}, 80);
@@ -126,3 +125,5 @@ TEST(AiApps, AnAppConnectedFromTheSettingsReadsTheNotes) {
          QStringLiteral("the settings file holds the token"));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace ai_apps_journey

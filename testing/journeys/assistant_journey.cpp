@@ -12,7 +12,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace assistant_journey {
 
 const QString kEmail = QStringLiteral("ann@example.org");
 // What the stand-in service answers a question about the notes with.
@@ -23,7 +23,6 @@ QString storedChats(const Stored &s) {
   return QString::fromUtf8(json::encodeUtf8(s.settings.value(u"tuvoAi.chats.v1")));
 }
 
-}  // namespace
 
 TEST(Assistant, AskedWithItsKeyAnsweredAndKept) {
   Journey j(QStringLiteral("assistant"), {.session = true}, 90);
@@ -69,3 +68,5 @@ TEST(Assistant, AskedWithItsKeyAnsweredAndKept) {
          QStringLiteral("the chat is gone after a restart"));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace assistant_journey

@@ -16,7 +16,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace coediting_journey {
 
 const QString kTitle = QStringLiteral("Picnic");
 const QString kLine = QStringLiteral("bring snacks");
@@ -92,7 +92,6 @@ bool inkLeftOf(const QImage &image, QPoint at, int reach) {
   return false;
 }
 
-}  // namespace
 
 TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilHeLeavesIt) {
   Journey ann(QStringLiteral("coediting.ann"), {.session = true}, 60);
@@ -173,3 +172,5 @@ TEST(Coediting, AnnSeesBoTypingInTheSharedNoteUntilHeLeavesIt) {
   EXPECT_EQ(bo.endApp(), 0);
   EXPECT_EQ(ann.endApp(), 0);
 }
+
+}  // namespace coediting_journey

@@ -9,7 +9,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace first_start_journey {
 
 const QString kWelcome = QStringLiteral(
     "Welcome to Tuvo Notes\n\nThis note is also a calculator.\n\nCoffee: 12.40\nOats: 3.99\nPastries: 6.50\n\n"
@@ -20,7 +20,6 @@ QString rectText(const QRect &r) {
   return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-}  // namespace
 
 TEST(FirstStart, WindowPlacedWelcomeNoteOnce) {
   Journey j(QStringLiteral("first_start"), {}, 80);
@@ -74,3 +73,5 @@ TEST(FirstStart, WindowPlacedWelcomeNoteOnce) {
          QStringLiteral("%1 live notes").arg(j.stored().live().size()));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace first_start_journey

@@ -12,7 +12,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace focus_journey {
 
 // The accessibility bus's role of a text field.
 constexpr uint32_t kTextRole = 61;
@@ -25,7 +25,6 @@ bool typedIntoNote(Journey &j, const QString &word, const QString &expected) {
   return j.waitStored([&](const Stored &s) { return s.selectedBody() == expected; }, 4000);
 }
 
-}  // namespace
 
 TEST(Focus, KeysTypedAfterEachScreenAndDialogLandInTheNote) {
   Journey j(QStringLiteral("focus"), {.session = true}, 60);
@@ -96,3 +95,5 @@ TEST(Focus, KeysTypedAfterEachScreenAndDialogLandInTheNote) {
   }, 5000), QStringLiteral("the question typed after the chip went away is not in a chat"));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace focus_journey

@@ -22,7 +22,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace joinlink_journey {
 
 constexpr uint32_t kLabel = 29;
 constexpr uint32_t kSection = 7;  // a section of the settings' list
@@ -85,7 +85,6 @@ bool linkAsksForApproval(Journey &j, ServiceSession &service, const QString &spa
   return link.value(QStringLiteral("approval")).toBool();
 }
 
-}  // namespace
 
 TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
   Journey ann(QStringLiteral("joinlink.ann"), {.session = true}, 90);
@@ -202,3 +201,5 @@ TEST(JoinLink, ALinkWithApprovalLetsBoInOnceAnnApproves) {
   EXPECT_EQ(bo.endApp(), 0);
   EXPECT_EQ(ann.endApp(), 0);
 }
+
+}  // namespace joinlink_journey

@@ -19,7 +19,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace organising_journey {
 
 constexpr uint32_t kMenuItem = 35;
 constexpr uint32_t kListRow = 32;
@@ -27,7 +27,7 @@ constexpr uint32_t kListRow = 32;
 const char *const kPin = "2468";
 
 // The showing names, for a step that did not find what it looked for.
-QString shownNames(Journey &j) {
+QString shownLabels(Journey &j) {
   QStringList names;
   for (const AccessibleNode &n : j.accessible())
     if (!n.name.isEmpty() && names.size() < 60) names.append(n.name.left(40));
@@ -68,7 +68,6 @@ QString folderOf(Journey &j, const QString &noteId) {
 
 QString selectedId(const Stored &s) { return s.settings.value(u"selectedNote.v1").toString(); }
 
-}  // namespace
 
 TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
   Journey j(QStringLiteral("organising"), {.session = true}, 90);
@@ -104,7 +103,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
   const QString shopping = newNote(QStringLiteral("Shopping"), QStringLiteral("milk and bread"));
   ASSERT_TRUE(j.step(QStringLiteral("organising.new-note"), !shopping.isEmpty(),
                      QStringLiteral("stored %1").arg(j.stored().selectedBody())));
-  if (j.step(QStringLiteral("organising.tag.button"), j.clickOn(QStringLiteral("Add a tag")), shownNames(j))) {
+  if (j.step(QStringLiteral("organising.tag.button"), j.clickOn(QStringLiteral("Add a tag")), shownLabels(j))) {
     (void)j.find(QStringLiteral("Find or create a tag"), 2000);
     j.type(QStringLiteral("groceries"));
     j.key(QStringLiteral("Return"));
@@ -112,12 +111,12 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
     j.key(QStringLiteral("Escape"));
     j.step(QStringLiteral("organising.tag"), tagNamesOf(j, shopping) == QStringList{QStringLiteral("groceries")},
            QStringLiteral("the note's tags: %1").arg(tagNamesOf(j, shopping).join(u", ")));
-    j.step(QStringLiteral("organising.tag.shown"), j.find(QStringLiteral("groceries"), 2000).has_value(), shownNames(j));
+    j.step(QStringLiteral("organising.tag.shown"), j.find(QStringLiteral("groceries"), 2000).has_value(), shownLabels(j));
     j.shot(QStringLiteral("tagged"));
   }
 
   // Pinned from the page's menu.
-  if (j.step(QStringLiteral("organising.pin.menu"), pageMenu(QStringLiteral("Pin note")), shownNames(j))) {
+  if (j.step(QStringLiteral("organising.pin.menu"), pageMenu(QStringLiteral("Pin note")), shownLabels(j))) {
     j.step(QStringLiteral("organising.pin"), j.waitStored([&](const Stored &s) {
       for (const json::Value &id : s.settings.value(u"pinnedNoteIds.v1").toArray())
         if (id.toString() == shopping) return true;
@@ -126,7 +125,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
   }
 
   // Filed in a new folder from the page's menu.
-  if (j.step(QStringLiteral("organising.folder.menu"), pageMenu(QStringLiteral("Move to folder…")), shownNames(j))) {
+  if (j.step(QStringLiteral("organising.folder.menu"), pageMenu(QStringLiteral("Move to folder…")), shownLabels(j))) {
     (void)j.find(QStringLiteral("Find or create a folder"), 2000);
     j.type(QStringLiteral("Kitchen"));
     j.key(QStringLiteral("Return"));
@@ -182,7 +181,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
       return n.name.endsWith(QStringLiteral("pane 2 of 2"));
     });
     j.shot(QStringLiteral("split"));
-    if (j.step(QStringLiteral("organising.split"), second.has_value(), shownNames(j))) {
+    if (j.step(QStringLiteral("organising.split"), second.has_value(), shownLabels(j))) {
       const std::optional<QRect> close = j.find(QStringLiteral("Close pane"), 2000, [&](const AccessibleNode &n) {
         return n.screenRect.x() - j.windowRect().x() >= second->x();
       });
@@ -191,7 +190,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
              j.waitUntil([&] { return !j.find(QStringLiteral("*"), 100, [](const AccessibleNode &n) {
                return n.name.endsWith(QStringLiteral("pane 2 of 2"));
              }); }, 3000),
-             shownNames(j));
+             shownLabels(j));
     }
   }
 
@@ -201,7 +200,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
     const QString dayName = QLocale(QLocale::English, QLocale::UnitedKingdom).toString(yesterday, QStringLiteral("dddd, d MMMM"));
     j.clickOn(QStringLiteral("December"));
     const std::optional<QRect> day = j.find(dayName + QLatin1Char('*'), 3000);
-    if (j.step(QStringLiteral("organising.day.strip"), day.has_value(), shownNames(j))) {
+    if (j.step(QStringLiteral("organising.day.strip"), day.has_value(), shownLabels(j))) {
       const QString was = selectedId(j.stored());
       j.click(day->center());
       j.waitPixelsSettle({}, 2000);
@@ -225,7 +224,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
     j.key(QStringLiteral("Return"));
     j.waitStored([&](const Stored &s) { return selectedId(s) == recipes; }, 3000);
   }
-  if (j.step(QStringLiteral("organising.archive.menu"), pageMenu(QStringLiteral("Archive note")), shownNames(j))) {
+  if (j.step(QStringLiteral("organising.archive.menu"), pageMenu(QStringLiteral("Archive note")), shownLabels(j))) {
     j.step(QStringLiteral("organising.archive"), j.waitStored([&](const Stored &s) {
       return s.note(recipes) && (*s.note(recipes))->archivedAt.has_value();
     }, 3000), QStringLiteral("the note is not archived"));
@@ -237,7 +236,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
     const bool archivedListed =
         j.find(QStringLiteral("Recipes*"), 300, [](const AccessibleNode &n) { return n.role == kListRow; }).has_value();
     j.shot(QStringLiteral("list-after-archive"));
-    j.step(QStringLiteral("organising.archive.left-list"), listed && !archivedListed, shownNames(j));
+    j.step(QStringLiteral("organising.archive.left-list"), listed && !archivedListed, shownLabels(j));
     press(ShortcutAction::toggleSidebar);
     j.waitPixelsSettle({}, 2000);
   }
@@ -247,12 +246,12 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
   if (j.step(QStringLiteral("organising.delete.note"), !scratch.isEmpty()) && press(ShortcutAction::toggleSidebar)) {
     const std::optional<QRect> found =
         j.find(QStringLiteral("Scratch*"), 3000, [](const AccessibleNode &n) { return n.role == kListRow; });
-    if (j.step(QStringLiteral("organising.delete.row"), found.has_value(), shownNames(j))) {
+    if (j.step(QStringLiteral("organising.delete.row"), found.has_value(), shownLabels(j))) {
       // The row's own menu: a click would open the note and close the list.
       j.click(found->center(), 3);
       const std::optional<QRect> item =
           j.find(QStringLiteral("Delete*"), 3000, [](const AccessibleNode &n) { return n.role == kMenuItem; });
-      j.step(QStringLiteral("organising.delete.menu"), item.has_value(), shownNames(j));
+      j.step(QStringLiteral("organising.delete.menu"), item.has_value(), shownLabels(j));
       if (item) j.click(item->center());
       // Deleting asks first; the Undo comes either way.
       if (const std::optional<QRect> ask = j.find(QStringLiteral("Delete"), 2000, [](const AccessibleNode &n) {
@@ -269,7 +268,7 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
         return n.description == QStringLiteral("Undo");
       });
       if (toast) j.click(QPoint(toast->right() - 22, toast->center().y()));
-      if (trashed && j.step(QStringLiteral("organising.undo.button"), toast.has_value(), shownNames(j))) {
+      if (trashed && j.step(QStringLiteral("organising.undo.button"), toast.has_value(), shownLabels(j))) {
         j.step(QStringLiteral("organising.undo"), j.waitStored([&](const Stored &s) {
           return s.note(scratch) && !(*s.note(scratch))->trashedAt.has_value();
         }, 3000), QStringLiteral("the note stayed deleted"));
@@ -287,10 +286,10 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
     j.waitStored([&](const Stored &s) { return selectedId(s) == shopping; }, 3000);
   }
   const QStringList keyringBefore = j.keyringLabels();
-  if (j.step(QStringLiteral("organising.hide.menu"), pageMenu(QStringLiteral("Move to Hidden Notes")), shownNames(j))) {
+  if (j.step(QStringLiteral("organising.hide.menu"), pageMenu(QStringLiteral("Move to Hidden Notes")), shownLabels(j))) {
     const bool asked = j.find(QStringLiteral("Confirm PIN"), 3000).has_value();
     j.shot(QStringLiteral("pin-setup"));
-    if (j.step(QStringLiteral("organising.hide.pin-asked"), asked, shownNames(j))) {
+    if (j.step(QStringLiteral("organising.hide.pin-asked"), asked, shownLabels(j))) {
       j.clickOn(QStringLiteral("PIN"));
       j.type(QString::fromLatin1(kPin));
       j.clickOn(QStringLiteral("Confirm PIN"));
@@ -311,14 +310,14 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
     press(ShortcutAction::toggleHiddenFolder);
     const bool asked = j.find(QStringLiteral("PIN"), 3000).has_value();
     j.shot(QStringLiteral("pin-unlock"));
-    if (j.step(QStringLiteral("organising.unhide.pin-asked"), asked, shownNames(j))) {
+    if (j.step(QStringLiteral("organising.unhide.pin-asked"), asked, shownLabels(j))) {
       // A wrong PIN keeps them hidden; the right one shows the hidden note.
       j.type(QStringLiteral("1357"));
       j.key(QStringLiteral("Return"));
       j.waitPixelsSettle({}, 2000);
       j.step(QStringLiteral("organising.unhide.wrong-pin"),
              !j.find(QStringLiteral("Hidden"), 300).has_value() && j.find(QStringLiteral("PIN"), 1000).has_value(),
-             shownNames(j));
+             shownLabels(j));
       j.clickOn(QStringLiteral("PIN"));
       j.key(QStringLiteral("ctrl+a"));
       j.type(QString::fromLatin1(kPin));
@@ -326,8 +325,10 @@ TEST(Organising, TagsPinsSearchTabsDaysArchiveUndoAndHiddenNotes) {
       const bool shown = j.find(QStringLiteral("Hidden"), 4000).has_value() &&
                          j.waitStored([&](const Stored &s) { return selectedId(s) == shopping; }, 3000);
       j.shot(QStringLiteral("hidden-shown"));
-      j.step(QStringLiteral("organising.unhide"), shown, shownNames(j));
+      j.step(QStringLiteral("organising.unhide"), shown, shownLabels(j));
     }
   }
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace organising_journey

@@ -17,7 +17,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace peeks_journey {
 
 constexpr int kPeekIdleMs = 2000;
 const QSize kWindow(1200, 800);
@@ -48,7 +48,6 @@ QRect textArea(const QImage &window) { return QRect(90, 0, window.width() - 90, 
 
 QString bodyText(Journey &j) { return QString::fromUtf8(json::encodeUtf8(j.stored().selectedBody())); }
 
-}  // namespace
 
 TEST(Peeks, TheMascotPeeksAtAnIdleNoteAndAKeySendsItAway) {
   Journey j(QStringLiteral("peeks"), {}, 40);
@@ -131,3 +130,5 @@ TEST(Peeks, TheMascotPeeksAtAnIdleNoteAndAKeySendsItAway) {
   }, 2000), QStringLiteral("%1 mascot pixels by the caret after the key").arg(atCaret));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace peeks_journey

@@ -9,7 +9,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace quit_journey {
 
 // Types a line at the end of the open note and waits until the window shows it, so the
 // app has every key before the journey ends it. A click on the note's text puts the caret in it.
@@ -29,7 +29,6 @@ bool anyNoteHolds(const Stored &s, const QString &text) {
   return false;
 }
 
-}  // namespace
 
 TEST(Quit, NothingTypedIsLostHoweverTheAppEnds) {
   Journey j(QStringLiteral("quit"), {}, 100);
@@ -115,3 +114,5 @@ TEST(Quit, TrayKeepsTheAppAndItsQuitSaves) {
   j.step(QStringLiteral("quit.tray-quit-kept"), anyNoteHolds(j.stored(), QStringLiteral("kept through the tray")),
          QStringLiteral("the typed line is not stored"));
 }
+
+}  // namespace quit_journey

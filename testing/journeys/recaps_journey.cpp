@@ -33,7 +33,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace recaps_journey {
 
 const QSize kWindow(1200, 800);
 
@@ -90,7 +90,6 @@ void storySettles(Journey &j, const std::optional<ShownCard> &card) {
   j.waitPixelsSettle(card->rect.adjusted(0, band.height(), 0, 0), 3000);
 }
 
-}  // namespace
 
 TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   Journey j(QStringLiteral("recaps"), {.session = true}, 70);
@@ -260,3 +259,5 @@ TEST(Recaps, MakeAMonthsRecapWatchItAndKeepIt) {
   j.step(QStringLiteral("recaps.escape-closes"), closed, QStringLiteral("the story is still open"));
   EXPECT_EQ(j.endApp(), 0) << j.endDescription().toStdString();
 }
+
+}  // namespace recaps_journey

@@ -16,7 +16,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace scripts_journey {
 
 // Whether fontconfig has a font with the character (and colour glyphs, when asked).
 bool machineHasFontFor(const QString &pattern) {
@@ -129,7 +129,6 @@ bool paste(Journey &j, const QString &text) {
   return offered;
 }
 
-}  // namespace
 
 TEST(Scripts, ChineseArabicAndEmojiShowRealGlyphs) {
   Journey j(QStringLiteral("scripts"), {}, 60);
@@ -204,3 +203,5 @@ TEST(Scripts, ChineseArabicAndEmojiShowRealGlyphs) {
          QStringLiteral("stored %1").arg(j.stored().selectedBody()));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace scripts_journey

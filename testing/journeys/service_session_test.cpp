@@ -10,7 +10,7 @@
 
 using namespace tuvo::journeys;
 
-namespace {
+namespace service_session_test {
 
 // Whether an HTTP request through `base` gets an answer.
 bool answers(const QString &base) {
@@ -25,7 +25,6 @@ bool answers(const QString &base) {
   return reply.startsWith("HTTP/1.1 ");
 }
 
-}  // namespace
 
 TEST(ServiceSession, RelaysCarryRequestsUntilCutAndAfterRestored) {
   Journey j(QStringLiteral("service-session"), {}, 30);
@@ -82,3 +81,5 @@ TEST(ServiceSession, AnswersAreScriptedBusyFirstAndCounted) {
   EXPECT_EQ(service.answersAsked(), std::make_pair(2, 1));
   EXPECT_FALSE(service.answerBusy(0, 1)) << "no busy answers is no script";
 }
+
+}  // namespace service_session_test

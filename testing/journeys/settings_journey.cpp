@@ -20,7 +20,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace settings_journey {
 
 // AT-SPI roles the page's controls have.
 constexpr uint32_t kFiller = 20;   // a switch row, tapped as a whole
@@ -153,7 +153,6 @@ QString valueText(const json::Object &settings, const QString &key) {
   return QString::fromUtf8(json::encodeUtf8(settings.value(key)));
 }
 
-}  // namespace
 
 TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
   Journey j(QStringLiteral("settings"), {.session = true}, 100);
@@ -318,3 +317,5 @@ TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
          QStringLiteral("paper is %1").arg(valueText(j.stored().settings, QStringLiteral("paper.v1"))));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace settings_journey

@@ -18,7 +18,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace sharing_journey {
 
 const QString kTitle = QStringLiteral("Trip plan");
 const QString kLine = QStringLiteral("pack the tent");
@@ -45,7 +45,6 @@ QString spaceOf(const Stored &s) {
   return n ? (*n)->spaceId.value_or(QString()) : QString();
 }
 
-}  // namespace
 
 TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
   Journey ann(QStringLiteral("sharing.ann"), {.session = true}, 80);
@@ -130,3 +129,5 @@ TEST(Sharing, ANoteSharedByAddressIsEditedByBothThenOnlyViewed) {
   EXPECT_EQ(bo.endApp(), 0);
   EXPECT_EQ(ann.endApp(), 0);
 }
+
+}  // namespace sharing_journey

@@ -16,7 +16,7 @@ using namespace tuvo;
 using namespace tuvo::journeys;
 using A = ShortcutAction;
 
-namespace {
+namespace shortcuts_journey {
 
 enum class Focus { note, title, list, palette };
 
@@ -141,7 +141,6 @@ struct Row {
 
 QString nameOf(A action) { return shortcutActionName(action); }
 
-}  // namespace
 
 TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
   Journey j(QStringLiteral("shortcuts"), {}, 170);
@@ -363,3 +362,5 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
   j.note(QStringLiteral("%1 rows walked").arg(checked));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace shortcuts_journey

@@ -13,7 +13,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace starts_journey {
 
 void writeProfile(Journey &j, const UsedProfile &profile) {
   const QString folder = j.homeFolder("data") + QStringLiteral("/tuvo-notes");
@@ -39,7 +39,6 @@ qint64 msUntilShown(Journey &j, int ms) {
   return shown.elapsed();
 }
 
-}  // namespace
 
 TEST(Starts, TheWindowShowsAtEveryStart) {
   const int starts = startCount();
@@ -115,3 +114,5 @@ TEST(Starts, QuickCaptureKeepsEveryKeyOverALargeFile) {
   j.step(QStringLiteral("starts.capture-typing-goes-on"), goesOn, QStringLiteral("the words typed next went elsewhere"));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace starts_journey

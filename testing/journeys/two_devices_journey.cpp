@@ -23,7 +23,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace two_devices_journey {
 
 const QString kEmail = QStringLiteral("ann@example.org");
 const QString kTitle = QStringLiteral("Shared plan");
@@ -89,7 +89,6 @@ bool startBoth(Journey &one, Journey &two, ServiceSession &service) {
   return true;
 }
 
-}  // namespace
 
 TEST(TwoDevices, OneNoteEditedApartConvergesTasksAndImagesArrive) {
   Journey one(QStringLiteral("two_devices.one"), {.session = true}, 130);
@@ -319,3 +318,5 @@ TEST(TwoDevices, ARecapKeepsItsLinesWhileASecondDeviceCatchesUp) {
   EXPECT_EQ(two.endApp(), 0);
   EXPECT_EQ(one.endApp(), 0);
 }
+
+}  // namespace two_devices_journey

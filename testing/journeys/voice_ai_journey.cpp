@@ -26,7 +26,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace voice_ai_journey {
 
 // The recording's tile in the window at its first size (600 by 720), the welcome note open;
 // a click two thirds along it opens its page.
@@ -98,7 +98,6 @@ std::optional<QRect> lastNamed(Journey &j, const QString &name) {
   return found;
 }
 
-}  // namespace
 
 TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
   Journey j(QStringLiteral("voice_ai"), {.session = true}, 80);
@@ -224,3 +223,5 @@ TEST(VoiceAi, AskAboutARecordingPlayItsMomentsAndTranslateIt) {
          QStringLiteral("the recording's stored chats: ") + chats.join(QStringLiteral(" | ")).left(600));
   EXPECT_EQ(j.endApp(), 0) << j.endDescription().toStdString();
 }
+
+}  // namespace voice_ai_journey

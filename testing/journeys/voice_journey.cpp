@@ -13,7 +13,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace voice_journey {
 
 // Places in the window at its first size (600 by 720), the welcome note open.
 const QRect kVoiceBlock(106, 452, 458, 60);
@@ -21,7 +21,6 @@ const QPoint kPlayButton(135, 481);
 const QRect kVoiceTitle(165, 460, 120, 22);
 const QRect kAccountButton(22, 670, 36, 36);  // the rail's foot: the profile's initial once signed in
 
-}  // namespace
 
 TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
   Journey j(QStringLiteral("voice"), {.session = true}, 85);
@@ -73,3 +72,5 @@ TEST(Voice, RecordPlaySignInTranscriptAndSummary) {
          QStringLiteral("the transcript or the summary is gone after a restart"));
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace voice_journey

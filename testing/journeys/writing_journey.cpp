@@ -11,7 +11,7 @@
 using namespace tuvo;
 using namespace tuvo::journeys;
 
-namespace {
+namespace writing_journey {
 
 struct WritingCase {
   const char *id;
@@ -80,7 +80,6 @@ private:
   QString m_previous;
 };
 
-}  // namespace
 
 TEST(Writing, EveryBlockKindKeyByKey) {
   Journey j(QStringLiteral("writing"), {}, 110);
@@ -229,3 +228,5 @@ TEST(Writing, TablesUndoAndFind) {
   }
   EXPECT_EQ(j.endApp(), 0);
 }
+
+}  // namespace writing_journey

@@ -9,7 +9,7 @@ namespace tuvo::standin {
 
 namespace {
 
-constexpr qsizetype kMaxName = 200;
+constexpr qsizetype kMaxSpaceName = 200;
 constexpr int kMaxPendingInvites = 50;
 constexpr int kInviteDays = 14;
 
@@ -117,7 +117,7 @@ HttpResponse Service::spacesRoute(const HttpRequest &request, const QStringList 
     if (!body) return errorReply(400, u"bad request"_qs);
     if (m_termsRequired && !m_termsAccepted.contains(a.id)) return errorReply(403, u"sharing-terms-required"_qs);
     const QString name = body->value(u"name").toString().trimmed();
-    if (name.isEmpty() || name.size() > kMaxName || !body->value(u"spaceKey").isObject())
+    if (name.isEmpty() || name.size() > kMaxSpaceName || !body->value(u"spaceKey").isObject())
       return errorReply(400, u"bad space"_qs);
     Space s;
     s.id = QUuid::createUuid().toString(QUuid::WithoutBraces);

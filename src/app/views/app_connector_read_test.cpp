@@ -8,7 +8,10 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-TEST_F(AppConnectorTest, ANoteTypedInTheEditorIsListedAndGoneOnceHidden) {
+// Its own suite name: the read and write files share one test program.
+using AppConnectorReadTest = AppConnectorTest;
+
+TEST_F(AppConnectorReadTest, ANoteTypedInTheEditorIsListedAndGoneOnceHidden) {
   startConnector(false);
 
   NoteEditor *editor = openNote(u"Groceries\n"_s);

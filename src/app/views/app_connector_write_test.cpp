@@ -10,7 +10,10 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-TEST_F(AppConnectorTest, AnAssistantsNoteHeadsTheListAndItsRenameIsUndoneInTheEditor) {
+// Its own suite name: the read and write files share one test program.
+using AppConnectorWriteTest = AppConnectorTest;
+
+TEST_F(AppConnectorWriteTest, AnAssistantsNoteHeadsTheListAndItsRenameIsUndoneInTheEditor) {
   startConnector(true);
   NoteEditor *editor = openNote(u"Weekend plans\nhike on Saturday\n"_s);
   ASSERT_NE(editor, nullptr);

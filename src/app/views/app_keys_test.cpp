@@ -49,7 +49,7 @@ struct WindowKeyCase {
 };
 
 // The menu-bar panel's own window, when it is on screen.
-QWidget *shownPanel() {
+QWidget *shownMenuBarWindow() {
   for (QWidget *window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->findChild<QWidget *>(u"menu-bar-field"_s)) return window;
   }
@@ -105,7 +105,7 @@ TEST_F(AppKeysTest, WindowKeysActFromInsideTextAndTypeNothing) {
     spinEvents(300);
     EXPECT_EQ(text(), before);
     EXPECT_EQ(app->home()->currentSpace(), c.shows.value_or(space));
-    QWidget *panel = shownPanel();
+    QWidget *panel = shownMenuBarWindow();
     EXPECT_EQ(panel != nullptr, c.opensPanel);
     if (panel) {
       panel->hide();

@@ -44,7 +44,7 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-const QString kAnn = u"ann@example.org"_s;
+const QString kRoadAccount = u"ann@example.org"_s;
 
 class AppVoiceRoadTest : public ::testing::Test {
 protected:
@@ -81,7 +81,7 @@ protected:
   // Signs in inside the running application and sets the account up, as the account screens do.
   void signInHere() {
     waitUntil([this] { return controller().state() == session::AccountState::signedOut; });
-    signInOnStandIn(controller(), server, kAnn);
+    signInOnStandIn(controller(), server, kRoadAccount);
     spinEvents(200);
   }
   VoiceRecorder &recorder() { return app->voiceRecorder()->recorder(); }
