@@ -101,8 +101,10 @@ TEST_F(AppSeamsTablesTest, TypingInAHeaderCellKeepsTheGridAndAClickOnTheBodyLand
     } else {
       EXPECT_EQ(*headerTyped, header) << "the header row grew for a word that fits";
     }
-    // Where the body row shows: where it was while the header row keeps its height.
-    click(c.grows ? bodyTyped->center() : body.center());
+    // The body row's upper part, where it shows: where it was while the header row keeps its
+    // height. A header row grown over it took this click.
+    const QRectF target = c.grows ? *bodyTyped : body;
+    click(QPointF(target.center().x(), target.top() + target.height() / 4));
     ASSERT_TRUE(spinUntil([&] { return editing(1, 0); })) << "the click on the body row opened no body cell";
     type(u"Bob"_s);
     EXPECT_TRUE(spinUntil([&] { return bodyOf(id).contains(u"| 1Bob | 2 |"_s); })) << bodyOf(id).toStdString();
