@@ -155,7 +155,8 @@ TEST(Writing, TablesUndoAndFind) {
              // again as markdown text, or moved down, changes far more.
              bodyTyped.size() == bodyBefore.size() && differing <= bodyRow.width(),
              QStringLiteral("the body row changed in %1 pixels while the header cell was typed in").arg(differing));
-      j.click(QPoint(header.left() + 60, header.bottom() + header.height() / 2 + 2));
+      // The body row's upper part, which a header row grown while typed in would cover.
+      j.click(QPoint(header.left() + 60, header.bottom() + header.height() / 4 + 2));
       j.type(QStringLiteral("Bob"), 100);
       const QString expected = QStringLiteral("Header\n| ANames | B |\n|---|---|\n| 1Bob | 2 |\n\nafter\n");
       j.step(QStringLiteral("writing.table-header-cell"),

@@ -431,6 +431,12 @@ void EditorTextField::setLineInfoSource(LineInfoSource source) {
   viewport()->update();
 }
 
+void EditorTextField::restyle() {
+  if (!d->source) return;
+  m_layout->restyleLines();
+  scheduleChangedUpdate();
+}
+
 void EditorTextField::setReadOnly(bool readOnly) {
   if (m_readOnly == readOnly) {
     return;

@@ -135,6 +135,9 @@ public:
   [[nodiscard]] markdown::NoteTextController *controller() const { return m_controller; }
   // Styled lines; none: plain text in the field's font. Drops every line's layout record.
   void setLineInfoSource(LineInfoSource source);
+  // What the source styles from changed without a new source (the rows a drawn table takes
+  // moved): the lines whose styling now differs are asked again and painted.
+  void restyle();
   void setInputFormatters(QList<Formatter> formatters) { m_formatters = std::move(formatters); }
   void setReadOnly(bool readOnly);
   [[nodiscard]] bool readOnly() const override { return m_readOnly; }

@@ -1305,8 +1305,14 @@ void NoteEditor::Private::buildBody() {
   const bool revealAllowed = hasFocus() && editable;
   controller->setRevealFlags({revealAllowed, revealAllowed && !core->typedSinceCaretMove()});
   // Tables take the room of their laid-out rows; the styling hides only the rows drawn.
+  const markdown::TableRowHeights heightsWere = controller->tableRowHeights();
   if (tableLayouts->layOut(body, g.columnWidth, g.lineHeight, quintptr(theme.get())))
     field->setLineInfoSource(lineSource());
+  else if (!(controller->tableRowHeights() == heightsWere))
+    // Rows that only moved with the edit: the field may have styled the moved lines before
+    // the tables were laid out again (a cell's edit reaches it before this build), so that
+    // a table's rows past the edit showed as text.
+    field->restyle();
 
   EditorTextFieldStyle style = field->fieldStyle();
   style.font = markdown::runFormat(body, 1).font();
