@@ -50,14 +50,20 @@ protected:
   QRect inWindow(const QWidget *w) const { return QRect(w->mapTo(app->window(), QPoint(0, 0)), w->size()); }
 };
 
-// Every entry of the open note's row menu shows its whole label, by the pointer and by the
-// row's actions button, at each interface text size: the widest entry sets the menu's width.
+// Every entry of the open note's row menu shows its whole label at the zooms and text sizes where
+// "Archive note" with its key is the widest entry and so sets the menu's width.
 TEST_F(AppSeamsLayoutTest, TheOpenNotesRowMenuShowsEveryLabelWhole) {
   const QStringList ids = seedNotes(3);
   clickRow(ids.first());
-  for (const AppTextSize size : {AppTextSize::small, AppTextSize::standard, AppTextSize::large}) {
-    SCOPED_TRACE(int(size));
-    app->settings().setAppTextSize(size);
+  const struct {
+    double zoom;
+    AppTextSize size;
+  } looks[] = {{1.0, AppTextSize::standard}, {1.0, AppTextSize::large}, {1.1, AppTextSize::large},
+               {1.25, AppTextSize::large}, {0.9, AppTextSize::large}};
+  for (const auto &look : looks) {
+    SCOPED_TRACE("zoom " + std::to_string(look.zoom) + ", text size " + std::to_string(int(look.size)));
+    app->settings().setZoom(look.zoom);
+    app->settings().setAppTextSize(look.size);
     spinEvents(150);
     Sidebar *sidebar = shownSidebar();
     ASSERT_NE(sidebar, nullptr);
@@ -78,6 +84,8 @@ TEST_F(AppSeamsLayoutTest, TheOpenNotesRowMenuShowsEveryLabelWhole) {
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return testing::shownMenuIn(*app->window()) == nullptr; }));
   }
+  app->settings().setZoom(1.0);
+  app->settings().setAppTextSize(AppTextSize::standard);
 }
 
 // The new folder's name field lies inside the column of the search field and the New folder
