@@ -5,6 +5,7 @@
 #include "app/views/testdata/app_keys_fixture.h"
 
 #include "account/screens/views/unlock_screen.h"
+#include "editor/field/views/slash_menu_frame.h"
 #include "kit/views/menu_view.h"
 #include "settings/app_settings.h"
 #include "testing/kit/menu_probe.h"
@@ -199,6 +200,54 @@ TEST_F(AppSeamsLayoutTest, TheNumberFormatRowLinesUpWithItsNeighbours) {
     for (const QString &key : {u"markdown-toggle"_s, u"daily-separators-toggle"_s, u"time-zone-setting"_s})
       EXPECT_EQ(numberFormat, titleLeft(key)) << key.toStdString();
     closeSettings();
+  }
+  app->settings().setAppTextSize(AppTextSize::standard);
+}
+
+// The slash menu opens beside the line being typed, never over it, wherever the line is in the
+// window and at both text sizes: the query stays in sight.
+TEST_F(AppSeamsLayoutTest, TheSlashMenuNeverCoversTheLineBeingTyped) {
+  const auto shownMenu = [&]() -> SlashMenuFrame * {
+    for (SlashMenuFrame *frame : app->window()->findChildren<SlashMenuFrame *>()) {
+      if (frame->isVisible()) return frame;
+    }
+    return nullptr;
+  };
+  for (const AppTextSize size : {AppTextSize::standard, AppTextSize::large}) {
+    app->settings().setAppTextSize(size);
+    spinEvents(150);
+    const QString id = app->home()->createNote();
+    ASSERT_TRUE(spinUntil([&] { return app->homeView()->panesArea()->editorOf(id) != nullptr; }));
+    EditorTextField *field = focusedEditorOf(id);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, u"Weekend"_s);
+    // The window settles around the new note (its tab comes in) before the lines are typed.
+    QPoint was(-1, -1);
+    ASSERT_TRUE(spinUntil([&] {
+      const QPoint at = field->viewport()->mapTo(app->window(), QPoint());
+      const bool still = at == was;
+      was = at;
+      spinEvents(100);
+      return still;
+    }));
+    // Line by line down the window: the card finds room below, then above, and the window's
+    // foot is reached.
+    for (int line = 0; line < 24; ++line) {
+      SCOPED_TRACE("text size " + std::to_string(int(size)) + ", line " + std::to_string(line));
+      QTest::keyClick(field, Qt::Key_Return);
+      QTest::keyClicks(field, u"/"_s);
+      SlashMenuFrame *menu = nullptr;
+      ASSERT_TRUE(spinUntil([&] { return (menu = shownMenu()) != nullptr; }));
+      spinEvents(30);
+      const QRect caret =
+          field->cursorRectangle().toAlignedRect().translated(field->viewport()->mapTo(app->window(), QPoint()));
+      const QRect card = menu->geometry().translated(menu->parentWidget()->mapTo(app->window(), QPoint()));
+      EXPECT_FALSE(card.intersects(caret)) << "the card " << card.top() << ".." << card.bottom() << " over the line "
+                                           << caret.top() << ".." << caret.bottom();
+      QTest::keyClick(field, Qt::Key_Escape);
+      ASSERT_TRUE(spinUntil([&] { return shownMenu() == nullptr; }));
+      QTest::keyClicks(field, u"line"_s);
+    }
   }
   app->settings().setAppTextSize(AppTextSize::standard);
 }
