@@ -318,7 +318,13 @@ SlashMenuPlacement slashMenuLayout(QSizeF available, QRectF anchor, double topIn
                                    double menuWidth, double menuHeight) {
   SlashMenuPlacement p;
   p.maxWidth = std::min(348.0, std::max(0.0, available.width() - 16));
-  p.maxHeight = std::min(540.0, std::max(0.0, available.height() - topInset - bottomInset - 16));
+  // No taller than the room on the roomier side of the line: a card that fits neither side would
+  // cover the line and the query typed there. Only a window too short for that lets it cover.
+  const double roomBelow = available.height() - bottomInset - 8 - (anchor.bottom() + 7);
+  const double roomAbove = anchor.top() - 7 - (topInset + 8);
+  constexpr double kLeastRoom = 120;
+  p.maxHeight = std::min({540.0, std::max(0.0, available.height() - topInset - bottomInset - 16),
+                          std::max({roomBelow, roomAbove, kLeastRoom})});
   const double width = std::clamp(menuWidth, 0.0, p.maxWidth);
   const double height = std::clamp(menuHeight, 0.0, p.maxHeight);
   const double maxLeft = available.width() - width - 8;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <memory>
 
 #include "kit/views/entrance_animation.h"
@@ -38,6 +39,11 @@ MenuStyle scaledMenuStyle(MenuStyle style) {
   return style;
 }
 
+// Whole pixels that hold the text's fractional advance: a rounded-down width would cut it.
+int wholeWidth(const QFontMetricsF &fm, const QString &text) {
+  return int(std::ceil(fm.horizontalAdvance(text)));
+}
+
 int entryHeight(const MenuEntry &entry) {
   return interfaceScale().lengthPx(entry.height());
 }
@@ -54,18 +60,17 @@ MenuView::MenuView(QList<MenuEntry> entries, QWidget *parent, MenuStyle style)
 }
 
 QSize MenuView::sizeHint() const {
-  const QFontMetrics fm(menuFont(m_style));
+  const QFontMetricsF fm(menuFont(m_style));
   int width = m_style.minWidth;
   int height = m_style.padding * 2;
   for (const MenuEntry &e : m_nav.entries()) {
     height += entryHeight(e);
     if (e.kind == MenuEntry::Kind::separator) continue;
     const QString text = e.kind == MenuEntry::Kind::header ? e.headerText : e.action.label;
-    int w = interfaceScale().lengthPx(MenuEntry::kHorizontalPadding) * 2 + m_style.padding * 2 +
-            fm.horizontalAdvance(text);
+    int w = interfaceScale().lengthPx(MenuEntry::kHorizontalPadding) * 2 + m_style.padding * 2 + wholeWidth(fm, text);
     if (e.kind == MenuEntry::Kind::action) {
       w += m_style.iconSize + m_style.iconGap;
-      if (e.action.hint) w += m_style.hintGap + fm.horizontalAdvance(*e.action.hint);
+      if (e.action.hint) w += m_style.hintGap + wholeWidth(fm, *e.action.hint);
       if (e.action.checked.value_or(false)) w += m_style.hintGap + m_style.iconSize;
     }
     width = std::max(width, w);
@@ -82,6 +87,28 @@ QRect MenuView::entryRect(int index) const {
     y += h;
   }
   return {};
+}
+
+QRect MenuView::textRect(int index) const {
+  const QRect r = entryRect(index);
+  const int inset = interfaceScale().lengthPx(MenuEntry::kHorizontalPadding);
+  QRect text = r.adjusted(inset + m_style.iconSize + m_style.iconGap, 0, -inset, 0);
+  if (m_nav.entries()[index].action.checked.value_or(false))
+    text.setRight(text.right() - m_style.iconSize - m_style.hintGap);
+  return text;
+}
+
+QRect MenuView::labelRect(int index) const {
+  QRect text = textRect(index);
+  if (const std::optional<QString> &hint = m_nav.entries()[index].action.hint)
+    text.setRight(text.right() - wholeWidth(QFontMetricsF(menuFont(m_style)), *hint) - m_style.hintGap);
+  return text;
+}
+
+QString MenuView::shownLabel(int index) const {
+  if (index < 0 || index >= m_nav.entries().size()) return {};
+  const QString &label = m_nav.entries()[index].action.label;
+  return QFontMetrics(menuFont(m_style)).elidedText(label, Qt::ElideRight, labelRect(index).width());
 }
 
 int MenuView::entryAt(QPoint pos) const {
@@ -131,20 +158,15 @@ void MenuView::paintEvent(QPaintEvent *) {
     const QColor icon = (!a.enabled || a.destructive) ? label : ui.textSecondary.toQColor();
     const int iy = content.top() + (content.height() - m_style.iconSize) / 2;
     paintGlyph(p, a.icon, QRectF(content.left(), iy, m_style.iconSize, m_style.iconSize), icon);
-    QRect text = content.adjusted(m_style.iconSize + m_style.iconGap, 0, 0, 0);
-    if (a.checked.value_or(false)) {
-      paintGlyph(p, iconTick(), QRectF(text.right() - m_style.iconSize, iy, m_style.iconSize, m_style.iconSize),
+    if (a.checked.value_or(false))
+      paintGlyph(p, iconTick(), QRectF(content.right() - m_style.iconSize, iy, m_style.iconSize, m_style.iconSize),
                  ui.textSecondary.toQColor());
-      text.setRight(text.right() - m_style.iconSize - m_style.hintGap);
-    }
     if (a.hint) {
       p.setPen(ui.textMuted.toQColor());
-      p.drawText(text, Qt::AlignVCenter | Qt::AlignRight, *a.hint);
-      text.setRight(text.right() - p.fontMetrics().horizontalAdvance(*a.hint) - m_style.hintGap);
+      p.drawText(textRect(i), Qt::AlignVCenter | Qt::AlignRight, *a.hint);
     }
     p.setPen(label);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(a.label, Qt::ElideRight, text.width()));
+    p.drawText(labelRect(i), Qt::AlignVCenter | Qt::AlignLeft, shownLabel(i));
   }
 }
 

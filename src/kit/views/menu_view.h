@@ -21,6 +21,8 @@ public:
 
   [[nodiscard]] const MenuNavigator &navigator() const { return m_nav; }
   [[nodiscard]] QRect entryRect(int index) const;
+  // An action's label as it is drawn: cut with an ellipsis where its room is too short.
+  [[nodiscard]] QString shownLabel(int index) const;
   [[nodiscard]] QSize sizeHint() const override;
   void dismiss();
 
@@ -37,6 +39,9 @@ protected:
 
 private:
   [[nodiscard]] int entryAt(QPoint pos) const;
+  // Where an action's text goes, after its icon and before its tick; the label also leaves its hint room.
+  [[nodiscard]] QRect textRect(int index) const;
+  [[nodiscard]] QRect labelRect(int index) const;
   void announceCurrent();
   void finish(std::optional<QString> id);
 

@@ -35,6 +35,10 @@ UnlockScreen::UnlockScreen(session::SessionController &session, AccountScreenEnv
   auto *slotLayout = new QVBoxLayout(m_fieldSlot);
   slotLayout->setContentsMargins(0, 0, 0, 0);
   m_card->addChild(m_fieldSlot);
+  // A refused secret is said under the field it was typed into, before the button and the links.
+  m_errorLine = new AccountNotice(QString(), m_card, AccountNotice::Tone::error);
+  m_errorLine->setObjectName(u"account-error"_s);
+  m_card->addChild(m_errorLine);
   m_unlock = accountButton(u"Unlock"_s, u"unlock"_s, true, m_card);
   m_card->addChild(m_unlock);
   auto *row = new QWidget(m_card);
@@ -48,9 +52,6 @@ UnlockScreen::UnlockScreen(session::SessionController &session, AccountScreenEnv
   m_card->addChild(row);
   m_reset = accountLink(u"Lost both? Reset encryption"_s, u"reset-encryption"_s, m_card);
   m_card->addChild(m_reset);
-  m_errorLine = new AccountNotice(QString(), m_card, AccountNotice::Tone::error);
-  m_errorLine->setObjectName(u"account-error"_s);
-  m_card->addChild(m_errorLine);
   m_delete = accountLink(u"Delete account"_s, u"unlock-delete-account"_s, m_card);
   m_card->addChild(m_delete);
   for (QPushButton *link : {m_reset, m_delete}) link->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

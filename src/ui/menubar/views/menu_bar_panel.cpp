@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,6 +32,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace tuvo {
 
@@ -61,8 +64,9 @@ public:
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(m_text);
   }
+  // Whole pixels that hold the fractional advance: a rounded-down width would cut a short text.
   [[nodiscard]] QSize sizeHint() const override {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))), fontMetrics().height()};
   }
   [[nodiscard]] QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 

@@ -607,7 +607,6 @@ QList<SettingsItemGroup> notesGroups(SettingsSectionHost &host) {
     item.value = numberSystemName(s.numberSystem());
     item.changed = s.numberSystem() != NumberSystem::auto_;
     item.responsive = true;
-    item.reserveIconSlot = true;
     item.control = enumChoice(QStringLiteral("number-system"), s.numberSystem(),
                               std::array{NumberSystem::auto_, NumberSystem::international, NumberSystem::indian},
                               &numberSystemName, std::function<void(NumberSystem)>([settings](NumberSystem n) {

@@ -6,6 +6,7 @@
 #include "kit/views/open_external_url.h"
 #include "kit/views/toast_view.h"
 #include "ui/settings/views/appearance_pickers.h"
+#include "ui/settings/views/settings_font.h"
 #include "ui/settings/views/settings_question.h"
 #include "ui/settings/views/settings_rows.h"
 #include "ui/sidebar/views/transcription_consent_dialog.h"
@@ -19,6 +20,7 @@
 #include "voice/view/views/voice_note_view.h"
 #include "voice/voice_settings.h"
 
+#include <QFontMetricsF>
 #include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,17 +33,31 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace tuvo {
 
 namespace {
 
-QLabel *voiceSectionLabel(const QString &text, double points, const Colour &colour, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  QFont f(kInterfaceFamily);
-  f.setPointSizeF(points);
-  label->setFont(f);
+// Text that a line shares with a link after it: as wide as its one line where there is room,
+// wrapped only where the line runs out of width.
+class VoiceLineLabel final : public QLabel {
+public:
+  using QLabel::QLabel;
+  [[nodiscard]] QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    const int line = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + m.left() + m.right();
+    return {line, heightForWidth(line)};
+  }
+};
+
+// The section's text at the settings page's sizes, which follow the interface text size.
+QLabel *voiceSectionLabel(const QString &text, double px, const Colour &colour, QWidget *parent,
+                          bool sharesLine = false) {
+  QLabel *label = sharesLine ? new VoiceLineLabel(text, parent) : new QLabel(text, parent);
+  setSettingsFont(*label, px);
   label->setWordWrap(true);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, colour.toQColor());
@@ -50,14 +66,12 @@ QLabel *voiceSectionLabel(const QString &text, double points, const Colour &colo
 }
 
 // A link inside a line of text: the theme's link colour, a hand only when it does something.
-QPushButton *voiceSectionLink(const QString &key, const QString &text, std::function<void()> onTap, double points,
+QPushButton *voiceSectionLink(const QString &key, const QString &text, std::function<void()> onTap, double px,
                               QWidget *parent) {
   auto *link = new QPushButton(text, parent);
   link->setObjectName(key);
   link->setFlat(true);
-  QFont f(kInterfaceFamily);
-  f.setPointSizeF(points);
-  link->setFont(f);
+  setSettingsFont(*link, px);
   link->setStyleSheet(
       u"QPushButton { border: none; padding: 0; background: transparent; color: %1; text-align: left; }"_s.arg(
           currentUiTheme(parent).accent.toQColor().name()));
@@ -463,7 +477,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
       setScaledMargins(*row, 12, 6, 12, 0);
       row->setSpacing(0);
       row->addWidget(
-          voiceSectionLabel(u"You agreed to cloud transcription. "_s, 12, currentUiTheme(parent).textMuted, line));
+          voiceSectionLabel(u"You agreed to cloud transcription. "_s, 12, currentUiTheme(parent).textMuted, line, true));
       std::function<void()> withdraw;
       if (!busy) {
         withdraw = [self] {
@@ -537,7 +551,7 @@ QList<SettingsItemGroup> VoiceSection::groups() {
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
         const QString credit = model.description.isEmpty() ? model.label + u" · "_s : model.description;
-        QLabel *label = voiceSectionLabel(credit, 11, currentUiTheme(parent).textMuted, box);
+        QLabel *label = voiceSectionLabel(credit, 11, currentUiTheme(parent).textMuted, box, true);
         label->setObjectName(u"voice-local-model-credit-"_s + model.id);
         // The credit wraps in a narrow pane; the licence's name follows it.
         row->addWidget(label);

@@ -73,6 +73,10 @@ int FolderNameDialog::boxHeight() const {
   return int(scaledSize(m_textScale, 32));
 }
 
+QRectF FolderNameDialog::boxRect() const {
+  return {kBoxInset, 1, width() - 2 * kBoxInset, double(boxHeight() - 2)};
+}
+
 QSize FolderNameDialog::sizeHint() const {
   int h = boxHeight();
   if (m_refusal) h += m_message->heightForWidth(std::max(40, width() - int(m_indent) - 8)) + 4;
@@ -139,7 +143,7 @@ void FolderNameDialog::paintEvent(QPaintEvent *) {
   const UiTheme &theme = currentUiTheme(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(2, 1, width() - 4, boxHeight() - 2);
+  const QRectF box = boxRect();
   p.setPen(QPen((m_refusal ? theme.dangerColour() : theme.focusOutline).toQColor(), 1.5));
   p.setBrush(theme.card.toQColor());
   p.drawRoundedRect(box, 6, 6);

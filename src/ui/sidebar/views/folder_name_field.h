@@ -33,6 +33,9 @@ public:
   void submit();
 
   static constexpr int kMaxTypedLength = 64;
+  // The outlined box that is the field on screen, this far in from the widget's sides.
+  static constexpr double kBoxInset = 2;
+  [[nodiscard]] QRectF boxRect() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

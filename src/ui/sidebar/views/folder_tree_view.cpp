@@ -9,6 +9,7 @@
 #include "ui/sidebar/views/folder_tree_view_accessibility.h"
 #include "ui/sidebar/views/note_row_painter.h"
 #include "ui/sidebar/views/small_sidebar_views.h"
+#include "kit/theme/interface_scale.h"
 #include "kit/theme/text_style.h"
 #include "kit/theme/ui_theme.h"
 #include "kit/theme/views/toolkit_style.h"
@@ -29,6 +30,12 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 
 namespace {
+
+// The name field's box lines up with the search field and the New folder button above the tree
+// (10 px in from the sidebar's edges) while its icon keeps the folder icons' place.
+int nameFieldInset() {
+  return interfaceScale().lengthPx(10) - int(FolderNameDialog::kBoxInset);
+}
 
 constexpr double kTreeChevronBox = 20;
 constexpr double kTreeIcon = 16;
@@ -111,7 +118,7 @@ void FolderTreeView::rebuild() {
     m_fieldFor = fieldFor;
     if (!fieldFor.isEmpty()) {
       auto *field = new FolderNameDialog(
-          fieldIndent, initialName, [this](const QString &name) { return submitFolderName(name); },
+          fieldIndent - nameFieldInset(), initialName, [this](const QString &name) { return submitFolderName(name); },
           [this] { closeNameField(); }, m_in.textScale, viewport());
       m_field = field;
       field->show();
@@ -151,7 +158,8 @@ void FolderTreeView::placeField() {
   for (int i = 0; i < m_rows.rows.size(); ++i) {
     const auto kind = m_rows.rows[i].kind;
     if (kind != FolderTreeRow::Kind::newFolderField && kind != FolderTreeRow::Kind::renameField) continue;
-    field->setGeometry(rowRect(i));
+    const int inset = nameFieldInset();
+    field->setGeometry(rowRect(i).adjusted(inset, 0, -inset, 0));
     return;
   }
 }
