@@ -9,6 +9,13 @@ source "$here/env.sh"
 # needed to test (`make bench` builds them).
 TUVO_BUILD_TARGETS=all "$here/build.sh" -DTUVO_BUILD_TESTS=ON
 build="${BUILD_DIR:-$root/build}"
+# A build folder that has never run its tests starts the longest first (ctest keeps what each
+# took in its cost file): otherwise one core idles at the end while a long one finishes.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [[ ! -s "$costs" ]]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$here/test-costs.txt" "$costs"
+fi
 rm -rf "$build/test-results"
 mkdir -p "$build/test-results"
 log="$build/test-results/ctest.log"
