@@ -186,7 +186,7 @@ struct InlineParser::Impl {
   quint64 bracketSeq = 0;
   quint64 linkOpenersInactiveBelow = 0;
   NodeId mergeable = kNoNode;
-  TextArena texts;
+  TextArena &texts;
   HtmlScanMemo htmlMemo;
   TitleMemo titleMemo;
   qsizetype wordRunFailEnd = -1;
@@ -196,7 +196,7 @@ struct InlineParser::Impl {
   std::vector<std::pair<qsizetype, qsizetype>> &backtickRuns;
 
   Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source, NodeId parent,
-       Storage &storage);
+       Storage &storage, TextArena &arena);
 
 
   qsizetype srcStart(qsizetype off) const { return src.toSource(off); }
@@ -216,7 +216,7 @@ struct InlineParser::Impl {
     if (mergeable != kNoNode) {
       Node &m = tree.at(mergeable);
       if (m.end == a && tree.at(block).lastChild == mergeable) {
-        m.text.append(s.mid(from, to - from));
+        if (!texts.extendLast(m.text, s.mid(from, to - from))) m.text.append(s.mid(from, to - from));
         m.end = b;
         return;
       }
@@ -369,7 +369,9 @@ struct InlineParser::Impl {
     int spaces = 0;
     if (last != kNoNode && tree.at(last).kind == Kind::Text) {
       Node &t = tree.at(last);
-      while (spaces < t.text.size() && t.text[t.text.size() - 1 - spaces] == u' ') ++spaces;
+      // Read without detaching: the text shares its arena.
+      const QString &text = t.text;
+      while (spaces < text.size() && text[text.size() - 1 - spaces] == u' ') ++spaces;
       if (spaces > 0) {
         t.text.chop(spaces);
         t.end -= spaces;
@@ -493,6 +495,13 @@ struct InlineParser::Impl {
     pos = p;
   }
 
+  // A delimiter run's text once emphasis took some of it: `left` of `cc` remain.
+  static void shortenRun(QString &text, char16_t cc, int left) {
+    if (left == 0) text = QString();
+    else if (left <= 3) text = delimiterRun(cc, left, {});
+    else text.chop(text.size() - left);
+  }
+
   void removeDelimiter(int d) {
     Delimiter &x = delims[static_cast<size_t>(d)];
     if (x.previous >= 0) delims[static_cast<size_t>(x.previous)].next = x.next;
@@ -551,11 +560,11 @@ struct InlineParser::Impl {
       Range closeMarker;
       {
         Node &on = tree.at(openerNode);
-        on.text.chop(use);
+        shortenRun(on.text, cl.cc, op.numdelims);
         openMarker = {on.end - use, on.end};
         on.end -= use;
         Node &cn = tree.at(closerNode);
-        cn.text.chop(use);
+        shortenRun(cn.text, cl.cc, cl.numdelims);
         closeMarker = {cn.start, cn.start + use};
         cn.start += use;
       }
@@ -990,16 +999,17 @@ struct InlineParser::Storage {
 };
 
 InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source,
-                         NodeId parent, Storage &storage)
+                         NodeId parent, Storage &storage, TextArena &arena)
     : tree(t), options(o), references(r), triggers(storage.triggers), src(source), s(source.text), block(parent), delims(storage.delims),
-      brackets(storage.brackets), backtickRuns(storage.backtickRuns) {
+      brackets(storage.brackets), texts(arena), backtickRuns(storage.backtickRuns) {
   delims.clear();
   brackets.clear();
   backtickRuns.clear();
 }
 
-InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references)
-    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {
+InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references,
+                           TextArena &texts)
+    : m_tree(tree), m_options(options), m_references(references), m_texts(texts), m_storage(std::make_unique<Storage>()) {
   m_storage->triggers = Impl::triggerTable(options);
 }
 
@@ -1007,7 +1017,7 @@ InlineParser::~InlineParser() = default;
 
 void InlineParser::parse(NodeId parent, const InlineSource &source) {
   if (source.text.isEmpty()) return;
-  Impl impl(m_tree, m_options, m_references, source, parent, *m_storage);
+  Impl impl(m_tree, m_options, m_references, source, parent, *m_storage, m_texts);
   impl.run();
 }
 
