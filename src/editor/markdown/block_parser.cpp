@@ -132,6 +132,8 @@ void BlockParser::splitLines() {
   const auto *text = reinterpret_cast<const char16_t *>(s.constData());
   const qsizetype n = s.size();
   qsizetype start = 0;
+  // Notes average well over 24 units a line: one growth at most for most texts.
+  m_lines.reserve(static_cast<size_t>(n / 24 + 16));
   for (qsizetype i = findFirstOf<u'\n', u'\r'>(text, 0, n); i < n; i = findFirstOf<u'\n', u'\r'>(text, i, n)) {
     qsizetype eolEnd = i + 1;
     if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') eolEnd = i + 2;
@@ -144,6 +146,7 @@ void BlockParser::splitLines() {
 
 void BlockParser::run() {
   splitLines();
+  m_content.reserve(m_lines.size());
   m_document = m_tree.add(Kind::Document, 0, m_tree.source().size(), true);
   data(m_document).open = true;
   m_tip = m_document;
@@ -1082,7 +1085,10 @@ void BlockParser::finishCode(NodeId id) {
   const QString &s = m_tree.source();
   std::span<const ContentLine> lines = linesOf(b);
   if (kind == Kind::FencedCodeBlock) {
-    const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
+    // Most info strings have nothing to decode: their text comes from the arena.
+    const QStringView rawInfo = QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed();
+    const QString info = rawInfo.contains(u'\\') || rawInfo.contains(u'&') ? unescapeString(rawInfo)
+                                                                          : m_texts.copy(rawInfo, 0);
     if (!info.isEmpty()) {
       Node &n = m_tree.at(id);
       n.attributes.reserve(2);

@@ -439,21 +439,24 @@ struct InlineParser::Impl {
       pos = p;
       return;
     }
-    QString content = s.mid(p, close - p).toString();
-    content.replace(u'\n', u' ');
-    bool onlySpaces = true;
-    for (const QChar c : content)
-      if (c != u' ') onlySpaces = false;
+    // Line endings read as spaces; one space is stripped from each end when both have one
+    // and the content is not all spaces.
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\n'; };
+    QStringView content = s.mid(p, close - p);
+    const bool onlySpaces = std::all_of(content.begin(), content.end(), isSpace);
     qsizetype litFrom = p;
     qsizetype litTo = close;
-    if (!onlySpaces && content.size() >= 2 && content.front() == u' ' && content.back() == u' ') {
+    if (!onlySpaces && content.size() >= 2 && isSpace(content.front()) && isSpace(content.back())) {
       content = content.mid(1, content.size() - 2);
       ++litFrom;
       --litTo;
     }
+    QString literal = texts.build(content.size(), s.size() - close, [&](char16_t *to) {
+      for (const QChar c : content) *to++ = c == u'\n' ? u' ' : c.unicode();
+    });
     const NodeId code = addElement(Kind::CodeSpan, pos, close + n);
     tree.at(code).markers = {marker(pos, p), marker(close, close + n)};
-    const NodeId t = tree.addText(std::move(content), srcStart(litFrom), srcEnd(litFrom, litTo));
+    const NodeId t = tree.addText(std::move(literal), srcStart(litFrom), srcEnd(litFrom, litTo));
     tree.append(code, t);
     append(code);
     pos = close + n;

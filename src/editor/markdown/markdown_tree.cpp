@@ -102,22 +102,14 @@ QString Document::debugDump() const {
   return out;
 }
 
-NodeId TreeBuilder::add(Kind kind, qsizetype start, qsizetype end, bool isBlock) {
+void TreeBuilder::newChunk() {
   auto &chunks = m_doc.m_chunks;
-  if (chunks.empty() || chunks.back().size() == Document::kChunkSize) {
-    if (m_spareChunks != nullptr && !m_spareChunks->empty()) {
-      chunks.push_back(std::move(m_spareChunks->back()));
-      m_spareChunks->pop_back();
-    } else {
-      chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
-    }
+  if (m_spareChunks != nullptr && !m_spareChunks->empty()) {
+    chunks.push_back(std::move(m_spareChunks->back()));
+    m_spareChunks->pop_back();
+  } else {
+    chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
   }
-  Node &n = chunks.back().emplace_back();
-  n.kind = kind;
-  n.isBlock = isBlock;
-  n.start = start;
-  n.end = end;
-  return static_cast<NodeId>(m_doc.m_nodeCount++);
 }
 
 NodeId TreeBuilder::addText(QString text, qsizetype start, qsizetype end) {

@@ -20,7 +20,17 @@ public:
   explicit TreeBuilder(Document &doc, std::vector<std::vector<Node>> *spareChunks = nullptr)
       : m_doc(doc), m_spareChunks(spareChunks) {}
 
-  NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false);
+  NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false) {
+    auto &chunks = m_doc.m_chunks;
+    if (chunks.empty() || chunks.back().size() == Document::kChunkSize) [[unlikely]]
+      newChunk();
+    Node &n = chunks.back().emplace_back();
+    n.kind = kind;
+    n.isBlock = isBlock;
+    n.start = start;
+    n.end = end;
+    return static_cast<NodeId>(m_doc.m_nodeCount++);
+  }
   NodeId addText(QString text, qsizetype start, qsizetype end);
   [[nodiscard]] Node &at(NodeId id) {
     return m_doc.m_chunks[static_cast<size_t>(id) >> Document::kChunkShift]
@@ -39,6 +49,7 @@ public:
   void reserve(size_t n) { m_firstChunk = std::min(n, Document::kChunkSize); }
 
 private:
+  void newChunk();
   Document &m_doc;
   std::vector<std::vector<Node>> *m_spareChunks = nullptr;
   size_t m_firstChunk = Document::kChunkSize;
@@ -137,7 +148,14 @@ struct InlineSource {
   std::vector<Segment> segments;
   QStringView source;
 
-  [[nodiscard]] qsizetype toSource(qsizetype offset) const;
+  [[nodiscard]] qsizetype toSource(qsizetype offset) const {
+    // Asked in text order: mostly the segment of the last answer.
+    const qsizetype at = offset + skip;
+    const size_t k = lastSegment;
+    if (k < segments.size() && segments[k].content <= at && (k + 1 == segments.size() || segments[k + 1].content > at))
+      return segments[k].fixed ? segments[k].source : segments[k].source + (at - segments[k].content);
+    return findSource(offset);
+  }
   [[nodiscard]] qsizetype toSourceEnd(qsizetype offset) const;
   // Appends source[from, to) as content.
   void appendSource(qsizetype from, qsizetype to);
@@ -148,6 +166,9 @@ struct InlineSource {
   void trim();
   qsizetype skip = 0;
   mutable size_t lastSegment = 0;  // where the last look-up ended
+
+private:
+  [[nodiscard]] qsizetype findSource(qsizetype offset) const;
 };
 
 struct LinkReference {

@@ -95,7 +95,7 @@ qsizetype findWithMemo(QStringView s, qsizetype from, QStringView needle, qsizet
 
 }  // namespace
 
-qsizetype InlineSource::toSource(qsizetype offset) const {
+qsizetype InlineSource::findSource(qsizetype offset) const {
   offset += skip;
   const size_t n = segments.size();
   if (n == 0) return 0;
