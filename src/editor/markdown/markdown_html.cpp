@@ -47,7 +47,13 @@ public:
     openTag(tag, attributes);
     put(u" />");
   }
-  void text(QStringView text) override { putEscaped(text); }
+  void text(QStringView text) override {
+    // Code lines end in a one-unit text: no scan for it.
+    if (text.size() == 1 && text[0] != u'&' && text[0] != u'<' && text[0] != u'>' && text[0] != u'"')
+      put(text[0].unicode());
+    else
+      putEscaped(text);
+  }
   void cr() override {
     if (m_used > 0 && m_out.constData()[m_used - 1] != u'\n') put(u'\n');
   }
