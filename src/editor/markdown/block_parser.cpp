@@ -1265,6 +1265,10 @@ Document parse(QStringView text, const ParseOptions &options) {
   return parseSource(text.toString(), options, nullptr, nullptr);
 }
 
+Document parse(const QString &text, const ParseOptions &options) {
+  return parseSource(text, options, nullptr, nullptr);
+}
+
 struct Parser::State {
   BlockParser::Scratch scratch;
   std::vector<std::vector<Node>> spareChunks;
