@@ -148,8 +148,9 @@ QString encodeUri(QStringView uri) {
 
 QString renderHtml(const Document &document) {
   HtmlWriter writer;
-  // Markup adds to the text: sized once instead of grown by copying several times.
-  writer.reserve(document.source().size() + document.source().size() / 2 + 64);
+  // Markup adds to the text, escaped code up to about as much again: sized once instead of
+  // grown by copying (room never written to costs no memory).
+  writer.reserve(document.source().size() * 2 + 64);
   walkHtml(document, document.root(), writer);
   return writer.take();
 }
