@@ -118,17 +118,6 @@ NodeId TreeBuilder::addText(QString text, qsizetype start, qsizetype end) {
   return id;
 }
 
-void TreeBuilder::append(NodeId parent, NodeId child) {
-  Node &p = at(parent);
-  Node &c = at(child);
-  c.parent = parent;
-  c.next = kNoNode;
-  c.prev = p.lastChild;
-  if (p.lastChild != kNoNode) at(p.lastChild).next = child;
-  else p.firstChild = child;
-  p.lastChild = child;
-}
-
 void TreeBuilder::insertAfter(NodeId anchor, NodeId node) {
   unlink(node);
   Node &a = at(anchor);

@@ -36,7 +36,16 @@ public:
     return m_doc.m_chunks[static_cast<size_t>(id) >> Document::kChunkShift]
                          [static_cast<size_t>(id) & (Document::kChunkSize - 1)];
   }
-  void append(NodeId parent, NodeId child);
+  void append(NodeId parent, NodeId child) {
+    Node &p = at(parent);
+    Node &c = at(child);
+    c.parent = parent;
+    c.next = kNoNode;
+    c.prev = p.lastChild;
+    if (p.lastChild != kNoNode) at(p.lastChild).next = child;
+    else p.firstChild = child;
+    p.lastChild = child;
+  }
   void insertAfter(NodeId anchor, NodeId node);
   void insertBefore(NodeId anchor, NodeId node);
   void unlink(NodeId node);
@@ -156,7 +165,15 @@ struct InlineSource {
       return segments[k].fixed ? segments[k].source : segments[k].source + (at - segments[k].content);
     return findSource(offset);
   }
-  [[nodiscard]] qsizetype toSourceEnd(qsizetype offset) const;
+  // One past the source of content unit offset - 1 ("\r\n" as one unit).
+  [[nodiscard]] qsizetype toSourceEnd(qsizetype offset) const {
+    if (offset <= 0) return toSource(0);
+    const qsizetype p = toSource(offset - 1);
+    const qsizetype at = offset - 1;
+    if (at < text.size() && text[at] == u'\n' && p + 1 < source.size() && source[p] == u'\r' && source[p + 1] == u'\n')
+      return p + 2;
+    return p + 1;
+  }
   // Appends source[from, to) as content.
   void appendSource(qsizetype from, qsizetype to);
   void appendFixed(qsizetype at, qsizetype count);

@@ -125,15 +125,6 @@ qsizetype InlineSource::findSource(qsizetype offset) const {
   return seg.source + (offset - seg.content);
 }
 
-qsizetype InlineSource::toSourceEnd(qsizetype offset) const {
-  if (offset <= 0) return toSource(0);
-  const qsizetype p = toSource(offset - 1);
-  const qsizetype at = offset - 1;
-  if (at < text.size() && text[at] == u'\n' && p + 1 < source.size() && source[p] == u'\r' && source[p + 1] == u'\n')
-    return p + 2;
-  return p + 1;
-}
-
 void InlineSource::appendSource(qsizetype from, qsizetype to) {
   if (to <= from) return;
   segments.push_back({text.size(), from, false});
