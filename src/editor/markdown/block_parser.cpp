@@ -55,7 +55,8 @@ bool isBlankText(QStringView s) {
 }  // namespace
 
 BlockParser::BlockParser(TreeBuilder &tree, const ParseOptions &options, Scratch *scratch)
-    : m_tree(tree), m_options(options), m_scratch(scratch) {
+    : m_tree(tree), m_options(options), m_scratch(scratch),
+      m_texts(std::min<qsizetype>(tree.source().size() + 16, 8192)) {
   if (m_scratch == nullptr) return;
   m_lines.swap(m_scratch->lines);
   m_content.swap(m_scratch->content);
@@ -131,6 +132,8 @@ void BlockParser::splitLines() {
   const auto *text = reinterpret_cast<const char16_t *>(s.constData());
   const qsizetype n = s.size();
   qsizetype start = 0;
+  // Notes average well over 24 units a line: one growth at most for most texts.
+  m_lines.reserve(static_cast<size_t>(n / 24 + 16));
   for (qsizetype i = findFirstOf<u'\n', u'\r'>(text, 0, n); i < n; i = findFirstOf<u'\n', u'\r'>(text, i, n)) {
     qsizetype eolEnd = i + 1;
     if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') eolEnd = i + 2;
@@ -143,6 +146,7 @@ void BlockParser::splitLines() {
 
 void BlockParser::run() {
   splitLines();
+  m_content.reserve(m_lines.size());
   m_document = m_tree.add(Kind::Document, 0, m_tree.source().size(), true);
   data(m_document).open = true;
   m_tip = m_document;
@@ -155,7 +159,7 @@ void BlockParser::run() {
   }
   while (m_tip != kNoNode) finalize(m_tip, static_cast<int>(m_lines.size()) - 1);
   m_tree.setLinkReferenceCount(m_references.size());
-  InlineParser inlines(m_tree, m_options, m_references);
+  InlineParser inlines(m_tree, m_options, m_references, m_texts);
   for (NodeId leaf : m_inlineLeaves) {
     Block &b = data(leaf);
     if (m_tree.at(leaf).parent == kNoNode && leaf != m_document) continue;  // removed paragraph
@@ -1081,7 +1085,10 @@ void BlockParser::finishCode(NodeId id) {
   const QString &s = m_tree.source();
   std::span<const ContentLine> lines = linesOf(b);
   if (kind == Kind::FencedCodeBlock) {
-    const QString info = unescapeString(QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed());
+    // Most info strings have nothing to decode: their text comes from the arena.
+    const QStringView rawInfo = QStringView(s).mid(b.infoFrom, b.infoTo - b.infoFrom).trimmed();
+    const QString info = rawInfo.contains(u'\\') || rawInfo.contains(u'&') ? unescapeString(rawInfo)
+                                                                          : m_texts.copy(rawInfo, 0);
     if (!info.isEmpty()) {
       Node &n = m_tree.at(id);
       n.attributes.reserve(2);
@@ -1094,29 +1101,26 @@ void BlockParser::finishCode(NodeId id) {
     while (!lines.empty() && isBlankText(QStringView(s).mid(lines.back().from, lines.back().to - lines.back().from)))
       lines = lines.first(lines.size() - 1);
   }
-  // Every line's text in one allocation for the block, each line a view of it.
-  qsizetype total = 0;
-  for (const ContentLine &cl : lines) total += cl.pad + (cl.to - cl.from) + 1;
-  QString buffer(total, Qt::Uninitialized);
-  char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
-  qsizetype used = 0;
+  // The lines' texts follow each other in the arena; a new allocation, when one is needed,
+  // is sized for the rest of the block.
+  qsizetype rest = 0;
+  for (const ContentLine &cl : lines) rest += cl.pad + (cl.to - cl.from) + 1;
   const auto *units = reinterpret_cast<const char16_t *>(s.constData());
   for (const ContentLine &cl : lines) {
-    const qsizetype begin = used;
-    for (int i = 0; i < cl.pad; ++i) out[used++] = u' ';
-    // NUL is not allowed in output; the replacement keeps the length. Copied a stretch
-    // between NULs at a time (code has none).
-    for (qsizetype i = cl.from;;) {
-      const qsizetype nul = findFirstOf<u'\0'>(units, i, cl.to);
-      std::copy(units + i, units + nul, out + used);
-      used += nul - i;
-      if (nul == cl.to) break;
-      out[used++] = 0xFFFD;
-      i = nul + 1;
-    }
-    // Each line stays terminated, as the characters of a string of its own would be.
-    out[used++] = 0;
-    QString text = used - 1 > begin ? sharedSlice(buffer, begin, used - 1 - begin) : QString();
+    const qsizetype size = cl.pad + (cl.to - cl.from);
+    QString text = m_texts.build(size, rest, [&](char16_t *out) {
+      out = std::fill_n(out, cl.pad, u' ');
+      // NUL is not allowed in output; the replacement keeps the length. Copied a stretch
+      // between NULs at a time (code has none).
+      for (qsizetype i = cl.from;;) {
+        const qsizetype nul = findFirstOf<u'\0'>(units, i, cl.to);
+        out = std::copy(units + i, units + nul, out);
+        if (nul == cl.to) break;
+        *out++ = 0xFFFD;
+        i = nul + 1;
+      }
+    });
+    rest -= size + 1;
     const NodeId t = m_tree.addText(std::move(text), cl.padAt && cl.pad ? cl.padAt : cl.from, cl.to);
     m_tree.append(id, t);
     b.endOffset = qMax(b.endOffset, cl.to);
@@ -1259,6 +1263,10 @@ Document parseSource(QString text, const ParseOptions &options, BlockParser::Scr
 
 Document parse(QStringView text, const ParseOptions &options) {
   return parseSource(text.toString(), options, nullptr, nullptr);
+}
+
+Document parse(const QString &text, const ParseOptions &options) {
+  return parseSource(text, options, nullptr, nullptr);
 }
 
 struct Parser::State {

@@ -158,6 +158,8 @@ private:
   // Node id to its index in m_blocks: only blocks get parser state, not every node.
   std::vector<int> m_blockSlots;
   detail::ReferenceMap m_references;
+  // Every text node's characters, code lines and inline texts alike.
+  detail::TextArena m_texts;
   std::vector<NodeId> m_inlineLeaves;
   NodeId m_document = kNoNode;
   NodeId m_tip = kNoNode;

@@ -186,7 +186,7 @@ struct InlineParser::Impl {
   quint64 bracketSeq = 0;
   quint64 linkOpenersInactiveBelow = 0;
   NodeId mergeable = kNoNode;
-  TextArena texts;
+  TextArena &texts;
   HtmlScanMemo htmlMemo;
   TitleMemo titleMemo;
   qsizetype wordRunFailEnd = -1;
@@ -196,7 +196,7 @@ struct InlineParser::Impl {
   std::vector<std::pair<qsizetype, qsizetype>> &backtickRuns;
 
   Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source, NodeId parent,
-       Storage &storage);
+       Storage &storage, TextArena &arena);
 
 
   qsizetype srcStart(qsizetype off) const { return src.toSource(off); }
@@ -216,7 +216,7 @@ struct InlineParser::Impl {
     if (mergeable != kNoNode) {
       Node &m = tree.at(mergeable);
       if (m.end == a && tree.at(block).lastChild == mergeable) {
-        m.text.append(s.mid(from, to - from));
+        if (!texts.extendLast(m.text, s.mid(from, to - from))) m.text.append(s.mid(from, to - from));
         m.end = b;
         return;
       }
@@ -369,7 +369,9 @@ struct InlineParser::Impl {
     int spaces = 0;
     if (last != kNoNode && tree.at(last).kind == Kind::Text) {
       Node &t = tree.at(last);
-      while (spaces < t.text.size() && t.text[t.text.size() - 1 - spaces] == u' ') ++spaces;
+      // Read without detaching: the text shares its arena.
+      const QString &text = t.text;
+      while (spaces < text.size() && text[text.size() - 1 - spaces] == u' ') ++spaces;
       if (spaces > 0) {
         t.text.chop(spaces);
         t.end -= spaces;
@@ -437,21 +439,24 @@ struct InlineParser::Impl {
       pos = p;
       return;
     }
-    QString content = s.mid(p, close - p).toString();
-    content.replace(u'\n', u' ');
-    bool onlySpaces = true;
-    for (const QChar c : content)
-      if (c != u' ') onlySpaces = false;
+    // Line endings read as spaces; one space is stripped from each end when both have one
+    // and the content is not all spaces.
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\n'; };
+    QStringView content = s.mid(p, close - p);
+    const bool onlySpaces = std::all_of(content.begin(), content.end(), isSpace);
     qsizetype litFrom = p;
     qsizetype litTo = close;
-    if (!onlySpaces && content.size() >= 2 && content.front() == u' ' && content.back() == u' ') {
+    if (!onlySpaces && content.size() >= 2 && isSpace(content.front()) && isSpace(content.back())) {
       content = content.mid(1, content.size() - 2);
       ++litFrom;
       --litTo;
     }
+    QString literal = texts.build(content.size(), s.size() - close, [&](char16_t *to) {
+      for (const QChar c : content) *to++ = c == u'\n' ? u' ' : c.unicode();
+    });
     const NodeId code = addElement(Kind::CodeSpan, pos, close + n);
     tree.at(code).markers = {marker(pos, p), marker(close, close + n)};
-    const NodeId t = tree.addText(std::move(content), srcStart(litFrom), srcEnd(litFrom, litTo));
+    const NodeId t = tree.addText(std::move(literal), srcStart(litFrom), srcEnd(litFrom, litTo));
     tree.append(code, t);
     append(code);
     pos = close + n;
@@ -491,6 +496,13 @@ struct InlineParser::Impl {
       delimTop = id;
     }
     pos = p;
+  }
+
+  // A delimiter run's text once emphasis took some of it: `left` of `cc` remain.
+  static void shortenRun(QString &text, char16_t cc, int left) {
+    if (left == 0) text = QString();
+    else if (left <= 3) text = delimiterRun(cc, left, {});
+    else text.chop(text.size() - left);
   }
 
   void removeDelimiter(int d) {
@@ -551,11 +563,11 @@ struct InlineParser::Impl {
       Range closeMarker;
       {
         Node &on = tree.at(openerNode);
-        on.text.chop(use);
+        shortenRun(on.text, cl.cc, op.numdelims);
         openMarker = {on.end - use, on.end};
         on.end -= use;
         Node &cn = tree.at(closerNode);
-        cn.text.chop(use);
+        shortenRun(cn.text, cl.cc, cl.numdelims);
         closeMarker = {cn.start, cn.start + use};
         cn.start += use;
       }
@@ -990,16 +1002,17 @@ struct InlineParser::Storage {
 };
 
 InlineParser::Impl::Impl(TreeBuilder &t, const ParseOptions &o, const ReferenceMap &r, const InlineSource &source,
-                         NodeId parent, Storage &storage)
+                         NodeId parent, Storage &storage, TextArena &arena)
     : tree(t), options(o), references(r), triggers(storage.triggers), src(source), s(source.text), block(parent), delims(storage.delims),
-      brackets(storage.brackets), backtickRuns(storage.backtickRuns) {
+      brackets(storage.brackets), texts(arena), backtickRuns(storage.backtickRuns) {
   delims.clear();
   brackets.clear();
   backtickRuns.clear();
 }
 
-InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references)
-    : m_tree(tree), m_options(options), m_references(references), m_storage(std::make_unique<Storage>()) {
+InlineParser::InlineParser(TreeBuilder &tree, const ParseOptions &options, const ReferenceMap &references,
+                           TextArena &texts)
+    : m_tree(tree), m_options(options), m_references(references), m_texts(texts), m_storage(std::make_unique<Storage>()) {
   m_storage->triggers = Impl::triggerTable(options);
 }
 
@@ -1007,7 +1020,7 @@ InlineParser::~InlineParser() = default;
 
 void InlineParser::parse(NodeId parent, const InlineSource &source) {
   if (source.text.isEmpty()) return;
-  Impl impl(m_tree, m_options, m_references, source, parent, *m_storage);
+  Impl impl(m_tree, m_options, m_references, source, parent, *m_storage, m_texts);
   impl.run();
 }
 

@@ -16,7 +16,9 @@ namespace tuvo::markdown {
 // stay linear), the GitHub extensions and the application's formula and word-run syntaxes.
 class InlineParser {
 public:
-  InlineParser(TreeBuilder &tree, const ParseOptions &options, const detail::ReferenceMap &references);
+  // Plain texts are built in `texts`.
+  InlineParser(TreeBuilder &tree, const ParseOptions &options, const detail::ReferenceMap &references,
+               detail::TextArena &texts);
   ~InlineParser();
   InlineParser(const InlineParser &) = delete;
   InlineParser &operator=(const InlineParser &) = delete;
@@ -28,6 +30,7 @@ private:
   TreeBuilder &m_tree;
   const ParseOptions &m_options;
   const detail::ReferenceMap &m_references;
+  detail::TextArena &m_texts;
   std::unique_ptr<Storage> m_storage;  // kept across leaves
 };
 

@@ -47,7 +47,13 @@ public:
     openTag(tag, attributes);
     put(u" />");
   }
-  void text(QStringView text) override { putEscaped(text); }
+  void text(QStringView text) override {
+    // Code lines end in a one-unit text: no scan for it.
+    if (text.size() == 1 && text[0] != u'&' && text[0] != u'<' && text[0] != u'>' && text[0] != u'"')
+      put(text[0].unicode());
+    else
+      putEscaped(text);
+  }
   void cr() override {
     if (m_used > 0 && m_out.constData()[m_used - 1] != u'\n') put(u'\n');
   }
@@ -142,8 +148,9 @@ QString encodeUri(QStringView uri) {
 
 QString renderHtml(const Document &document) {
   HtmlWriter writer;
-  // Markup adds to the text: sized once instead of grown by copying several times.
-  writer.reserve(document.source().size() + document.source().size() / 2 + 64);
+  // Markup adds to the text, escaped code up to about as much again: sized once instead of
+  // grown by copying (room never written to costs no memory).
+  writer.reserve(document.source().size() * 2 + 64);
   walkHtml(document, document.root(), writer);
   return writer.take();
 }

@@ -30,6 +30,8 @@ struct ParseOptions {
 // Parses `text` into its tree. Never throws on any input; runs in time near linear in
 // the text with no recursion, so hostile input cannot exhaust the stack.
 [[nodiscard]] Document parse(QStringView text, const ParseOptions &options = {});
+// The same, sharing `text` with the document instead of copying it.
+[[nodiscard]] Document parse(const QString &text, const ParseOptions &options = {});
 
 }  // namespace tuvo::markdown
 

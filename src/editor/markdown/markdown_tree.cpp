@@ -102,39 +102,20 @@ QString Document::debugDump() const {
   return out;
 }
 
-NodeId TreeBuilder::add(Kind kind, qsizetype start, qsizetype end, bool isBlock) {
+void TreeBuilder::newChunk() {
   auto &chunks = m_doc.m_chunks;
-  if (chunks.empty() || chunks.back().size() == Document::kChunkSize) {
-    if (m_spareChunks != nullptr && !m_spareChunks->empty()) {
-      chunks.push_back(std::move(m_spareChunks->back()));
-      m_spareChunks->pop_back();
-    } else {
-      chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
-    }
+  if (m_spareChunks != nullptr && !m_spareChunks->empty()) {
+    chunks.push_back(std::move(m_spareChunks->back()));
+    m_spareChunks->pop_back();
+  } else {
+    chunks.emplace_back().reserve(chunks.size() == 1 ? m_firstChunk : Document::kChunkSize);
   }
-  Node &n = chunks.back().emplace_back();
-  n.kind = kind;
-  n.isBlock = isBlock;
-  n.start = start;
-  n.end = end;
-  return static_cast<NodeId>(m_doc.m_nodeCount++);
 }
 
 NodeId TreeBuilder::addText(QString text, qsizetype start, qsizetype end) {
   const NodeId id = add(Kind::Text, start, end);
   at(id).text = std::move(text);
   return id;
-}
-
-void TreeBuilder::append(NodeId parent, NodeId child) {
-  Node &p = at(parent);
-  Node &c = at(child);
-  c.parent = parent;
-  c.next = kNoNode;
-  c.prev = p.lastChild;
-  if (p.lastChild != kNoNode) at(p.lastChild).next = child;
-  else p.firstChild = child;
-  p.lastChild = child;
 }
 
 void TreeBuilder::insertAfter(NodeId anchor, NodeId node) {

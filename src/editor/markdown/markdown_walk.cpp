@@ -12,6 +12,14 @@ constexpr QStringView kTagNames[kHtmlTagCount] = {
 constexpr QStringView kAttrNames[kHtmlAttrCount] = {u"class",    u"start", u"type", u"checked",
                                                     u"disabled", u"align", u"href", u"title"};
 
+// The value of a node's attribute, or an empty string; a reference into the node, no copy.
+const QString &attributeOf(const Node &n, QStringView name) {
+  static const QString kNone;
+  for (const auto &a : n.attributes)
+    if (a.first == name) return a.second;
+  return kNone;
+}
+
 class HtmlWalk {
 public:
   HtmlWalk(const Document &doc, HtmlSink &sink) : m_doc(doc), m_sink(sink) {}
@@ -63,7 +71,7 @@ private:
     const NodeId list = m_doc.node(item).parent;
     if (list == kNoNode) return false;
     const Node &l = m_doc.node(list);
-    return (l.kind == Kind::BulletList || l.kind == Kind::OrderedList) && l.attribute(u"tight") == u"true";
+    return (l.kind == Kind::BulletList || l.kind == Kind::OrderedList) && attributeOf(l, u"tight") == u"true";
   }
 
   // A single child's text is shared, not copied.
@@ -76,7 +84,7 @@ private:
 
   // The parser gives levels 1 to 6.
   [[nodiscard]] static HtmlTag headingTag(const Node &n) {
-    const QString level = n.attribute(u"level");
+    const QString &level = attributeOf(n, u"level");
     if (level.size() == 1 && level[0] >= u'1' && level[0] <= u'6')
       return HtmlTag(int(HtmlTag::H1) + (level[0].unicode() - u'1'));
     return HtmlTag::H1;
@@ -115,12 +123,14 @@ private:
       case Kind::IndentedCodeBlock: {
         m_sink.cr();
         start(HtmlTag::Pre);
-        const QString language = n.attribute(u"language");
+        const QString &language = attributeOf(n, u"language");
         if (language.isEmpty()) {
           start(HtmlTag::Code);
         } else {
-          const QString cls = QStringLiteral("language-") + language;
-          const HtmlAttribute attributes[] = {{HtmlAttr::Class, cls}};
+          // Reused: most code blocks name a language.
+          m_class.resize(0);
+          m_class.append(u"language-").append(language);
+          const HtmlAttribute attributes[] = {{HtmlAttr::Class, m_class}};
           start(HtmlTag::Code, attributes);
         }
         for (NodeId c = n.firstChild; c != kNoNode; c = m_doc.node(c).next) {
@@ -148,7 +158,7 @@ private:
         const HtmlTag tag = ordered ? HtmlTag::Ol : HtmlTag::Ul;
         m_sink.cr();
         if (entering) {
-          const QString first = n.attribute(u"start");
+          const QString &first = attributeOf(n, u"start");
           const HtmlAttribute attributes[] = {{HtmlAttr::Start, first}};
           const bool numbered = ordered && !first.isEmpty() && first != u"1";
           start(tag, std::span(attributes, numbered ? 1 : 0));
@@ -161,7 +171,7 @@ private:
       case Kind::ListItem:
         if (entering) {
           start(HtmlTag::Li);
-          const QString task = n.attribute(u"taskListItem");
+          const QString &task = attributeOf(n, u"taskListItem");
           if (task == u"checked" || task == u"unchecked") {
             const QString checkbox = QStringLiteral("checkbox");
             const QString empty;
@@ -207,7 +217,7 @@ private:
       case Kind::TableBodyCell: {
         const HtmlTag tag = n.kind == Kind::TableHeadCell ? HtmlTag::Th : HtmlTag::Td;
         if (entering) {
-          const QString align = n.attribute(u"textAlign");
+          const QString &align = attributeOf(n, u"textAlign");
           const HtmlAttribute attributes[] = {{HtmlAttr::Align, align}};
           start(tag, std::span(attributes, align.isEmpty() ? 0 : 1));
         } else {
@@ -282,6 +292,7 @@ private:
   HtmlSink &m_sink;
   int m_imageDepth = 0;
   QString m_imageSrc;
+  QString m_class;
 };
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <iterator>
 #include <cstdint>
 
+using namespace Qt::StringLiterals;
+
 namespace tuvo::markdown {
 namespace {
 
@@ -113,6 +115,35 @@ QString generatedNote(int blocks) {
   return out;
 }
 
+// Texts aimed at the paths that texts are built by: code span contents (line endings as
+// spaces, one space stripped), info strings with and without escapes, plain texts joined
+// as they are read, delimiter runs partly taken by emphasis, blanks before a line break,
+// code lines and texts that fill one arena allocation and start the next, tiny notes.
+QList<TextCase> textBuildingCases() {
+  const QString longLine = QString(9000, u'x');
+  QString manyBlocks;
+  for (int i = 0; i < 300; ++i) manyBlocks += QStringLiteral("```c%1\nline %1\n\n\tindented\n```\n\n    code %1\n\n").arg(i);
+  QString longParagraph;
+  for (int i = 0; i < 2500; ++i) longParagraph += QStringLiteral("word%1 *a [b <c ").arg(i);
+  const QString texts[] = {
+      u"`` foo ` bar ``"_s, u"`\nfoo\n`"_s, u"` `"_s, u"`  `"_s, u"``\nfoo\nbar  \nbaz\n``"_s, u"a `b\nc` d"_s,
+      u"` a`"_s, u"`\n`"_s, u"> `a\n> b`"_s, u"- `x\n  y`"_s,
+      u"```  ruby startline=3 $%@#$\n1\n```\n"_s, u"~~~ aa ``` ~~~\nfoo\n~~~\n"_s, u"```\\{a\\} b\n```\n"_s,
+      u"```&ouml;x y\n```\n"_s, u"``` \t\n```\n"_s, u"```\u65e5\u672c x\n```\n"_s, u"```a&b c\n```\n"_s,
+      u"foo*bar"_s, u"a [b c"_s, u"x <y z"_s, u"ab \\q cd"_s, u"!x !y"_s, u"a ] b ] c"_s, u"x &bogus; y &amp; z"_s,
+      u"*****a*"_s, u"****a**"_s, u"***a***"_s, u"**a*"_s, u"_____a__"_s, u"~~a~~"_s, u"~~~~a~~"_s, u"*a**"_s,
+      u"******a***"_s, u"*******a*"_s, u"a ***b** c*"_s,
+      u"a  \nb"_s, u"a \nb"_s, u"a&#32;\nb"_s, u"a&#32;&#32;\nb"_s, u"a\\\nb"_s, u"`x`  \ny"_s, u"*a*  \nb"_s,
+      u"a    \n  b"_s, u"  \n"_s,
+      u"```\n"_s + longLine + u"\n```\nafter\n\n```\nsmall\n```\n"_s, manyBlocks, longParagraph,
+      u"- a\n\n\t\tcode\n"_s, u"    a\n\n\n    b\n"_s, u"```\nnul "_s + QChar(0) + u" x\n```\n"_s,
+      u"`a`"_s, u"a"_s, u"```\n```"_s, u"*"_s, u"``"_s,
+  };
+  QList<TextCase> out;
+  for (const QString &text : texts) out.append({QStringLiteral("texts-%1").arg(out.size() + 1), text});
+  return out;
+}
+
 QList<TextCase> allCases() {
   QList<TextCase> out;
   const QString spec = readText(QStringLiteral(TUVO_SOURCE_DIR "/bench/data/commonmark-spec/spec.txt"));
@@ -120,6 +151,7 @@ QList<TextCase> allCases() {
   out.append({QStringLiteral("spec-text"), spec});
   out += gfmCases(readText(QStringLiteral(TUVO_TEST_DATA_DIR "/gfm_cases.txt")));
   out.append({QStringLiteral("note-300"), generatedNote(300)});
+  out += textBuildingCases();
   Random random(143);
   for (int i = 0; i < 3000; ++i) {
     const int pieces = i < 2000 ? 1 + random.below(40) : 40 + random.below(400);
@@ -192,7 +224,8 @@ TEST(ParserEquivalence, TreesAndHtmlMatchTheStoredDigests) {
     for (qsizetype i = 0; i < cases.size(); ++i) {
       const TextCase &c = cases[i];
       const QByteArray key = c.name.toUtf8().replace(' ', '_') + '/' + set.name;
-      const Document fresh = parse(c.text, set.options);
+      // Both ways in here too: the text shared, and a view of it copied.
+      const Document fresh = i % 2 == 0 ? parse(c.text, set.options) : parse(QStringView(c.text), set.options);
       const QByteArray got = digests(fresh);
       written += key + ' ' + got + '\n';
       // Both ways in: the text shared, and a view of it copied.

@@ -20,13 +20,32 @@ public:
   explicit TreeBuilder(Document &doc, std::vector<std::vector<Node>> *spareChunks = nullptr)
       : m_doc(doc), m_spareChunks(spareChunks) {}
 
-  NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false);
+  NodeId add(Kind kind, qsizetype start, qsizetype end, bool isBlock = false) {
+    auto &chunks = m_doc.m_chunks;
+    if (chunks.empty() || chunks.back().size() == Document::kChunkSize) [[unlikely]]
+      newChunk();
+    Node &n = chunks.back().emplace_back();
+    n.kind = kind;
+    n.isBlock = isBlock;
+    n.start = start;
+    n.end = end;
+    return static_cast<NodeId>(m_doc.m_nodeCount++);
+  }
   NodeId addText(QString text, qsizetype start, qsizetype end);
   [[nodiscard]] Node &at(NodeId id) {
     return m_doc.m_chunks[static_cast<size_t>(id) >> Document::kChunkShift]
                          [static_cast<size_t>(id) & (Document::kChunkSize - 1)];
   }
-  void append(NodeId parent, NodeId child);
+  void append(NodeId parent, NodeId child) {
+    Node &p = at(parent);
+    Node &c = at(child);
+    c.parent = parent;
+    c.next = kNoNode;
+    c.prev = p.lastChild;
+    if (p.lastChild != kNoNode) at(p.lastChild).next = child;
+    else p.firstChild = child;
+    p.lastChild = child;
+  }
   void insertAfter(NodeId anchor, NodeId node);
   void insertBefore(NodeId anchor, NodeId node);
   void unlink(NodeId node);
@@ -39,6 +58,7 @@ public:
   void reserve(size_t n) { m_firstChunk = std::min(n, Document::kChunkSize); }
 
 private:
+  void newChunk();
   Document &m_doc;
   std::vector<std::vector<Node>> *m_spareChunks = nullptr;
   size_t m_firstChunk = Document::kChunkSize;
@@ -46,20 +66,17 @@ private:
 
 namespace detail {
 
-// [from, from + size) of `buffer` as a string sharing its allocation: it keeps the buffer
-// alive, and a change to it copies it out first as with any shared string.
-inline QString sharedSlice(const QString &buffer, qsizetype from, qsizetype size) {
-  QString slice = buffer;
-  auto &d = slice.data_ptr();
-  d.setBegin(d.data() + from);
-  d.size = size;
-  return slice;
-}
-
-// The texts of one leaf's nodes in one allocation, each a terminated slice of it (as the
-// characters of a string of its own would be), instead of an allocation for each text.
+// The texts of a parse's nodes in a few large allocations, each text a terminated slice of
+// one (as the characters of a string of its own would be), instead of an allocation for
+// each text. The references the slices hold are taken in bulk: one atomic add for many texts.
 class TextArena {
 public:
+  // `minChunk`: the least size of a new allocation (a short note needs no large one).
+  explicit TextArena(qsizetype minChunk = 4096) : m_minChunk(std::max<qsizetype>(minChunk, 16)) {}
+  ~TextArena() { retire(); }
+  TextArena(const TextArena &) = delete;
+  TextArena &operator=(const TextArena &) = delete;
+
   // A copy of `text`; `room` is how much more text is likely to follow.
   QString copy(QStringView text, qsizetype room) {
     const auto *units = reinterpret_cast<const char16_t *>(text.data());
@@ -69,24 +86,61 @@ public:
   template <typename Write>
   QString build(qsizetype n, qsizetype room, Write &&write) {
     if (n == 0) return QString();
-    if (m_used + n + 1 > m_capacity) {
-      m_capacity = std::max(n + 1, room + room / 4 + 16);
-      m_buffer = QString(m_capacity, Qt::Uninitialized);
-      m_units = reinterpret_cast<char16_t *>(m_buffer.data());
-      m_used = 0;
-    }
+    if (m_used + n + 1 > m_capacity) renew(n, room);
     write(m_units + m_used);
     m_units[m_used + n] = 0;
-    QString slice = sharedSlice(m_buffer, m_used, n);
-    m_used += n + 1;
+    if (m_prepaid == 0) prepay();
+    --m_prepaid;
+    QString slice(QString::DataPointer(m_header, reinterpret_cast<char16_t *>(m_units + m_used), n));
+    m_lastEnd = m_used + n;
+    m_used = m_lastEnd + 1;
     return slice;
+  }
+  // Appends `more` to `text` in place when `text` is the last text built and there is room
+  // after it; false otherwise (the caller appends as to any string).
+  bool extendLast(QString &text, QStringView more) {
+    if (m_header == nullptr || text.data_ptr().d_ptr() != m_header ||
+        reinterpret_cast<const char16_t *>(text.constData()) + text.size() != m_units + m_lastEnd ||
+        m_lastEnd + more.size() + 1 > m_capacity)
+      return false;
+    std::copy(more.utf16(), more.utf16() + more.size(), m_units + m_lastEnd);
+    m_lastEnd += more.size();
+    m_units[m_lastEnd] = 0;
+    m_used = m_lastEnd + 1;
+    text.data_ptr().size += more.size();
+    return true;
   }
 
 private:
+  static constexpr int kPrepay = 256;
+  void renew(qsizetype n, qsizetype room) {
+    retire();
+    m_capacity = std::max({n + 1, room + room / 4 + 16, m_minChunk});
+    m_buffer = QString(m_capacity, Qt::Uninitialized);
+    m_header = m_buffer.data_ptr().d_ptr();
+    m_units = reinterpret_cast<char16_t *>(m_buffer.data());
+    m_used = 0;
+    m_lastEnd = -1;
+  }
+  void prepay() {
+    m_header->ref_.fetchAndAddRelaxed(kPrepay);
+    m_prepaid = kPrepay;
+  }
+  // Gives back the references taken for slices not made; the buffer's own keeps it alive
+  // until m_buffer lets go.
+  void retire() {
+    if (m_prepaid > 0) m_header->ref_.fetchAndAddRelaxed(-m_prepaid);
+    m_prepaid = 0;
+  }
+
   QString m_buffer;
+  QTypedArrayData<char16_t> *m_header = nullptr;
   char16_t *m_units = nullptr;  // written through directly: the slices share the buffer
   qsizetype m_used = 0;
   qsizetype m_capacity = 0;
+  qsizetype m_lastEnd = -1;
+  qsizetype m_minChunk;
+  int m_prepaid = 0;
 };
 
 // One piece of inline content taken from the source. `fixed` pieces (spaces that stand
@@ -103,8 +157,23 @@ struct InlineSource {
   std::vector<Segment> segments;
   QStringView source;
 
-  [[nodiscard]] qsizetype toSource(qsizetype offset) const;
-  [[nodiscard]] qsizetype toSourceEnd(qsizetype offset) const;
+  [[nodiscard]] qsizetype toSource(qsizetype offset) const {
+    // Asked in text order: mostly the segment of the last answer.
+    const qsizetype at = offset + skip;
+    const size_t k = lastSegment;
+    if (k < segments.size() && segments[k].content <= at && (k + 1 == segments.size() || segments[k + 1].content > at))
+      return segments[k].fixed ? segments[k].source : segments[k].source + (at - segments[k].content);
+    return findSource(offset);
+  }
+  // One past the source of content unit offset - 1 ("\r\n" as one unit).
+  [[nodiscard]] qsizetype toSourceEnd(qsizetype offset) const {
+    if (offset <= 0) return toSource(0);
+    const qsizetype p = toSource(offset - 1);
+    const qsizetype at = offset - 1;
+    if (at < text.size() && text[at] == u'\n' && p + 1 < source.size() && source[p] == u'\r' && source[p + 1] == u'\n')
+      return p + 2;
+    return p + 1;
+  }
   // Appends source[from, to) as content.
   void appendSource(qsizetype from, qsizetype to);
   void appendFixed(qsizetype at, qsizetype count);
@@ -114,6 +183,9 @@ struct InlineSource {
   void trim();
   qsizetype skip = 0;
   mutable size_t lastSegment = 0;  // where the last look-up ended
+
+private:
+  [[nodiscard]] qsizetype findSource(qsizetype offset) const;
 };
 
 struct LinkReference {

@@ -95,7 +95,7 @@ qsizetype findWithMemo(QStringView s, qsizetype from, QStringView needle, qsizet
 
 }  // namespace
 
-qsizetype InlineSource::toSource(qsizetype offset) const {
+qsizetype InlineSource::findSource(qsizetype offset) const {
   offset += skip;
   const size_t n = segments.size();
   if (n == 0) return 0;
@@ -123,15 +123,6 @@ qsizetype InlineSource::toSource(qsizetype offset) const {
   const Segment &seg = segments[at];
   if (seg.fixed) return seg.source;
   return seg.source + (offset - seg.content);
-}
-
-qsizetype InlineSource::toSourceEnd(qsizetype offset) const {
-  if (offset <= 0) return toSource(0);
-  const qsizetype p = toSource(offset - 1);
-  const qsizetype at = offset - 1;
-  if (at < text.size() && text[at] == u'\n' && p + 1 < source.size() && source[p] == u'\r' && source[p + 1] == u'\n')
-    return p + 2;
-  return p + 1;
 }
 
 void InlineSource::appendSource(qsizetype from, qsizetype to) {
