@@ -20,6 +20,9 @@
 //  - BM_MillionLineKeyToFrame/0, /1 and /2: the same in a note of a million plain lines once
 //    its whole-text work is done, a key typed at its start, in its middle and at its end; median
 //    and p95 (goal: a frame, 16 ms).
+//  - BM_MillionLineEnterJoin/0, /1 and /2: the same note, Enter splitting a line, then
+//    Backspace joining the two lines again, at its start, middle and end; each key to its painted
+//    frame, median and p95 of both keys and of each (goal: a frame, 16 ms).
 #include "editor/field/views/editor_line_layout.h"
 #include "editor/field/views/editor_text_field.h"
 #include "editor/markdown/styling/note_text_controller.h"
@@ -196,21 +199,39 @@ void BM_KeyToPaintedFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_KeyToPaintedFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-void BM_MillionLineKeyToFrame(benchmark::State &state) {
-  // Opened once for the three places: the whole-text work of a million lines takes seconds.
+// Opened once for every case: the whole-text work of a million lines takes seconds.
+EditorBench &millionLineBench() {
   static EditorBench *const bench = [] {
     auto *made = new EditorBench(longParagraph(40'000'000), 0);
     while (!made->editor->controller().settled()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EditorBench::settle();
     return made;
   }();
-  const qsizetype size = bench->editor->core().value().text.size();
-  const qsizetype lineBreak = bench->editor->core().value().text.indexOf(u'\n', size / 2);
-  const qsizetype caret = state.range(0) == 0 ? 7 : state.range(0) == 1 ? lineBreak : size;
-  bench->editor->textField().setSelection(markdown::EditorSelection::caret(caret), SelectionCause::tap);
+  return *bench;
+}
+
+// The caret at the start (`at` 0, after the title's first letters), in the middle (at a line's
+// end) or at the end of the million-line note, the editor left quiet.
+void placeMillionLineCaret(EditorBench &bench, int64_t at) {
+  const qsizetype size = bench.editor->core().value().text.size();
+  const qsizetype lineBreak = bench.editor->core().value().text.indexOf(u'\n', size / 2);
+  const qsizetype caret = at == 0 ? 7 : at == 1 ? lineBreak : size;
+  bench.editor->textField().setSelection(markdown::EditorSelection::caret(caret), SelectionCause::tap);
   QElapsedTimer quiet;
   quiet.start();
   while (quiet.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void reportPercentiles(benchmark::State &state, QList<double> samples, const std::string &prefix = {}) {
+  std::sort(samples.begin(), samples.end());
+  if (samples.isEmpty()) return;
+  state.counters[prefix + "median_ms"] = samples[samples.size() / 2];
+  state.counters[prefix + "p95_ms"] = samples[std::min<qsizetype>(samples.size() - 1, samples.size() * 95 / 100)];
+}
+
+void BM_MillionLineKeyToFrame(benchmark::State &state) {
+  EditorBench *const bench = &millionLineBench();
+  placeMillionLineCaret(*bench, state.range(0));
   const EditorBench::PaintCounter painted;
   QList<double> samples;
   bool type = true;
@@ -218,13 +239,37 @@ void BM_MillionLineKeyToFrame(benchmark::State &state) {
     samples.append(bench->keyToFrame(type, painted));
     type = !type;
   }
-  std::sort(samples.begin(), samples.end());
-  if (!samples.isEmpty()) {
-    state.counters["median_ms"] = samples[samples.size() / 2];
-    state.counters["p95_ms"] = samples[std::min<qsizetype>(samples.size() - 1, samples.size() * 95 / 100)];
-  }
+  reportPercentiles(state, samples);
   state.counters["lines"] = double(bench->editor->core().value().text.count(u'\n') + 1);
 }
 BENCHMARK(BM_MillionLineKeyToFrame)->ArgName("at")->Arg(0)->Arg(1)->Arg(2)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// Enter splits the line at the caret and Backspace joins the two lines again: each key moves
+// every line after it by one, which a per-line cache kept by index would have to follow.
+void BM_MillionLineEnterJoin(benchmark::State &state) {
+  EditorBench &bench = millionLineBench();
+  placeMillionLineCaret(bench, state.range(0));
+  const EditorBench::PaintCounter painted;
+  QList<double> enters;
+  QList<double> joins;
+  bool enter = true;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_Backspace, Qt::NoModifier,
+                    enter ? QStringLiteral("\r") : QString());
+    QApplication::sendEvent(&bench.editor->textField(), &press);
+    const int before = painted.paints;
+    for (int i = 0; i < 1000 && painted.paints == before; ++i) QCoreApplication::processEvents();
+    (enter ? enters : joins).append(double(timer.nsecsElapsed()) / 1e6);
+    EditorBench::settle();
+    enter = !enter;
+  }
+  reportPercentiles(state, enters + joins);
+  reportPercentiles(state, enters, "enter_");
+  reportPercentiles(state, joins, "join_");
+  state.counters["lines"] = double(bench.editor->core().value().text.count(u'\n') + 1);
+}
+BENCHMARK(BM_MillionLineEnterJoin)->ArgName("at")->Arg(0)->Arg(1)->Arg(2)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -132,6 +132,50 @@ size_t restartHash(QStringView line) {
   return size_t(n) * 31 + line[0].unicode() * 7 + line[n / 2].unicode() * 5 + line[n - 1].unicode() * 3;
 }
 
+using Piece = MarkdownParseCache::Piece;
+
+// A chunk start that is no block boundary: the line before it is not blank.
+bool startsInsideParagraph(QStringView text, qsizetype start) {
+  if (start <= 0 || start > text.size()) return false;
+  qsizetype lineStart = start - 1;
+  while (lineStart > 0 && text[lineStart - 1] != u'\n') --lineStart;
+  return !isBlankLine(text.mid(lineStart, start - 1 - lineStart));
+}
+
+// What the last text's chunks tell about an edited one past its edit: a chunk that began
+// inside a paragraph there is a restart point, which the scan only makes in a paragraph with
+// no line that may restyle the lines above it. From such a line to the paragraph's end the
+// text is the old one, so no line there restyles either, and no scan needs to read on.
+struct OldCuts {
+  QStringView old;
+  const MarkdownParseCache::Pieces *pieces = nullptr;
+  qsizetype unchangedFrom = 0;  // in the edited text
+  qsizetype shift = 0;
+
+  [[nodiscard]] bool restartAt(qsizetype at) const {
+    if (!pieces || at < unchangedFrom) return false;
+    const qsizetype was = at - shift;
+    const auto it = std::lower_bound(pieces->cbegin(), pieces->cend(), was,
+                                     [](const Piece &p, qsizetype v) { return p.start < v; });
+    return it != pieces->cend() && it->start == was && startsInsideParagraph(old, was);
+  }
+};
+
+// Whether no line of the paragraph from the line at `at` to its end may restyle the lines
+// above it.
+bool noRestylingLineOn(QStringView text, qsizetype at, const OldCuts &cuts) {
+  while (at < text.size()) {
+    if (cuts.restartAt(at)) return true;
+    qsizetype end = text.indexOf(u'\n', at);
+    if (end < 0) end = text.size();
+    const QStringView line = text.mid(at, end - at);
+    if (isBlankLine(line)) return true;
+    if (mayRestyleLinesAbove(line)) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // Content-defined restart points in a run of plain lines, so that an edit moves none of
 // the points after it; a cap keeps repetitive text from making one long chunk.
 constexpr int kRestartEvery = 8;
@@ -146,8 +190,8 @@ public:
   // `atRestart`: `from` is a restart point inside a paragraph whose lines may all be cut
   // (the scan from the paragraph's beginning found it there): the scan goes on from it as
   // that scan would, without reading the paragraph again.
-  ChunkScanner(QStringView text, qsizetype from, bool atRestart = false)
-      : m_text(text), m_lineStart(from), m_first(!atRestart), m_resumed(atRestart), m_run(atRestart),
+  ChunkScanner(QStringView text, qsizetype from, bool atRestart = false, OldCuts cuts = {})
+      : m_text(text), m_cuts(cuts), m_lineStart(from), m_first(!atRestart), m_resumed(atRestart), m_run(atRestart),
         m_runSplits(atRestart) {}
 
   // The next chunk start, or -1 at the end of the text.
@@ -216,19 +260,11 @@ private:
   // Whether no later line of the paragraph whose first line ends at `firstLineEnd` may
   // restyle the lines above it.
   [[nodiscard]] bool paragraphMayBeCut(qsizetype firstLineEnd) const {
-    qsizetype at = firstLineEnd + 1;
-    while (at < m_text.size()) {
-      qsizetype end = m_text.indexOf(u'\n', at);
-      if (end < 0) end = m_text.size();
-      const QStringView line = m_text.mid(at, end - at);
-      if (isBlankLine(line)) return true;
-      if (mayRestyleLinesAbove(line)) return false;
-      at = end + 1;
-    }
-    return true;
+    return noRestylingLineOn(m_text, firstLineEnd + 1, m_cuts);
   }
 
   QStringView m_text;
+  OldCuts m_cuts;
   qsizetype m_lineStart;
   bool m_first = true;
   bool m_resumed = false;
@@ -245,7 +281,8 @@ private:
 // The chunk starts from a known one on, scanned only as far as the parse asks.
 class LazyStarts {
 public:
-  LazyStarts(QStringView text, qsizetype from, bool atRestart) : m_scanner(text, from, atRestart) {
+  LazyStarts(QStringView text, qsizetype from, bool atRestart, OldCuts cuts)
+      : m_scanner(text, from, atRestart, cuts) {
     m_starts.append(from);
   }
   bool has(qsizetype k) {
@@ -268,25 +305,15 @@ private:
   QList<qsizetype> m_starts;
 };
 
-using Piece = MarkdownParseCache::Piece;
-
-// A chunk start that is no block boundary: the line before it is not blank.
-bool startsInsideParagraph(QStringView text, qsizetype start) {
-  if (start <= 0 || start > text.size()) return false;
-  qsizetype lineStart = start - 1;
-  while (lineStart > 0 && text[lineStart - 1] != u'\n') --lineStart;
-  return !isBlankLine(text.mid(lineStart, start - 1 - lineStart));
-}
-
 qsizetype lineEndAt(QStringView text, qsizetype at) {
   const qsizetype end = text.indexOf(u'\n', at);
   return end < 0 ? text.size() : end;
 }
 
 // Whether the restart points a paragraph had before an edit still hold in the edited text:
-// the edited lines neither restyle the lines above them nor make the paragraph run on into
-// lines the old one did not reach (a blank line among the old lines taken away).
-bool keepsParagraphCuts(QStringView old, QStringView text, const ChangedRange &edit) {
+// the edited lines restyle no lines above them, and when the edit takes a blank line away
+// neither do the lines of the next paragraph the paragraph now runs on into.
+bool keepsParagraphCuts(QStringView old, QStringView text, const ChangedRange &edit, const OldCuts &cuts) {
   qsizetype at = edit.start;
   while (at > 0 && text[at - 1] != u'\n') --at;
   const qsizetype lineStart = at;
@@ -303,7 +330,7 @@ bool keepsParagraphCuts(QStringView old, QStringView text, const ChangedRange &e
   const qsizetype oldEnd = lineEndAt(old, edit.oldEnd);
   for (at = lineStart;;) {
     const qsizetype end = lineEndAt(old, at);
-    if (isBlankLine(old.mid(at, end - at))) return false;
+    if (isBlankLine(old.mid(at, end - at))) return noRestylingLineOn(text, newEnd + 1, cuts);
     if (end >= oldEnd) return true;
     at = end + 1;
   }
@@ -598,9 +625,11 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
   const std::optional<ChangedRange> known = knownChangeTo(text);
   m_noted.reset();
   m_notedAfter = QString();
+  OldCuts cuts;
   if (incremental) {
     // A text from outside the editor's edits is compared whole.
     const ChangedRange diff = known ? tightenedRange(old, text, *known) : changedRange(old, text);
+    cuts = {old, &m_pieces, diff.newEnd, shift};
     // An old chunk is kept when its text and the test past its end lie before the edit.
     head = std::partition_point(m_pieces.cbegin(), m_pieces.cend(),
                                 [&diff](const Piece &p) { return p.end + kLookahead <= diff.start; }) -
@@ -609,7 +638,7 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
     // unless the edited lines keep that, the scan starts again at the paragraph's
     // beginning, its unchanged chunks reused. Kept, it goes on from the last restart point
     // whose line lies before the edit.
-    const bool keepsCuts = keepsParagraphCuts(old, text, diff);
+    const bool keepsCuts = keepsParagraphCuts(old, text, diff, cuts);
     while (head > 0 && head < m_pieces.size() && startsInsideParagraph(old, m_pieces[head].start)) {
       if (keepsCuts && lineEndAt(old, m_pieces[head].start) < diff.start) {
         atRestart = true;
@@ -620,7 +649,7 @@ ParsedNotePtr MarkdownParseCache::spliced(const QString &text) {
     syncFrom = diff.newEnd;
   }
   const qsizetype from = head > 0 ? m_pieces[head - 1].end : 0;
-  LazyStarts starts(text, from, atRestart);
+  LazyStarts starts(text, from, atRestart, cuts);
   const auto endOf = [&](qsizetype k) { return starts.has(k + 1) ? starts.at(k + 1) : text.size(); };
   QList<MiddlePiece> middle;
   qsizetype tail = m_pieces.size();

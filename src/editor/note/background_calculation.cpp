@@ -30,7 +30,8 @@ BackgroundCalculation::BackgroundCalculation(QThreadPool &workers)
 
 BackgroundCalculation::~BackgroundCalculation() { stop(); }
 
-void BackgroundCalculation::start(const std::shared_ptr<Calculator> &calculator, const QString &reading) {
+void BackgroundCalculation::start(const std::shared_ptr<Calculator> &calculator, const QString &reading,
+                                  ReadingMaker toReading) {
   stop();
   if (!calculator) return;
   // The run reads the time the shared calculator's clock tells as it starts: that clock
@@ -46,10 +47,19 @@ void BackgroundCalculation::start(const std::shared_ptr<Calculator> &calculator,
   }
   auto job = std::make_shared<Job>();
   m_job = job;
-  m_workers.start([job, own = m_own, inUse = m_ownInUse, reading = QString(reading)]() mutable {
+  m_workers.start([job, own = m_own, inUse = m_ownInUse, reading = QString(reading),
+                    toReading = std::move(toReading)]() mutable {
     // Let go of the text once it is split: a held copy would make the editor's next key copy
     // a long note's text into new memory instead of an old buffer of its own.
     QString text = std::exchange(reading, QString());
+    try {
+      // Before the calculator is taken: a run stopped meanwhile is not waited for.
+      if (toReading && !job->stopped)
+        text = toReading(std::exchange(text, QString()), std::shared_ptr<const std::atomic<bool>>(job, &job->stopped));
+    } catch (const std::exception &e) {
+      if (job->stopped) return job->end(std::nullopt);
+      return job->end(Outcome{std::nullopt, QString::fromUtf8(e.what())});
+    }
     const std::lock_guard hold(*inUse);
     if (job->stopped) return job->end(std::nullopt);
     try {

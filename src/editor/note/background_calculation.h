@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <memory>
@@ -30,7 +31,10 @@ public:
   BackgroundCalculation(const BackgroundCalculation &) = delete;
   BackgroundCalculation &operator=(const BackgroundCalculation &) = delete;
 
-  void start(const std::shared_ptr<Calculator> &calculator, const QString &reading);
+  // `toReading`, when given, makes the calculation reading from `reading` on the worker first;
+  // it may read `stopped` on its way and give up by throwing.
+  using ReadingMaker = std::function<QString(const QString &reading, std::shared_ptr<const std::atomic<bool>> stopped)>;
+  void start(const std::shared_ptr<Calculator> &calculator, const QString &reading, ReadingMaker toReading = {});
   void stop();
   // A run was started and its outcome not yet taken.
   [[nodiscard]] bool pending() const { return m_job != nullptr; }

@@ -33,15 +33,19 @@ QString dividerLine(const QDateTime &local) {
 
 QString appendDivider(const QString &text, const QString &divider) {
   if (text::isBlank(text) || !isDividerLine(divider)) return text;
-  const QStringList lines = text.split(u'\n');
-  QString last;
-  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-    QString trimmedEnd = lines[i];
+  // The last line with more than white space, read from the end: a long note is not split.
+  QStringView last;
+  for (qsizetype end = text.size();;) {
+    const qsizetype lineBreak = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
+    const QStringView line = QStringView(text).sliced(lineBreak + 1, end - lineBreak - 1);
+    QStringView trimmedEnd = line;
     while (!trimmedEnd.isEmpty() && text::isWhiteSpace(trimmedEnd.back().unicode())) trimmedEnd.chop(1);
     if (!trimmedEnd.isEmpty()) {
-      last = lines[i];
+      last = line;
       break;
     }
+    if (lineBreak < 0) break;
+    end = lineBreak;
   }
   if (!isDividerLine(last)) {
     QString body = text;
@@ -63,7 +67,7 @@ void EditorInputFormatters::takeLastEditedAt(Instant at) {
   if (at > m_lastEdit) m_lastEdit = at;
 }
 
-std::optional<QString> EditorInputFormatters::dividedPrefix(const QString &text, bool atEnd) {
+std::optional<QString> EditorInputFormatters::dividedPrefix(const QString &text, const std::function<bool()> &atEnd) {
   const Instant previous = m_lastEdit;
   const Instant now = m_now();
   m_lastEdit = now;
@@ -72,7 +76,7 @@ std::optional<QString> EditorInputFormatters::dividedPrefix(const QString &text,
     return std::nullopt;
   }
   if (!m_removedDivider && sameDay(m_inTimeZone(previous), m_inTimeZone(now))) return std::nullopt;
-  if (!atEnd) return std::nullopt;  // a removed divider stays pending
+  if (!atEnd()) return std::nullopt;  // a removed divider stays pending
   const QString divider = m_removedDivider ? *m_removedDivider : dividerLine(m_inTimeZone(previous));
   m_removedDivider.reset();
   return appendDivider(text, divider);
@@ -81,8 +85,10 @@ std::optional<QString> EditorInputFormatters::dividedPrefix(const QString &text,
 EditorTextValue EditorInputFormatters::format(const EditorTextValue &before, const EditorTextValue &proposed) {
   if (before.text == proposed.text) return proposed;
   const qsizetype n = before.text.size();
-  const bool typedAtEnd = before.selection.isCollapsed() && before.selection.base == n &&
-                          proposed.text.size() > n && proposed.text.startsWith(before.text);
+  const auto typedAtEnd = [&] {
+    return before.selection.isCollapsed() && before.selection.base == n && proposed.text.size() > n &&
+           proposed.text.startsWith(before.text);
+  };
   const std::optional<QString> prefix = dividedPrefix(before.text, typedAtEnd);
   if (!prefix || *prefix == before.text) return proposed;
   const qsizetype shift = prefix->size() - n;
@@ -98,7 +104,7 @@ EditorTextValue EditorInputFormatters::format(const EditorTextValue &before, con
 
 EditorTextValue EditorInputFormatters::apply(const EditorTextValue &value) {
   if (!value.selection.isCollapsed() || value.selection.base != value.text.size()) return value;
-  const std::optional<QString> prefix = dividedPrefix(value.text, true);
+  const std::optional<QString> prefix = dividedPrefix(value.text, [] { return true; });
   if (!prefix || *prefix == value.text) return value;
   return EditorTextValue::withCaret(*prefix, prefix->size());
 }

@@ -42,7 +42,8 @@ public:
 
 private:
   // Moves the last edit to now; the prefix to put before typed text at the end, or none.
-  [[nodiscard]] std::optional<QString> dividedPrefix(const QString &text, bool atEnd);
+  // `atEnd` is asked only when a divider is due: it may read a long note whole.
+  [[nodiscard]] std::optional<QString> dividedPrefix(const QString &text, const std::function<bool()> &atEnd);
 
   bool m_enabled;
   Instant m_lastEdit;

@@ -3,6 +3,8 @@
 #include "calc/eval/result_format.h"
 #include "calc/notes/calculator.h"
 #include "core/log.h"
+#include "editor/markdown/markdown_parse_cache.h"
+#include "editor/markdown/markdown_span_parse.h"
 #include "editor/markdown/markdown_spans.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/note_editor_core.h"
@@ -37,6 +39,14 @@ void NoteEditorCore::recalculate() {
   if (!m_calculator) {
     m_calc = std::make_shared<CalcDocumentResult>();
     m_calcTotal.reset();
+    return;
+  }
+  m_calcParsing.reset();
+  if (!m_services.parsedNote && text.size() >= kCalcOnWorkerChars && (!m_parseCache || m_parseCache->chunkCount() == 0)) {
+    // Parsing a long note takes as long as its evaluation: both go to the worker.
+    m_calcParsing = std::make_shared<CalcParsing>();
+    m_calcReading = text;
+    calculateInBackground(afterEdit);
     return;
   }
   // Markers are blanked in the calculation reading, which keeps offsets and line breaks.
@@ -121,7 +131,18 @@ void NoteEditorCore::calculateInBackground(bool afterEdit) {
 
 void NoteEditorCore::startBackgroundRun() {
   m_calcHeld = false;
-  m_calcBackground->start(m_calculator, m_calcReading);
+  BackgroundCalculation::ReadingMaker toReading;
+  if (m_calcParsing) {
+    toReading = [parsing = m_calcParsing](const QString &text, std::shared_ptr<const std::atomic<bool>> stopped) {
+      // A stopped run leaves off before its next chunk; the cache goes on with this parser here.
+      parsing->cache = std::make_unique<markdown::MarkdownParseCache>([stopped](QStringView chunk) {
+        if (stopped->load(std::memory_order_relaxed)) throw std::runtime_error("stopped");
+        return markdown::parseMarkdownSpans(chunk);
+      });
+      return parsing->cache->parse(text)->plainText();
+    };
+  }
+  m_calcBackground->start(m_calculator, m_calcReading, std::move(toReading));
   m_calcReading.clear();
   const std::weak_ptr<bool> alive = m_alive;
   // Asked on a timer rather than told from the worker: the fake scheduler of tests drives it too.
@@ -137,8 +158,11 @@ void NoteEditorCore::showFirstScreenResults() {
   for (int line = 0; line < kCalcSliceLines; ++line)
     if ((end = m_calcReading.indexOf(u'\n', end + 1)) < 0) break;
   try {
+    QString head = end < 0 ? m_calcReading : m_calcReading.left(end);
+    // The text itself when the worker parses it: these first lines read as if they stood alone.
+    if (m_calcParsing) head = markdown::ParsedNote(head, markdown::parseMarkdownSpans(head)).plainText();
     auto partial = std::make_shared<CalcDocumentResult>();
-    partial->lines = m_calculator->evaluate(end < 0 ? m_calcReading : m_calcReading.left(end)).lines;
+    partial->lines = m_calculator->evaluate(head).lines;
     partial->grouping = m_calculator->grouping();
     m_calc = std::move(partial);
   } catch (const std::exception &e) {
@@ -161,6 +185,9 @@ void NoteEditorCore::collectBackgroundResult() {
     logFailure(QStringLiteral("calculation failed: "), std::runtime_error(outcome->error.toStdString()));
     return;
   }
+  if (m_calcParsing && m_calcParsing->cache && (!m_parseCache || m_parseCache->chunkCount() == 0))
+    m_parseCache = std::move(m_calcParsing->cache);
+  m_calcParsing.reset();
   publishCalculation(std::move(*outcome->result));
   m_view.rebuild();
 }

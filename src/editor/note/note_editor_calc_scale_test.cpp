@@ -4,6 +4,8 @@
 #include "testing/calc/calc_notes_testing.h"
 #include "editor/markdown/styling/note_text_controller.h"
 #include "editor/note/background_calculation.h"
+#include "editor/markdown/markdown_span_parse.h"
+#include "editor/markdown/markdown_spans.h"
 #include "testing/editor/note_editor_test_support.h"
 
 #include <QElapsedTimer>
@@ -129,6 +131,50 @@ TEST(NoteEditorCalcScale, AMillionLineNoteIsCalculatedOnAWorkerWithItsFirstScree
   // Taking the result is a pointer's hand-over; the bound is for a loaded machine.
   EXPECT_LT(longestPoll, 100) << "a step on the interface thread took " << longestPoll << " ms";
   expectWholeEvaluation(*f.editor);
+}
+
+// A long markdown note opened with the editor's own parses: the worker parses it with its
+// evaluation, and the parse it kept goes on with the keys. The results are those of the whole
+// reading, markers blanked, before a key and after.
+TEST(NoteEditorCalcScale, ALongNoteParsedOnTheWorkerGivesTheResultsOfItsWholeReading) {
+  static const char16_t *const kLines[] = {u"**Coffee**: 12.40", u"Groceries for the *week*", u"`5 km` to miles",
+                                           u"Rent: 1200 + 5%", u"- [ ] pay **3 * 4**", u"```", u"2 + 2"};
+  QString text = u"Journal"_qs;
+  for (int i = 0; i < 40'000; ++i) text += u'\n' + QString::fromUtf16(kLines[i % 7]);
+  ASSERT_GE(text.size(), NoteEditorCore::kCalcOnWorkerChars);
+  EditorFixture f;
+  f.open(text);
+  f.editor->setCalcEnvironment(std::make_shared<Calculator>(calctest::pinnedCalculator()));
+  const auto settled = [&f] {
+    QElapsedTimer waited;
+    waited.start();
+    while (f.editor->calculatingInBackground() && waited.elapsed() < 60'000) {
+      f.scheduler.advance(std::chrono::milliseconds(4));
+      QThread::msleep(1);
+    }
+    return !f.editor->calculatingInBackground();
+  };
+  const auto expectWholeReading = [&f](const char *when) {
+    const QString &now = f.editor->value().text;
+    Calculator fresh = calctest::pinnedCalculator();
+    const CalcDocumentResult whole =
+        fresh.evaluate(markdown::ParsedNote(now, markdown::parseMarkdownSpans(now)).plainText());
+    const CalcDocumentResult &shown = f.editor->calcResult();
+    ASSERT_EQ(shown.lines.size(), whole.lines.size()) << when;
+    for (auto it = whole.lines.cbegin(); it != whole.lines.cend(); ++it)
+      ASSERT_EQ(shown.lines.value(it.key()).display, it.value().display) << when << " line " << it.key();
+  };
+  ASSERT_TRUE(settled());
+  expectWholeReading("opened");
+  // A fence typed, which turns the code blocks after it the other way round, then its last
+  // backtick taken back.
+  f.caret(text.indexOf(u"\n```"_qs, text.size() / 2));
+  f.type(u"\n```"_qs);
+  ASSERT_TRUE(settled());
+  expectWholeReading("after a fence typed");
+  f.backspace();
+  ASSERT_TRUE(settled());
+  expectWholeReading("after a key taken back");
 }
 
 // Keys typed into a note evaluated on a worker, faster than its runs: one run once they pause,

@@ -388,6 +388,12 @@ private:
   void publishCalculation(CalcDocumentResult result);
   quint64 m_calcRun = 0;
   QString m_calcReading;
+  // The first parse of a long note, made on the worker with its evaluation when the editor
+  // reads its own parses: m_calcReading is then the text itself, and the parse kept after.
+  struct CalcParsing {
+    std::unique_ptr<markdown::MarkdownParseCache> cache;  // set on the worker, read here once it has ended
+  };
+  std::shared_ptr<CalcParsing> m_calcParsing;
   TimerHandle m_calcSlice;
   std::unique_ptr<BackgroundCalculation> m_calcBackground;
   // Held for the pause after a key, until the run starts.

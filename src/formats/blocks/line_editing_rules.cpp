@@ -130,18 +130,22 @@ std::optional<EditorTextValue> backspaceInEmptyChecklistItem(const EditorTextVal
 
 std::optional<EditorTextValue> enterInChecklistItem(const EditorTextValue &oldValue, const EditorTextValue &proposed) {
   const auto caret = caretOf(oldValue);
-  // The length first: telling a Backspace from other keys reads the texts whole.
-  if (!caret || proposed.text.size() != oldValue.text.size() + 1 ||
-      keyOf(oldValue.text, *caret, proposed.text) != Key::enter)
+  // The length and the caret's line first: telling an Enter from other keys reads the texts
+  // whole, which only a line the rule changes needs.
+  if (!caret || proposed.text.size() != oldValue.text.size() + 1 || proposed.text[*caret] != u'\n')
     return std::nullopt;
   const QString &text = oldValue.text;
   const qsizetype k = *caret;
+  const auto isEnter = [&] { return keyOf(text, k, proposed.text) == Key::enter; };
   const LinePrefix p = LinePrefix::analyse(text, k);
   if (p.caretEndsChecklistItem(k)) {
-    if (const auto details = detailsOfLine(text, p.lineStart))
+    if (const auto details = detailsOfLine(text, p.lineStart)) {
+      if (!isEnter()) return std::nullopt;
       return insertLineAfter(text, details->end, p.newChecklistPrefix());
+    }
   }
   if (const auto task = p.ofListItemAt()) {
+    if (!isEnter()) return std::nullopt;
     if (p.isItemTextBlank()) return replaceLineWith(text, p.lineStart, p.lineEnd, task->newChecklistPrefix());
     const QString indent = spaces(task->contentStart - task->lineStart);
     QString t = proposed.text;

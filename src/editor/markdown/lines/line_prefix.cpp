@@ -259,9 +259,21 @@ std::optional<LinePrefix> LinePrefix::previousChecklistItem() const {
 }
 
 std::optional<LinePrefix> LinePrefix::ofListItemAt() const {
-  for (const TaskLine &task : parseTaskLines(text)) {
-    if (task.details && task.details->start <= lineStart && lineEnd <= task.details->end + 1)
-      return analyse(text, task.line.lineStart);
+  // An unindented line that is not blank ends the details of every item above it: only the
+  // items from the last such line on can hold this one, and the first of them that does is
+  // the item.
+  qsizetype from = lineStart;
+  while (from > 0) {
+    from = lineStartOf(text, from - 1);
+    const QStringView line = QStringView(text).sliced(from, lineEndOf(text, from) - from);
+    if (!line.isEmpty() && line[0] != u' ' && line[0] != u'\t' && !text::isBlank(line)) break;
+  }
+  for (qsizetype start = from; start < lineStart; start = lineEndOf(text, start) + 1) {
+    const std::optional<ChecklistLine> item = checklistLineAt(text, start);
+    if (!item) continue;
+    const std::optional<TaskLine> task = findTaskLine(text, *item);
+    if (task && task->details && task->details->start <= lineStart && lineEnd <= task->details->end + 1)
+      return analyse(text, start);
   }
   return std::nullopt;
 }
