@@ -1,6 +1,7 @@
 #include "model/fugue_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 
@@ -9,7 +10,7 @@ namespace tuvo {
 namespace {
 
 // Kid list codes: 0 is none, kInline | node is a single kid held in place, any other value
-// is 1 + an index into m_kidLists. Most nodes have at most one kid.
+// is 1 + an index into the store's kid lists. Most nodes have at most one kid.
 constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kMaxNodes = kInline - 1;
 
@@ -139,12 +140,12 @@ int FugueTree::compareIds(Node a, Node b) const {
 std::size_t FugueTree::kidCount(std::uint32_t code) const {
   if (code == 0) return 0;
   if (code & kInline) return 1;
-  return m_kidLists[code - 1].size();
+  return m_nodes.kidLists()[code - 1].size();
 }
 
 FugueTree::Node FugueTree::kidAt(std::uint32_t code, std::size_t i) const {
   if (code & kInline) return code & ~kInline;
-  return m_kidLists[code - 1][i];
+  return m_nodes.kidLists()[code - 1][i];
 }
 
 void FugueTree::insertKid(std::uint32_t &code, std::size_t i, Node kid) {
@@ -154,11 +155,12 @@ void FugueTree::insertKid(std::uint32_t &code, std::size_t i, Node kid) {
   }
   if (code & kInline) {
     const Node one = code & ~kInline;
-    m_kidLists.push_back(i == 0 ? std::vector<Node>{kid, one} : std::vector<Node>{one, kid});
-    code = std::uint32_t(m_kidLists.size());
+    std::vector<std::vector<Node>> &lists = m_nodes.kidLists();
+    lists.push_back(i == 0 ? std::vector<Node>{kid, one} : std::vector<Node>{one, kid});
+    code = std::uint32_t(lists.size());
     return;
   }
-  std::vector<Node> &kids = m_kidLists[code - 1];
+  std::vector<Node> &kids = m_nodes.kidLists()[code - 1];
   kids.insert(kids.begin() + qsizetype(i), kid);
 }
 
@@ -482,6 +484,7 @@ FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t rep
 
 // Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
 // ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
+// The nodes themselves are laid out to be written when first reached.
 std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
                                                const QString &units, const RunLinks &links) {
   if (m_nodes.size() != 1) return std::nullopt;
@@ -497,18 +500,17 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   if (total >= kMaxNodes) return std::nullopt;
   m_nodes.resize(1 + total);
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
+  LazyNodes lazy;
   // Each run's units are consecutive nodes, the runs in order: the first nodes are known
   // before any is written, and so is every run's parent.
-  std::vector<Node> firsts(runs.size());
+  lazy.firsts.resize(runs.size());
   Node free = 1;
   for (size_t i = 0; i < runs.size(); ++i) {
-    firsts[i] = free;
+    lazy.firsts[i] = free;
     free += Node(runs[i].textSize);
   }
-  const auto parentOf = [&](size_t i) {
-    const RunLinks::Parent p = links.parents[i];
-    return p.at == runs.size() ? kRoot : firsts[p.at] + Node(p.offset);
-  };
+  lazy.parents.resize(runs.size());
+  lazy.replicas.resize(runs.size());
   int visible = 0;
   // Runs whose texts lie end to end in `units` give the order its units as they are.
   std::vector<FugueOrder::Mark> marks;
@@ -517,7 +519,9 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     const RunRecord &run = runs[i];
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
-    writeRunNodes(run, r, firsts[i], parentOf(i), units);
+    lazy.replicas[i] = r;
+    const RunLinks::Parent p = links.parents[i];
+    lazy.parents[i] = p.at == runs.size() ? kRoot : lazy.firsts[p.at] + Node(p.offset);
     visible += run.deleted ? 0 : int(run.textSize);
     if (run.textAt == unitsAt) {
       unitsAt += run.textSize;
@@ -530,35 +534,163 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
       unitsAt = -1;
     }
   }
-  // Both loops below reach for records and nodes all over the document: asked for a few runs
-  // ahead, they are at hand when their turn comes (a third of the build waited on them).
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < links.byId.size(); ++k) {
     if (k + kAhead < links.byId.size()) __builtin_prefetch(&runs[links.byId[k + kAhead]]);
     const std::uint32_t i = links.byId[k];
     const RunRecord &run = runs[i];
     std::vector<Span> &spans = m_replicas[local[run.replica]].spans;
+    const Node first = lazy.firsts[i];
     if (!spans.empty() && spans.back().counter + spans.back().length == run.counter &&
-        spans.back().node + spans.back().length == firsts[i]) {
+        spans.back().node + spans.back().length == first) {
       spans.back().length += std::uint32_t(run.textSize);
     } else {
-      spans.push_back({run.counter, firsts[i], std::uint32_t(run.textSize)});
+      // In place, as the kids' codes below.
+      Span &span = spans.emplace_back();
+      span.counter = run.counter;
+      span.node = first;
+      span.length = std::uint32_t(run.textSize);
     }
   }
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (i + kAhead < runs.size()) __builtin_prefetch(&m_nodes[parentOf(i + kAhead)]);
-    const Node parent = parentOf(i);
-    const Node first = firsts[i];
-    std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
-    insertKid(kids, kidLowerBound(kids, first), first);
-  }
+  layOutKids(runs, links, lazy);
   if (unitsAt == units.size()) {
     m_order.assignLazily(units, std::move(marks));
   } else {
     assignOrderAsMade(runs, units);
   }
+  lazy.runs.assign(runs.begin(), runs.end());
+  lazy.units = units;
+  lazy.end = 1 + total;
+  // A stretch of sixteen chunks: tests with small chunks reach across many of them.
+  lazy.shift = unsigned(std::bit_width(std::clamp<std::size_t>(16 * m_order.chunkSize(), 16, NodePages::kPage) - 1));
+  m_nodes.layOut(std::move(lazy));
   m_textValid = visible == 0;
   return visible;
+}
+
+// Kids as insertKid() would sort them, from the runs' id order: a run's units lie between the
+// first ids of the runs before and after it in that order, so the next unit of a run sorts
+// among other kids as the run's first unit does.
+void FugueTree::layOutKids(std::span<const RunRecord> runs, const RunLinks &links, LazyNodes &lazy) {
+  const std::size_t n = runs.size();
+  std::vector<std::uint32_t> rank(n);
+  for (std::uint32_t k = 0; k < n; ++k) rank[links.byId[k]] = k;
+  // The runs by the run holding their parent (n: the root), in their own order within.
+  std::vector<std::uint32_t> start(n + 2, 0);
+  for (const RunLinks::Parent &p : links.parents) ++start[p.at + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<std::uint32_t> byParent(n);
+  {
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i) byParent[next[links.parents[i].at]++] = i;
+  }
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const RunLinks::Parent pa = links.parents[a];
+    const RunLinks::Parent pb = links.parents[b];
+    if (pa.offset != pb.offset) return pa.offset < pb.offset;
+    if (runs[a].isLeft != runs[b].isLeft) return runs[a].isLeft;
+    return rank[a] < rank[b];
+  };
+  // A list's code is given now, its list filled when its node is written.
+  std::vector<std::vector<Node>> &lists = m_nodes.kidLists();
+  const auto code = [&](std::size_t from, std::size_t count) -> std::uint32_t {
+    if (count == 0) return 0;
+    if (count == 1) return kInline | lazy.kidNodes[from];
+    lists.emplace_back();
+    return std::uint32_t(lists.size());
+  };
+  std::vector<Node> &kidNodes = lazy.kidNodes;
+  // Every run is a kid once, and brings its parent's next unit in once at most.
+  kidNodes.reserve(2 * n);
+  const auto group = [&](std::uint32_t q) {
+    const auto from = byParent.begin() + start[q];
+    const auto to = byParent.begin() + start[q + 1];
+    std::sort(from, to, before);
+    for (auto it = from; it != to;) {
+      const std::uint32_t offset = links.parents[*it].offset;
+      const auto at = std::uint32_t(kidNodes.size());
+      for (; it != to && links.parents[*it].offset == offset && runs[*it].isLeft; ++it) {
+        kidNodes.push_back(lazy.firsts[*it]);
+      }
+      const auto lefts = std::uint32_t(kidNodes.size() - at);
+      const bool hasNext = q < n && qsizetype(offset) + 1 < runs[q].textSize;
+      const Node node = q < n ? lazy.firsts[q] + offset : kRoot;
+      bool nextPlaced = !hasNext;
+      for (; it != to && links.parents[*it].offset == offset; ++it) {
+        if (!nextPlaced && rank[q] < rank[*it]) {
+          kidNodes.push_back(node + 1);
+          nextPlaced = true;
+        }
+        kidNodes.push_back(lazy.firsts[*it]);
+      }
+      if (!nextPlaced) kidNodes.push_back(node + 1);
+      const auto rights = std::uint32_t(kidNodes.size() - at - lefts);
+      // Written in place: a record made aside and pushed was read back before its parts had
+      // landed, a stall of a third of this loop.
+      KidCodes &codes = lazy.kids.emplace_back();
+      codes.node = node;
+      codes.leftKids = code(at, lefts);
+      codes.rightKids = code(at + lefts, rights);
+      codes.at = at;
+      codes.lefts = lefts;
+      codes.rights = rights;
+      if (q == n) {
+        // The root is written already.
+        m_nodes[kRoot].leftKids = codes.leftKids;
+        m_nodes[kRoot].rightKids = codes.rightKids;
+        lazy.fillLists(codes, lists);
+        lazy.kids.pop_back();
+      }
+    }
+  };
+  group(std::uint32_t(n));
+  for (std::uint32_t q = 0; q < n; ++q) {
+    if (start[q + 1] > start[q]) group(q);
+  }
+}
+
+void FugueTree::LazyNodes::fillLists(const KidCodes &codes, std::vector<std::vector<Node>> &lists) const {
+  const Node *kids = kidNodes.data() + codes.at;
+  if (codes.lefts > 1) lists[codes.leftKids - 1].assign(kids, kids + codes.lefts);
+  if (codes.rights > 1) lists[codes.rightKids - 1].assign(kids + codes.lefts, kids + codes.lefts + codes.rights);
+}
+
+void FugueTree::NodeStore::layOut(LazyNodes lazy) {
+  const std::size_t stretches = ((lazy.end - 1) >> lazy.shift) + 1;
+  lazy.written.assign(stretches, 0);
+  lazy.unwritten = stretches;
+  m_lazy = std::move(lazy);
+}
+
+void FugueTree::NodeStore::write(std::size_t stretch) const {
+  LazyNodes &lazy = m_lazy;
+  lazy.written[stretch] = 1;
+  const Node from = std::max<Node>(1, Node(stretch << lazy.shift));
+  const Node to = Node(std::min(lazy.end, (stretch + 1) << lazy.shift));
+  std::size_t i = std::size_t(std::upper_bound(lazy.firsts.begin(), lazy.firsts.end(), from) - lazy.firsts.begin()) - 1;
+  const auto *units = reinterpret_cast<const char16_t *>(lazy.units.utf16());
+  for (Node node = from; node < to; ++i) {
+    const RunRecord &run = lazy.runs[i];
+    const Node first = lazy.firsts[i];
+    const Node end = first + Node(run.textSize);
+    const Node stop = std::min(to, end);
+    const char16_t *text = units + run.textAt;
+    for (; node < stop; ++node) {
+      const bool isFirst = node == first;
+      m_pages[node] = {run.counter + (node - first), lazy.replicas[i], isFirst ? lazy.parents[i] : node - 1, 0,
+                       node + 1 < end ? (kInline | (node + 1)) : 0, text[node - first], isFirst && run.isLeft, run.deleted};
+    }
+  }
+  auto kid = std::lower_bound(lazy.kids.begin(), lazy.kids.end(), from,
+                              [](const KidCodes &k, Node n) { return k.node < n; });
+  for (; kid != lazy.kids.end() && kid->node < to; ++kid) {
+    NodeData &node = m_pages[kid->node];
+    node.leftKids = kid->leftKids;
+    node.rightKids = kid->rightKids;
+    lazy.fillLists(*kid, m_kidLists);
+  }
+  // The last stretch written: what they were written from goes.
+  if (--lazy.unwritten == 0) lazy = LazyNodes{};
 }
 
 // The document order is the nodes in the order they were made, run after run (empty runs

@@ -194,11 +194,85 @@ private:
   // 64 KiB pages of nodes: below glibc's threshold for serving a block by mmap, which would
   // map, fault in and unmap every page of every loaded note (the first edit after a load took
   // three times as long with pages of 128 KiB).
-  using NodeStore = fugue_blocks::BlockArray<NodeData>;
-  static_assert(NodeStore::kPage * sizeof(NodeData) == fugue_blocks::kBytes);
+  using NodePages = fugue_blocks::BlockArray<NodeData>;
+  static_assert(NodePages::kPage * sizeof(NodeData) == fugue_blocks::kBytes);
+
+  // What a page of nodes built from a snapshot's runs is written from, when something first
+  // reaches into it: the first edit after a load writes a page or two, not a node for every
+  // unit of the note's history (half of that edit).
+  // A node's kid codes, and its kids at [at, at + lefts + rights) of LazyNodes::kidNodes for
+  // the codes of lists, whose lists are filled when the node is written.
+  struct KidCodes {
+    Node node;
+    std::uint32_t leftKids;
+    std::uint32_t rightKids;
+    std::uint32_t at;
+    std::uint32_t lefts;
+    std::uint32_t rights;
+  };
+  struct LazyNodes {
+    std::size_t end = 0;        // nodes 1 ... end - 1 are the runs'
+    std::size_t unwritten = 0;  // stretches not written; 0 once all are, or for a tree built eagerly
+    unsigned shift = 0;         // a stretch is 2^shift nodes
+    std::vector<RunRecord> runs;
+    QString units;
+    std::vector<Node> firsts;             // each run's first node
+    std::vector<Node> parents;            // each run's first unit's parent
+    std::vector<std::uint32_t> replicas;  // the tree's replica of each run
+    // The nodes whose kids are not just the next unit of their run, ascending by node.
+    std::vector<KidCodes> kids;
+    std::vector<Node> kidNodes;
+    std::vector<std::uint8_t> written;  // by stretch
+
+    void fillLists(const KidCodes &codes, std::vector<std::vector<Node>> &lists) const;
+  };
+  // The nodes; those laid out from runs are written a stretch at a time, before first use.
+  class NodeStore {
+  public:
+    NodeStore() = default;
+    NodeStore(const NodeStore &) = default;
+    NodeStore &operator=(const NodeStore &) = default;
+    NodeStore(NodeStore &&other) noexcept { *this = std::move(other); }
+    NodeStore &operator=(NodeStore &&other) noexcept {
+      m_pages = std::move(other.m_pages);
+      m_kidLists = std::move(other.m_kidLists);
+      m_lazy = std::exchange(other.m_lazy, LazyNodes{});
+      return *this;
+    }
+
+    NodeData &operator[](std::size_t i) {
+      if (m_lazy.unwritten != 0) [[unlikely]] reach(i);
+      return m_pages[i];
+    }
+    const NodeData &operator[](std::size_t i) const {
+      if (m_lazy.unwritten != 0) [[unlikely]] reach(i);
+      return m_pages[i];
+    }
+    [[nodiscard]] std::size_t size() const { return m_pages.size(); }
+    // Kid lists by code - 1 (see kidCount()); those of nodes not written yet are empty.
+    [[nodiscard]] std::vector<std::vector<Node>> &kidLists() const { return m_kidLists; }
+    [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return NodePages::pageEnd(i); }
+    void push_back(const NodeData &node) { m_pages.push_back(node); }
+    void resize(std::size_t size) { m_pages.resize(size); }
+    // Lays out nodes 1 ... lazy.end - 1, already in the store (the root written), to be
+    // written from `lazy` when first reached.
+    void layOut(LazyNodes lazy);
+
+  private:
+    void reach(std::size_t i) const {
+      if (i < m_lazy.end && m_lazy.written[i >> m_lazy.shift] == 0) write(i >> m_lazy.shift);
+    }
+    void write(std::size_t stretch) const;
+
+    mutable NodePages m_pages;
+    mutable std::vector<std::vector<Node>> m_kidLists;
+    mutable LazyNodes m_lazy;
+  };
+
+  // The kids of the runs' units, for the lazy store: the root's written, the others' listed.
+  void layOutKids(std::span<const RunRecord> runs, const RunLinks &links, LazyNodes &lazy);
 
   NodeStore m_nodes;
-  std::vector<std::vector<Node>> m_kidLists;
   std::vector<Replica> m_replicas;
   QHash<QString, std::uint32_t> m_replicaIds;
   mutable std::uint32_t m_lastReplica = 0;
