@@ -485,8 +485,15 @@ FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t rep
 // Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
 // ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
 // The nodes themselves are laid out to be written when first reached.
+std::optional<int> FugueTree::assignRunsInOrder(std::span<const QString> names, std::vector<RunRecord> &&runs,
+                                                const QString &units, RunLinks &&links) {
+  if (links.byId.size() != runs.size() || links.parents.size() != runs.size()) return std::nullopt;
+  return assignLinkedRuns(names, runs, units, links, &runs, &links);
+}
+
 std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                               const QString &units, const RunLinks &links) {
+                                               const QString &units, const RunLinks &links,
+                                               std::vector<RunRecord> *owned, RunLinks *ownedLinks) {
   if (m_nodes.size() != 1) return std::nullopt;
   size_t total = 0;
   for (const RunRecord &run : runs) {
@@ -552,13 +559,22 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
       span.length = std::uint32_t(run.textSize);
     }
   }
-  layOutKids(runs, links, lazy);
+  if (ownedLinks) {
+    lazy.links = std::move(ownedLinks->parents);
+  } else {
+    lazy.links = links.parents;
+  }
+  groupKids(names, lazy);
   if (unitsAt == units.size()) {
     m_order.assignLazily(units, std::move(marks));
   } else {
     assignOrderAsMade(runs, units);
   }
-  lazy.runs.assign(runs.begin(), runs.end());
+  if (owned) {
+    lazy.runs = std::move(*owned);
+  } else {
+    lazy.runs.assign(runs.begin(), runs.end());
+  }
   lazy.units = units;
   lazy.end = 1 + total;
   // A stretch of sixteen chunks: tests with small chunks reach across many of them.
@@ -568,91 +584,73 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   return visible;
 }
 
-// Kids as insertKid() would sort them, from the runs' id order: a run's units lie between the
-// first ids of the runs before and after it in that order, so the next unit of a run sorts
-// among other kids as the run's first unit does.
-void FugueTree::layOutKids(std::span<const RunRecord> runs, const RunLinks &links, LazyNodes &lazy) {
-  const std::size_t n = runs.size();
-  std::vector<std::uint32_t> rank(n);
-  for (std::uint32_t k = 0; k < n; ++k) rank[links.byId[k]] = k;
-  // The runs by the run holding their parent (n: the root), in their own order within.
-  std::vector<std::uint32_t> start(n + 2, 0);
-  for (const RunLinks::Parent &p : links.parents) ++start[p.at + 1];
+void FugueTree::groupKids(std::span<const QString> names, LazyNodes &lazy) {
+  const std::size_t n = lazy.links.size();
+  const std::vector<std::uint32_t> byName = namesInIdOrder(names);
+  lazy.nameRanks.resize(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) lazy.nameRanks[byName[i]] = i;
+  std::vector<std::uint32_t> &start = lazy.kidsFrom;
+  start.assign(n + 2, 0);
+  for (const RunLinks::Parent &p : lazy.links) ++start[p.at + 1];
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-  std::vector<std::uint32_t> byParent(n);
-  {
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::uint32_t i = 0; i < n; ++i) byParent[next[links.parents[i].at]++] = i;
-  }
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    const RunLinks::Parent pa = links.parents[a];
-    const RunLinks::Parent pb = links.parents[b];
-    if (pa.offset != pb.offset) return pa.offset < pb.offset;
-    if (runs[a].isLeft != runs[b].isLeft) return runs[a].isLeft;
-    return rank[a] < rank[b];
-  };
-  // A list's code is given now, its list filled when its node is written.
-  std::vector<std::vector<Node>> &lists = m_nodes.kidLists();
-  const auto code = [&](std::size_t from, std::size_t count) -> std::uint32_t {
-    if (count == 0) return 0;
-    if (count == 1) return kInline | lazy.kidNodes[from];
-    lists.emplace_back();
-    return std::uint32_t(lists.size());
-  };
-  std::vector<Node> &kidNodes = lazy.kidNodes;
-  // Every run is a kid once, and brings its parent's next unit in once at most.
-  kidNodes.reserve(2 * n);
-  const auto group = [&](std::uint32_t q) {
-    const auto from = byParent.begin() + start[q];
-    const auto to = byParent.begin() + start[q + 1];
-    std::sort(from, to, before);
-    for (auto it = from; it != to;) {
-      const std::uint32_t offset = links.parents[*it].offset;
-      const auto at = std::uint32_t(kidNodes.size());
-      for (; it != to && links.parents[*it].offset == offset && runs[*it].isLeft; ++it) {
-        kidNodes.push_back(lazy.firsts[*it]);
-      }
-      const auto lefts = std::uint32_t(kidNodes.size() - at);
-      const bool hasNext = q < n && qsizetype(offset) + 1 < runs[q].textSize;
-      const Node node = q < n ? lazy.firsts[q] + offset : kRoot;
-      bool nextPlaced = !hasNext;
-      for (; it != to && links.parents[*it].offset == offset; ++it) {
-        if (!nextPlaced && rank[q] < rank[*it]) {
-          kidNodes.push_back(node + 1);
-          nextPlaced = true;
-        }
-        kidNodes.push_back(lazy.firsts[*it]);
-      }
-      if (!nextPlaced) kidNodes.push_back(node + 1);
-      const auto rights = std::uint32_t(kidNodes.size() - at - lefts);
-      // Written in place: a record made aside and pushed was read back before its parts had
-      // landed, a stall of a third of this loop.
-      KidCodes &codes = lazy.kids.emplace_back();
-      codes.node = node;
-      codes.leftKids = code(at, lefts);
-      codes.rightKids = code(at + lefts, rights);
-      codes.at = at;
-      codes.lefts = lefts;
-      codes.rights = rights;
-      if (q == n) {
-        // The root is written already.
-        m_nodes[kRoot].leftKids = codes.leftKids;
-        m_nodes[kRoot].rightKids = codes.rightKids;
-        lazy.fillLists(codes, lists);
-        lazy.kids.pop_back();
-      }
-    }
-  };
-  group(std::uint32_t(n));
-  for (std::uint32_t q = 0; q < n; ++q) {
-    if (start[q + 1] > start[q]) group(q);
-  }
+  lazy.kids.resize(n);
+  std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+  for (std::uint32_t i = 0; i < n; ++i) lazy.kids[next[lazy.links[i].at]++] = i;
 }
 
-void FugueTree::LazyNodes::fillLists(const KidCodes &codes, std::vector<std::vector<Node>> &lists) const {
-  const Node *kids = kidNodes.data() + codes.at;
-  if (codes.lefts > 1) lists[codes.leftKids - 1].assign(kids, kids + codes.lefts);
-  if (codes.rights > 1) lists[codes.rightKids - 1].assign(kids + codes.lefts, kids + codes.lefts + codes.rights);
+// Kids as insertKid() would sort them: by unit, left ones first, then by id; the next unit of
+// the run among the right ones.
+void FugueTree::NodeStore::writeKids(std::uint32_t q, Node from, Node to) const {
+  const LazyNodes &lazy = m_lazy;
+  const std::size_t n = lazy.runs.size();
+  const Node first = q < n ? lazy.firsts[q] : kRoot;
+  std::uint32_t *const begin = m_lazy.kids.data() + lazy.kidsFrom[q];
+  std::uint32_t *const end = m_lazy.kids.data() + lazy.kidsFrom[q + 1];
+  const auto idBefore = [&](std::uint32_t a, qint64 offset, std::uint32_t b) {
+    const RunRecord &x = lazy.runs[a];
+    const RunRecord &y = lazy.runs[b];
+    if (x.replica != y.replica) return lazy.nameRanks[x.replica] < lazy.nameRanks[y.replica];
+    return x.counter + offset < y.counter;
+  };
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const RunLinks::Parent pa = lazy.links[a];
+    const RunLinks::Parent pb = lazy.links[b];
+    if (pa.offset != pb.offset) return pa.offset < pb.offset;
+    if (lazy.runs[a].isLeft != lazy.runs[b].isLeft) return lazy.runs[a].isLeft;
+    return idBefore(a, 0, b);
+  };
+  if (end - begin > 1) std::sort(begin, end, before);
+  std::vector<Node> left;
+  std::vector<Node> right;
+  const auto code = [&](const std::vector<Node> &kids) -> std::uint32_t {
+    if (kids.empty()) return 0;
+    if (kids.size() == 1) return kInline | kids.front();
+    m_kidLists.push_back(kids);
+    return std::uint32_t(m_kidLists.size());
+  };
+  for (const std::uint32_t *it = begin; it != end;) {
+    const std::uint32_t offset = lazy.links[*it].offset;
+    const Node node = first + offset;
+    if (node < from || node >= to) {
+      while (it != end && lazy.links[*it].offset == offset) ++it;
+      continue;
+    }
+    left.clear();
+    right.clear();
+    for (; it != end && lazy.links[*it].offset == offset && lazy.runs[*it].isLeft; ++it) left.push_back(lazy.firsts[*it]);
+    bool nextPlaced = !(q < n && qsizetype(offset) + 1 < lazy.runs[q].textSize);
+    for (; it != end && lazy.links[*it].offset == offset; ++it) {
+      if (!nextPlaced && idBefore(q, offset + 1, *it)) {
+        right.push_back(node + 1);
+        nextPlaced = true;
+      }
+      right.push_back(lazy.firsts[*it]);
+    }
+    if (!nextPlaced) right.push_back(node + 1);
+    NodeData &data = m_pages[node];
+    data.leftKids = code(left);
+    data.rightKids = code(right);
+  }
 }
 
 void FugueTree::NodeStore::layOut(LazyNodes lazy) {
@@ -660,6 +658,8 @@ void FugueTree::NodeStore::layOut(LazyNodes lazy) {
   lazy.written.assign(stretches, 0);
   lazy.unwritten = stretches;
   m_lazy = std::move(lazy);
+  // The root is written already: its kids now.
+  writeKids(std::uint32_t(m_lazy.runs.size()), kRoot, kRoot + 1);
 }
 
 void FugueTree::NodeStore::write(std::size_t stretch) const {
@@ -667,7 +667,9 @@ void FugueTree::NodeStore::write(std::size_t stretch) const {
   lazy.written[stretch] = 1;
   const Node from = std::max<Node>(1, Node(stretch << lazy.shift));
   const Node to = Node(std::min(lazy.end, (stretch + 1) << lazy.shift));
-  std::size_t i = std::size_t(std::upper_bound(lazy.firsts.begin(), lazy.firsts.end(), from) - lazy.firsts.begin()) - 1;
+  const std::size_t i0 =
+      std::size_t(std::upper_bound(lazy.firsts.begin(), lazy.firsts.end(), from) - lazy.firsts.begin()) - 1;
+  std::size_t i = i0;
   const auto *units = reinterpret_cast<const char16_t *>(lazy.units.utf16());
   for (Node node = from; node < to; ++i) {
     const RunRecord &run = lazy.runs[i];
@@ -681,13 +683,9 @@ void FugueTree::NodeStore::write(std::size_t stretch) const {
                        node + 1 < end ? (kInline | (node + 1)) : 0, text[node - first], isFirst && run.isLeft, run.deleted};
     }
   }
-  auto kid = std::lower_bound(lazy.kids.begin(), lazy.kids.end(), from,
-                              [](const KidCodes &k, Node n) { return k.node < n; });
-  for (; kid != lazy.kids.end() && kid->node < to; ++kid) {
-    NodeData &node = m_pages[kid->node];
-    node.leftKids = kid->leftKids;
-    node.rightKids = kid->rightKids;
-    lazy.fillLists(*kid, m_kidLists);
+  // The kids of the units just written, run by run.
+  for (std::size_t q = i0; q < lazy.firsts.size() && lazy.firsts[q] < to; ++q) {
+    if (lazy.kidsFrom[q + 1] > lazy.kidsFrom[q]) writeKids(std::uint32_t(q), from, to);
   }
   // The last stretch written: what they were written from goes.
   if (--lazy.unwritten == 0) lazy = LazyNodes{};

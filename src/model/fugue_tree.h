@@ -102,6 +102,9 @@ public:
   // taken from them instead of being searched and sorted again.
   std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, const QString &units,
                                 bool inOrder = false, const RunLinks *links = nullptr);
+  // assignRuns(names, runs, units, true, &links) taking the runs and links over.
+  std::optional<int> assignRunsInOrder(std::span<const QString> names, std::vector<RunRecord> &&runs,
+                                       const QString &units, RunLinks &&links);
   // Whether assignRuns would take these runs and its document order would be the runs in the
   // order given, unit for unit; decided on runs alone, without making a node. False also for
   // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
@@ -175,8 +178,10 @@ private:
   Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, Node parent, QStringView units);
   void assignOrderAsMade(std::span<const RunRecord> runs, QStringView units);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
+  // Takes `owned` over (the runs themselves) and the links' parents when given.
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                      const QString &units, const RunLinks &links);
+                                      const QString &units, const RunLinks &links,
+                                      std::vector<RunRecord> *owned = nullptr, RunLinks *ownedLinks = nullptr);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
   std::uint32_t internReplica(QStringView name);
   [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;
@@ -200,16 +205,6 @@ private:
   // What a page of nodes built from a snapshot's runs is written from, when something first
   // reaches into it: the first edit after a load writes a page or two, not a node for every
   // unit of the note's history (half of that edit).
-  // A node's kid codes, and its kids at [at, at + lefts + rights) of LazyNodes::kidNodes for
-  // the codes of lists, whose lists are filled when the node is written.
-  struct KidCodes {
-    Node node;
-    std::uint32_t leftKids;
-    std::uint32_t rightKids;
-    std::uint32_t at;
-    std::uint32_t lefts;
-    std::uint32_t rights;
-  };
   struct LazyNodes {
     std::size_t end = 0;        // nodes 1 ... end - 1 are the runs'
     std::size_t unwritten = 0;  // stretches not written; 0 once all are, or for a tree built eagerly
@@ -218,13 +213,13 @@ private:
     QString units;
     std::vector<Node> firsts;             // each run's first node
     std::vector<Node> parents;            // each run's first unit's parent
+    std::vector<RunLinks::Parent> links;  // the same as (run, offset)
     std::vector<std::uint32_t> replicas;  // the tree's replica of each run
-    // The nodes whose kids are not just the next unit of their run, ascending by node.
-    std::vector<KidCodes> kids;
-    std::vector<Node> kidNodes;
+    std::vector<std::uint32_t> nameRanks;  // by the runs' name indices: the names' id order
+    // The runs by the run holding their parent, run q's kids at [kidsFrom[q], kidsFrom[q + 1]).
+    std::vector<std::uint32_t> kidsFrom;
+    std::vector<std::uint32_t> kids;
     std::vector<std::uint8_t> written;  // by stretch
-
-    void fillLists(const KidCodes &codes, std::vector<std::vector<Node>> &lists) const;
   };
   // The nodes; those laid out from runs are written a stretch at a time, before first use.
   class NodeStore {
@@ -263,14 +258,16 @@ private:
       if (i < m_lazy.end && m_lazy.written[i >> m_lazy.shift] == 0) write(i >> m_lazy.shift);
     }
     void write(std::size_t stretch) const;
+    // Writes the kid codes of run q's units from..to - 1 (the root for q = runs).
+    void writeKids(std::uint32_t q, Node from, Node to) const;
 
     mutable NodePages m_pages;
     mutable std::vector<std::vector<Node>> m_kidLists;
     mutable LazyNodes m_lazy;
   };
 
-  // The kids of the runs' units, for the lazy store: the root's written, the others' listed.
-  void layOutKids(std::span<const RunRecord> runs, const RunLinks &links, LazyNodes &lazy);
+  // Groups the runs by the run holding their parent, for the lazy store.
+  static void groupKids(std::span<const QString> names, LazyNodes &lazy);
 
   NodeStore m_nodes;
   std::vector<Replica> m_replicas;
