@@ -183,7 +183,12 @@ QByteArray DocOpList::toUtf8() const {
     }
   }
   out.appendAscii("]");
-  return out.take();
+  QByteArray bytes = out.take();
+  // A transaction of a keystroke or two is sent on its own and kept until it is: held at the
+  // writer's starting room, a typing session's lists took four times the memory they needed,
+  // and faulting that in cost an eighth of the typing. A short list goes out at its size.
+  if (bytes.size() < 4096 && bytes.capacity() - bytes.size() > 64) return QByteArray(bytes.constData(), bytes.size());
+  return bytes;
 }
 
 }  // namespace tuvo
