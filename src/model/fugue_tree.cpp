@@ -714,8 +714,9 @@ void FugueTree::assignOrderAsMade(std::span<const RunRecord> runs, QStringView u
   });
 }
 
-bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links) {
-  if (const std::optional<bool> nested = runsAreInOrderByStack(names, runs, links)) return *nested;
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links,
+                               const CounterBounds *counters) {
+  if (const std::optional<bool> nested = runsAreInOrderByStack(names, runs, links, counters)) return *nested;
   return runsAreInOrderByWalk(names, runs, links);
 }
 
@@ -729,18 +730,26 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
 // is the walk's yes. Ids are numbered densely per replica (a bitmap of run starts finds a
 // parent's run by rank); nullopt where those tables would be out of proportion to the runs.
 std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> names, std::span<const RunRecord> runs,
-                                                     RunLinks *links) {
+                                                     RunLinks *links, const CounterBounds *counters) {
   const std::size_t n = runs.size();
   if (n >= kMaxNodes || names.size() > 4096) return std::nullopt;
   // Each replica's counters [low, end): its ids are base + counter - low.
-  std::vector<std::int64_t> low(names.size(), std::numeric_limits<std::int64_t>::max());
-  std::vector<std::int64_t> end(names.size(), 0);
+  std::vector<qint64> low;
+  std::vector<qint64> end;
   std::size_t total = 0;
-  for (const RunRecord &run : runs) {
-    if (!runCanBeInOrder(run, names.size())) return false;
-    total += std::size_t(run.textSize);
-    low[run.replica] = std::min<std::int64_t>(low[run.replica], run.counter);
-    end[run.replica] = std::max<std::int64_t>(end[run.replica], run.counter + run.textSize);
+  if (counters && counters->low.size() == names.size() && counters->end.size() == names.size()) {
+    low = counters->low;
+    end = counters->end;
+    total = counters->units;
+  } else {
+    low.assign(names.size(), std::numeric_limits<qint64>::max());
+    end.assign(names.size(), 0);
+    for (const RunRecord &run : runs) {
+      if (!runCanBeInOrder(run, names.size())) return false;
+      total += std::size_t(run.textSize);
+      low[run.replica] = std::min<qint64>(low[run.replica], run.counter);
+      end[run.replica] = std::max<qint64>(end[run.replica], run.counter + run.textSize);
+    }
   }
   if (total >= kMaxNodes) return false;
   const std::vector<std::uint32_t> byName = namesInIdOrder(names);
@@ -759,19 +768,27 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     if (space > 32 * std::uint64_t(total) + 65536) return std::nullopt;
   }
   // What the pass reads of each run, packed: the records themselves are six times the size.
-  std::vector<std::uint64_t> keys(n);
-  std::vector<std::uint32_t> sizes(n);
+  // Each is written below before it is read, so none is cleared first.
+  const std::unique_ptr<std::uint64_t[]> keys(new std::uint64_t[n]);
+  const std::unique_ptr<std::uint32_t[]> sizes(new std::uint32_t[n]);
   const std::size_t words = std::size_t(space / 64) + 1;
   std::vector<std::uint64_t> starts(words, 0);
+  std::size_t units = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     const RunRecord &run = runs[i];
+    if (!runCanBeInOrder(run, names.size()) || run.counter < low[run.replica] ||
+        run.counter + run.textSize > end[run.replica]) {
+      return false;
+    }
+    units += std::size_t(run.textSize);
     const std::uint64_t key = base[run.replica] + std::uint64_t(run.counter - low[run.replica]);
     keys[i] = key;
     sizes[i] = std::uint32_t(run.textSize);
     starts[key / 64] |= std::uint64_t(1) << (key % 64);
   }
+  if (units != total) return false;
   // rank(key): how many runs start at or before key.
-  std::vector<std::uint32_t> before(words);
+  const std::unique_ptr<std::uint32_t[]> before(new std::uint32_t[words]);
   std::uint32_t counted = 0;
   for (std::size_t w = 0; w < words; ++w) {
     before[w] = counted;

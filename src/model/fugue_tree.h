@@ -109,14 +109,23 @@ public:
   // order given, unit for unit; decided on runs alone, without making a node. False also for
   // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
   // When true and `links` is given, it is filled for assignRuns.
+  // `counters`, when given: each name's lowest counter and one past its highest over the runs
+  // with units, and the units of all runs, as a reader found them on its way (a pass over the
+  // runs less).
+  struct CounterBounds {
+    std::vector<qint64> low;
+    std::vector<qint64> end;
+    std::size_t units = 0;
+  };
   [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs,
-                                           RunLinks *links = nullptr);
+                                           RunLinks *links = nullptr, const CounterBounds *counters = nullptr);
   // The two ways it decides, each alone, for tests: one pass over the runs with a stack
   // (nullopt where its tables would be out of proportion; runsAreInOrder then walks), and the
   // in-order walk over sorted kids. Both give the same answer and links.
   [[nodiscard]] static std::optional<bool> runsAreInOrderByStack(std::span<const QString> names,
                                                                  std::span<const RunRecord> runs,
-                                                                 RunLinks *links = nullptr);
+                                                                 RunLinks *links = nullptr,
+                                                                 const CounterBounds *counters = nullptr);
   [[nodiscard]] static bool runsAreInOrderByWalk(std::span<const QString> names, std::span<const RunRecord> runs,
                                                  RunLinks *links = nullptr);
   // Marks the nodes deleted; returns how many were visible.
