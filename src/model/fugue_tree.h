@@ -105,18 +105,18 @@ public:
   // assignRuns(names, runs, units, true, &links) taking the runs and links over.
   std::optional<int> assignRunsInOrder(std::span<const QString> names, std::vector<RunRecord> &&runs,
                                        const QString &units, RunLinks &&links);
-  // Whether assignRuns would take these runs and its document order would be the runs in the
-  // order given, unit for unit; decided on runs alone, without making a node. False also for
-  // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
-  // When true and `links` is given, it is filled for assignRuns.
-  // `counters`, when given: each name's lowest counter and one past its highest over the runs
-  // with units, and the units of all runs, as a reader found them on its way (a pass over the
-  // runs less).
+  // Each name's lowest counter and one past its highest over the runs with units, and the
+  // units of all runs.
   struct CounterBounds {
     std::vector<qint64> low;
     std::vector<qint64> end;
     std::size_t units = 0;
   };
+  // Whether assignRuns would take these runs and its document order would be the runs in the
+  // order given, unit for unit; decided on runs alone, without making a node. False also for
+  // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
+  // When true and `links` is given, it is filled for assignRuns. `counters`, when given, is
+  // what a reader found of the runs on its way (a pass over them less).
   [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs,
                                            RunLinks *links = nullptr, const CounterBounds *counters = nullptr);
   // The two ways it decides, each alone, for tests: one pass over the runs with a stack
@@ -211,9 +211,9 @@ private:
   using NodePages = fugue_blocks::BlockArray<NodeData>;
   static_assert(NodePages::kPage * sizeof(NodeData) == fugue_blocks::kBytes);
 
-  // What a page of nodes built from a snapshot's runs is written from, when something first
-  // reaches into it: the first edit after a load writes a page or two, not a node for every
-  // unit of the note's history (half of that edit).
+  // What the nodes of a snapshot's runs are written from, a stretch at a time when something
+  // first reaches into it: the first edit after a load writes a stretch or two, not a node for
+  // every unit of the note's history (three quarters of that edit).
   struct LazyNodes {
     std::size_t end = 0;        // nodes 1 ... end - 1 are the runs'
     std::size_t unwritten = 0;  // stretches not written; 0 once all are, or for a tree built eagerly
