@@ -662,6 +662,13 @@ void FugueTree::NodeStore::layOut(LazyNodes lazy) {
   writeKids(std::uint32_t(m_lazy.runs.size()), kRoot, kRoot + 1);
 }
 
+void FugueTree::NodeStore::writeAll() const {
+  // The last one written drops the record of which are.
+  for (std::size_t s = 0; m_lazy.unwritten != 0; ++s) {
+    if (m_lazy.written[s] == 0) write(s);
+  }
+}
+
 void FugueTree::NodeStore::write(std::size_t stretch) const {
   LazyNodes &lazy = m_lazy;
   lazy.written[stretch] = 1;

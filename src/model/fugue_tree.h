@@ -258,6 +258,12 @@ private:
     [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return NodePages::pageEnd(i); }
     void push_back(const NodeData &node) { m_pages.push_back(node); }
     void resize(std::size_t size) { m_pages.resize(size); }
+    // Every node written, for a reader of them all: without the check per node (a save took
+    // a third longer through it).
+    [[nodiscard]] const NodePages &all() const {
+      if (m_lazy.unwritten != 0) writeAll();
+      return m_pages;
+    }
     // Lays out nodes 1 ... lazy.end - 1, already in the store (the root written), to be
     // written from `lazy` when first reached.
     void layOut(LazyNodes lazy);
@@ -267,6 +273,7 @@ private:
       if (i < m_lazy.end && m_lazy.written[i >> m_lazy.shift] == 0) write(i >> m_lazy.shift);
     }
     void write(std::size_t stretch) const;
+    void writeAll() const;
     // Writes the kid codes of run q's units from..to - 1 (the root for q = runs).
     void writeKids(std::uint32_t q, Node from, Node to) const;
 
@@ -290,19 +297,20 @@ private:
 
 template <typename Fn>
 void FugueTree::forEachRun(Fn &&fn) const {
+  const NodePages &nodes = m_nodes.all();
   std::u16string units;
   Node first = kNone;
   Node prev = kNone;
   const auto report = [&] {
-    const NodeData &n = m_nodes[first];
-    const NodeData *parent = n.parent == kRoot ? nullptr : &m_nodes[n.parent];
+    const NodeData &n = nodes[first];
+    const NodeData *parent = n.parent == kRoot ? nullptr : &nodes[n.parent];
     fn(RunView{m_replicas[n.replica].name, n.counter, parent ? &m_replicas[parent->replica].name : nullptr,
                parent ? parent->counter : 0, n.isLeft, QStringView(units), n.deleted});
   };
   m_order.forEach([&](const FugueOrder::Entry &e) {
-    const NodeData &n = m_nodes[e.node];
-    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == m_nodes[prev].replica &&
-                           n.counter == m_nodes[prev].counter + 1 && n.deleted == m_nodes[first].deleted;
+    const NodeData &n = nodes[e.node];
+    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == nodes[prev].replica &&
+                           n.counter == nodes[prev].counter + 1 && n.deleted == nodes[first].deleted;
     if (!continues) {
       if (first != kNone) report();
       units.clear();
