@@ -134,7 +134,16 @@ json::Array DocOpList::toJson() const {
 }
 
 QByteArray DocOpList::toUtf8() const {
-  json::detail::Writer<QByteArray> out(m_units.size() + 32 * size() + 2);
+  // Room for all of it in the usual case (plain names and text, counters of up to sixteen
+  // digits): a transaction of a keystroke or two is sent on its own and kept until it is, and
+  // held at a larger starting room a typing session's lists took four times the memory they
+  // needed (faulting that in cost an eighth of the typing).
+  qsizetype room = m_units.size() + 2;
+  for (const Record &r : m_records) {
+    room += 50 + (r.kind == Record::Register ? 64 : m_names[r.replica].size());
+    if (r.kind == Record::Insert && r.parentReplica != kNoReplica) room += m_names[r.parentReplica].size();
+  }
+  json::detail::Writer<QByteArray> out(room);
   out.appendAscii("[");
   for (size_t i = 0; i < m_records.size(); ++i) {
     const Record &r = m_records[i];

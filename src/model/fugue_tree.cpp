@@ -1,6 +1,7 @@
 #include "model/fugue_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 
@@ -9,7 +10,7 @@ namespace tuvo {
 namespace {
 
 // Kid list codes: 0 is none, kInline | node is a single kid held in place, any other value
-// is 1 + an index into m_kidLists. Most nodes have at most one kid.
+// is 1 + an index into the store's kid lists. Most nodes have at most one kid.
 constexpr std::uint32_t kInline = 0x80000000u;
 constexpr std::uint32_t kMaxNodes = kInline - 1;
 
@@ -139,12 +140,12 @@ int FugueTree::compareIds(Node a, Node b) const {
 std::size_t FugueTree::kidCount(std::uint32_t code) const {
   if (code == 0) return 0;
   if (code & kInline) return 1;
-  return m_kidLists[code - 1].size();
+  return m_nodes.kidLists()[code - 1].size();
 }
 
 FugueTree::Node FugueTree::kidAt(std::uint32_t code, std::size_t i) const {
   if (code & kInline) return code & ~kInline;
-  return m_kidLists[code - 1][i];
+  return m_nodes.kidLists()[code - 1][i];
 }
 
 void FugueTree::insertKid(std::uint32_t &code, std::size_t i, Node kid) {
@@ -154,11 +155,12 @@ void FugueTree::insertKid(std::uint32_t &code, std::size_t i, Node kid) {
   }
   if (code & kInline) {
     const Node one = code & ~kInline;
-    m_kidLists.push_back(i == 0 ? std::vector<Node>{kid, one} : std::vector<Node>{one, kid});
-    code = std::uint32_t(m_kidLists.size());
+    std::vector<std::vector<Node>> &lists = m_nodes.kidLists();
+    lists.push_back(i == 0 ? std::vector<Node>{kid, one} : std::vector<Node>{one, kid});
+    code = std::uint32_t(lists.size());
     return;
   }
-  std::vector<Node> &kids = m_kidLists[code - 1];
+  std::vector<Node> &kids = m_nodes.kidLists()[code - 1];
   kids.insert(kids.begin() + qsizetype(i), kid);
 }
 
@@ -482,8 +484,16 @@ FugueTree::Node FugueTree::writeRunNodes(const RunRecord &run, std::uint32_t rep
 
 // Runs that runsAreInOrder took, built from what it found: each run's parent is known, the
 // ids are sorted and the document order is the runs' own, so nothing is searched or sorted.
+// The nodes themselves are laid out to be written when first reached.
+std::optional<int> FugueTree::assignRunsInOrder(std::span<const QString> names, std::vector<RunRecord> &&runs,
+                                                const QString &units, RunLinks &&links) {
+  if (links.byId.size() != runs.size() || links.parents.size() != runs.size()) return std::nullopt;
+  return assignLinkedRuns(names, runs, units, links, &runs, &links);
+}
+
 std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                               const QString &units, const RunLinks &links) {
+                                               const QString &units, const RunLinks &links,
+                                               std::vector<RunRecord> *owned, RunLinks *ownedLinks) {
   if (m_nodes.size() != 1) return std::nullopt;
   size_t total = 0;
   for (const RunRecord &run : runs) {
@@ -497,18 +507,17 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
   if (total >= kMaxNodes) return std::nullopt;
   m_nodes.resize(1 + total);
   std::vector<std::uint32_t> local(names.size(), kNoReplica);
+  LazyNodes lazy;
   // Each run's units are consecutive nodes, the runs in order: the first nodes are known
   // before any is written, and so is every run's parent.
-  std::vector<Node> firsts(runs.size());
+  lazy.firsts.resize(runs.size());
   Node free = 1;
   for (size_t i = 0; i < runs.size(); ++i) {
-    firsts[i] = free;
+    lazy.firsts[i] = free;
     free += Node(runs[i].textSize);
   }
-  const auto parentOf = [&](size_t i) {
-    const RunLinks::Parent p = links.parents[i];
-    return p.at == runs.size() ? kRoot : firsts[p.at] + Node(p.offset);
-  };
+  lazy.parents.resize(runs.size());
+  lazy.replicas.resize(runs.size());
   int visible = 0;
   // Runs whose texts lie end to end in `units` give the order its units as they are.
   std::vector<FugueOrder::Mark> marks;
@@ -517,7 +526,9 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
     const RunRecord &run = runs[i];
     std::uint32_t &r = local[run.replica];
     if (r == kNoReplica) r = internReplica(names[run.replica]);
-    writeRunNodes(run, r, firsts[i], parentOf(i), units);
+    lazy.replicas[i] = r;
+    const RunLinks::Parent p = links.parents[i];
+    lazy.parents[i] = p.at == runs.size() ? kRoot : lazy.firsts[p.at] + Node(p.offset);
     visible += run.deleted ? 0 : int(run.textSize);
     if (run.textAt == unitsAt) {
       unitsAt += run.textSize;
@@ -530,35 +541,161 @@ std::optional<int> FugueTree::assignLinkedRuns(std::span<const QString> names, s
       unitsAt = -1;
     }
   }
-  // Both loops below reach for records and nodes all over the document: asked for a few runs
-  // ahead, they are at hand when their turn comes (a third of the build waited on them).
   constexpr size_t kAhead = 8;
   for (size_t k = 0; k < links.byId.size(); ++k) {
     if (k + kAhead < links.byId.size()) __builtin_prefetch(&runs[links.byId[k + kAhead]]);
     const std::uint32_t i = links.byId[k];
     const RunRecord &run = runs[i];
     std::vector<Span> &spans = m_replicas[local[run.replica]].spans;
+    const Node first = lazy.firsts[i];
     if (!spans.empty() && spans.back().counter + spans.back().length == run.counter &&
-        spans.back().node + spans.back().length == firsts[i]) {
+        spans.back().node + spans.back().length == first) {
       spans.back().length += std::uint32_t(run.textSize);
     } else {
-      spans.push_back({run.counter, firsts[i], std::uint32_t(run.textSize)});
+      // In place, as the kids' codes below.
+      Span &span = spans.emplace_back();
+      span.counter = run.counter;
+      span.node = first;
+      span.length = std::uint32_t(run.textSize);
     }
   }
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (i + kAhead < runs.size()) __builtin_prefetch(&m_nodes[parentOf(i + kAhead)]);
-    const Node parent = parentOf(i);
-    const Node first = firsts[i];
-    std::uint32_t &kids = runs[i].isLeft ? m_nodes[parent].leftKids : m_nodes[parent].rightKids;
-    insertKid(kids, kidLowerBound(kids, first), first);
+  if (ownedLinks) {
+    lazy.links = std::move(ownedLinks->parents);
+  } else {
+    lazy.links = links.parents;
   }
+  groupKids(names, lazy);
   if (unitsAt == units.size()) {
     m_order.assignLazily(units, std::move(marks));
   } else {
     assignOrderAsMade(runs, units);
   }
+  if (owned) {
+    lazy.runs = std::move(*owned);
+  } else {
+    lazy.runs.assign(runs.begin(), runs.end());
+  }
+  lazy.units = units;
+  lazy.end = 1 + total;
+  // A stretch of sixteen chunks: tests with small chunks reach across many of them.
+  lazy.shift = unsigned(std::bit_width(std::clamp<std::size_t>(16 * m_order.chunkSize(), 16, NodePages::kPage) - 1));
+  m_nodes.layOut(std::move(lazy));
   m_textValid = visible == 0;
   return visible;
+}
+
+void FugueTree::groupKids(std::span<const QString> names, LazyNodes &lazy) {
+  const std::size_t n = lazy.links.size();
+  const std::vector<std::uint32_t> byName = namesInIdOrder(names);
+  lazy.nameRanks.resize(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) lazy.nameRanks[byName[i]] = i;
+  std::vector<std::uint32_t> &start = lazy.kidsFrom;
+  start.assign(n + 2, 0);
+  for (const RunLinks::Parent &p : lazy.links) ++start[p.at + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  lazy.kids.resize(n);
+  std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+  for (std::uint32_t i = 0; i < n; ++i) lazy.kids[next[lazy.links[i].at]++] = i;
+}
+
+// Kids as insertKid() would sort them: by unit, left ones first, then by id; the next unit of
+// the run among the right ones.
+void FugueTree::NodeStore::writeKids(std::uint32_t q, Node from, Node to) const {
+  const LazyNodes &lazy = m_lazy;
+  const std::size_t n = lazy.runs.size();
+  const Node first = q < n ? lazy.firsts[q] : kRoot;
+  std::uint32_t *const begin = m_lazy.kids.data() + lazy.kidsFrom[q];
+  std::uint32_t *const end = m_lazy.kids.data() + lazy.kidsFrom[q + 1];
+  const auto idBefore = [&](std::uint32_t a, qint64 offset, std::uint32_t b) {
+    const RunRecord &x = lazy.runs[a];
+    const RunRecord &y = lazy.runs[b];
+    if (x.replica != y.replica) return lazy.nameRanks[x.replica] < lazy.nameRanks[y.replica];
+    return x.counter + offset < y.counter;
+  };
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const RunLinks::Parent pa = lazy.links[a];
+    const RunLinks::Parent pb = lazy.links[b];
+    if (pa.offset != pb.offset) return pa.offset < pb.offset;
+    if (lazy.runs[a].isLeft != lazy.runs[b].isLeft) return lazy.runs[a].isLeft;
+    return idBefore(a, 0, b);
+  };
+  if (end - begin > 1) std::sort(begin, end, before);
+  std::vector<Node> left;
+  std::vector<Node> right;
+  const auto code = [&](const std::vector<Node> &kids) -> std::uint32_t {
+    if (kids.empty()) return 0;
+    if (kids.size() == 1) return kInline | kids.front();
+    m_kidLists.push_back(kids);
+    return std::uint32_t(m_kidLists.size());
+  };
+  for (const std::uint32_t *it = begin; it != end;) {
+    const std::uint32_t offset = lazy.links[*it].offset;
+    const Node node = first + offset;
+    if (node < from || node >= to) {
+      while (it != end && lazy.links[*it].offset == offset) ++it;
+      continue;
+    }
+    left.clear();
+    right.clear();
+    for (; it != end && lazy.links[*it].offset == offset && lazy.runs[*it].isLeft; ++it) left.push_back(lazy.firsts[*it]);
+    bool nextPlaced = !(q < n && qsizetype(offset) + 1 < lazy.runs[q].textSize);
+    for (; it != end && lazy.links[*it].offset == offset; ++it) {
+      if (!nextPlaced && idBefore(q, offset + 1, *it)) {
+        right.push_back(node + 1);
+        nextPlaced = true;
+      }
+      right.push_back(lazy.firsts[*it]);
+    }
+    if (!nextPlaced) right.push_back(node + 1);
+    NodeData &data = m_pages[node];
+    data.leftKids = code(left);
+    data.rightKids = code(right);
+  }
+}
+
+void FugueTree::NodeStore::layOut(LazyNodes lazy) {
+  const std::size_t stretches = ((lazy.end - 1) >> lazy.shift) + 1;
+  lazy.written.assign(stretches, 0);
+  lazy.unwritten = stretches;
+  m_lazy = std::move(lazy);
+  // The root is written already: its kids now.
+  writeKids(std::uint32_t(m_lazy.runs.size()), kRoot, kRoot + 1);
+}
+
+void FugueTree::NodeStore::writeAll() const {
+  // The last one written drops the record of which are.
+  for (std::size_t s = 0; m_lazy.unwritten != 0; ++s) {
+    if (m_lazy.written[s] == 0) write(s);
+  }
+}
+
+void FugueTree::NodeStore::write(std::size_t stretch) const {
+  LazyNodes &lazy = m_lazy;
+  lazy.written[stretch] = 1;
+  const Node from = std::max<Node>(1, Node(stretch << lazy.shift));
+  const Node to = Node(std::min(lazy.end, (stretch + 1) << lazy.shift));
+  const std::size_t i0 =
+      std::size_t(std::upper_bound(lazy.firsts.begin(), lazy.firsts.end(), from) - lazy.firsts.begin()) - 1;
+  std::size_t i = i0;
+  const auto *units = reinterpret_cast<const char16_t *>(lazy.units.utf16());
+  for (Node node = from; node < to; ++i) {
+    const RunRecord &run = lazy.runs[i];
+    const Node first = lazy.firsts[i];
+    const Node end = first + Node(run.textSize);
+    const Node stop = std::min(to, end);
+    const char16_t *text = units + run.textAt;
+    for (; node < stop; ++node) {
+      const bool isFirst = node == first;
+      m_pages[node] = {run.counter + (node - first), lazy.replicas[i], isFirst ? lazy.parents[i] : node - 1, 0,
+                       node + 1 < end ? (kInline | (node + 1)) : 0, text[node - first], isFirst && run.isLeft, run.deleted};
+    }
+  }
+  // The kids of the units just written, run by run.
+  for (std::size_t q = i0; q < lazy.firsts.size() && lazy.firsts[q] < to; ++q) {
+    if (lazy.kidsFrom[q + 1] > lazy.kidsFrom[q]) writeKids(std::uint32_t(q), from, to);
+  }
+  // The last stretch written: what they were written from goes.
+  if (--lazy.unwritten == 0) lazy = LazyNodes{};
 }
 
 // The document order is the nodes in the order they were made, run after run (empty runs
@@ -584,8 +721,9 @@ void FugueTree::assignOrderAsMade(std::span<const RunRecord> runs, QStringView u
   });
 }
 
-bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links) {
-  if (const std::optional<bool> nested = runsAreInOrderByStack(names, runs, links)) return *nested;
+bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs, RunLinks *links,
+                               const CounterBounds *counters) {
+  if (const std::optional<bool> nested = runsAreInOrderByStack(names, runs, links, counters)) return *nested;
   return runsAreInOrderByWalk(names, runs, links);
 }
 
@@ -599,18 +737,26 @@ bool FugueTree::runsAreInOrder(std::span<const QString> names, std::span<const R
 // is the walk's yes. Ids are numbered densely per replica (a bitmap of run starts finds a
 // parent's run by rank); nullopt where those tables would be out of proportion to the runs.
 std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> names, std::span<const RunRecord> runs,
-                                                     RunLinks *links) {
+                                                     RunLinks *links, const CounterBounds *counters) {
   const std::size_t n = runs.size();
   if (n >= kMaxNodes || names.size() > 4096) return std::nullopt;
   // Each replica's counters [low, end): its ids are base + counter - low.
-  std::vector<std::int64_t> low(names.size(), std::numeric_limits<std::int64_t>::max());
-  std::vector<std::int64_t> end(names.size(), 0);
+  std::vector<qint64> low;
+  std::vector<qint64> end;
   std::size_t total = 0;
-  for (const RunRecord &run : runs) {
-    if (!runCanBeInOrder(run, names.size())) return false;
-    total += std::size_t(run.textSize);
-    low[run.replica] = std::min<std::int64_t>(low[run.replica], run.counter);
-    end[run.replica] = std::max<std::int64_t>(end[run.replica], run.counter + run.textSize);
+  if (counters && counters->low.size() == names.size() && counters->end.size() == names.size()) {
+    low = counters->low;
+    end = counters->end;
+    total = counters->units;
+  } else {
+    low.assign(names.size(), std::numeric_limits<qint64>::max());
+    end.assign(names.size(), 0);
+    for (const RunRecord &run : runs) {
+      if (!runCanBeInOrder(run, names.size())) return false;
+      total += std::size_t(run.textSize);
+      low[run.replica] = std::min<qint64>(low[run.replica], run.counter);
+      end[run.replica] = std::max<qint64>(end[run.replica], run.counter + run.textSize);
+    }
   }
   if (total >= kMaxNodes) return false;
   const std::vector<std::uint32_t> byName = namesInIdOrder(names);
@@ -629,19 +775,27 @@ std::optional<bool> FugueTree::runsAreInOrderByStack(std::span<const QString> na
     if (space > 32 * std::uint64_t(total) + 65536) return std::nullopt;
   }
   // What the pass reads of each run, packed: the records themselves are six times the size.
-  std::vector<std::uint64_t> keys(n);
-  std::vector<std::uint32_t> sizes(n);
+  // Each is written below before it is read, so none is cleared first.
+  const std::unique_ptr<std::uint64_t[]> keys(new std::uint64_t[n]);
+  const std::unique_ptr<std::uint32_t[]> sizes(new std::uint32_t[n]);
   const std::size_t words = std::size_t(space / 64) + 1;
   std::vector<std::uint64_t> starts(words, 0);
+  std::size_t units = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     const RunRecord &run = runs[i];
+    if (!runCanBeInOrder(run, names.size()) || run.counter < low[run.replica] ||
+        run.counter + run.textSize > end[run.replica]) {
+      return false;
+    }
+    units += std::size_t(run.textSize);
     const std::uint64_t key = base[run.replica] + std::uint64_t(run.counter - low[run.replica]);
     keys[i] = key;
     sizes[i] = std::uint32_t(run.textSize);
     starts[key / 64] |= std::uint64_t(1) << (key % 64);
   }
+  if (units != total) return false;
   // rank(key): how many runs start at or before key.
-  std::vector<std::uint32_t> before(words);
+  const std::unique_ptr<std::uint32_t[]> before(new std::uint32_t[words]);
   std::uint32_t counted = 0;
   for (std::size_t w = 0; w < words; ++w) {
     before[w] = counted;

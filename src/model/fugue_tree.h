@@ -102,18 +102,30 @@ public:
   // taken from them instead of being searched and sorted again.
   std::optional<int> assignRuns(std::span<const QString> names, std::span<const RunRecord> runs, const QString &units,
                                 bool inOrder = false, const RunLinks *links = nullptr);
+  // assignRuns(names, runs, units, true, &links) taking the runs and links over.
+  std::optional<int> assignRunsInOrder(std::span<const QString> names, std::vector<RunRecord> &&runs,
+                                       const QString &units, RunLinks &&links);
+  // Each name's lowest counter and one past its highest over the runs with units, and the
+  // units of all runs.
+  struct CounterBounds {
+    std::vector<qint64> low;
+    std::vector<qint64> end;
+    std::size_t units = 0;
+  };
   // Whether assignRuns would take these runs and its document order would be the runs in the
   // order given, unit for unit; decided on runs alone, without making a node. False also for
   // some runs assignRuns takes (an empty run, a name given twice): the caller then builds.
-  // When true and `links` is given, it is filled for assignRuns.
+  // When true and `links` is given, it is filled for assignRuns. `counters`, when given, is
+  // what a reader found of the runs on its way (a pass over them less).
   [[nodiscard]] static bool runsAreInOrder(std::span<const QString> names, std::span<const RunRecord> runs,
-                                           RunLinks *links = nullptr);
+                                           RunLinks *links = nullptr, const CounterBounds *counters = nullptr);
   // The two ways it decides, each alone, for tests: one pass over the runs with a stack
   // (nullopt where its tables would be out of proportion; runsAreInOrder then walks), and the
   // in-order walk over sorted kids. Both give the same answer and links.
   [[nodiscard]] static std::optional<bool> runsAreInOrderByStack(std::span<const QString> names,
                                                                  std::span<const RunRecord> runs,
-                                                                 RunLinks *links = nullptr);
+                                                                 RunLinks *links = nullptr,
+                                                                 const CounterBounds *counters = nullptr);
   [[nodiscard]] static bool runsAreInOrderByWalk(std::span<const QString> names, std::span<const RunRecord> runs,
                                                  RunLinks *links = nullptr);
   // Marks the nodes deleted; returns how many were visible.
@@ -175,8 +187,10 @@ private:
   Node writeRunNodes(const RunRecord &run, std::uint32_t replica, Node first, Node parent, QStringView units);
   void assignOrderAsMade(std::span<const RunRecord> runs, QStringView units);
   int integrateNew(std::uint32_t replica, qint64 first, bool deleted, bool isLeft, Node parent, QStringView text);
+  // Takes `owned` over (the runs themselves) and the links' parents when given.
   std::optional<int> assignLinkedRuns(std::span<const QString> names, std::span<const RunRecord> runs,
-                                      const QString &units, const RunLinks &links);
+                                      const QString &units, const RunLinks &links,
+                                      std::vector<RunRecord> *owned = nullptr, RunLinks *ownedLinks = nullptr);
   [[nodiscard]] std::uint32_t replicaIndex(QStringView name) const;
   std::uint32_t internReplica(QStringView name);
   [[nodiscard]] Node find(std::uint32_t replica, qint64 counter) const;
@@ -194,11 +208,84 @@ private:
   // 64 KiB pages of nodes: below glibc's threshold for serving a block by mmap, which would
   // map, fault in and unmap every page of every loaded note (the first edit after a load took
   // three times as long with pages of 128 KiB).
-  using NodeStore = fugue_blocks::BlockArray<NodeData>;
-  static_assert(NodeStore::kPage * sizeof(NodeData) == fugue_blocks::kBytes);
+  using NodePages = fugue_blocks::BlockArray<NodeData>;
+  static_assert(NodePages::kPage * sizeof(NodeData) == fugue_blocks::kBytes);
+
+  // What the nodes of a snapshot's runs are written from, a stretch at a time when something
+  // first reaches into it: the first edit after a load writes a stretch or two, not a node for
+  // every unit of the note's history (three quarters of that edit).
+  struct LazyNodes {
+    std::size_t end = 0;        // nodes 1 ... end - 1 are the runs'
+    std::size_t unwritten = 0;  // stretches not written; 0 once all are, or for a tree built eagerly
+    unsigned shift = 0;         // a stretch is 2^shift nodes
+    std::vector<RunRecord> runs;
+    QString units;
+    std::vector<Node> firsts;             // each run's first node
+    std::vector<Node> parents;            // each run's first unit's parent
+    std::vector<RunLinks::Parent> links;  // the same as (run, offset)
+    std::vector<std::uint32_t> replicas;  // the tree's replica of each run
+    std::vector<std::uint32_t> nameRanks;  // by the runs' name indices: the names' id order
+    // The runs by the run holding their parent, run q's kids at [kidsFrom[q], kidsFrom[q + 1]).
+    std::vector<std::uint32_t> kidsFrom;
+    std::vector<std::uint32_t> kids;
+    std::vector<std::uint8_t> written;  // by stretch
+  };
+  // The nodes; those laid out from runs are written a stretch at a time, before first use.
+  class NodeStore {
+  public:
+    NodeStore() = default;
+    NodeStore(const NodeStore &) = default;
+    NodeStore &operator=(const NodeStore &) = default;
+    NodeStore(NodeStore &&other) noexcept { *this = std::move(other); }
+    NodeStore &operator=(NodeStore &&other) noexcept {
+      m_pages = std::move(other.m_pages);
+      m_kidLists = std::move(other.m_kidLists);
+      m_lazy = std::exchange(other.m_lazy, LazyNodes{});
+      return *this;
+    }
+
+    NodeData &operator[](std::size_t i) {
+      if (m_lazy.unwritten != 0) [[unlikely]] reach(i);
+      return m_pages[i];
+    }
+    const NodeData &operator[](std::size_t i) const {
+      if (m_lazy.unwritten != 0) [[unlikely]] reach(i);
+      return m_pages[i];
+    }
+    [[nodiscard]] std::size_t size() const { return m_pages.size(); }
+    // Kid lists by code - 1 (see kidCount()); those of nodes not written yet are empty.
+    [[nodiscard]] std::vector<std::vector<Node>> &kidLists() const { return m_kidLists; }
+    [[nodiscard]] static std::size_t pageEnd(std::size_t i) { return NodePages::pageEnd(i); }
+    void push_back(const NodeData &node) { m_pages.push_back(node); }
+    void resize(std::size_t size) { m_pages.resize(size); }
+    // Every node written, for a reader of them all: without the check per node (a save took
+    // a third longer through it).
+    [[nodiscard]] const NodePages &all() const {
+      if (m_lazy.unwritten != 0) writeAll();
+      return m_pages;
+    }
+    // Lays out nodes 1 ... lazy.end - 1, already in the store (the root written), to be
+    // written from `lazy` when first reached.
+    void layOut(LazyNodes lazy);
+
+  private:
+    void reach(std::size_t i) const {
+      if (i < m_lazy.end && m_lazy.written[i >> m_lazy.shift] == 0) write(i >> m_lazy.shift);
+    }
+    void write(std::size_t stretch) const;
+    void writeAll() const;
+    // Writes the kid codes of run q's units from..to - 1 (the root for q = runs).
+    void writeKids(std::uint32_t q, Node from, Node to) const;
+
+    mutable NodePages m_pages;
+    mutable std::vector<std::vector<Node>> m_kidLists;
+    mutable LazyNodes m_lazy;
+  };
+
+  // Groups the runs by the run holding their parent, for the lazy store.
+  static void groupKids(std::span<const QString> names, LazyNodes &lazy);
 
   NodeStore m_nodes;
-  std::vector<std::vector<Node>> m_kidLists;
   std::vector<Replica> m_replicas;
   QHash<QString, std::uint32_t> m_replicaIds;
   mutable std::uint32_t m_lastReplica = 0;
@@ -210,19 +297,20 @@ private:
 
 template <typename Fn>
 void FugueTree::forEachRun(Fn &&fn) const {
+  const NodePages &nodes = m_nodes.all();
   std::u16string units;
   Node first = kNone;
   Node prev = kNone;
   const auto report = [&] {
-    const NodeData &n = m_nodes[first];
-    const NodeData *parent = n.parent == kRoot ? nullptr : &m_nodes[n.parent];
+    const NodeData &n = nodes[first];
+    const NodeData *parent = n.parent == kRoot ? nullptr : &nodes[n.parent];
     fn(RunView{m_replicas[n.replica].name, n.counter, parent ? &m_replicas[parent->replica].name : nullptr,
                parent ? parent->counter : 0, n.isLeft, QStringView(units), n.deleted});
   };
   m_order.forEach([&](const FugueOrder::Entry &e) {
-    const NodeData &n = m_nodes[e.node];
-    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == m_nodes[prev].replica &&
-                           n.counter == m_nodes[prev].counter + 1 && n.deleted == m_nodes[first].deleted;
+    const NodeData &n = nodes[e.node];
+    const bool continues = prev != kNone && !n.isLeft && n.parent == prev && n.replica == nodes[prev].replica &&
+                           n.counter == nodes[prev].counter + 1 && n.deleted == nodes[first].deleted;
     if (!continues) {
       if (first != kNone) report();
       units.clear();

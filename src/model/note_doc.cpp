@@ -29,9 +29,9 @@ NoteDoc::NoteDoc(QString replica, Limits limits)
     : m_replica(std::move(replica)), m_limits(limits), m_tree(limits.chunkSize) {}
 
 void NoteDoc::buildBody() const {
-  const Unbuilt runs = std::move(*m_unbuilt);
+  Unbuilt runs = std::move(*m_unbuilt);
   m_unbuilt.reset();
-  if (!m_tree.assignRuns(runs.names, runs.runs, runs.units, true, &runs.links)) {
+  if (!m_tree.assignRunsInOrder(runs.names, std::move(runs.runs), runs.units, std::move(runs.links))) {
     throw std::logic_error("NoteDoc: snapshot runs found in order did not build");
   }
 }

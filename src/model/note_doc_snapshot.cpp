@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -618,8 +619,9 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   QString units(end - begin, Qt::Uninitialized);
   char16_t *const unitsBegin = reinterpret_cast<char16_t *>(units.data());
   char16_t *unitsEnd = unitsBegin;
-  // The runs' last units per replica and the units shown, kept while each run is at hand.
+  // The runs' counters per replica and the units shown, kept while each run is at hand.
   std::vector<qint64> last;
+  FugueTree::CounterBounds counters;
   std::vector<std::uint32_t> seen;
   qsizetype visible = 0;
   if (!in.next(']')) {
@@ -642,9 +644,14 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
       if (run.parentReplica == FugueTree::kNoReplica && run.isLeft) return false;
       if (run.counter + std::max<qint64>(run.textSize, 1) - 1 > kMaxDocInteger) return false;
       if (run.textSize == 0) continue;
-      if (run.replica >= last.size()) last.resize(names.names().size(), -1);
+      if (run.replica >= last.size()) {
+        last.resize(names.names().size(), -1);
+        counters.low.resize(names.names().size(), std::numeric_limits<qint64>::max());
+      }
       if (last[run.replica] < 0) seen.push_back(run.replica);
       last[run.replica] = std::max(last[run.replica], run.counter + run.textSize - 1);
+      counters.low[run.replica] = std::min(counters.low[run.replica], run.counter);
+      counters.units += std::size_t(run.textSize);
       visible += run.deleted ? 0 : run.textSize;
     } while (in.next(','));
     if (!in.next(']')) return false;
@@ -674,7 +681,12 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
   // Runs in document order (what the writer writes) wait to be built until the tree is
   // needed; their text is what the tree would show.
   FugueTree::RunLinks links;
-  if (FugueTree::runsAreInOrder(names.names(), runs, &links)) {
+  // Names only a parent named have no counters of their own.
+  last.resize(names.names().size(), -1);
+  counters.low.resize(names.names().size(), std::numeric_limits<qint64>::max());
+  counters.end.resize(last.size());
+  for (size_t r = 0; r < last.size(); ++r) counters.end[r] = last[r] + 1;
+  if (FugueTree::runsAreInOrder(names.names(), runs, &links, &counters)) {
     QString text(visible, Qt::Uninitialized);
     char16_t *to = reinterpret_cast<char16_t *>(text.data());
     // Runs shown one after another lie end to end in the units: a copy for each stretch.

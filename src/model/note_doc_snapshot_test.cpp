@@ -387,5 +387,46 @@ TEST(NoteDocSnapshotTextTest, ReadWithoutBuildingThenUsedEqualsBuiltAtOnce) {
   }
 }
 
+// A document read from a snapshot writes its nodes a stretch at a time as edits reach them:
+// edits here and there, each reaching stretches not written yet (small chunks make stretches
+// of a few nodes), must make the operations, text and snapshot of a document built at once.
+TEST(NoteDocSnapshotTextTest, NodesWrittenAsReachedEditAsBuiltAtOnce) {
+  for (const LoadCase &c : loadCases()) {
+    const bool trace = c.snapshot.size() > 100000;
+    for (const int chunkSize : {1, 3, FugueTree::kDefaultChunkSize}) {
+      // The traces' many thousand units are stretches enough at the usual size.
+      if (trace && chunkSize != FugueTree::kDefaultChunkSize) continue;
+      SCOPED_TRACE(qPrintable(c.name + QStringLiteral(" / chunks of %1").arg(chunkSize)));
+      NoteDoc::Limits limits;
+      limits.chunkSize = chunkSize;
+      NoteDoc lazy = NoteDoc::createFromUtf8(c.snapshot, QStringLiteral("reader"), limits);
+      NoteDoc eager = NoteDoc::create(json::parseUtf8(c.snapshot).toObject(), QStringLiteral("reader"), limits);
+      NoteDoc other = NoteDoc::create(json::parseUtf8(c.snapshot).toObject(), QStringLiteral("zz-other"), limits);
+      std::mt19937 rng(143);
+      for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        const qsizetype length = eager.text().size();
+        const auto at = qsizetype(rng() % (length + 1));
+        if (step % 4 == 3) {
+          // What another device typed, arriving as operations.
+          DocOpList ops;
+          other.localReplace(qsizetype(rng() % (other.text().size() + 1)), 1, u"R", ops);
+          ASSERT_EQ(lazy.applyOps(ops), eager.applyOps(ops));
+        } else {
+          const auto removed = std::min<qsizetype>(qsizetype(rng() % 40), length - at);
+          DocOpList madeLazy;
+          DocOpList madeEager;
+          lazy.localReplace(at, removed, step % 3 ? u"xy" : u"", madeLazy);
+          eager.localReplace(at, removed, step % 3 ? u"xy" : u"", madeEager);
+          ASSERT_EQ(madeLazy.toUtf8(), madeEager.toUtf8());
+        }
+        ASSERT_EQ(lazy.text(), eager.text());
+        ASSERT_EQ(lazy.anchorAt(at).key(), eager.anchorAt(at).key());
+      }
+      expectSameDocument(lazy, eager);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

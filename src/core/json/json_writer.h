@@ -48,7 +48,7 @@ public:
   // Small to start: most texts are short, and small blocks come from the allocator's quick lists.
   Writer() { grow(kStart); }
   // Room for `units` to start with, for a caller that knows the size of what it writes.
-  explicit Writer(qsizetype units) { grow(std::max<qsizetype>(units, kStart)); }
+  explicit Writer(qsizetype units) { grow(std::max<qsizetype>(units, 16)); }
 
   Container take() {
     m_out.truncate(m_p - begin());
