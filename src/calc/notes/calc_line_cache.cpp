@@ -178,15 +178,12 @@ std::shared_ptr<const ParsedLine> CalcLineCache::resumable(const LineSplit &spli
   return nullptr;
 }
 
-std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
-                                                  const EvaluateLine &evaluate, const ResumeLine &resume) {
+const LineOutcome *CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+                                          const EvaluateLine &evaluate, const ResumeLine &resume) {
   m_lastUncacheable = false;
+  m_uncached.reset();
   CachedLinePtr tried;
-  if (const CachedLinePtr hit = lookup(split, line, cover, sheet, tried)) {
-    std::optional<LineOutcome> out = hit->outcome;
-    if (out && out->result.line != line) out->result.line = line;
-    return out;
-  }
+  if (const CachedLinePtr hit = lookup(split, line, cover, sheet, tried)) return hit->outcome ? &*hit->outcome : nullptr;
   LineRecorder recorder;
   recorder.namesBefore = sheet.namesToken();
   std::optional<LineOutcome> out;
@@ -219,9 +216,10 @@ std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Co
     recorder.parsed.reset();
   if (recorder.uncacheable) {
     m_lastUncacheable = true;
-    return out;
+    m_uncached = std::move(out);
+    return m_uncached ? &*m_uncached : nullptr;
   }
-  auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, out, split.generation});
+  auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, std::move(out), split.generation});
   QList<CachedLinePtr> &list = m_entriesByText[split.lines[line]];
   if (list.size() >= kPerText) {
     const auto oldest = std::min_element(list.begin(), list.end(), [](const auto &a, const auto &b) {
@@ -233,7 +231,7 @@ std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Co
   }
   list.append(entry);
   split.cached[line] = entry;
-  return out;
+  return entry->outcome ? &*entry->outcome : nullptr;
 }
 
 void CalcLineCache::remember(const LineSplit &split) {

@@ -219,7 +219,7 @@ bool Calculator::advance(int lines) {
       run.kept += sheet.size();
       run.staged.push_back(Checkpoint{j, sheet.clone(), run.results, true});
     }
-    const auto outcome = m_cache.outcome(
+    const LineOutcome *outcome = m_cache.outcome(
         run.split, j, run.covers[j], sheet,
         [this](int line, const QString &raw, Cover c) {
           m_line = line;
@@ -229,7 +229,8 @@ bool Calculator::advance(int lines) {
         [this](int line, const ParsedLine &parsed) { return resumeParsed(line, parsed); });
     if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
     if (!outcome || j == 0) continue;
-    run.results.insert(j, outcome->result);
+    // A kept outcome tells the line it was made on.
+    run.results.insert(j, outcome->result)->line = j;
     if (outcome->aggregateReference) continue;
     const LineAnalysis analysis = analyseLine(
         outcome->tree, outcome->result.value, [&sheet](const QString &n) { return sheet.hasVariable(n); },
