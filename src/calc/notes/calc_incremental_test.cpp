@@ -230,5 +230,38 @@ TEST(CalcIncremental, TotalsBelowAChangedAmountEvaluateTheirKeptTreesAgain) {
   EXPECT_EQ(seen(doc), seen(fresh.evaluate(lines.join(u'\n'))));
 }
 
+// A ledger without blank lines whose left-out lines come in several units (and none), with
+// totals written in other cases and blanks: digits typed near the top and lines put in or
+// taken out there, so that kept outcomes meet other line numbers. Each result names its line.
+TEST(CalcIncremental, EditsNearTheTopOfALedgerOfManyUnitsGiveWhatAFreshEvaluationGives) {
+  static const char16_t *const kLedger[] = {u"Coffee: 12.40", u"5 km to miles", u"3 m * 4 m", u"2 kg + 300 g",
+                                            u"12",            u"10 USD",        u"TOTAL",     u"Sum",
+                                            u" total ",       u"total =",       u"Call the bank", u"v1 * 2"};
+  std::mt19937 rng(142);
+  const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+  QStringList lines{u"Ledger"_qs, u"v1 = 8 EUR"_qs};
+  for (int k = 2; k < 300; ++k) lines.append(k % 20 == 19 ? u"total"_qs : QString::fromUtf16(kLedger[pick(std::size(kLedger))]));
+  Calculator kept = pinnedCalculator();
+  for (int step = 0; step < 60; ++step) {
+    const QString text = lines.join(u'\n');
+    const CalcDocumentResult got = kept.evaluate(text);
+    Calculator fresh = pinnedCalculator();
+    ASSERT_EQ(seen(got), seen(fresh.evaluate(text))) << "after " << step << " edits of\n" << text.toStdString();
+    for (auto it = got.lines.cbegin(); it != got.lines.cend(); ++it) ASSERT_EQ(it.value().line, it.key()) << step;
+    const qsizetype j = 1 + pick(6);
+    switch (pick(3)) {
+    case 0:
+      lines[j].append(QChar(char16_t(u'0' + pick(10))));
+      break;
+    case 1:
+      lines.insert(j, QString::fromUtf16(kLedger[pick(std::size(kLedger))]));
+      break;
+    default:
+      lines.removeAt(j);
+      break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

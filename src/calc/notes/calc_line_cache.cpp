@@ -1,6 +1,7 @@
 #include "calc/notes/calc_line_cache.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tuvo {
 namespace {
@@ -17,6 +18,17 @@ bool joinsTo(const QStringList &lines, QStringView text) {
     at += lines[k].size();
   }
   return at == text.size() && !lines.isEmpty();
+}
+
+// `from`'s first `prefix` items, `middle` and `from`'s last `suffix` items, copied once.
+template <typename T>
+QList<T> joinedAround(const QList<T> &from, qsizetype prefix, QList<T> middle, qsizetype suffix) {
+  QList<T> out;
+  out.reserve(prefix + middle.size() + suffix);
+  std::copy(from.cbegin(), from.cbegin() + prefix, std::back_inserter(out));
+  std::move(middle.begin(), middle.end(), std::back_inserter(out));
+  std::copy(from.cend() - suffix, from.cend(), std::back_inserter(out));
+  return out;
 }
 
 bool sameOptional(const std::optional<CalcValue> &a, const std::optional<CalcValue> &b) {
@@ -83,14 +95,14 @@ LineSplit CalcLineCache::split(const QString &text) {
     if (refSuffix == 0 && refPrefixEnd == text.size() && refPrefix > 0) middle.clear();
     if (refPrefix == 0 && refSuffixStart == -1) middle.clear();
   }
-  out.lines = reference->lines.mid(0, refPrefix) + middle + reference->lines.mid(reference->lines.size() - refSuffix);
+  const qsizetype middleLines = middle.size();
+  out.lines = joinedAround(reference->lines, refPrefix, std::move(middle), refSuffix);
   if (!joinsTo(out.lines, text)) {  // a split that would not give back the text is no reference
     out.lines = text.split(u'\n');
     out.cached = QList<CachedLinePtr>(out.lines.size());
     return out;
   }
-  out.cached = reference->cached.mid(0, refPrefix) + QList<CachedLinePtr>(middle.size()) +
-               reference->cached.mid(reference->cached.size() - refSuffix);
+  out.cached = joinedAround(reference->cached, refPrefix, QList<CachedLinePtr>(middleLines), refSuffix);
   if (2 * (refPrefix + refSuffix) > reference->lines.size()) m_recentSplits.removeAt(refIndex);
   return out;
 }
@@ -166,15 +178,12 @@ std::shared_ptr<const ParsedLine> CalcLineCache::resumable(const LineSplit &spli
   return nullptr;
 }
 
-std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
-                                                  const EvaluateLine &evaluate, const ResumeLine &resume) {
+const LineOutcome *CalcLineCache::outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+                                          const EvaluateLine &evaluate, const ResumeLine &resume) {
   m_lastUncacheable = false;
+  m_uncached.reset();
   CachedLinePtr tried;
-  if (const CachedLinePtr hit = lookup(split, line, cover, sheet, tried)) {
-    std::optional<LineOutcome> out = hit->outcome;
-    if (out && out->result.line != line) out->result.line = line;
-    return out;
-  }
+  if (const CachedLinePtr hit = lookup(split, line, cover, sheet, tried)) return hit->outcome ? &*hit->outcome : nullptr;
   LineRecorder recorder;
   recorder.namesBefore = sheet.namesToken();
   std::optional<LineOutcome> out;
@@ -207,9 +216,10 @@ std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Co
     recorder.parsed.reset();
   if (recorder.uncacheable) {
     m_lastUncacheable = true;
-    return out;
+    m_uncached = std::move(out);
+    return m_uncached ? &*m_uncached : nullptr;
   }
-  auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, out, split.generation});
+  auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, std::move(out), split.generation});
   QList<CachedLinePtr> &list = m_entriesByText[split.lines[line]];
   if (list.size() >= kPerText) {
     const auto oldest = std::min_element(list.begin(), list.end(), [](const auto &a, const auto &b) {
@@ -221,7 +231,7 @@ std::optional<LineOutcome> CalcLineCache::outcome(LineSplit &split, int line, Co
   }
   list.append(entry);
   split.cached[line] = entry;
-  return out;
+  return entry->outcome ? &*entry->outcome : nullptr;
 }
 
 void CalcLineCache::remember(const LineSplit &split) {

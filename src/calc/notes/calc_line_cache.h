@@ -37,8 +37,10 @@ public:
 
   [[nodiscard]] LineSplit split(const QString &text);
   // A line whose reads changed only after its tree was made is resumed there when `resume`
-  // is given; otherwise it is evaluated from its text.
-  [[nodiscard]] std::optional<LineOutcome> outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
+  // is given; otherwise it is evaluated from its text. The outcome (null: none) is the one the
+  // cache holds, read in place rather than copied for every line of a long note: it stays
+  // until the cache is used again, and its result's line is the one it was made on.
+  [[nodiscard]] const LineOutcome *outcome(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
                                                    const EvaluateLine &evaluate, const ResumeLine &resume = {});
   void remember(const LineSplit &split);
 
@@ -68,6 +70,7 @@ private:
   int m_generation = 0;
   int m_trimAbove = kTrimAbove;
   bool m_lastUncacheable = false;
+  std::optional<LineOutcome> m_uncached;  // the last outcome that may not be kept
 };
 
 }  // namespace tuvo

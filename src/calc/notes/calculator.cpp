@@ -25,6 +25,9 @@ bool isTotalLine(QStringView trimmed) {
   if (k == trimmed.size()) return false;
   const char16_t first = trimmed[k].toCaseFolded().unicode();
   if (first != u't' && first != u's') return false;
+  // The word alone, a ledger's every twentieth line, needs no match either.
+  if (k == 0 && (trimmed.compare(u"total", Qt::CaseInsensitive) == 0 || trimmed.compare(u"sum", Qt::CaseInsensitive) == 0))
+    return true;
   return re.test(trimmed);
 }
 
@@ -141,7 +144,10 @@ int Calculator::firstChange(const LineSplit &split, const QList<Cover> &covers) 
   const qsizetype common = std::min(split.lines.size(), m_lastLines.size());
   int j = 0;
   // The lines a split takes over from the last one share their text, so most compare at once.
-  while (j < common && covers[j] == m_lastCovers[j] && split.lines[j] == m_lastLines[j]) ++j;
+  const auto same = [](const QString &a, const QString &b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+  };
+  while (j < common && covers[j] == m_lastCovers[j] && same(split.lines[j], m_lastLines[j])) ++j;
   return std::min(j, m_lastSteady);
 }
 
@@ -213,7 +219,7 @@ bool Calculator::advance(int lines) {
       run.kept += sheet.size();
       run.staged.push_back(Checkpoint{j, sheet.clone(), run.results, true});
     }
-    const auto outcome = m_cache.outcome(
+    const LineOutcome *outcome = m_cache.outcome(
         run.split, j, run.covers[j], sheet,
         [this](int line, const QString &raw, Cover c) {
           m_line = line;
@@ -223,7 +229,8 @@ bool Calculator::advance(int lines) {
         [this](int line, const ParsedLine &parsed) { return resumeParsed(line, parsed); });
     if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
     if (!outcome || j == 0) continue;
-    run.results.insert(j, outcome->result);
+    // A kept outcome tells the line it was made on.
+    run.results.insert(j, outcome->result)->line = j;
     if (outcome->aggregateReference) continue;
     const LineAnalysis analysis = analyseLine(
         outcome->tree, outcome->result.value, [&sheet](const QString &n) { return sheet.hasVariable(n); },

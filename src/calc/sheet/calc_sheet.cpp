@@ -348,16 +348,28 @@ QMap<int, CalcNote> CalcSheet::notes() {
   auto t = peekTotal();
   auto q = t ? t->get<Quantity>() : nullptr;
   QMap<int, CalcNote> out = m_notes;
+  // A long note's left-out lines come in a few units: each note text is made once.
+  const QString target = q ? unitText(q->unit) : QString();
+  std::optional<CalcNote> noUnit;
+  constexpr qsizetype kUnitNotesKept = 16;
+  QList<std::pair<CompoundUnit, CalcNote>> apart;
   for (const SheetEntryPtr &e : m_entries) {
     auto eq = e->value.get<Quantity>();
     if (!e->counted) {
       if (e->note) out.insert(e->line, *e->note);
     } else if (!e->added) {
-      const QString target = q ? unitText(q->unit) : QString();
-      out.insert(e->line,
-                 CalcNote{kLeftOut + unitText(eq ? eq->unit : CompoundUnit()) + u" doesn't add to "_qs + target, true});
+      const CompoundUnit unit = eq ? eq->unit : CompoundUnit();
+      const auto made = std::find_if(apart.cbegin(), apart.cend(), [&unit](const auto &a) { return a.first == unit; });
+      if (made != apart.cend()) {
+        out.insert(e->line, made->second);
+        continue;
+      }
+      const CalcNote note{kLeftOut + unitText(unit) + u" doesn't add to "_qs + target, true};
+      if (apart.size() < kUnitNotesKept) apart.append({unit, note});
+      out.insert(e->line, note);
     } else if (q && !eq && (!q->unit.isCurrency() || e->loose)) {
-      out.insert(e->line, CalcNote{kLeftOut + u"it has no unit, so it doesn't add to "_qs + unitText(q->unit), true});
+      if (!noUnit) noUnit = CalcNote{kLeftOut + u"it has no unit, so it doesn't add to "_qs + target, true};
+      out.insert(e->line, *noUnit);
     }
   }
   return out;

@@ -1,6 +1,7 @@
 #include "editor/markdown/markdown_parse_cache.h"
 
 #include "core/text/changed_range.h"
+#include "editor/markdown/inline_markers.h"
 #include "editor/markdown/markdown_span_parse.h"
 
 #include <QThreadPool>
@@ -78,20 +79,45 @@ constexpr qsizetype kLookahead = 11;
 
 // A line of a paragraph that can be nothing else and holds nothing that reaches past it:
 // it begins with a letter (or a number that is no list marker) and holds only letters,
-// digits, blanks and punctuation that opens no inline construct. Between two such lines
-// of a paragraph that began with them the parse can restart: no block starts there,
-// and no code span, emphasis, link, HTML or formula can cross the line break.
+// digits, blanks, punctuation that opens no inline construct and runs of "*" or "_" that
+// can neither open nor close emphasis. Between two such lines of a paragraph that began
+// with them the parse can restart: no block starts there, and no code span, emphasis,
+// link, HTML or formula can cross the line break.
 // ASCII units a plain line may hold: letters, digits, blanks and punctuation that opens
-// nothing.
+// nothing ("=" and "^" of calculation lines among them).
 constexpr std::array<bool, 128> kPlainAscii = [] {
   std::array<bool, 128> plain{};
   for (char16_t c = u'a'; c <= u'z'; ++c) plain[c] = true;
   for (char16_t c = u'A'; c <= u'Z'; ++c) plain[c] = true;
   for (char16_t c = u'0'; c <= u'9'; ++c) plain[c] = true;
-  for (const char16_t c : u" \t.,;:'\"?-+()/%#@") plain[c] = true;
+  for (const char16_t c : u" \t.,;:'\"?-+()/%#@=^") plain[c] = true;
   plain[0] = false;  // the string literal's terminator
   return plain;
 }();
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Every run of "*" or "_" stands between blanks (neither flanking: "3 m * 4 m") or, for "*",
+// between word characters, where the span parse protects it ("2**3"); the line's ends hold
+// none, so the protection reads the same on the line alone as in the whole text.
+bool delimiterRunsOpenNothing(QStringView line) {
+  const bool stars = line.contains(u'*');
+  if (!stars && !line.contains(u'_')) return true;
+  const QString marked = stars ? scanInlineMarkers(line) : line.toString();
+  const qsizetype n = marked.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = marked[i];
+    if (c != u'*' && c != u'_') {
+      ++i;
+      continue;
+    }
+    qsizetype j = i;
+    while (j < n && marked[j] == c) ++j;
+    if (i == 0 || j >= n || !isBlank(marked[i - 1]) || !isBlank(marked[j])) return false;
+    i = j;
+  }
+  return true;
+}
 
 bool isPlainParagraphLine(QStringView line) {
   if (line.isEmpty()) return false;
@@ -105,9 +131,9 @@ bool isPlainParagraphLine(QStringView line) {
   }
   for (const QChar c : line) {
     const char16_t u = c.unicode();
-    if (u < 0x80 && !kPlainAscii[u]) return false;
+    if (u < 0x80 && !kPlainAscii[u] && u != u'*' && u != u'_') return false;
   }
-  return true;
+  return delimiterRunsOpenNothing(line);
 }
 
 // A line that could underline a setext heading or be a table's delimiter row: either

@@ -529,6 +529,8 @@ TEST(MarkdownParseCache, ParagraphsThatMayNotBeCutAreOneChunk) {
       {"a code span opener", u"a `b\n"_s + lines, 1},
       {"an indented first line", u" a\n"_s + lines, 1},
       {"a list", u"- a\n"_s + lines, 1},
+      {"a star that may open on the first line", u"v1 *2\n"_s + lines, 1},
+      {"an underscore against a word on the first line", u"v1 = _x\n"_s + lines, 1},
       {"plain, then a blank line, then dashes", lines + u"\n\n---"_s, -1},
   };
   for (const auto &c : cases) {
@@ -577,6 +579,63 @@ TEST(MarkdownParseCache, CutParagraphsEqualWholeParseAfterRandomEdits) {
         (void)fresh.parse(text);
         ASSERT_EQ(cache.chunkCount(), fresh.chunkCount()) << text.toStdString();
       }
+    }
+  }
+}
+
+// A ledger without blank lines, as a calculation note holds it: amounts, names set and
+// read, products and running totals, the stars between blanks or between word characters.
+QString ledgerParagraph(int lines) {
+  static const QStringList kLines = {u"Coffee: 12.40"_s, u"v%1 = %1 EUR"_s,  u"v%1 * 2"_s,    u"3 m * 4 m ^ 2"_s,
+                                     u"Rent: 1200 + 5%"_s, u"2**3 + 4*%1"_s, u"a _ b = %1"_s, u"total"_s};
+  QStringList out{u"Budget"_s};
+  for (int i = 1; i < lines; ++i) {
+    const QString line = kLines[i % kLines.size()];
+    out << (line.contains(u"%1"_s) ? line.arg(i) : line);
+  }
+  return out.join(u'\n');
+}
+
+// A ledger paragraph is cut at its lines like a plain one: a digit typed near its top parses
+// one chunk, not the paragraph.
+TEST(MarkdownParseCache, LedgerParagraphIsCutAtItsLines) {
+  const QString text = ledgerParagraph(2000) + u"\n\nafter **x**"_s;
+  CountingParser counter;
+  MarkdownParseCache cache(counter.fn());
+  (void)cache.parse(text);
+  EXPECT_GT(cache.chunkCount(), 2000 / 16);
+  for (const QString &chunk : *counter.calls) EXPECT_LE(chunk.count(u'\n'), 16);
+  QString edited = text;
+  const qsizetype at = text.indexOf(u"v9 = 9"_s) + 6;
+  edited.insert(at, u'7');
+  counter.calls->clear();
+  cache.noteChange(text, edited, ChangedRange{at, at, at + 1});
+  EXPECT_TRUE(cache.parse(edited)->spans().sameLists(*parseMarkdownSpans(edited)));
+  EXPECT_EQ(counter.calls->size(), 1);
+}
+
+// Random keys in ledgers, among them stars, underscores and formula signs that turn a line
+// into one that may open emphasis or a formula, or take that back: after each the cached
+// parse equals a whole one and has the chunks a fresh parse has.
+TEST(MarkdownParseCache, KeysInLedgersEqualWholeParseAfterRandomEdits) {
+  static const QStringList kKeys = {u"*"_s, u"_"_s, u"="_s, u" * "_s, u"**"_s, u"7"_s, u" "_s, u"\n"_s,
+                                    u"$"_s, u"`"_s, u"\n==="_s, u"\n\n"_s, u"~~"_s, u"^"_s, u"x"_s};
+  QRandomGenerator rng(142);
+  for (int round = 0; round < 10; ++round) {
+    QString text = ledgerParagraph(60 + rng.bounded(200));
+    MarkdownParseCache cache;
+    (void)cache.parse(text);
+    for (int edit = 0; edit < 40; ++edit) {
+      const QString before = text;
+      const qsizetype at = rng.bounded(static_cast<int>(text.size()) + 1);
+      const qsizetype removed = rng.bounded(4) == 0 ? std::min<qsizetype>(1 + rng.bounded(3), text.size() - at) : 0;
+      const QString inserted = removed > 0 ? QString() : kKeys[rng.bounded(int(kKeys.size()))];
+      text.replace(at, removed, inserted);
+      if (rng.bounded(2) == 0) cache.noteChange(before, text, ChangedRange{at, at + removed, at + inserted.size()});
+      ASSERT_TRUE(cache.parse(text)->spans().sameLists(*parseMarkdownSpans(text))) << text.toStdString();
+      MarkdownParseCache fresh;
+      (void)fresh.parse(text);
+      ASSERT_EQ(cache.chunkCount(), fresh.chunkCount()) << text.toStdString();
     }
   }
 }

@@ -51,7 +51,9 @@ void NoteEditorCore::recalculate() {
   }
   // Markers are blanked in the calculation reading, which keeps offsets and line breaks.
   const ParsedNotePtr note = parsed(text);
-  m_calcReading = note && note->text() == text ? note->plainText() : text;
+  // The styling keeps the reading key by key; made here whole it costs the note's length.
+  std::optional<QString> kept = m_services.plainReading ? m_services.plainReading(text, note) : std::nullopt;
+  m_calcReading = kept ? std::move(*kept) : note && note->text() == text ? note->plainText() : text;
   if (m_calcReading.size() >= kCalcOnWorkerChars) {
     calculateInBackground(afterEdit);
     return;

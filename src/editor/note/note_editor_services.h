@@ -33,6 +33,9 @@ struct NoteEditorServices {
 
   // `around`: where the editor reads the parse (its selection); {-1, -1}: nowhere in particular.
   std::function<ParsedNotePtr(const QString &text, TextRange around)> parsedNote;
+  // The plain reading of `note`, a parse of `text`, kept up to date by the styling; none:
+  // the note's own is computed.
+  std::function<std::optional<QString>(const QString &text, const ParsedNotePtr &note)> plainReading;
   // The atomic block range (rule, formula, media line) holding the offset.
   std::function<std::optional<TextRange>(const ParsedNote &, qsizetype offset)> blockRangeAt;
 

@@ -30,6 +30,10 @@ NoteEditorServices noteEditorServices(std::shared_ptr<markdown::MarkdownInputRul
       if (markdown::NoteTextController *c = guard.data()) return c->parsedNote(text, around);
       return rules->parse(text);
     };
+    s.plainReading = [guard](const QString &text, const ParsedNotePtr &note) -> std::optional<QString> {
+      if (markdown::NoteTextController *c = guard.data()) return c->plainReading(text, note);
+      return std::nullopt;
+    };
     // The input rules read the note at the caret.
     rules->shareParses([guard](const QString &text) -> ParsedNotePtr {
       if (markdown::NoteTextController *c = guard.data()) {

@@ -164,6 +164,10 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
                                                             << text.toStdString();
       CalcLineScanner fresh(table);
       ASSERT_EQ(tokens, fresh.scan(parsed->plainText(), detected)) << "seed " << seed << " step " << step;
+      // The reading the calculator is handed, kept key by key, is the parse's whole one.
+      const std::optional<QString> reading = c->plainReading(text, parsed);
+      ASSERT_TRUE(reading) << "seed " << seed << " step " << step;
+      ASSERT_EQ(*reading, parsed->plainText()) << "seed " << seed << " step " << step << ":\n" << text.toStdString();
       const qsizetype firstLineEnd = text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n');
       QList<TextRange> expectedShown;
       for (const LinkMatch &l : links)

@@ -526,6 +526,13 @@ const LinkPlaceList &NoteTextController::refreshDerived(const QString &text) {
   return m_links;
 }
 
+std::optional<QString> NoteTextController::plainReading(const QString &text, const ParsedNotePtr &note) {
+  if (!m_scanner || m_parseWorker || !note || note->text() != text) return std::nullopt;
+  (void)refreshDerived(text);
+  if (!m_plain || m_parseWorker || m_derivedParse != note) return std::nullopt;
+  return *m_plain;
+}
+
 void NoteTextController::keepPlain(QString plain, const QString &text) {
   m_plainIsText = plain == text;
   m_plain = m_plainIsText ? text : std::move(plain);

@@ -132,6 +132,9 @@ public:
   [[nodiscard]] std::optional<ChangedRange> parseStretch(const ParsedNotePtr &from, const ParsedNotePtr &to) const;
   // The links of a text by place, sorted by start.
   [[nodiscard]] const LinkPlaceList &refreshDerived(const QString &text);
+  // The plain reading of `note`, the parse of `text` this controller gives, as the links of
+  // the text keep it up to date key by key; none when it keeps none for that parse.
+  [[nodiscard]] std::optional<QString> plainReading(const QString &text, const ParsedNotePtr &note);
   // The links that meet [from, to], a link ending at `from` or starting at `to` included,
   // with their strings.
   [[nodiscard]] LinkList linksAt(const QString &text, qsizetype from, qsizetype to);
