@@ -10,6 +10,10 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -313,10 +317,13 @@ void NoteSearchIndex::follow(const QList<Note> &notes, const TextOf &textOf) {
   m_texts.reserve(size_t(notes.size()));
   m_voice.clear();
   m_voice.reserve(size_t(notes.size()));
+  m_bodies.clear();
+  m_bodies.reserve(size_t(notes.size()));
   for (const Note &n : notes) {
     const NoteSearchText &text = textOf(n);
     m_signatures.push_back(text.signature);
     m_texts.push_back(&text);
+    m_bodies.push_back(text.body);
     m_voice.push_back(hasVoice(n));
   }
   m_hasLast = false;
@@ -344,7 +351,7 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
     if (!m_signatures[size_t(i)].holds(needed)) return;
     const size_t mark = starts.size();
     if (!m_voice[size_t(i)]) {
-      const QString &body = m_texts[size_t(i)]->body;
+      const QStringView body = m_bodies[size_t(i)];
       for (qsizetype j = 0; j < termCount; ++j) {
         const qsizetype from = before && lastStart[size_t(j)] >= 0 ? before[lastStart[size_t(j)]] : 0;
         const qsizetype at = exact ? 0 : finders[j].find(body, std::max<qsizetype>(from, 0));
@@ -360,14 +367,36 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
     }
     hits.push_back(i);
   };
+  // Past a few thousand notes the hits' signatures, bodies and records lie beyond the caches:
+  // each is asked for a few hits ahead, so that reading them does not wait on memory one by one.
+  constexpr size_t kAhead = 8;
   if (narrowing) {
-    for (size_t h = 0; h < m_lastHits.size(); ++h) test(m_lastHits[h], m_lastStarts.data() + h * size_t(lastCount));
+    const size_t count = m_lastHits.size();
+    for (size_t h = 0; h < count; ++h) {
+      if (h + kAhead < count) {
+        const size_t next = size_t(m_lastHits[h + kAhead]);
+        __builtin_prefetch(&m_signatures[next]);
+        const QChar *body = m_bodies[next].data();
+        const qsizetype *at = m_lastStarts.data() + (h + kAhead) * size_t(lastCount);
+        for (qsizetype j = 0; j < lastCount; ++j) {
+          // The start and the line after it: a longer word is mostly found within them.
+          __builtin_prefetch(body + std::max<qsizetype>(at[j], 0));
+          __builtin_prefetch(body + std::max<qsizetype>(at[j], 0) + 32);
+        }
+      }
+      test(m_lastHits[h], m_lastStarts.data() + h * size_t(lastCount));
+    }
   } else {
     for (qsizetype i = 0; i < indexed.size(); ++i) test(i, nullptr);
   }
   QList<Note> results;
   results.reserve(qsizetype(hits.size()));
-  for (const qsizetype i : hits) results.append(indexed[i]);
+  // Each copy counts a reference in the record's block, just before the record.
+  for (size_t k = 0; k < hits.size(); ++k) {
+    if (k + kAhead < hits.size())
+      __builtin_prefetch(reinterpret_cast<const char *>(&indexed[hits[k + kAhead]].data()) - sizeof(void *), 1);
+    results.append(indexed[hits[k]]);
+  }
   m_hasLast = true;
   m_lastTerms = terms;
   m_lastHits = std::move(hits);
@@ -400,16 +429,21 @@ struct NoteStore::SearchWarmUp {
 
 namespace {
 
-// One thread that runs only when nothing else wants the core, so that a query typed during
-// the warm-up does not share the core with it.
+// One thread of its own, which gives way to the interface thread: a query typed during the
+// warm-up gets most of a shared core, and the warm-up still ends while that thread is busy.
 QThreadPool &warmUpPool() {
   static QThreadPool *pool = [] {
     auto *p = new QThreadPool;
     p->setMaxThreadCount(1);
-    p->setThreadPriority(QThread::IdlePriority);
     return p;
   }();
   return *pool;
+}
+
+void giveWay() {
+  // A Linux thread has a niceness of its own.
+  constexpr int kNice = 19;
+  (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kNice);
 }
 
 // Whether `body`, an ASCII text read with its capitals as small letters, holds `piece`
@@ -460,6 +494,7 @@ QFuture<void> NoteStore::warmSearch() {
   m_warmUp = warm;
   return QtConcurrent::run(&warmUpPool(),
                            [warm] {
+                             giveWay();
                              for (qsizetype i = 0; i < warm->notes.size(); ++i) {
                                warm->texts[size_t(i)] =
                                    std::make_shared<const NoteSearchText>(makeNoteSearchText(warm->notes[i]));
