@@ -7,9 +7,15 @@
 #include "model/note_search_index.h"
 #include "model/note_store.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -217,11 +223,14 @@ QList<TermFinder> findersOf(const QStringList &terms) {
   return out;
 }
 
+bool hasVoice(const Note &note) {
+  return std::any_of(note->attachments.begin(), note->attachments.end(),
+                     [](const Attachment &a) { return a.voice() != nullptr; });
+}
+
 // Body first, normalised in one pass; the voice lines only for words still missing.
 bool matchesTerms(const Note &note, const QList<TermFinder> &terms, const QString &body) {
-  const bool hasVoice = std::any_of(note->attachments.begin(), note->attachments.end(),
-                                    [](const Attachment &a) { return a.voice() != nullptr; });
-  if (!hasVoice) {
+  if (!hasVoice(note)) {
     return std::all_of(terms.begin(), terms.end(), [&](const TermFinder &t) { return t.in(body); });
   }
   constexpr qsizetype kSmall = 64;
@@ -308,12 +317,14 @@ void NoteSearchIndex::follow(const QList<Note> &notes, const TextOf &textOf) {
   m_texts.reserve(size_t(notes.size()));
   m_voice.clear();
   m_voice.reserve(size_t(notes.size()));
+  m_bodies.clear();
+  m_bodies.reserve(size_t(notes.size()));
   for (const Note &n : notes) {
     const NoteSearchText &text = textOf(n);
     m_signatures.push_back(text.signature);
     m_texts.push_back(&text);
-    m_voice.push_back(std::any_of(n->attachments.begin(), n->attachments.end(),
-                                  [](const Attachment &a) { return a.voice() != nullptr; }));
+    m_bodies.push_back(text.body);
+    m_voice.push_back(hasVoice(n));
   }
   m_hasLast = false;
 }
@@ -331,7 +342,8 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
     if (terms[j].startsWith(m_lastTerms[j])) lastStart[size_t(j)] = j;
   const qsizetype lastCount = m_lastTerms.size();
   // Single ASCII letters are answered by the signature alone.
-  const bool exact = std::all_of(terms.begin(), terms.end(), [](const QString &t) { return SearchSignature::isExactFor(t); });
+  const bool exact =
+      std::all_of(terms.begin(), terms.end(), [](const QString &t) { return SearchSignature::isExactFor(t); });
   const QList<Note> &indexed = m_notes;  // a write access would detach the kept copy from the list
   std::vector<qsizetype> hits;
   std::vector<qsizetype> starts;  // per hit and term: the first start in the body, -1 when not read there
@@ -339,7 +351,7 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
     if (!m_signatures[size_t(i)].holds(needed)) return;
     const size_t mark = starts.size();
     if (!m_voice[size_t(i)]) {
-      const QString &body = m_texts[size_t(i)]->body;
+      const QStringView body = m_bodies[size_t(i)];
       for (qsizetype j = 0; j < termCount; ++j) {
         const qsizetype from = before && lastStart[size_t(j)] >= 0 ? before[lastStart[size_t(j)]] : 0;
         const qsizetype at = exact ? 0 : finders[j].find(body, std::max<qsizetype>(from, 0));
@@ -355,14 +367,36 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
     }
     hits.push_back(i);
   };
+  // Past a few thousand notes the hits' signatures, bodies and records lie beyond the caches:
+  // each is asked for a few hits ahead, so that reading them does not wait on memory one by one.
+  constexpr size_t kAhead = 8;
   if (narrowing) {
-    for (size_t h = 0; h < m_lastHits.size(); ++h) test(m_lastHits[h], m_lastStarts.data() + h * size_t(lastCount));
+    const size_t count = m_lastHits.size();
+    for (size_t h = 0; h < count; ++h) {
+      if (h + kAhead < count) {
+        const size_t next = size_t(m_lastHits[h + kAhead]);
+        __builtin_prefetch(&m_signatures[next]);
+        const QChar *body = m_bodies[next].data();
+        const qsizetype *at = m_lastStarts.data() + (h + kAhead) * size_t(lastCount);
+        for (qsizetype j = 0; j < lastCount; ++j) {
+          // The start and the line after it: a longer word is mostly found within them.
+          __builtin_prefetch(body + std::max<qsizetype>(at[j], 0));
+          __builtin_prefetch(body + std::max<qsizetype>(at[j], 0) + 32);
+        }
+      }
+      test(m_lastHits[h], m_lastStarts.data() + h * size_t(lastCount));
+    }
   } else {
     for (qsizetype i = 0; i < indexed.size(); ++i) test(i, nullptr);
   }
   QList<Note> results;
   results.reserve(qsizetype(hits.size()));
-  for (const qsizetype i : hits) results.append(indexed[i]);
+  // Each copy counts a reference in the record's block, just before the record.
+  for (size_t k = 0; k < hits.size(); ++k) {
+    if (k + kAhead < hits.size())
+      __builtin_prefetch(reinterpret_cast<const char *>(&indexed[hits[k + kAhead]].data()) - sizeof(void *), 1);
+    results.append(indexed[hits[k]]);
+  }
   m_hasLast = true;
   m_lastTerms = terms;
   m_lastHits = std::move(hits);
@@ -374,19 +408,121 @@ std::function<const NoteSearchText &(const Note &)> NoteStore::textOf() const {
   return [this](const Note &note) -> const NoteSearchText & { return searchTextOf(note); };
 }
 
+// The texts the warm-up has made so far, one per note of `notes` in order: the first `made`
+// are ready to read.
+struct NoteStore::SearchWarmUp {
+  explicit SearchWarmUp(QList<Note> list) : notes(std::move(list)), texts(size_t(notes.size())) {}
+  const QList<Note> notes;
+  std::vector<std::shared_ptr<const NoteSearchText>> texts;
+  std::atomic<qsizetype> made{0};
+  qsizetype handedOver = 0;  // interface thread only
+
+  // Gives the notes the texts made since the last call (interface thread).
+  void handOver() {
+    const qsizetype ready = made.load(std::memory_order_acquire);
+    for (; handedOver < ready; ++handedOver) {
+      const Note &n = notes[handedOver];
+      if (!n->searchText.value) n->searchText.value = texts[size_t(handedOver)];
+    }
+  }
+};
+
+namespace {
+
+// One thread of its own, which gives way to the interface thread: a query typed during the
+// warm-up gets most of a shared core, and the warm-up still ends while that thread is busy.
+QThreadPool &warmUpPool() {
+  static QThreadPool *pool = [] {
+    auto *p = new QThreadPool;
+    p->setMaxThreadCount(1);
+    return p;
+  }();
+  return *pool;
+}
+
+void giveWay() {
+  // A Linux thread has a niceness of its own.
+  constexpr int kNice = 19;
+  (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kNice);
+}
+
+// Whether `body`, an ASCII text read with its capitals as small letters, holds `piece`
+// (Boyer-Moore-Horspool on the folded units).
+bool foldedAsciiHolds(QStringView body, QStringView piece) {
+  const qsizetype m = piece.size();
+  const qsizetype n = body.size();
+  if (m == 0) return true;
+  if (std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() >= 128; })) return false;
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  std::array<qsizetype, 128> skip;
+  skip.fill(m);
+  for (qsizetype i = 0; i + 1 < m; ++i) {
+    const char16_t c = piece[i].unicode();
+    skip[c] = m - 1 - i;
+    if (c >= u'a' && c <= u'z') skip[c - 32] = m - 1 - i;
+  }
+  const QChar *h = body.data();
+  const char16_t last = piece[m - 1].unicode();
+  for (qsizetype pos = 0; pos + m <= n;) {
+    const char16_t c = h[pos + m - 1].unicode();
+    if (fold(c) == last) {
+      qsizetype k = 0;
+      while (k + 1 < m && fold(h[pos + k].unicode()) == piece[k].unicode()) ++k;
+      if (k + 1 == m) return true;
+    }
+    pos += skip[c];
+  }
+  return false;
+}
+
+// What an ASCII body's normalised text must hold for the note to match, checked without
+// normalising it: every space-separated piece of each term.
+bool asciiBodyMayHold(QStringView body, const QStringList &terms) {
+  for (const QString &term : terms) {
+    for (QStringView piece : QStringView(term).tokenize(u' ', Qt::SkipEmptyParts))
+      if (!foldedAsciiHolds(body, piece)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 QFuture<void> NoteStore::warmSearch() {
+  if (m_warmUp) return QtFuture::makeReadyFuture();
   // Off the interface thread the records are only read; their texts are handed over here.
-  const QList<Note> notes = m_notes;
-  return QtConcurrent::run([notes] {
-           std::vector<std::shared_ptr<const NoteSearchText>> texts;
-           texts.reserve(size_t(notes.size()));
-           for (const Note &n : notes) texts.push_back(std::make_shared<const NoteSearchText>(makeNoteSearchText(n)));
-           return texts;
-         })
-      .then(this, [notes](const std::vector<std::shared_ptr<const NoteSearchText>> &texts) {
-        for (qsizetype i = 0; i < notes.size(); ++i)
-          if (!notes[i]->searchText.value) notes[i]->searchText.value = texts[size_t(i)];
+  auto warm = std::make_shared<SearchWarmUp>(m_notes);
+  m_warmUp = warm;
+  return QtConcurrent::run(&warmUpPool(),
+                           [warm] {
+                             giveWay();
+                             for (qsizetype i = 0; i < warm->notes.size(); ++i) {
+                               warm->texts[size_t(i)] =
+                                   std::make_shared<const NoteSearchText>(makeNoteSearchText(warm->notes[i]));
+                               warm->made.store(i + 1, std::memory_order_release);
+                             }
+                           })
+      .then(this, [this, warm] {
+        warm->handOver();
+        if (m_warmUp == warm) m_warmUp.reset();
       });
+}
+
+QList<Note> NoteStore::matching(NoteSearchIndex &index, const QList<Note> &notes, QStringView query) const {
+  const QStringList terms = splitSearchTerms(query);
+  if (!m_warmUp) return index.matching(notes, terms, textOf());
+  // The index would read every note that is not yet warm: a note whose body cannot hold the
+  // query is passed over without it, the rest are read as the index reads them.
+  m_warmUp->handOver();
+  const QList<TermFinder> finders = findersOf(terms);
+  const SearchSignature needed = signatureOf(terms);
+  QList<Note> out;
+  for (const Note &n : notes) {
+    if (!n->searchText.value && QtPrivate::isAscii(n->body) && !hasVoice(n) && !asciiBodyMayHold(n->body, terms))
+      continue;
+    const NoteSearchText &text = searchTextOf(n);
+    if (text.signature.holds(needed) && matchesTerms(n, finders, text.body)) out.append(n);
+  }
+  return out;
 }
 
 std::optional<QString> searchSnippet(const Note &note, QStringView query) {
@@ -429,7 +565,7 @@ QList<Note> NoteStore::search(QStringView query) const {
   if (q.isEmpty()) {
     results = m_live;
   } else {
-    results = m_liveIndex->matching(m_live, splitSearchTerms(q), textOf());
+    results = matching(*m_liveIndex, m_live, q);
   }
   if (m_pinnedIds.isEmpty() || results.size() < 2) return results;
   QList<Note> pinned, rest;
@@ -440,7 +576,7 @@ QList<Note> NoteStore::search(QStringView query) const {
 QList<Note> NoteStore::searchArchive(QStringView query) const {
   const QString q = text::trim(query);
   if (q.isEmpty()) return m_archived;
-  return m_archivedIndex->matching(m_archived, splitSearchTerms(q), textOf());
+  return matching(*m_archivedIndex, m_archived, q);
 }
 
 }  // namespace tuvo

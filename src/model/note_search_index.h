@@ -29,6 +29,7 @@ private:
   QList<Note> m_notes;
   std::vector<SearchSignature> m_signatures;
   std::vector<const NoteSearchText *> m_texts;
+  std::vector<QStringView> m_bodies;  // the texts' bodies, one read nearer
   std::vector<bool> m_voice;  // voice lines are read apart from the body
   bool m_hasLast = false;
   QStringList m_lastTerms;

@@ -123,5 +123,45 @@ TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
   EXPECT_GT(compared, 300);
 }
 
+// Queries typed before the warm-up has handed its texts over (its hand-over waits for the
+// event loop, which the queries do not run) against a fresh search, then the same queries once
+// it has: bodies whose raw text differs from the normalised one in case, white space, letters
+// beyond ASCII, anchors and voice lines.
+TEST(NoteSearchIndex, QueriesDuringTheWarmUpEqualAFreshSearch) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler(clock);
+  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
+  NoteStore store(file, clock);
+  waitFor(store.load());
+  const QStringList bodies{u"Plan\t\t PLANET"_s, u"MILK12 and tea"_s, u"mil\uFFFCk12"_s, u"Straße café"_s,
+                           u"\u212Aelvin x7"_s,  u"team\r\nzebra"_s,  u"  bud  get  "_s, u"budget\nplan"_s};
+  for (const QString &body : bodies) store.createNote(body);
+  const Note voiced = store.createNote(u"plain"_s);
+  store.updateContentFromEditor(voiced->id, u"plain"_s, {}, QList<Attachment>{voiceSaying(u"Budget ZEBRA"_s)});
+  QRandomGenerator rng(20261229);
+  for (int i = 0; i < 200; ++i) store.createNote(words(rng, 1 + int(rng.bounded(8))));
+  const Note archived = store.createNote(u"Archived MILK12"_s);
+  store.archiveNotes({archived->id});
+
+  QStringList queries{u"plan planet"_s, u"\"plan planet\""_s, u"milk12"_s, u"straße"_s, u"kelvin"_s, u"team zebra"_s,
+                      u"\"bud get\""_s, u"budget zebra"_s,    u"x"_s,      u"café x7"_s, u"ma"_s};
+  for (int i = 0; i < 40; ++i) {
+    const QString query = words(rng, 1 + int(rng.bounded(3))).replace(u'\n', u' ');
+    for (qsizetype typed = 1; typed <= query.size(); ++typed) queries.append(query.left(typed));
+  }
+  const auto compareAll = [&] {
+    for (const QString &query : queries) {
+      SCOPED_TRACE(query.toStdString());
+      ASSERT_EQ(idsOf(store.search(query)), freshSearch(store, store.live(), query, true));
+      ASSERT_EQ(idsOf(store.searchArchive(query)), freshSearch(store, store.archived(), query, false));
+    }
+  };
+  const QFuture<void> warming = store.warmSearch();
+  compareAll();
+  waitFor(warming);
+  compareAll();
+}
+
 }  // namespace
 }  // namespace tuvo

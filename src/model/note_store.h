@@ -140,7 +140,8 @@ public:
   [[nodiscard]] QList<Note> search(QStringView query) const;
   [[nodiscard]] QList<Note> searchArchive(QStringView query) const;
   // Reads every note for search off the interface thread, so that the first query costs
-  // what later ones do; a note changed meanwhile is read again when a search meets it.
+  // what later ones do; a note changed meanwhile is read again when a search meets it. It
+  // gives way to the interface thread, and a query meanwhile takes what it has made.
   QFuture<void> warmSearch();
 
   // Deletion for good.
@@ -240,6 +241,9 @@ private:
   QList<Note> m_live, m_archived, m_hidden, m_trashed, m_hiddenTrashed;
   // Search's layout of the live and the archived notes, kept between the letters of a query.
   std::unique_ptr<NoteSearchIndex> m_liveIndex, m_archivedIndex;
+  struct SearchWarmUp;
+  std::shared_ptr<SearchWarmUp> m_warmUp;  // while the warm-up runs
+  [[nodiscard]] QList<Note> matching(NoteSearchIndex &index, const QList<Note> &notes, QStringView query) const;
   QList<NoteTombstone> m_tombstones;
   QStringList m_pinnedIds;
   QSet<QString> m_erasedIds;

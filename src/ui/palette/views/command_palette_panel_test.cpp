@@ -1,5 +1,9 @@
 #include "ui/palette/views/command_palette_panel.h"
 
+#include "core/text/search_terms.h"
+#include "kit/theme/interface_scale.h"
+#include "ui/palette/views/palette_row_list.h"
+
 #include "testing/fake_clock.h"
 #include "testing/test_environment.h"
 #include "kit/views/overlay_layer.h"
@@ -221,6 +225,35 @@ TEST_F(CommandPalettePanelTest, PointingSelectsAndArrowsMoveOnFromThePointedRow)
   QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(newNote).center());
   ASSERT_EQ(picks, 1);
   EXPECT_TRUE(std::holds_alternative<NewNoteTarget>(*picked));
+}
+
+// The list keeps its layout between the asks of one key: after each key, and after a zoom,
+// it lays out as a fresh list given the same rows does.
+TEST_F(CommandPalettePanelTest, RowsAfterEachKeyAreLaidOutAsAFreshList) {
+  notes.notes.append(makeNote(u"long"_s, u"Plans "_s + QString(u"with a title long enough to wrap "_s).repeated(6)));
+  CommandPalettePanel *panel = open();
+  const PaletteRowList *rows = panel->rows();
+  const auto compare = [&] {
+    PaletteRowList fresh;
+    fresh.resize(rows->width(), rows->height());
+    fresh.setEntries(panel->state().entries(), splitSearchTerms(panel->state().query()));
+    for (const int width : {rows->width(), 300, 720}) EXPECT_EQ(rows->heightForWidth(width), fresh.heightForWidth(width));
+    for (int i = 0; i < rows->rowCount(); ++i) EXPECT_EQ(rows->rowRect(i), fresh.rowRect(i)) << i;
+  };
+  for (const QString &typed : {u"p"_s, u"pl"_s, u"pla"_s, u"plans w"_s, u"x"_s, QString()}) {
+    SCOPED_TRACE(typed.toStdString());
+    panel->field()->setText(typed);
+    QApplication::processEvents();
+    compare();
+  }
+  panel->field()->setText(u"plans"_s);
+  (void)rows->heightForWidth(rows->width());
+  const InterfaceScale before = interfaceScale();
+  InterfaceScale larger = before;
+  larger.zoom *= 1.5;
+  setInterfaceScale(larger);
+  compare();
+  setInterfaceScale(before);
 }
 
 TEST_F(CommandPalettePanelTest, OnlyNoteTitlesAndNonSettingsSubtitlesAreHighlighted) {

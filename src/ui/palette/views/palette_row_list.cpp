@@ -142,7 +142,11 @@ int PaletteRowList::rowContentHeight(int index, int width) const {
   return std::max(min, ceilOf(h) + 2 * m_style.rowPaddingY);
 }
 
-QList<PaletteRowList::RowLayout> PaletteRowList::layoutRows(int width) const {
+const QList<PaletteRowList::RowLayout> &PaletteRowList::layoutRows(int width) const {
+  for (const auto &[w, laid] : m_layouts)
+    if (w == width) return laid;
+  constexpr qsizetype kWidthsKept = 4;
+  if (m_layouts.size() >= kWidthsKept) m_layouts.removeFirst();
   QList<RowLayout> rows;
   int y = m_style.listPadding;
   const int rowWidth = std::max(0, width - 2 * m_style.listPadding);
@@ -152,12 +156,13 @@ QList<PaletteRowList::RowLayout> PaletteRowList::layoutRows(int width) const {
     rows.append({QRect(m_style.listPadding, y, rowWidth, h), h});
     y += h;
   }
-  return rows;
+  m_layouts.append({width, std::move(rows)});
+  return m_layouts.last().second;
 }
 
 int PaletteRowList::heightForWidth(int width) const {
   if (m_entries.isEmpty()) return 0;
-  const QList<RowLayout> rows = layoutRows(width);
+  const QList<RowLayout> &rows = layoutRows(width);
   return rows.last().rect.bottom() + 1 + m_style.listPadding;
 }
 
@@ -166,6 +171,7 @@ QSize PaletteRowList::sizeHint() const {
 }
 
 void PaletteRowList::relayout() {
+  m_layouts.clear();
   m_rows = layoutRows(width());
   updateGeometry();
   update();

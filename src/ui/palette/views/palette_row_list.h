@@ -41,8 +41,14 @@ public:
 
   void setEntries(const QList<PaletteEntry> &entries, const QStringList &terms);
   void setSelected(int index);
-  void setNoteTags(NoteTagsFn fn) { m_noteTags = std::move(fn); }
-  void setNoteLabel(std::function<QString(const Note &)> fn) { m_noteLabel = std::move(fn); }
+  void setNoteTags(NoteTagsFn fn) {
+    m_noteTags = std::move(fn);
+    relayout();
+  }
+  void setNoteLabel(std::function<QString(const Note &)> fn) {
+    m_noteLabel = std::move(fn);
+    relayout();
+  }
 
   [[nodiscard]] int rowCount() const { return int(m_entries.size()); }
   [[nodiscard]] QRect rowRect(int index) const;
@@ -73,7 +79,9 @@ private:
     QRect rect;
     int contentHeight = 0;
   };
-  [[nodiscard]] QList<RowLayout> layoutRows(int width) const;
+  // Laid out once per width for the entries shown: the scroll area, the size hint and the
+  // palette's placement each ask on every key.
+  [[nodiscard]] const QList<RowLayout> &layoutRows(int width) const;
   [[nodiscard]] int rowContentHeight(int index, int width) const;
   [[nodiscard]] std::optional<QColor> firstTagColour(const QString &noteId) const;
   [[nodiscard]] int rightPartWidth(const PaletteEntry &entry) const;
@@ -85,6 +93,7 @@ private:
   QList<PaletteEntry> m_entries;
   QStringList m_terms;
   QList<RowLayout> m_rows;
+  mutable QList<std::pair<int, QList<RowLayout>>> m_layouts;  // by width
   int m_selected = -1;
   NoteTagsFn m_noteTags;
   std::function<QString(const Note &)> m_noteLabel;
