@@ -11,9 +11,23 @@
 #include "sharing/space_store.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <chrono>
+
 namespace tuvo::sharing {
+
+using namespace std::chrono_literals;
+
+namespace {
+// How long stopping waits for the notes of the space to be synced.
+constexpr std::chrono::milliseconds kBringHomeLimit = 15s;
+constexpr std::chrono::milliseconds kBringHomeLook = 50ms;
+}  // namespace
 
 sync::DutySpace dutySpaceOf(const Space &space, const QString &accountId) {
   sync::DutySpace out;
@@ -72,18 +86,49 @@ QCoro::Task<void> EngineSharingSync::start() {
 
 void EngineSharingSync::requestRun() { m_engine.requestRun(); }
 
+namespace {
+
+// Over the socket a run ends before the server answered what it sent: a space's catch-up,
+// an entry's acknowledgement, the push that follows them.
+bool socketOwesWork(const sync::SyncEngine &engine) {
+  if (!engine.socketConnected()) return false;
+  if (engine.inFlightCount() > 0 || engine.pushTimerArmed() || engine.isRunning()) return true;
+  const QSet<QString> &pulled = engine.pulledSpaces();
+  return std::any_of(engine.subscribedSpaces().cbegin(), engine.subscribedSpaces().cend(),
+                     [&pulled](const QString &space) { return !pulled.contains(space); });
+}
+
+bool engineGone(const QPointer<sync::SyncEngine> &engine) {
+  const sync::SyncEngine *alive = engine.data();
+  return alive == nullptr || alive->isDisposed();
+}
+
+}  // namespace
+
 QCoro::Task<bool> EngineSharingSync::bringSpaceHome(QString spaceId) {
   QPointer<sync::SyncEngine> engine(&m_engine);
+  QElapsedTimer waited;
+  waited.start();
   // A note that moved into the space while the last run went may still wait for the space's
-  // first pull: one more run, then it is asked again.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // first pull, or for the server's answer to what the socket sent (an entry may be asked for
+  // again later): asked again as the engine moves on, with a run or two, for a while.
+  int runs = 0;
+  for (;;) {
     if (co_await m_engine.stopSharingSpace(spaceId)) co_return true;
-    if (!engine || engine->isDisposed()) co_return false;
-    const QFuture<void> run = m_engine.start();
-    co_await run;
-    if (!engine || engine->isDisposed() || engine->status() != sync::SyncStatus::idle) co_return false;
+    if (engineGone(engine) || waited.elapsed() >= kBringHomeLimit.count()) co_return false;
+    if (!socketOwesWork(m_engine) && runs < 2) {
+      ++runs;
+      const QFuture<void> run = m_engine.start();
+      co_await run;
+      if (engineGone(engine) || m_engine.status() != sync::SyncStatus::idle) co_return false;
+      continue;
+    }
+    const sync::SyncStatus now = m_engine.status();
+    if (!m_engine.socketConnected() || (now != sync::SyncStatus::idle && now != sync::SyncStatus::syncing)) co_return false;
+    // A catch-up's end tells nothing by itself: looked at again after a short while too.
+    co_await qCoro(&m_engine, &Observable::changed, kBringHomeLook);
+    if (engineGone(engine)) co_return false;
   }
-  co_return false;
 }
 
 void EngineSharingSync::rememberLeftSpace(QString spaceId) { m_engine.spaceRemoved(spaceId); }

@@ -6,10 +6,12 @@
 #include "ai/views/assistant_panel.h"
 #include "kit/views/app_icon_button.h"
 #include "kit/views/menu_view.h"
+#include "settings/app_settings.h"
 #include "ui/sidebar/views/notes_page_header.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QVariantAnimation>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -151,9 +153,19 @@ TEST_F(FocusReturnOnXTest, RemovingTheNoteChipKeepsTheKeysInTheAskBox) {
       << panel->field()->toPlainText().toStdString() << " ; the focus is on " << focusedKey().toStdString();
 }
 
+struct SettingsChoiceCase {
+  QString key;
+  std::function<bool(AppSettings &)> made;
+};
+
 // Escape ends the settings page after a choice rebuilt the row that was pressed.
 TEST_F(FocusReturnOnXTest, EscapeClosesSettingsAfterAModeOrTextSizeIsChosen) {
-  for (const QString &choice : {u"appearance-dark"_s, u"app-text-size-large"_s}) {
+  const SettingsChoiceCase cases[] = {
+      {u"appearance-dark"_s, [](AppSettings &s) { return s.appearance().value() == AppearanceMode::dark; }},
+      {u"app-text-size-large"_s, [](AppSettings &s) { return s.appTextSize().value() == AppTextSize::large; }},
+  };
+  for (const SettingsChoiceCase &c : cases) {
+    const QString &choice = c.key;
     SCOPED_TRACE(choice.toStdString());
     app->openSettings(u"appearance"_s);
     const auto shown = [&]() -> QWidget * {
@@ -161,11 +173,32 @@ TEST_F(FocusReturnOnXTest, EscapeClosesSettingsAfterAModeOrTextSizeIsChosen) {
       QWidget *found = page ? page->findChild<QWidget *>(choice) : nullptr;
       return found && found->isVisible() ? found : nullptr;
     };
-    ASSERT_TRUE(spinUntil([&] { return shown() != nullptr; }));
-    spinEvents(300);  // the page's entrance
-    const QPointer<QWidget> button = shown();
-    ASSERT_TRUE(clickAt(button));
-    ASSERT_TRUE(spinUntil([&] { return button.isNull() && shown() != nullptr; }));
+    // Late answers rebuild the page (a new row shows a moment after it is built) and a reveal
+    // scrolls it: the X press goes where the button stood still on two looks in a row.
+    QPointer<QWidget> button;
+    QRect lastAt;
+    const auto standingStill = [&] {
+      SettingsPage *page = shownSettings();
+      QWidget *now = shown();
+      const bool scrolling = page && page->revealAnimation() &&
+                             page->revealAnimation()->state() == QAbstractAnimation::Running;
+      const QRect at = now ? QRect(now->mapToGlobal(QPoint(0, 0)), now->size()) : QRect();
+      const bool still = now && !scrolling && now == button.data() && at == lastAt;
+      button = now;
+      lastAt = at;
+      return still;
+    };
+    // The choice rebuilds the pressed row; a rebuild for a late answer that came between the
+    // press and its release takes the press with the old row, and it is made again.
+    bool made = false;
+    for (int press = 0; press < 3 && !made; ++press) {
+      button = nullptr;
+      ASSERT_TRUE(spinUntil(standingStill));
+      ASSERT_TRUE(clickAt(button));
+      ASSERT_TRUE(spinUntil([&] { return button.isNull() && shown() != nullptr; }));
+      made = c.made(app->settings());
+    }
+    ASSERT_TRUE(made) << "the press never made the choice";
     ASSERT_TRUE(keys(u"Escape"_s));
     EXPECT_TRUE(spinUntil([&] { return shownSettings() == nullptr; })) << "the focus is on " << focusedKey().toStdString();
     if (shownSettings()) {
