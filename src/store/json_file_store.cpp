@@ -225,6 +225,7 @@ QFuture<void> JsonFileStore::load() {
 
 void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linked, std::optional<QByteArray> bytes,
                              std::optional<QString> failure, std::any decodedAhead) {
+  if (bytes) m_expectedBytes = bytes->size();
   if (failure) {
     if (linked) {
       logFailure(QStringLiteral("could not read %1: ").arg(m_name), *failure);
@@ -513,11 +514,13 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   // The encoding goes with the disk work onto the worker, over a shared copy of the data that
   // nothing writes into (a put detaches it): whatever a note has grown to since the last
   // write, the interface thread does the same small work per save.
-  auto job = [this, files = m_files, path = m_path, snapshot = m_data]() -> WriteResult {
+  // Room for about the size the file had, so that a large text is not grown to it by doubling.
+  const qsizetype expected = m_expectedBytes + m_expectedBytes / 16;
+  auto job = [this, files = m_files, path = m_path, snapshot = m_data, expected]() -> WriteResult {
     lowerWriterThread();
     try {
       // Straight to UTF-8: a large file never exists a second time as UTF-16.
-      const QByteArray bytes = json::encodeUtf8(snapshot);
+      const QByteArray bytes = json::encodeUtf8(snapshot, expected);
       observe(CodecStep::encode);
       files->writeAtomically(path, bytes);
       return {true, {}, bytes.size()};
@@ -540,7 +543,7 @@ void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const Write
     m_restoredPending = false;
     QFile::remove(m_restoredFrom);
   }
-  if (result.ok) m_lastWrittenBytes = result.bytes;
+  if (result.ok) m_lastWrittenBytes = m_expectedBytes = result.bytes;
   if (!m_disposed) {
     if (!result.ok) {
       m_dirty = true;

@@ -183,6 +183,7 @@ private:
   std::deque<std::shared_ptr<Write>> m_queue;  // front is running
   std::shared_ptr<Write> m_lastWrite;          // tail of the chain
   qsizetype m_lastWrittenBytes = 0;
+  qsizetype m_expectedBytes = 0;  // the size the file was read or last written at
 };
 
 }  // namespace tuvo

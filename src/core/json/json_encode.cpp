@@ -15,4 +15,10 @@ QByteArray encodeUtf8(const Value &value) {
   return w.take();
 }
 
+QByteArray encodeUtf8(const Value &value, qsizetype expectedBytes) {
+  detail::Writer<QByteArray> w(expectedBytes);
+  w.value(value, 0);
+  return w.take();
+}
+
 }  // namespace tuvo::json
