@@ -225,7 +225,6 @@ QFuture<void> JsonFileStore::load() {
 
 void JsonFileStore::loadRead(std::shared_ptr<QPromise<void>> promise, bool linked, std::optional<QByteArray> bytes,
                              std::optional<QString> failure, std::any decodedAhead) {
-  if (bytes) m_expectedBytes = bytes->size();
   if (failure) {
     if (linked) {
       logFailure(QStringLiteral("could not read %1: ").arg(m_name), *failure);
@@ -514,16 +513,20 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   // The encoding goes with the disk work onto the worker, over a shared copy of the data that
   // nothing writes into (a put detaches it): whatever a note has grown to since the last
   // write, the interface thread does the same small work per save.
-  // Room for about the size the file had, so that a large text is not grown to it by doubling.
-  const qsizetype expected = m_expectedBytes + m_expectedBytes / 16;
-  auto job = [this, files = m_files, path = m_path, snapshot = m_data, expected]() -> WriteResult {
+  auto job = [this, files = m_files, path = m_path, snapshot = m_data]() -> WriteResult {
     lowerWriterThread();
     try {
-      // Straight to UTF-8: a large file never exists a second time as UTF-16.
-      const QByteArray bytes = json::encodeUtf8(snapshot, expected);
-      observe(CodecStep::encode);
-      files->writeAtomically(path, bytes);
-      return {true, {}, bytes.size()};
+      // Straight to UTF-8 and into the file a piece at a time: a large file is held neither
+      // a second time as UTF-16 nor whole.
+      qsizetype written = 0;
+      files->writeAtomicallyFrom(path, [&](const std::function<void(QByteArrayView)> &put) {
+        observe(CodecStep::encode);
+        json::encodeUtf8(snapshot, kWritePieceBytes, [&](QByteArrayView piece) {
+          written += piece.size();
+          put(piece);
+        });
+      });
+      return {true, {}, written};
     } catch (const std::exception &error) {
       return {false, QString::fromUtf8(error.what())};
     }
@@ -543,7 +546,7 @@ void JsonFileStore::finishWrite(const std::shared_ptr<Write> &write, const Write
     m_restoredPending = false;
     QFile::remove(m_restoredFrom);
   }
-  if (result.ok) m_lastWrittenBytes = m_expectedBytes = result.bytes;
+  if (result.ok) m_lastWrittenBytes = result.bytes;
   if (!m_disposed) {
     if (!result.ok) {
       m_dirty = true;

@@ -65,6 +65,8 @@ public:
   // waits one second for each this many bytes it last wrote, when that is longer than
   // kWriteDelay (a 10 MB file: once in two seconds of typing, not once in 250 ms).
   static constexpr qsizetype kPacedBytesPerSecond = 5'000'000;
+  // A write encodes this much of the file at a time and writes it on.
+  static constexpr qsizetype kWritePieceBytes = 256 * 1024;
 
   explicit JsonFileStore(QString name, Options options = {}, QObject *parent = nullptr);
   ~JsonFileStore() override;
@@ -183,7 +185,6 @@ private:
   std::deque<std::shared_ptr<Write>> m_queue;  // front is running
   std::shared_ptr<Write> m_lastWrite;          // tail of the chain
   qsizetype m_lastWrittenBytes = 0;
-  qsizetype m_expectedBytes = 0;  // the size the file was read or last written at
 };
 
 }  // namespace tuvo

@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <limits>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -508,6 +509,34 @@ private:
 
 QStringList tmpFilesIn(const QString &folder) {
   return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+}
+
+// The file is encoded and written a piece at a time: a store of many pieces reads back as it
+// was put, and a value that cannot be written midway leaves the file as it was, without a
+// temporary file.
+TEST_F(JsonFileStoreTest, AFileWrittenInPiecesReadsBackAndAFailedPieceKeepsTheOldFile) {
+  using namespace Qt::StringLiterals;
+  const QString folder = dir.filePath(QStringLiteral("pieces"));
+  JsonFileStore store(QStringLiteral("tuvo-notes.json"), JsonFileStore::Options{folder, &scheduler, {}, {}});
+  waitFor(store.load());
+  json::Array notes;
+  for (int i = 0; i < 2000; ++i)
+    notes.append(json::Object{{u"id"_s, QString::number(i)}, {u"body"_s, u"Note %1 é😀 \"x\"\n"_s.arg(i).repeated(40)}});
+  store.put(u"notes"_s, notes);
+  store.put(u"long"_s, QString(3 * JsonFileStore::kWritePieceBytes, u'y'));
+  ASSERT_TRUE(resultOf(store.flush()));
+  const QByteArray written = readFile(folder + u"/tuvo-notes.json"_s);
+  EXPECT_GT(written.size(), 8 * JsonFileStore::kWritePieceBytes);
+  EXPECT_EQ(written, json::encodeUtf8(json::Value(store.data())));
+  JsonFileStore again(QStringLiteral("tuvo-notes.json"), JsonFileStore::Options{folder, &scheduler, {}, {}});
+  waitFor(again.load());
+  EXPECT_EQ(json::encodeUtf8(json::Value(again.data())), written);
+
+  store.put(u"zz"_s, json::Array{1, std::numeric_limits<double>::quiet_NaN()});
+  EXPECT_FALSE(resultOf(store.flush()));
+  EXPECT_EQ(store.status(), StoreWrite::failed);
+  EXPECT_TRUE(tmpFilesIn(folder).isEmpty()) << tmpFilesIn(folder).join(u' ').toStdString();
+  EXPECT_EQ(readFile(folder + u"/tuvo-notes.json"_s), written);
 }
 
 TEST_F(JsonFileStoreTest, FullDiskFailsTheWriteKeepsTheFileAndLeavesNoTemporaryFile) {

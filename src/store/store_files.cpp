@@ -48,7 +48,7 @@ private:
   int m_fd;
 };
 
-void writeAll(int fd, const QByteArray &bytes, const QString &path) {
+void writeAll(int fd, QByteArrayView bytes, const QString &path) {
   const char *data = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
@@ -120,6 +120,18 @@ void PosixStoreFiles::writeAtomically(const QString &path, const QByteArray &byt
   if (!errors.first().isEmpty()) throw StoreFileError(errors.first().toStdString());
 }
 
+void PosixStoreFiles::writeAtomicallyFrom(const QString &path, const FileBytesMaker &make) {
+  const AtomicFileWrite one{path, {}, false, make};
+  const QStringList errors = writeFilesAtomically(std::span(&one, 1));
+  if (!errors.first().isEmpty()) throw StoreFileError(errors.first().toStdString());
+}
+
+void StoreFiles::writeAtomicallyFrom(const QString &path, const FileBytesMaker &make) {
+  QByteArray bytes;
+  make([&bytes](QByteArrayView piece) { bytes += piece; });
+  writeAtomically(path, bytes);
+}
+
 void writeFileAtomically(const QString &givenPath, const QByteArray &bytes) {
   const AtomicFileWrite one{givenPath, bytes};
   const QStringList errors = writeFilesAtomically(std::span(&one, 1));
@@ -186,13 +198,20 @@ QStringList writeFilesAtomically(std::span<const AtomicFileWrite> files) {
         tmp.clear();
         fail("could not create", tmpPath, errno);
       }
-      writeAll(fd.get(), files[i].bytes, tmpPath);
+      if (files[i].make)
+        files[i].make([&](QByteArrayView piece) { writeAll(fd.get(), piece, tmpPath); });
+      else
+        writeAll(fd.get(), files[i].bytes, tmpPath);
       if (!together && ::fsync(fd.get()) != 0) fail("could not sync", tmpPath, errno);
       if (fd.close() != 0) fail("could not close", tmpPath, errno);
       staged.push_back({i, QFile::encodeName(path), std::exchange(tmp, {}), folder});
     } catch (const StoreFileError &error) {
       if (!tmp.isEmpty()) ::unlink(tmp.constData());
       errors[qsizetype(i)] = QString::fromUtf8(error.what());
+    } catch (...) {
+      // The bytes could not be made: the part written goes, the file keeps its old bytes.
+      if (!tmp.isEmpty()) ::unlink(tmp.constData());
+      throw;
     }
   }
 

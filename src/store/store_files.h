@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -18,12 +20,17 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Makes a file's bytes while it is written, handing them to `put` a piece at a time, in order.
+using FileBytesMaker = std::function<void(const std::function<void(QByteArrayView)> &put)>;
+
 // One file of a batch of atomic writes.
 struct AtomicFileWrite {
   QString path;
   QByteArray bytes;
   // When false, a link at `path` is replaced by the regular file instead of written through.
   bool followLinks = true;
+  // When set, the bytes come from it instead, so that a large file is never held whole.
+  FileBytesMaker make = {};
 };
 
 // The file operations of a JsonFileStore, behind a seam so that tests can make the disk
@@ -41,6 +48,9 @@ public:
   // crash at any moment. A store writes only its own regular files: a link at `path` or at
   // the temporary name is replaced, never written through. Throws StoreFileError.
   virtual void writeAtomically(const QString &path, const QByteArray &bytes) = 0;
+  // The same with the bytes made while they are written. This default makes them whole and
+  // writes them as above. Throws StoreFileError, or what `make` throws.
+  virtual void writeAtomicallyFrom(const QString &path, const FileBytesMaker &make);
   // Writes every file as writeAtomically does, each replaced in one step, but flushed
   // together. Gives one text per file: empty when written, else why not (that file keeps
   // its old bytes).
@@ -59,6 +69,7 @@ class PosixStoreFiles final : public StoreFiles {
 public:
   [[nodiscard]] std::optional<QByteArray> read(const QString &path) override;
   void writeAtomically(const QString &path, const QByteArray &bytes) override;
+  void writeAtomicallyFrom(const QString &path, const FileBytesMaker &make) override;
   [[nodiscard]] QStringList writeAllAtomically(std::span<const AtomicFileWrite> files) override;
   void moveAside(const QString &from, const QString &to) override;
 };

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -43,9 +44,9 @@ public:
 // shortest round-trip form with ".0" when integral, lone surrogates as \udxxx escapes.
 [[nodiscard]] QString encode(const Value &value);
 [[nodiscard]] QByteArray encodeUtf8(const Value &value);
-// The same text, written into room for `expectedBytes` taken at once: a large text that
-// grew to its size by doubling would have touched about twice its size on the way.
-[[nodiscard]] QByteArray encodeUtf8(const Value &value, qsizetype expectedBytes);
+// The same text handed to `sink` in pieces of about `pieceBytes`, in order, for a writer that
+// need not hold a large text whole.
+void encodeUtf8(const Value &value, qsizetype pieceBytes, const std::function<void(QByteArrayView)> &sink);
 
 // Strict RFC 8259 text; lone surrogates (raw or escaped) are kept. Duplicate keys: the last
 // value wins at the place of the first. Throws ParseError.

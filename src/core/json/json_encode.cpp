@@ -15,10 +15,10 @@ QByteArray encodeUtf8(const Value &value) {
   return w.take();
 }
 
-QByteArray encodeUtf8(const Value &value, qsizetype expectedBytes) {
-  detail::Writer<QByteArray> w(expectedBytes);
+void encodeUtf8(const Value &value, qsizetype pieceBytes, const std::function<void(QByteArrayView)> &sink) {
+  detail::Writer<QByteArray> w(pieceBytes, [&sink](const char *bytes, qsizetype count) { sink({bytes, count}); });
   w.value(value, 0);
-  return w.take();
+  w.finish();
 }
 
 }  // namespace tuvo::json

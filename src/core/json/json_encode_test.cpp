@@ -141,16 +141,22 @@ TEST(JsonEncode, Utf8IsTheSameText) {
   EXPECT_EQ(encodeUtf8(v), QByteArray("[\"\xC3\xA9\xF0\x9F\x98\x80\",\"\\ud800\",1.5]"));
 }
 
-// The room taken ahead is only room: too little, none or far too much gives the same text.
-TEST(JsonEncode, Utf8WithExpectedSizeIsTheSameText) {
+// In pieces the text is the same, whatever the piece size, also with strings longer than a piece.
+TEST(JsonEncode, Utf8InPiecesIsTheSameText) {
   Array notes;
   for (int i = 0; i < 300; ++i) notes.append(Object{{u"body"_s, u"Line é😀 \"%1\"\n"_s.arg(i).repeated(i % 7 + 1)}, {u"at"_s, i}});
+  notes.append(QString(u'x').repeated(20000));
   const Value v = Object{{u"notes"_s, notes}};
   const QByteArray whole = encodeUtf8(v);
-  for (const qsizetype expected : {qsizetype(0), qsizetype(1), whole.size() / 3, whole.size(), whole.size() * 8}) {
-    const QByteArray text = encodeUtf8(v, expected);
-    EXPECT_EQ(text, whole) << "expected " << expected;
-    EXPECT_LE(text.capacity() - text.size(), text.size() / 4 + 4096) << "slack kept for " << expected;
+  for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(4096), whole.size() / 3, whole.size() * 8}) {
+    QByteArray joined;
+    qsizetype pieces = 0;
+    encodeUtf8(v, piece, [&](QByteArrayView bytes) {
+      joined += bytes;
+      ++pieces;
+    });
+    EXPECT_EQ(joined, whole) << "pieces of " << piece;
+    EXPECT_EQ(pieces > 1, piece < whole.size()) << "pieces of " << piece;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -49,6 +50,15 @@ public:
   Writer() { grow(kStart); }
   // Room for `units` to start with, for a caller that knows the size of what it writes.
   explicit Writer(qsizetype units) { grow(std::max<qsizetype>(units, 16)); }
+  // Hands the text to `sink` a piece at a time, each piece about `units` long (longer for a
+  // string that does not fit), instead of keeping it whole; finish() hands the last piece.
+  using Sink = std::function<void(const Char *units, qsizetype count)>;
+  Writer(qsizetype units, Sink sink) : m_sink(std::move(sink)) { grow(std::max<qsizetype>(units, kStart)); }
+  void finish() {
+    if (!m_sink) return;
+    if (m_p > begin()) m_sink(begin(), m_p - begin());
+    m_p = begin();
+  }
 
   Container take() {
     m_out.truncate(m_p - begin());
@@ -105,6 +115,10 @@ public:
     if (m_end - m_p < n) grow(n);
   }
   void grow(qsizetype n) {
+    if (m_sink && m_p) {
+      finish();
+      if (m_end - m_p >= n) return;
+    }
     const qsizetype used = m_p ? m_p - begin() : 0;
     m_out.resize(std::max(m_out.size() * 2, used + n));
     m_p = begin() + used;
@@ -221,6 +235,7 @@ private:
   Container m_out;
   Char *m_p = nullptr;
   Char *m_end = nullptr;
+  Sink m_sink;
 };
 
 
