@@ -7,8 +7,14 @@ if(TUVO_CCACHE)
   # hashed by the checksum of its preprocessed text written next to it (see tuvo_use_pch).
   set(_tuvo_ccache env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
       CCACHE_PCH_EXTSUM=true
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      "${TUVO_CCACHE}")
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+  # The cache folder the scripts chose at configure time (scripts/env.sh) stays the folder of
+  # every later build of this tree, `cmake --build` and an IDE's included, so they fill and
+  # read the cache CI's run reads instead of ccache's default one.
+  if(DEFINED ENV{CCACHE_DIR})
+    list(APPEND _tuvo_ccache "CCACHE_DIR=$ENV{CCACHE_DIR}")
+  endif()
+  list(APPEND _tuvo_ccache "${TUVO_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER ${_tuvo_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_tuvo_ccache})
 endif()
