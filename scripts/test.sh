@@ -25,6 +25,7 @@ status=0
 # machine's); the report names every one that needed it "FLAKY", as a fault to mend.
 retry=(
   app                      # the built app under Xvfb and a window manager
+  app.hotkeys              # the built app on a private desktop: X server, window manager, tray host
   'app\..*_x11'            # the assembled app in-process on Xvfb, driven by real X input
   voice                    # ffmpeg recording and playing through a private PulseAudio
   home.voicecapture_views  # recording from a private PulseAudio

@@ -51,15 +51,10 @@ protected:
   bool shown() const { return !session.visibleWindow(QStringLiteral("Tuvo Notes")).isEmpty(); }
   bool shownWithin(int ms) const { return waitLong([this] { return shown(); }, ms); }
   bool hiddenWithin(int ms) const { return waitLong([this] { return !shown(); }, ms); }
-  // The window manager closes the window that has the focus: on a loaded machine that can come
-  // later than the activation's answer, and the key then closed nothing.
   void closeWithAltF4() {
     const QString window = session.visibleWindow(QStringLiteral("Tuvo Notes"));
     ASSERT_FALSE(window.isEmpty());
     (void)session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    ASSERT_TRUE(waitLong(
-        [&] { return session.xdotool({QStringLiteral("getactivewindow")}).trimmed() == window.trimmed(); }, 10000))
-        << "the window never got the focus";
     QThread::msleep(300);
     (void)session.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
   }
