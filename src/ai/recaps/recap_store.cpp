@@ -59,7 +59,6 @@ RecapStore::RecapStore(RecapStoreOptions options, QObject *parent)
   for (const json::Value &id : m_options.file->get(kRecapHandledGoneKey).toArray())
     if (id.isString() && !m_handledGone.contains(id.toString())) m_handledGone.append(id.toString());
   m_connections.append(connect(m_options.notes, &NoteStore::changed, this, [this] {
-    m_keptJob.reset();
     refreshGone();
     emit notesChanged();
   }));
@@ -137,34 +136,10 @@ ModelOption RecapStore::recapOption() const {
   return cloudModelOption();
 }
 
-namespace {
-
-template <typename T>
-bool sameList(const QList<T> &a, const QList<T> &b) {
-  return a.constData() == b.constData() && a.size() == b.size();
-}
-
-bool sameLists(const RecapInputs &a, const RecapInputs &b) {
-  return sameList(a.notes, b.notes) && sameList(a.tombstones, b.tombstones) && sameList(a.openTasks, b.openTasks) &&
-         sameList(a.doneTasks, b.doneTasks) && a.zoneKey == b.zoneKey;
-}
-
-}  // namespace
-
 RecapJob RecapStore::newJob(const RecapPeriod &period) const {
-  RecapInputs in = inputs();
-  if (m_keptJob && m_keptJob->job.period == period && sameLists(m_keptJob->inputs, in)) {
-    RecapJob job = m_keptJob->job;
-    job.option = recapOption();
-    return job;
-  }
-  RecapJob job{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
-               recapOption()};
-  if (!m_keptJob)
-    QMetaObject::invokeMethod(
-        const_cast<RecapStore *>(this), [this] { m_keptJob.reset(); }, Qt::QueuedConnection);
-  m_keptJob = KeptJob{std::move(in), job};
-  return job;
+  const RecapInputs in = inputs();
+  return RecapJob{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
+                  recapOption()};
 }
 
 RecapInputs RecapStore::inputs() const {

@@ -126,13 +126,6 @@ private:
   void saveHandledGone();
   [[nodiscard]] int weekStartFor(const RecapPeriod &period) const;
   [[nodiscard]] RecapInputs inputs() const;
-  // The last job, kept for the rest of the event loop's turn while the inputs' lists stay the
-  // same: a press of Create asks for it in the sheet, in make and in the sheet's refresh.
-  struct KeptJob {
-    RecapInputs inputs;
-    RecapJob job;
-  };
-  mutable std::optional<KeptJob> m_keptJob;
 
   RecapStoreOptions m_options;
   const Clock &m_clock;

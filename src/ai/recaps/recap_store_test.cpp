@@ -78,41 +78,6 @@ TEST_F(RecapStoreTest, AMakingEndsAsMadeOrWithItsFailureClassified) {
   EXPECT_TRUE(cloud->asked.isEmpty());
 }
 
-// A press of Create asks for the period's job in the sheet, in make and in the sheet's refresh,
-// all in one turn: it is gathered once, and again once a note changed or the turn is over.
-TEST_F(RecapStoreTest, AJobIsGatheredOncePerTurnWhileTheNotesStayTheSame) {
-  int tagLooks = 0;
-  adjustInputs = [&tagLooks](RecapInputs &in) {
-    in.tagsOf = [&tagLooks](const QString &) {
-      ++tagLooks;
-      return QList<Tag>{};
-    };
-  };
-  store = makeStore();
-  for (int i = 0; i < 7; ++i) noteOn(kWeek.first.addDays(i), u"Note %1"_s.arg(i));
-  const RecapJob first = store->newJob(kWeek);
-  const int once = tagLooks;
-  ASSERT_GT(once, 0);
-  const RecapJob again = store->newJob(kWeek);
-  EXPECT_EQ(tagLooks, once) << "the same turn, the same notes";
-  EXPECT_EQ(again.stats.counts.notes, first.stats.counts.notes);
-  EXPECT_EQ(again.plan.parts.size(), first.plan.parts.size());
-
-  noteOn(kWeek.first, u"One more"_s);
-  EXPECT_EQ(store->newJob(kWeek).stats.counts.notes, first.stats.counts.notes + 1);
-  EXPECT_GT(tagLooks, once);
-  const RecapPeriod before{RecapKind::week, kWeek.first.addDays(-7)};
-  noteOn(before.first, u"Earlier"_s);
-  const int afterEdit = tagLooks;
-  (void)store->newJob(before);
-  EXPECT_GT(tagLooks, afterEdit) << "another period";
-  const int afterOther = tagLooks;
-  QCoreApplication::processEvents();
-  (void)store->newJob(before);
-  EXPECT_GT(tagLooks, afterOther) << "a later turn reads the inputs again";
-  adjustInputs = nullptr;
-}
-
 TEST_F(RecapStoreTest, ANoteGoneAfterTheRecapRewritesItOnce) {
   const QString plan = noteOn(kWeek.first, u"Plan"_s);
   const QString garden = noteOn(kWeek.first.addDays(5), u"Garden"_s);

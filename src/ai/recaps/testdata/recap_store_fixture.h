@@ -53,11 +53,7 @@ protected:
     o.chats = chats.get();
     o.file = file.get();
     o.notes = notes.get();
-    o.inputs = [this] {
-      RecapInputs in = noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days));
-      if (adjustInputs) adjustInputs(in);
-      return in;
-    };
+    o.inputs = [this] { return noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days)); };
     o.weekStart = [] { return int(Qt::Sunday); };
     o.zoneName = [] { return u"UTC"_s; };
     o.zone = QTimeZone::utc();
@@ -65,8 +61,6 @@ protected:
     o.scheduler = &scheduler;
     return std::make_unique<RecapStore>(std::move(o));
   }
-  // Changes what each gathering reads, for the stores made after it is set.
-  std::function<void(RecapInputs &)> adjustInputs;
   QString noteOn(QDate day, const QString &title) {
     const QString id = notes->createNote(title + u"\nAbout "_s + title)->id;
     days.insert(id, day);
