@@ -303,6 +303,13 @@ public:
         dst += m_p - run;
       } else {
         widenPlain(dst);
+      }
+      // Where nearly every text ends, before the checks for what else may follow.
+      if (m_p < m_end && *m_p == Char('"')) {
+        ++m_p;
+        return true;
+      }
+      if constexpr (sizeof(Char) == 1) {
         if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
           const char *p = m_p;
           const bool decoded = writeUtf8Sequence(p, m_end, dst);
