@@ -216,12 +216,21 @@ void NoteDoc::raiseClock(const QString &replica, qint64 counter) {
     own = std::max(own, counter);
     return;
   }
+  // A batch from a peer raises that peer's clock run after run: the slot found last, before
+  // hashing the name (a sixth of merging two devices' edits went to the hash).
+  if (m_lastClock >= 0 && m_clock[size_t(m_lastClock)].first == replica) {
+    qint64 &last = m_clock[size_t(m_lastClock)].second;
+    last = std::max(last, counter);
+    return;
+  }
   const auto it = m_clockIndex.constFind(replica);
   if (it == m_clockIndex.cend()) {
-    m_clockIndex.insert(replica, qsizetype(m_clock.size()));
+    m_lastClock = qsizetype(m_clock.size());
+    m_clockIndex.insert(replica, m_lastClock);
     m_clock.emplace_back(replica, counter);
-  } else if (m_clock[*it].second < counter) {
-    m_clock[*it].second = counter;
+  } else {
+    m_lastClock = *it;
+    if (m_clock[*it].second < counter) m_clock[*it].second = counter;
   }
 }
 

@@ -198,6 +198,7 @@ private:
   std::vector<std::pair<QString, qint64>> m_clock;
   QHash<QString, qsizetype> m_clockIndex;
   mutable qsizetype m_ownClock = -1;  // this replica's slot in m_clock, once looked up
+  qsizetype m_lastClock = -1;         // the slot raiseClock() found last
   // In the order each key was first used; released entries are emptied and compacted later.
   std::vector<Waiting> m_waiting;
   QHash<QString, qsizetype> m_waitingIndex;

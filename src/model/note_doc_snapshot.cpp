@@ -303,6 +303,13 @@ public:
         dst += m_p - run;
       } else {
         widenPlain(dst);
+      }
+      // Where nearly every text ends, before the checks for what else may follow.
+      if (m_p < m_end && *m_p == Char('"')) {
+        ++m_p;
+        return true;
+      }
+      if constexpr (sizeof(Char) == 1) {
         if (m_p < m_end && static_cast<unsigned char>(*m_p) >= 0x80) {
           const char *p = m_p;
           const bool decoded = writeUtf8Sequence(p, m_end, dst);
@@ -327,6 +334,47 @@ public:
       const StringStop at = stop(unit);
       if (at != StringStop::Unit) return at == StringStop::End;
       *dst++ = unit;
+    }
+  }
+
+  // The start of a run's tuple up to its text as nearly every run has it: both names the one
+  // met last, counters of up to seven digits, `["a",12,"a",11,"R",` (or null,null for the
+  // parent). The room for all of it is checked once instead of at each piece; false, the
+  // cursor where it was, for any other start, which the caller then reads piece by piece.
+  [[gnu::always_inline]] inline bool runHead(const SnapshotNames<Char> &names, FugueTree::RunRecord &run) {
+    if constexpr (sizeof(Char) != 1) {
+      return false;
+    } else {
+      const auto *last = names.last();
+      if (!last) return false;
+      const View raw = last->first;
+      const std::size_t n = raw.size();
+      // Both quoted names, two counters of seven digits and the punctuation between.
+      if (std::size_t(m_end - m_p) < 2 * n + 40) return false;
+      const Char *const start = m_p;
+      const auto fail = [&] {
+        m_p = start;
+        return false;
+      };
+      if (*m_p != '[') return false;
+      ++m_p;
+      if (!sameQuoted(raw) || m_p[n + 2] != ',') return fail();
+      m_p += n + 3;
+      if (!shortInteger(run.counter) || *m_p != ',') return fail();
+      ++m_p;
+      if (*m_p == 'n') {
+        if (!literal("null,null")) return fail();
+        run.parentReplica = FugueTree::kNoReplica;
+        run.parentCounter = 0;
+      } else {
+        if (!sameQuoted(raw) || m_p[n + 2] != ',') return fail();
+        m_p += n + 3;
+        if (!shortInteger(run.parentCounter)) return fail();
+        run.parentReplica = last->second;
+      }
+      if (!side(run.isLeft)) return fail();
+      run.replica = last->second;
+      return true;
     }
   }
 
@@ -365,6 +413,37 @@ public:
     return true;
   }
 
+  // An integer of one to seven digits as integer() reads it, with eight bytes of room known;
+  // false for any other (integer() then decides).
+  [[gnu::always_inline]] inline bool shortInteger(qint64 &out) {
+    const auto w = loadWord<std::uint64_t>(m_p);
+    const std::uint64_t other = nonDigits(w);
+    return other != 0 && digitsInWord(w, other, out);
+  }
+
+  // The high bit of each byte of w that is not a digit; the lowest one is exact (no borrow or
+  // carry reaches it from the digits below).
+  [[gnu::always_inline]] static inline std::uint64_t nonDigits(std::uint64_t w) {
+    return ((w + 0x4646464646464646u) | (w - 0x3030303030303030u)) & 0x8080808080808080u;
+  }
+
+  // The number whose digits w, the eight bytes at the cursor, begins with, some byte of them
+  // not a digit (`other`, nonDigits(w), is not 0).
+  [[gnu::always_inline]] inline bool digitsInWord(std::uint64_t w, std::uint64_t other, qint64 &out) {
+    const int digits = __builtin_ctzll(other) / 8;
+    if (digits == 0 || (digits > 1 && *m_p == '0')) return false;
+    const Char next = m_p[digits];
+    if (next == '.' || next == 'e' || next == 'E') return false;
+    // The digits at the top, zeros for the places above them, folded in pairs.
+    std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+    v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+    m_p += digits;
+    out = qint64(v);
+    return true;
+  }
+
   // A wire integer written as digits: 0 ... 2^53 - 1, no sign, fraction or exponent.
   [[gnu::always_inline]] inline bool integer(qint64 &out) {
     if constexpr (sizeof(Char) == 1) {
@@ -372,23 +451,7 @@ public:
       // came at a different digit each time and was mispredicted about once a number.
       if (m_end - m_p >= 8) {
         const auto w = loadWord<std::uint64_t>(m_p);
-        // The high bit of each byte that is not a digit; the lowest one is exact (no borrow
-        // or carry reaches it from the digits below).
-        const std::uint64_t other = ((w + 0x4646464646464646u) | (w - 0x3030303030303030u)) & 0x8080808080808080u;
-        if (other != 0) {
-          const int digits = __builtin_ctzll(other) / 8;
-          if (digits == 0 || (digits > 1 && *m_p == '0')) return false;
-          const Char next = m_p[digits];
-          if (next == '.' || next == 'e' || next == 'E') return false;
-          // The digits at the top, zeros for the places above them, folded in pairs.
-          std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
-          v = ((v & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
-          v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-          v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
-          m_p += digits;
-          out = qint64(v);
-          return true;
-        }
+        if (const std::uint64_t other = nonDigits(w); other != 0) return digitsInWord(w, other, out);
       }
     }
     const Char *start = m_p;
@@ -628,14 +691,17 @@ bool NoteDoc::readSnapshot(const Char *begin, const Char *end) {
     do {
       // Read in place: a copy of each record costs as much as reading a short run.
       FugueTree::RunRecord &run = runs.emplace_back();
-      if (!in.next('[') || !in.name(names, run.replica)) return false;
-      if (!in.next(',') || !in.integer(run.counter) || !in.next(',')) return false;
-      if (in.literal("null,null")) {
-        run.parentReplica = FugueTree::kNoReplica;
-      } else if (!in.name(names, run.parentReplica) || !in.next(',') || !in.integer(run.parentCounter)) {
-        return false;
+      if (!in.runHead(names, run)) {
+        run.parentCounter = 0;
+        if (!in.next('[') || !in.name(names, run.replica)) return false;
+        if (!in.next(',') || !in.integer(run.counter) || !in.next(',')) return false;
+        if (in.literal("null,null")) {
+          run.parentReplica = FugueTree::kNoReplica;
+        } else if (!in.name(names, run.parentReplica) || !in.next(',') || !in.integer(run.parentCounter)) {
+          return false;
+        }
+        if (!in.side(run.isLeft)) return false;
       }
-      if (!in.side(run.isLeft)) return false;
       run.textAt = unitsEnd - unitsBegin;
       if (!in.stringInto(unitsEnd)) return false;
       run.textSize = unitsEnd - unitsBegin - run.textAt;

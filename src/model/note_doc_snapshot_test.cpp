@@ -163,6 +163,46 @@ b",0]],"regs":{},"clock":{}})",
             QStringLiteral("ParseError"));
 }
 
+// Written snapshots cut short at every byte, and with one byte replaced here and there: the
+// reader takes parts of a run in one step where there is room for them, and must fall back to
+// the generic reader, or refuse, exactly where that reader does.
+TEST(NoteDocSnapshotTextTest, CutAndDamagedSnapshotsEndAsCreateEnds) {
+  const auto direct = [](const QByteArray &bytes) {
+    return readOutcome([&] { return NoteDoc::createFromUtf8(bytes, QStringLiteral("r")); });
+  };
+  const auto generic = [](const QByteArray &bytes) {
+    return readOutcome([&] { return NoteDoc::create(json::parseUtf8(bytes).toObject(), QStringLiteral("r")); });
+  };
+  std::vector<QByteArray> snapshots;
+  for (auto &[name, make] : snapshotDocuments()) snapshots.push_back(make().toSnapshotUtf8());
+  // Counters around seven digits, under names short and long.
+  for (const char *name : {"q", "replica-with-a-long-name"}) {
+    NoteDoc doc(QStringLiteral("me"));
+    applyText(doc, QStringLiteral(R"([["i","%1",999999,null,null,"R","ab",0],["i","%1",9999999,"%1",1000000,"R","cd",0],)"
+                                  R"(["i","%1",10000000,"%1",999999,"L","e\nf",0],["i","me",7,"%1",10000000,"R","g",0]])")
+                      .arg(QString::fromLatin1(name))
+                      .toUtf8()
+                      .constData());
+    snapshots.push_back(doc.toSnapshotUtf8());
+  }
+  std::mt19937 rng(7);
+  const char replacements[] = {'"', ',', '[', ']', 'n', '0', '9', 'L', '\\', 'x', '\x80'};
+  for (const QByteArray &written : snapshots) {
+    SCOPED_TRACE(written.constData());
+    ASSERT_EQ(direct(written), generic(written));
+    for (qsizetype cut = 0; cut < written.size(); ++cut) {
+      const QByteArray part = written.left(cut);
+      ASSERT_EQ(direct(part), generic(part)) << "cut at " << cut;
+    }
+    for (int round = 0; round < 200; ++round) {
+      QByteArray damaged = written;
+      const auto at = qsizetype(rng() % std::size_t(written.size()));
+      damaged[at] = replacements[rng() % sizeof(replacements)];
+      ASSERT_EQ(direct(damaged), generic(damaged)) << "byte " << at << " now " << damaged[at];
+    }
+  }
+}
+
 // A long concurrent history: two replicas, thousands of runs.
 TEST(NoteDocSnapshotTextTest, ConcurrentTraceRoundTrip) {
   const tracetest::EditingTrace trace = tracetest::readEditingTrace(
