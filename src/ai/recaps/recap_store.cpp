@@ -148,10 +148,20 @@ RecapStore::JobSources RecapStore::sourcesOf(const RecapPeriod &period, const Re
 RecapJob RecapStore::newJob(const RecapPeriod &period) const {
   const RecapInputs in = inputs();
   JobSources sources = sourcesOf(period, in);
-  if (m_keptJob && m_keptJob->sources == sources) {
-    RecapJob job = m_keptJob->job;
-    job.option = recapOption();
-    return job;
+  if (m_keptJob) {
+    // The chats and the kept digests are read by the plan alone: the rest is kept.
+    JobSources gathered = m_keptJob->sources;
+    gathered.chats = sources.chats;
+    gathered.digests = sources.digests;
+    if (gathered == sources) {
+      if (m_keptJob->sources != sources) {
+        m_keptJob->job.plan = m_maker->plan(m_keptJob->job.plan.material);
+        m_keptJob->sources = std::move(sources);
+      }
+      RecapJob job = m_keptJob->job;
+      job.option = recapOption();
+      return job;
+    }
   }
   RecapJob job{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
                recapOption()};

@@ -170,6 +170,19 @@ TEST_F(RecapStoreTest, AJobIsWorkedOutAgainOnlyAfterWhatItReadsChanged) {
   now = looks;
   (void)store->newJob(RecapPeriod{RecapKind::week, kWeek.first.addDays(-7)});
   EXPECT_GT(looks, now) << "another period";
+
+  // A making keeps a part's digest and stores its chat: the plan knows the digest, and what
+  // was gathered is kept.
+  sources = 3;
+  const RecapJob unmade = store->newJob(kWeek);
+  ASSERT_FALSE(unmade.plan.parts.isEmpty());
+  EXPECT_FALSE(unmade.plan.parts.first().digest);
+  ASSERT_TRUE(make(kWeek));
+  now = looks;
+  const RecapJob made = store->newJob(kWeek);
+  EXPECT_EQ(looks, now);
+  ASSERT_FALSE(made.plan.parts.isEmpty());
+  EXPECT_TRUE(made.plan.parts.first().digest);
   adjustInputs = nullptr;
 }
 
