@@ -5,6 +5,7 @@
 #include "ai/recaps/views/recap_sheet.h"
 #include "app/views/app_entry.h"
 #include "kit/views/popover.h"
+#include "model/note_store.h"
 
 #include "notes_settings_file.h"
 
@@ -78,26 +79,52 @@ void closeSheets() {
   settle(100);
 }
 
-void BM_MonthSheetToPainted(benchmark::State &state) {
+// Opens the month's sheet and times it to its first paint; none when it painted nothing.
+std::optional<double> openSheetSeconds() {
   AppEntry &entry = *app().entry;
+  SheetPaint paint;
+  qApp->installEventFilter(&paint);
+  QElapsedTimer timer;
+  timer.start();
+  showRecapSheetFor(entry.window(), kMonth, std::nullopt, entry.recaps(), {}, entry.recaps()->today());
+  runUntil([&] { return paint.painted; });
+  const qint64 ns = timer.nsecsElapsed();
+  qApp->removeEventFilter(&paint);
+  closeSheets();
+  if (!paint.painted) return std::nullopt;
+  return double(ns) / 1e9;
+}
+
+void BM_MonthSheetToPainted(benchmark::State &state) {
   for (auto _ : state) {
-    SheetPaint paint;
-    qApp->installEventFilter(&paint);
-    QElapsedTimer timer;
-    timer.start();
-    showRecapSheetFor(entry.window(), kMonth, std::nullopt, entry.recaps(), {}, entry.recaps()->today());
-    runUntil([&] { return paint.painted; });
-    const qint64 ns = timer.nsecsElapsed();
-    qApp->removeEventFilter(&paint);
-    if (!paint.painted) {
+    const std::optional<double> seconds = openSheetSeconds();
+    if (!seconds) {
       state.SkipWithError("the sheet painted nothing");
       break;
     }
-    state.SetIterationTime(double(ns) / 1e9);
-    closeSheets();
+    state.SetIterationTime(*seconds);
   }
 }
 BENCHMARK(BM_MonthSheetToPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same after a note of the month changed: what was gathered for the last sheet is gathered
+// again.
+void BM_MonthSheetToPaintedAfterAnEdit(benchmark::State &state) {
+  NoteStore &notes = app().entry->notes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    notes.touchNote(notes.live().last()->id);
+    settle(100);
+    state.ResumeTiming();
+    const std::optional<double> seconds = openSheetSeconds();
+    if (!seconds) {
+      state.SkipWithError("the sheet painted nothing");
+      break;
+    }
+    state.SetIterationTime(*seconds);
+  }
+}
+BENCHMARK(BM_MonthSheetToPaintedAfterAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The store's making asked for as the sheet's button asks: the call returns once the making
 // waits for its first answer, or has ended.

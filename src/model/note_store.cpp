@@ -150,6 +150,7 @@ json::Object NoteStore::savedJsonOf(const Note &n) {
 }
 
 void NoteStore::save() {
+  ++m_revision;
   const std::optional<Replaced> replaced = std::exchange(m_replaced, std::nullopt);
   if (!replaced || !reindexReplaced(*replaced)) reindex();
   json::Array tombs;
@@ -242,6 +243,7 @@ qsizetype NoteStore::indexOf(const QString &id) const {
 // Lists, states and look-ups.
 
 void NoteStore::announceChange(const QString &replacedId) {
+  ++m_revision;
   ++m_changeCount;
   m_lastReplacedId = replacedId;
   notifyChanged();
@@ -256,6 +258,7 @@ QList<Note> *NoteStore::stateListOf(const Note &n) {
 }
 
 void NoteStore::reindex() {
+  ++m_revision;
   QList<Note> live, archived, hidden, trashed, hiddenTrashed;
   for (const auto &n : m_notes) {
     if (m_erasedIds.contains(n->id)) continue;

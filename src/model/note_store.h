@@ -65,6 +65,9 @@ public:
   // place or moved to the front, lastReplacedId() names it (else it is empty), so that lists
   // derived from the notes can follow that note alone.
   [[nodiscard]] quint64 changeCount() const { return m_changeCount; }
+  // Rises with every change to the notes, their lists or the tombstones, local or from sync,
+  // before anyone is told of it: what was worked out at one revision holds while it stays.
+  [[nodiscard]] quint64 revision() const { return m_revision; }
   [[nodiscard]] const QString &lastReplacedId() const { return m_lastReplacedId; }
   // The places each note's body changed at since they were last taken, for the notes whose
   // changes since are all described; a note absent here has none or is read whole.
@@ -256,6 +259,7 @@ private:
   json::Array m_notesJson;
   bool m_notesJsonValid = false;
   quint64 m_changeCount = 0;
+  quint64 m_revision = 0;
   QString m_lastReplacedId;
   QSet<QString> m_stagedIds;
   QStringList m_nameHereIds;

@@ -23,7 +23,20 @@ bool isRecapTag(const QString &word) {
   return tags.contains(word.toUpper());
 }
 
+// Whether a line could read as a tag line: a tag is four ASCII letters or more before the
+// line's first colon, and nothing the cleaning does adds or takes away a colon or a letter.
+bool mayBeTagged(QStringView line) {
+  int letters = 0;
+  for (const QChar c : line) {
+    if (c == u':') return letters >= 4;
+    const char16_t u = c.unicode();
+    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) ++letters;
+  }
+  return false;
+}
+
 QString cleanContextLine(const QString &line) {
+  if (!mayBeTagged(line)) return line;
   static const Regex kControls(u"[\\u0000-\\u001f\\u007f-\\u009f\\u200b-\\u200f\\u202a-\\u202e\\u2066-\\u2069]"_s,
                                Regex::Global);
   static const Regex kSpaces(u"\\s+"_s, Regex::Global);
@@ -211,6 +224,14 @@ ContextNote ContextNote::create(const QString &id, const QString &title, const Q
 }
 
 QString cleanContextText(const QString &text) {
+  // Most texts hold no line that could be a tag line: they are kept as they are.
+  bool any = false;
+  for (QStringView line : QStringView(text).tokenize(u'\n'))
+    if (mayBeTagged(line)) {
+      any = true;
+      break;
+    }
+  if (!any) return text;
   QStringList lines = text.split(u'\n');
   for (QString &line : lines) line = cleanContextLine(line);
   return lines.join(u'\n');

@@ -313,13 +313,33 @@ QList<ContextNote> fitContextBudget(const QList<ContextNote> &list, const Contex
 
 QList<ContextNote> formatTasksForContext(const QList<RecapItem> &items, const NoteStore &notes, Instant now,
                                          const QTimeZone &zone) {
-  const QHash<QString, QString> dismissed = dismissedSpaces(notes);
+  return formatTasksForContext(items, readableItemNotes(items, readableNotesOf(notes)), now, zone);
+}
+
+ReadableNotes readableNotesOf(const NoteStore &notes) { return {notes.notes(), dismissedSpaces(notes)}; }
+
+QSet<QString> readableItemNotes(const QList<RecapItem> &items, const ReadableNotes &notes) {
+  QSet<QString> wanted;
+  wanted.reserve(items.size());
+  for (const RecapItem &item : items) wanted.insert(item.note.noteId);
+  QSet<QString> readable;
+  readable.reserve(wanted.size());
+  // The first note of an id answers for it, as a look-up by id finds it.
+  for (const Note &note : notes.notes) {
+    if (wanted.isEmpty()) break;
+    if (!wanted.remove(note->id)) continue;
+    if (!note->archivedAt && !note->trashedAt && !note->hiddenAt && !isDismissed(notes.dismissed, note))
+      readable.insert(note->id);
+  }
+  return readable;
+}
+
+QList<ContextNote> formatTasksForContext(const QList<RecapItem> &items, const QSet<QString> &readable, Instant now,
+                                         const QTimeZone &zone) {
   QStringList done, open;
   QList<ContextNote> out;
   for (const RecapItem &item : items) {
-    const std::optional<Note> note = notes.findNote(item.note.noteId);
-    if (!note || (*note)->archivedAt || (*note)->trashedAt || isDismissed(dismissed, *note)) continue;
-    if (!notes.findLiveNote(item.note.noteId)) continue;
+    if (!readable.contains(item.note.noteId)) continue;
     switch (item.kind) {
       case RecapItemKind::taskDone: done.append(taskLine(item, zone)); break;
       case RecapItemKind::taskOpen: open.append(taskLine(item, zone)); break;

@@ -6,7 +6,9 @@
 #include "core/time/instant.h"
 #include "model/voice_note_text.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -58,6 +60,20 @@ using InstantRange = std::pair<Instant, Instant>;
 [[nodiscard]] QList<ContextNote> formatTasksForContext(const QList<RecapItem> &items, const NoteStore &notes,
                                                        Instant now,
                                                        const QTimeZone &zone = QTimeZone::systemTimeZone());
+// What tells which notes may be read, taken from the store: its notes, and the shared notes
+// dismissed (note id → space id). Values only, so they may be read on any thread.
+struct ReadableNotes {
+  QList<Note> notes;
+  QHash<QString, QString> dismissed;
+};
+[[nodiscard]] ReadableNotes readableNotesOf(const NoteStore &notes);
+// The ids of the items' notes that may be read: present, neither archived, hidden nor
+// trashed, and not a dismissed shared note; one pass over the notes.
+[[nodiscard]] QSet<QString> readableItemNotes(const QList<RecapItem> &items, const ReadableNotes &notes);
+// The same context from the readable notes found before: it reads no store, so it may be made
+// on any thread.
+[[nodiscard]] QList<ContextNote> formatTasksForContext(const QList<RecapItem> &items, const QSet<QString> &readable,
+                                                       Instant now, const QTimeZone &zone);
 // The scope of a chat about the period.
 [[nodiscard]] PeriodScope periodScopeFrom(const PeriodSummary &summary, const std::optional<ContextNote> &lead,
                                           const NoteStore &notes, Instant now,

@@ -9,6 +9,9 @@
 #include "model/note_store.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <coroutine>
@@ -261,6 +264,7 @@ std::optional<RecapPartDigest> RecapMaker::cached(const QString &key) const {
 }
 
 void RecapMaker::remember(const QString &key, const RecapPartDigest &digest) {
+  ++m_digestsRevision;
   m_digests.removeIf([&key](const auto &entry) { return entry.first == key; });
   m_digests.append({key, digest});
   while (m_digests.size() > kRecapDigestCache) m_digests.removeFirst();
@@ -293,16 +297,33 @@ QCoro::Task<QString> RecapMaker::ask(std::shared_ptr<RecapRequester> requester, 
   }
 }
 
+QCoro::Task<RecapMaker::Context> RecapMaker::contextFor(QList<ContextNote> before, QList<RecapItem> items,
+                                                        RecapItemIndex seen, RecapPeriod period,
+                                                        std::weak_ptr<void> life) {
+  // Only the look at the store stays here: its notes are values, read alone from there on.
+  const bool away = items.size() >= m_contextAwayFrom;
+  const auto work = [before = std::move(before), items = std::move(items), notes = readableNotesOf(m_notes),
+                     now = m_clock.now(), zone = m_zone, seen = std::move(seen), period] {
+    Context made{before, seen};
+    made.notes.append(formatTasksForContext(items, readableItemNotes(items, notes), now, zone));
+    made.notes = formatContextNotes(made.notes);
+    addSeenItems(made.seen, made.notes, items, period);
+    return made;
+  };
+  if (!away) co_return work();
+  Context made = co_await QtConcurrent::run(work);
+  if (life.expired()) throw Abandoned{};
+  co_return made;
+}
+
 QCoro::Task<RecapPartDigest> RecapMaker::makePartDigest(RecapPart part, RecapPeriod period, QList<RecapItem> items,
                                                         std::shared_ptr<RecapRequester> requester, ModelOption option,
                                                         std::weak_ptr<void> life) {
-  const QList<ContextNote> context = formatContextNotes(formatTasksForContext(items, m_notes, m_clock.now(), m_zone));
+  const Context context = co_await contextFor({}, std::move(items), {}, period, life);
   QString question = recapPartQuestion(part, period);
-  const QString answer = co_await ask(std::move(requester), std::move(option), std::move(question), context, life);
-  RecapPartDigest digest{cutWhole(answer, kRecapDigestChars), {}};
-  RecapItemIndex seen;
-  addSeenItems(seen, context, items, period);
-  digest.titles = seen.noteIdsByTitle;
+  const QString answer =
+      co_await ask(std::move(requester), std::move(option), std::move(question), context.notes, life);
+  RecapPartDigest digest{cutWhole(answer, kRecapDigestChars), context.seen.noteIdsByTitle};
   remember(part.key, digest);
   co_return digest;
 }
@@ -360,9 +381,9 @@ QCoro::Task<RecapOutcome> RecapMaker::make(Making m, std::weak_ptr<void> life) {
     QList<RecapItem> direct;
     if (m.plan.directDays) direct = material.itemsBetween(m.plan.directDays->first, m.plan.directDays->second);
     if (!direct.isEmpty()) read.append(readRange(period, m.plan.directDays->first, m.plan.directDays->second, direct));
-    context.append(formatTasksForContext(direct, m_notes, m_clock.now(), m_zone));
-    context = formatContextNotes(context);
-    addSeenItems(index, context, direct, period);
+    Context made = co_await contextFor(std::move(context), std::move(direct), std::move(index), period, life);
+    context = std::move(made.notes);
+    index = std::move(made.seen);
 
     QString answer;
     if (!context.isEmpty()) {

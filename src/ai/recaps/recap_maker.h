@@ -109,7 +109,13 @@ public:
   // `life` expires with the owner: a making that wakes up after it ends without touching it.
   QCoro::Task<RecapOutcome> make(Making making, std::weak_ptr<void> life);
 
+  // Requests over this many items or more have their context made off the interface thread;
+  // fewer take less than a frame there.
+  void setContextAwayFrom(qsizetype items) { m_contextAwayFrom = items; }
+
   [[nodiscard]] const QList<std::pair<QString, RecapPartDigest>> &digests() const { return m_digests; }
+  // Rises with every digest kept: a plan made before does not know it.
+  [[nodiscard]] quint64 digestsRevision() const { return m_digestsRevision; }
 
 private:
   class Abandoned {};
@@ -118,6 +124,14 @@ private:
   QCoro::Task<RecapPartDigest> makePartDigest(RecapPart part, RecapPeriod period, QList<RecapItem> items,
                                               std::shared_ptr<RecapRequester> requester, ModelOption option,
                                               std::weak_ptr<void> life);
+  struct Context {
+    QList<ContextNote> notes;
+    RecapItemIndex seen;  // `seen` given, with the items the model is shown
+  };
+  // `before`, then the items' notes and tasks, fitted to the request; made away from the
+  // interface thread when there are many items.
+  QCoro::Task<Context> contextFor(QList<ContextNote> before, QList<RecapItem> items, RecapItemIndex seen,
+                                  RecapPeriod period, std::weak_ptr<void> life);
   QCoro::Task<void> wait(std::chrono::milliseconds delay);
   void remember(const QString &key, const RecapPartDigest &digest);
   [[nodiscard]] std::optional<RecapPartDigest> cached(const QString &key) const;
@@ -129,6 +143,8 @@ private:
   Scheduler &m_scheduler;
   QTimeZone m_zone;
   QList<std::pair<QString, RecapPartDigest>> m_digests;  // oldest first
+  quint64 m_digestsRevision = 0;
+  qsizetype m_contextAwayFrom = 256;
 };
 
 }  // namespace tuvo

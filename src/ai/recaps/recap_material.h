@@ -97,6 +97,7 @@ struct RecapTask {
   QString noteId;
   QString text;
   std::optional<qint64> doneAtMs;
+  friend bool operator==(const RecapTask &, const RecapTask &) = default;
 };
 
 class RecapGatherCache;
@@ -121,6 +122,9 @@ struct RecapInputs {
   // The zone `dayOf` reads in, when it is one: the days are then worked out from its offsets,
   // the same days without a zone look-up for each note and task.
   std::optional<QTimeZone> zone = {};
+  // Names the state of what the functions above read: equal revisions read the same. Without
+  // one, a job worked out from these inputs is kept no longer than the event loop's turn.
+  std::optional<quint64> sourcesRevision = {};
 };
 
 // The gatherings' memory: each note's day of last change, body text, voice pieces and keys,

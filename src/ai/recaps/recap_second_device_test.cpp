@@ -33,12 +33,25 @@ protected:
   QString plan, garden, shed;
   QStringList others;
 
+  // A note whose id is its title's: which notes a recap read is kept in sets that take an id
+  // for another now and then (about one look in a thousand), so random ids would make what
+  // the rewrite keeps a matter of chance.
+  QString namedNoteOn(QDate day, const QString &title) {
+    NoteData data;
+    data.id = u"note-"_s + title.toLower().replace(u' ', u'-');
+    data.body = title + u"\nAbout "_s + title;
+    data.createdAt = data.updatedAt = clock.now();
+    notes->mergeNotes({Note(data)});
+    days.insert(data.id, day);
+    return data.id;
+  }
   // The week's recap made here, then Plan hidden: the answer loses the Plan lines only.
   void makeAndHide() {
-    plan = noteOn(kPastWeek.first, u"Plan"_s);
-    garden = noteOn(kPastWeek.first.addDays(5), u"Garden"_s);
-    shed = noteOn(kPastWeek.first.addDays(5), u"Shed"_s);
-    for (int i = 0; i < 4; ++i) others.append(noteOn(kPastWeek.first.addDays(6), u"Other %1"_s.arg(i)));
+    plan = namedNoteOn(kPastWeek.first, u"Plan"_s);
+    garden = namedNoteOn(kPastWeek.first.addDays(5), u"Garden"_s);
+    shed = namedNoteOn(kPastWeek.first.addDays(5), u"Shed"_s);
+    for (int i = 0; i < 4; ++i) others.append(namedNoteOn(kPastWeek.first.addDays(6), u"Other %1"_s.arg(i)));
+    ASSERT_TRUE(notes->findLiveNote(plan));
     cloud->replies = {{u"Plan was sorted out."_s}, {kAnswer}};
     ASSERT_TRUE(make(kPastWeek));
     clock.advance(std::chrono::hours(1));

@@ -59,10 +59,14 @@ RecapStore::RecapStore(RecapStoreOptions options, QObject *parent)
   for (const json::Value &id : m_options.file->get(kRecapHandledGoneKey).toArray())
     if (id.isString() && !m_handledGone.contains(id.toString())) m_handledGone.append(id.toString());
   m_connections.append(connect(m_options.notes, &NoteStore::changed, this, [this] {
+    m_keptJob.reset();
     refreshGone();
     emit notesChanged();
   }));
-  m_connections.append(connect(m_options.chats, &ChatStore::changed, this, [this] { notifyChanged(); }));
+  m_connections.append(connect(m_options.chats, &ChatStore::changed, this, [this] {
+    ++m_chatChanges;
+    notifyChanged();
+  }));
   if (m_options.assistant)
     m_connections.append(connect(m_options.assistant, &AssistantController::changed, this, [this] { notifyChanged(); }));
   refreshGone();
@@ -136,10 +140,42 @@ ModelOption RecapStore::recapOption() const {
   return cloudModelOption();
 }
 
+RecapStore::JobSources RecapStore::sourcesOf(const RecapPeriod &period, const RecapInputs &in) const {
+  return JobSources{period,         m_options.notes->revision(), m_chatChanges, m_maker->digestsRevision(),
+                    in.zoneKey,     in.sourcesRevision,          in.openTasks,  in.doneTasks};
+}
+
 RecapJob RecapStore::newJob(const RecapPeriod &period) const {
   const RecapInputs in = inputs();
-  return RecapJob{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
-                  recapOption()};
+  JobSources sources = sourcesOf(period, in);
+  if (m_keptJob) {
+    // The chats and the kept digests are read by the plan alone: the rest is kept.
+    JobSources gathered = m_keptJob->sources;
+    gathered.chats = sources.chats;
+    gathered.digests = sources.digests;
+    if (gathered == sources) {
+      if (m_keptJob->sources != sources) {
+        m_keptJob->job.plan = m_maker->plan(m_keptJob->job.plan.material);
+        m_keptJob->sources = std::move(sources);
+      }
+      RecapJob job = m_keptJob->job;
+      job.option = recapOption();
+      return job;
+    }
+  }
+  RecapJob job{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
+               recapOption()};
+  m_keptJob = KeptJob{std::move(sources), job};
+  const quint64 kept = ++m_keptJobs;
+  // Sources that cannot say whether they changed are read again from the next turn on.
+  if (!in.sourcesRevision)
+    QMetaObject::invokeMethod(
+        const_cast<RecapStore *>(this),
+        [this, kept] {
+          if (m_keptJobs == kept) m_keptJob.reset();
+        },
+        Qt::QueuedConnection);
+  return job;
 }
 
 RecapInputs RecapStore::inputs() const {

@@ -126,6 +126,28 @@ private:
   void saveHandledGone();
   [[nodiscard]] int weekStartFor(const RecapPeriod &period) const;
   [[nodiscard]] RecapInputs inputs() const;
+  // The last job with what it was worked out from. It is given again while the notes, the
+  // chats, the kept digests, the zone, the tasks and the other sources are the same: for the
+  // rest of the turn, or for as long as they stay so when the inputs name the sources' state.
+  struct JobSources {
+    RecapPeriod period;
+    quint64 notes = 0;
+    quint64 chats = 0;
+    quint64 digests = 0;
+    QString zoneKey;
+    std::optional<quint64> sources;
+    QList<RecapTask> openTasks;
+    QList<RecapTask> doneTasks;
+    friend bool operator==(const JobSources &, const JobSources &) = default;
+  };
+  [[nodiscard]] JobSources sourcesOf(const RecapPeriod &period, const RecapInputs &in) const;
+  struct KeptJob {
+    JobSources sources;
+    RecapJob job;
+  };
+  mutable std::optional<KeptJob> m_keptJob;
+  mutable quint64 m_keptJobs = 0;  // counts the jobs kept, so that a turn's end forgets its own
+  quint64 m_chatChanges = 0;
 
   RecapStoreOptions m_options;
   const Clock &m_clock;

@@ -78,6 +78,114 @@ TEST_F(RecapStoreTest, AMakingEndsAsMadeOrWithItsFailureClassified) {
   EXPECT_TRUE(cloud->asked.isEmpty());
 }
 
+// A press of Create asks for the period's job in the sheet, in make and in the sheet's
+// refresh: it is worked out once while nothing it reads changed, and afresh after any change
+// to the notes, here or from elsewhere, even within the same turn of the event loop.
+TEST_F(RecapStoreTest, AJobIsWorkedOutAgainOnlyAfterWhatItReadsChanged) {
+  int looks = 0;
+  std::optional<quint64> sources;
+  adjustInputs = [&](RecapInputs &in) {
+    in.tagsOf = [&looks](const QString &) {
+      ++looks;
+      return QList<Tag>{};
+    };
+    in.sourcesRevision = sources;
+  };
+  // One told of each change before the recap store: what it asks for then is fresh too.
+  QObject toldFirst;
+  std::optional<std::pair<QString, QString>> firstSaw;  // the job's fingerprint, a plain one's
+  RecapStore *asked = nullptr;
+  QObject::connect(notes.get(), &NoteStore::changed, &toldFirst, [&] {
+    if (!asked) return;
+    const RecapInputs in = noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days));
+    firstSaw = {materialFingerprint(asked->newJob(kWeek).plan.material.items),
+                materialFingerprint(RecapMaterial::gather(kWeek, in).items)};
+  });
+  store = makeStore();
+  QStringList ids;
+  for (int i = 0; i < 7; ++i) ids.append(noteOn(kWeek.first.addDays(i), u"Note %1"_s.arg(i)));
+  noteOn(kWeek.first.addDays(-3), u"The week before"_s);
+  // What a gathering from scratch gives now.
+  const auto plain = [this] {
+    const RecapInputs in = noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days));
+    return std::pair{materialFingerprint(RecapMaterial::gather(kWeek, in).items), RecapStats::gather(kWeek, in)};
+  };
+  const auto expectFresh = [&](const RecapJob &job) {
+    const auto [fingerprint, stats] = plain();
+    EXPECT_EQ(materialFingerprint(job.plan.material.items), fingerprint);
+    EXPECT_EQ(job.stats, stats);
+  };
+  const auto later = [this] { return clock.now() + std::chrono::minutes(5); };
+  struct Change {
+    const char *name;
+    std::function<void()> apply;
+  };
+  const QList<Change> changes{
+      {"an edit here", [&] { notes->updateContentFromEditor(ids[0], u"Note 0\nEdited"_s, {}); }},
+      {"a new note", [&] { ids.append(noteOn(kWeek.first.addDays(2), u"New"_s)); }},
+      {"a note changed on another device",
+       [&] { notes->putRemote(notes->findNote(ids[1])->copyWith({.body = u"Note 1\nElsewhere"_s, .updatedAt = later()})); }},
+      {"notes merged from a sync",
+       [&] { notes->mergeNotes({notes->findNote(ids[2])->copyWith({.body = u"Merged"_s, .updatedAt = later()})}); }},
+      {"a deletion from another device",
+       [&] { notes->applyRemoteTombstones({NoteTombstone{ids[3], later(), later(), std::nullopt, std::nullopt}}); }},
+      {"a deletion here", [&] { notes->deleteNotes({ids[4]}); }},
+      {"a note hidden", [&] { notes->hideNotes({ids[5]}); }},
+  };
+  for (const Change &change : changes) {
+    SCOPED_TRACE(change.name);
+    clock.advance(std::chrono::minutes(1));
+    const RecapJob before = store->newJob(kWeek);
+    expectFresh(before);
+    const int once = looks;
+    EXPECT_EQ(store->newJob(kWeek).plan.material.items, before.plan.material.items);
+    EXPECT_EQ(looks, once) << "nothing changed: the job is given again";
+    firstSaw.reset();
+    asked = store.get();
+    change.apply();
+    asked = nullptr;
+    ASSERT_TRUE(firstSaw);
+    EXPECT_EQ(firstSaw->first, firstSaw->second) << "asked for before the recap store heard of the change";
+    const RecapJob after = store->newJob(kWeek);
+    EXPECT_GT(looks, once);
+    expectFresh(after);
+    EXPECT_NE(materialFingerprint(after.plan.material.items), materialFingerprint(before.plan.material.items));
+  }
+
+  // Without a revision of the other sources the job lasts one turn; with one, while it holds.
+  (void)store->newJob(kWeek);
+  int now = looks;
+  QCoreApplication::processEvents();
+  (void)store->newJob(kWeek);
+  EXPECT_GT(looks, now) << "a later turn reads the sources again";
+  sources = 1;
+  (void)store->newJob(kWeek);
+  now = looks;
+  QCoreApplication::processEvents();
+  (void)store->newJob(kWeek);
+  EXPECT_EQ(looks, now) << "the sources say they are the same";
+  sources = 2;
+  (void)store->newJob(kWeek);
+  EXPECT_GT(looks, now) << "the sources changed";
+  now = looks;
+  (void)store->newJob(RecapPeriod{RecapKind::week, kWeek.first.addDays(-7)});
+  EXPECT_GT(looks, now) << "another period";
+
+  // A making keeps a part's digest and stores its chat: the plan knows the digest, and what
+  // was gathered is kept.
+  sources = 3;
+  const RecapJob unmade = store->newJob(kWeek);
+  ASSERT_FALSE(unmade.plan.parts.isEmpty());
+  EXPECT_FALSE(unmade.plan.parts.first().digest);
+  ASSERT_TRUE(make(kWeek));
+  now = looks;
+  const RecapJob made = store->newJob(kWeek);
+  EXPECT_EQ(looks, now);
+  ASSERT_FALSE(made.plan.parts.isEmpty());
+  EXPECT_TRUE(made.plan.parts.first().digest);
+  adjustInputs = nullptr;
+}
+
 TEST_F(RecapStoreTest, ANoteGoneAfterTheRecapRewritesItOnce) {
   const QString plan = noteOn(kWeek.first, u"Plan"_s);
   const QString garden = noteOn(kWeek.first.addDays(5), u"Garden"_s);

@@ -115,6 +115,7 @@ void RecapsWiring::beforeRoot() {
       for (const TaskItem &item : tasks.open) in.openTasks.append({item.id(), item.note->id, item.text, std::nullopt});
       in.doneTasks = doneRecapTasks(tasks);
     }
+    in.sourcesRevision = m_sourceChanges;
     return in;
   };
   // Weeks begin on Sunday everywhere.
@@ -124,6 +125,8 @@ void RecapsWiring::beforeRoot() {
   options.clock = &c.scheduler.clock();
   options.scheduler = &c.scheduler;
   m_store = std::make_unique<RecapStore>(std::move(options));
+  for (Observable *source : std::initializer_list<Observable *>{&c.tags, &c.noteDays})
+    QObject::connect(source, &Observable::changed, m_store.get(), [this] { ++m_sourceChanges; });
   m_lookup = std::make_unique<RecapStoreLookup>(*m_store);
   if (AssistantController *assistant = c.entry.assistant()) assistant->setRecaps(m_lookup.get());
 }

@@ -43,6 +43,9 @@ private:
   RecapExpansion m_expansion;
   RecapActions m_actions;
   std::shared_ptr<RecapScheduleCache> m_scheduleCache = std::make_shared<RecapScheduleCache>();
+  // Changes of the tags and the note days the gatherings read: while none comes, and the
+  // notes stay the same, a period's job worked out once is given again.
+  quint64 m_sourceChanges = 0;
 };
 
 }  // namespace tuvo

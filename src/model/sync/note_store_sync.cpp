@@ -157,7 +157,10 @@ void NoteStore::applyRemoteTombstones(const QList<NoteTombstone> &tombstones) {
 void NoteStore::pruneTombstones() {
   const Instant cutoff = m_clock.now() - std::chrono::days(30);
   auto expired = [&](const NoteTombstone &t) { return !t.needsSync() && t.deletedAt < cutoff; };
-  if (std::any_of(m_tombstones.cbegin(), m_tombstones.cend(), expired)) m_tombstones.removeIf(expired);
+  if (std::any_of(m_tombstones.cbegin(), m_tombstones.cend(), expired)) {
+    m_tombstones.removeIf(expired);
+    ++m_revision;
+  }
 }
 
 void NoteStore::mergeNotes(const QList<Note> &given) {

@@ -53,7 +53,11 @@ protected:
     o.chats = chats.get();
     o.file = file.get();
     o.notes = notes.get();
-    o.inputs = [this] { return noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days)); };
+    o.inputs = [this] {
+      RecapInputs in = noteStoreRecapInputs(*notes, QTimeZone::utc(), recap_test::placedOn(days));
+      if (adjustInputs) adjustInputs(in);
+      return in;
+    };
     o.weekStart = [] { return int(Qt::Sunday); };
     o.zoneName = [] { return u"UTC"_s; };
     o.zone = QTimeZone::utc();
@@ -61,6 +65,8 @@ protected:
     o.scheduler = &scheduler;
     return std::make_unique<RecapStore>(std::move(o));
   }
+  // Changes what each gathering reads.
+  std::function<void(RecapInputs &)> adjustInputs;
   QString noteOn(QDate day, const QString &title) {
     const QString id = notes->createNote(title + u"\nAbout "_s + title)->id;
     days.insert(id, day);
