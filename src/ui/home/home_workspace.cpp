@@ -137,7 +137,10 @@ void HomeWorkspace::reconcile() {
 
 void HomeWorkspace::onNotesChanged() {
   // Typing changes the store on every key: a change of text alone leaves the views as built.
-  if (notesShownUnchanged()) return;
+  if (notesShownUnchanged()) {
+    emit noteTextChanged();
+    return;
+  }
   Rebuild rebuild(*this);
   placePendingNotes();
   m_ports.settings->forgetMissingNotes(m_ports.library->allIds());

@@ -458,6 +458,9 @@ public:
 
 signals:
   void changed();
+  // The store changed notes' text and nothing changed() speaks for: what shows a note's text
+  // and attachments (the panes' editors) follows it, the rest stands.
+  void noteTextChanged();
   // Tasks was asked for with nothing to add: its add field takes the keyboard focus.
   void taskEntryFocusRequested();
 

@@ -1,5 +1,6 @@
 // The workspace over the real note store keeps its views as built while a change leaves what
-// they show alone (typing below a note's title), and tells them of every other change: after
+// they show alone (typing below a note's title: only the panes' editors hear of it), and tells
+// them of every other change: after
 // random store changes, what the views were last built from equals what they would be built
 // from now.
 #include "model/note_store.h"
@@ -42,6 +43,7 @@ protected:
   std::unique_ptr<JsonFileWorkspaceStorage> storage;
   std::unique_ptr<HomeWorkspace> home;
   int tellings = 0;
+  int textTellings = 0;  // those for the panes' editors alone
   QStringList built;  // what the views read at the last telling
 
   void start() {
@@ -63,6 +65,7 @@ protected:
       ++tellings;
       built = shown();
     });
+    QObject::connect(home.get(), &HomeWorkspace::noteTextChanged, [this] { ++textTellings; });
     QObject::connect(notes.get(), &Observable::changed, home.get(), [this] { home->onNotesChanged(); });
     home->start();
     scheduler.runDue();
@@ -105,15 +108,17 @@ TEST_F(StoreChangesTest, ViewsAreToldOfEveryChangeTheyShowAndOfNoOther) {
   scheduler.runDue();
   ASSERT_EQ(built, shown());
 
-  // Typing below the title of the note being written tells nobody, once its first key has
-  // brought it to the front of the notes.
+  // Typing below the title of the note being written tells the panes' editors alone, once
+  // its first key has brought it to the front of the notes.
   notes->updateContentFromEditor(home->activeNoteId(), body(home->activeNoteId()) + u'x', {});
   const int before = tellings;
+  const int textBefore = textTellings;
   for (int key = 0; key < 20; ++key) {
     clock.advance(std::chrono::milliseconds(120));
     notes->updateContentFromEditor(home->activeNoteId(), body(home->activeNoteId()) + u'x', {});
   }
   EXPECT_EQ(tellings, before);
+  EXPECT_EQ(textTellings, textBefore + 20);
   EXPECT_EQ(built, shown());
 
   using Change = std::function<void(const QString &id)>;

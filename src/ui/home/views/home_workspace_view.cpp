@@ -197,6 +197,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   if (m_services.sidebarWidth) m_storedSidebarWidth = settingsrules::sidebarWidth(m_services.sidebarWidth());
   if (m_services.editorsRelay) m_services.editorsRelay->setTarget(m_panes);
   connect(&m_home, &HomeWorkspace::changed, this, [this] { rebuild(); });
+  connect(&m_home, &HomeWorkspace::noteTextChanged, this, [this] { m_panes->rebuild(isWide()); });
   if (m_services.updateNotifier) connect(m_services.updateNotifier, &Observable::changed, this, [this] { rebuildRail(); });
   for (Observable *notifier : m_services.railNotifiers) {
     if (notifier) connect(notifier, &Observable::changed, this, [this] { rebuildRail(); });
