@@ -151,8 +151,8 @@ void HomeWorkspace::onNotesChanged() {
 
 QSet<QString> HomeWorkspace::shownNoteIds() const {
   QSet<QString> ids = m_workspace.noteIdsInTabs() | m_workspace.keptNoteIds() | m_blankCandidates;
-  for (const QString &id : {m_activeNoteId, m_previewReturnNoteId, m_collectionReturnNoteId,
-                            m_collectionStandInNoteId, m_launchNoteId})
+  for (const QString &id :
+       {m_activeNoteId, m_previewReturnNoteId, m_collectionReturnNoteId, m_collectionStandInNoteId, m_launchNoteId})
     if (!id.isEmpty()) ids.insert(id);
   for (const auto &[id, day] : m_pendingNoteDays) ids.insert(id);
   return ids;

@@ -44,7 +44,7 @@ protected:
   std::unique_ptr<HomeWorkspace> home;
   int tellings = 0;
   int textTellings = 0;  // those for the panes' editors alone
-  QStringList built;  // what the views read at the last telling
+  QStringList built;     // what the views read at the last telling
 
   void start() {
     file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
@@ -57,8 +57,8 @@ protected:
     library = std::make_unique<NoteStoreHomeLibrary>(*notes);
     homeSettings = std::make_unique<AppSettingsHomeSettings>(*settings);
     storage = std::make_unique<JsonFileWorkspaceStorage>(*file);
-    HomePorts ports{library.get(), homeSettings.get(), nullptr, &editors, &toasts, nullptr, nullptr, &calendar,
-                    &scheduler};
+    HomePorts ports{library.get(), homeSettings.get(), nullptr,   &editors, &toasts, nullptr,
+                    nullptr,       &calendar,          &scheduler};
     home = std::make_unique<HomeWorkspace>(ports, *storage, QString(), LaunchIntent{});
     // As the views do: each telling rebuilds them from what the workspace answers then.
     QObject::connect(home.get(), &HomeWorkspace::changed, [this] {
@@ -80,11 +80,13 @@ protected:
     QStringList out;
     const EditorWorkspace &ws = home->workspace();
     for (const WorkspaceTab &tab : ws.tabs())
-      out << QStringLiteral("tab %1 %2%3").arg(tab.noteIds().join(u'+'), home->tabTitle(tab),
-                                               home->isThrowawayTab(tab) ? QStringLiteral(" (throwaway)") : QString());
+      out << QStringLiteral("tab %1 %2%3")
+                 .arg(tab.noteIds().join(u'+'), home->tabTitle(tab),
+                      home->isThrowawayTab(tab) ? QStringLiteral(" (throwaway)") : QString());
     for (const WorkspacePane &pane : ws.activePanes())
       out << QStringLiteral("pane %1 %2").arg(pane.noteId, home->noteTitle(pane.noteId).value_or(QString()));
-    out << QStringLiteral("active %1").arg(home->activeNoteId()) << QStringLiteral("page %1").arg(home->pageTitleText());
+    out << QStringLiteral("active %1").arg(home->activeNoteId())
+        << QStringLiteral("page %1").arg(home->pageTitleText());
     for (const MenuAction &action : pageActions(home->pageActionsInput()))
       out << QStringLiteral("menu %1 %2").arg(action.label).arg(action.enabled);
     if (const std::optional<HomeWorkspace::DayStripInputs> strip = home->dayStripBar())
@@ -147,7 +149,7 @@ TEST_F(StoreChangesTest, ViewsAreToldOfEveryChangeTheyShowAndOfNoOther) {
     // Mostly the notes on screen, now and then another.
     const QStringList onScreen = home->workspace().noteIdsInTabs().values();
     const QString id = !onScreen.isEmpty() && random() % 4 != 0 ? onScreen[qsizetype(random() % onScreen.size())]
-                                                                 : ids[qsizetype(random() % ids.size())];
+                                                                : ids[qsizetype(random() % ids.size())];
     if (!notes->findNote(id)) continue;
     SCOPED_TRACE(::testing::Message() << "step " << step << ": " << what << " " << id.toStdString());
     clock.advance(std::chrono::milliseconds(700));

@@ -313,10 +313,9 @@ void HomeWorkspaceView::rebuildRail() {
   if (m_services.accountSyncStatus) rail.syncStatus = m_services.accountSyncStatus();
   if (m_services.writingStreak) rail.writingStreak = m_services.writingStreak();
   // The callbacks reach this view alone; everything else the rail draws is in its shape.
-  RailShape shape{rail.space,          rail.invitationCount, rail.tasksAvailable,
-                  rail.settingsShortcut, rail.update,        rail.user,
-                  rail.syncStatus,     rail.writingStreak,   bool(rail.onOpenSettings),
-                  bool(rail.onAccount)};
+  RailShape shape{
+      rail.space, rail.invitationCount, rail.tasksAvailable, rail.settingsShortcut,     rail.update,
+      rail.user,  rail.syncStatus,      rail.writingStreak,  bool(rail.onOpenSettings), bool(rail.onAccount)};
   if (m_railShape == shape) return;
   m_railShape = std::move(shape);
   m_rail->setConfig(std::move(rail));

@@ -121,8 +121,8 @@ int PaletteRowList::rightPartWidth(const PaletteEntry &e) const {
   return w > 0 ? w + m_style.trailingGap : 0;
 }
 
-PaletteRowList::LaidText PaletteRowList::laidText(const QString &text, const QFont &font, double width,
-                                                  int maxLines, double lineHeight) const {
+PaletteRowList::LaidText PaletteRowList::laidText(const QString &text, const QFont &font, double width, int maxLines,
+                                                  double lineHeight) const {
   QString key = font.key();
   key += u'|' + QString::number(width) + u'|' + QString::number(maxLines) + u'|' + QString::number(lineHeight) + u'|';
   key += text;
@@ -138,8 +138,8 @@ int PaletteRowList::rowContentHeight(int index, int width) const {
   const PaletteEntry &e = m_entries[index];
   if (e.header) {
     const int inner = width - 2 * m_style.listPadding - 2 * m_style.rowPaddingX;
-    return ceilOf(laidText(*e.header, labelFont(), inner, kTwoLines).size.height()) +
-           m_style.headerPaddingTop + m_style.headerPaddingBottom;
+    return ceilOf(laidText(*e.header, labelFont(), inner, kTwoLines).size.height()) + m_style.headerPaddingTop +
+           m_style.headerPaddingBottom;
   }
   const int column = width - 2 * m_style.listPadding - 2 * m_style.rowPaddingX - m_style.glyphSize -
                      m_style.leadingGap - rightPartWidth(e);
@@ -263,7 +263,8 @@ void PaletteRowList::paintEvent(QPaintEvent *event) {
       const int w = ceilOf(textWidth(*e.trailing, label));
       right -= w;
       const QFontMetricsF fm(label);
-      laidText(*e.trailing, label, w + 1, 1).block.paint(p, QPointF(right, midY - fm.height() / 2), ui.textMuted.toQColor());
+      laidText(*e.trailing, label, w + 1, 1)
+          .block.paint(p, QPointF(right, midY - fm.height() / 2), ui.textMuted.toQColor());
       right -= m_style.dotGap;
     }
     if (e.noteId) {
@@ -300,7 +301,7 @@ void PaletteRowList::paintEvent(QPaintEvent *event) {
       const QList<HighlightRun> subRuns = highlightRuns(*e.subtitle, subtitleHighlighted(i) ? m_terms : QStringList());
       laidText(*e.subtitle, small, column, kTwoLines)
           .block.paint(p, QPointF(columnLeft, y + titleText.size.height()), ui.textSecondary.toQColor(), subRuns,
-                 ui.accentText.toQColor());
+                       ui.accentText.toQColor());
     }
   }
 }

@@ -95,7 +95,7 @@ private:
     QSizeF size;
   };
   [[nodiscard]] LaidText laidText(const QString &text, const QFont &font, double width, int maxLines,
-                                 double lineHeight = 0) const;
+                                  double lineHeight = 0) const;
 
   // Before the zoom, and at the current one.
   PaletteRowStyle m_unscaled;
@@ -104,7 +104,7 @@ private:
   QStringList m_terms;
   QList<RowLayout> m_rows;
   mutable QList<std::pair<int, QList<RowLayout>>> m_layouts;  // by width
-  mutable QHash<QString, LaidText> m_texts;  // by font, width, lines, line height and text
+  mutable QHash<QString, LaidText> m_texts;                   // by font, width, lines, line height and text
   int m_selected = -1;
   NoteTagsFn m_noteTags;
   std::function<QString(const Note &)> m_noteLabel;

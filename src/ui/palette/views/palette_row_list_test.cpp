@@ -23,8 +23,9 @@ namespace {
 // query alone: the texts it keeps from earlier queries never stand in for other ones.
 TEST(PaletteRowListTest, AListKeptAcrossQueriesShowsWhatAFreshOneShows) {
   const QStringList words = {u"words"_s, u"a much longer title that has to wrap onto a second line and then some"_s,
-                             u"w"_s, u"short"_s, u"a title long enough to be cut with an ellipsis after two whole lines "
-                                                  u"of the palette's width, which it reaches well before its end"_s};
+                             u"w"_s, u"short"_s,
+                             u"a title long enough to be cut with an ellipsis after two whole lines "
+                             u"of the palette's width, which it reaches well before its end"_s};
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
   std::mt19937 random(7);
   const auto pick = [&] { return words[qsizetype(random() % words.size())]; };
