@@ -1,10 +1,18 @@
 #include "calc/notes/calc_line_cache.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace tuvo {
 namespace {
+
+// `line` stands in `text` at `at`: the same code units, compared as memory (a long note's
+// thousands of lines are compared on every key).
+bool standsAt(QStringView text, qsizetype at, const QString &line) {
+  if (at < 0 || line.size() > text.size() - at) return false;
+  return line.isEmpty() || std::memcmp(text.data() + at, line.constData(), size_t(line.size()) * sizeof(QChar)) == 0;
+}
 
 // The lines joined by line breaks give the text, without making the joined text.
 bool joinsTo(const QStringList &lines, QStringView text) {
@@ -14,7 +22,7 @@ bool joinsTo(const QStringList &lines, QStringView text) {
       if (at >= text.size() || text[at] != u'\n') return false;
       ++at;
     }
-    if (text.mid(at, lines[k].size()) != lines[k]) return false;
+    if (!standsAt(text, at, lines[k])) return false;
     at += lines[k].size();
   }
   return at == text.size() && !lines.isEmpty();
@@ -23,12 +31,19 @@ bool joinsTo(const QStringList &lines, QStringView text) {
 // `from`'s first `prefix` items, `middle` and `from`'s last `suffix` items, copied once.
 template <typename T>
 QList<T> joinedAround(const QList<T> &from, qsizetype prefix, QList<T> middle, qsizetype suffix) {
-  QList<T> out;
+  QList<T> out(from.cbegin(), from.cbegin() + prefix);
   out.reserve(prefix + middle.size() + suffix);
-  std::copy(from.cbegin(), from.cbegin() + prefix, std::back_inserter(out));
-  std::move(middle.begin(), middle.end(), std::back_inserter(out));
-  std::copy(from.cend() - suffix, from.cend(), std::back_inserter(out));
+  out.append(std::move(middle));
+  out.append(QList<T>(from.cend() - suffix, from.cend()));
   return out;
+}
+
+// The same in place of `from` itself, which is let go of: the items kept are not copied.
+template <typename T>
+QList<T> joinedAroundIn(QList<T> from, qsizetype prefix, qsizetype middle, qsizetype suffix) {
+  from.remove(prefix, from.size() - prefix - suffix);
+  from.insert(prefix, middle, T());
+  return from;
 }
 
 bool sameOptional(const std::optional<CalcValue> &a, const std::optional<CalcValue> &b) {
@@ -50,7 +65,7 @@ LineSplit CalcLineCache::split(const QString &text) {
     int prefix = 0;
     qsizetype offset = 0;
     for (const QString &line : candidate.lines) {
-      if (offset > text.size() || !QStringView(text).mid(offset).startsWith(line)) break;
+      if (!standsAt(text, offset, line)) break;
       const qsizetype end = offset + line.size();
       if (end != text.size() && text[end] != u'\n') break;
       ++prefix;
@@ -63,7 +78,7 @@ LineSplit CalcLineCache::split(const QString &text) {
     for (qsizetype k = candidate.lines.size() - 1; k >= 0 && suffix < candidate.lines.size() - prefix; --k) {
       const QString &line = candidate.lines[k];
       const qsizetype begin = suffixStart - line.size();
-      if (begin < prefixEnd || QStringView(text).mid(begin, line.size()) != line) break;
+      if (begin < prefixEnd || !standsAt(text, begin, line)) break;
       if (begin != 0 && text[begin - 1] != u'\n') break;
       ++suffix;
       suffixStart = begin - 1;
@@ -102,8 +117,13 @@ LineSplit CalcLineCache::split(const QString &text) {
     out.cached = QList<CachedLinePtr>(out.lines.size());
     return out;
   }
-  out.cached = joinedAround(reference->cached, refPrefix, QList<CachedLinePtr>(middleLines), refSuffix);
-  if (2 * (refPrefix + refSuffix) > reference->lines.size()) m_recentSplits.removeAt(refIndex);
+  // A split mostly taken over is let go of: its places move over rather than being copied.
+  if (2 * (refPrefix + refSuffix) > reference->lines.size()) {
+    out.cached = joinedAroundIn(std::move(m_recentSplits[refIndex].cached), refPrefix, middleLines, refSuffix);
+    m_recentSplits.removeAt(refIndex);
+  } else {
+    out.cached = joinedAround(reference->cached, refPrefix, QList<CachedLinePtr>(middleLines), refSuffix);
+  }
   return out;
 }
 

@@ -136,12 +136,53 @@ void HomeWorkspace::reconcile() {
 }
 
 void HomeWorkspace::onNotesChanged() {
+  // Typing changes the store on every key: a change of text alone leaves the views as built.
+  if (notesShownUnchanged()) {
+    emit noteTextChanged();
+    return;
+  }
   Rebuild rebuild(*this);
   placePendingNotes();
   m_ports.settings->forgetMissingNotes(m_ports.library->allIds());
   const QString before = m_activeNoteId;
   reconcile();
   if (m_activeNoteId != before && !m_activeNoteId.isEmpty()) m_ports.settings->selectNote(m_activeNoteId);
+}
+
+QSet<QString> HomeWorkspace::shownNoteIds() const {
+  QSet<QString> ids = m_workspace.noteIdsInTabs() | m_workspace.keptNoteIds() | m_blankCandidates;
+  for (const QString &id :
+       {m_activeNoteId, m_previewReturnNoteId, m_collectionReturnNoteId, m_collectionStandInNoteId, m_launchNoteId})
+    if (!id.isEmpty()) ids.insert(id);
+  for (const auto &[id, day] : m_pendingNoteDays) ids.insert(id);
+  return ids;
+}
+
+void HomeWorkspace::rememberShownNotes() {
+  m_shownNotes.reset();
+  const std::optional<quint64> stamp = m_onScreen ? m_ports.library->notesStamp() : std::nullopt;
+  if (!stamp) return;
+  ShownNotes shown{*stamp, {}};
+  for (const QString &id : shownNoteIds()) {
+    const std::optional<HomeNote> note = m_ports.library->note(id);
+    // A drawing's pane tells when it was edited: every change of one is drawn again.
+    if (note && note->drawing) return;
+    shown.notes.insert(id, note ? ShownNote{note->title, note->blank} : ShownNote{QString(), false});
+  }
+  m_shownNotes = std::move(shown);
+}
+
+bool HomeWorkspace::notesShownUnchanged() const {
+  // Tasks and folder pages show what notes hold, not only what the library's stamp covers.
+  if (!m_shownNotes || !m_onScreen || m_tasksShown || !folderPage().isEmpty()) return false;
+  const std::optional<quint64> stamp = m_ports.library->notesStamp();
+  if (!stamp || *stamp != m_shownNotes->stamp) return false;
+  for (auto it = m_shownNotes->notes.cbegin(); it != m_shownNotes->notes.cend(); ++it) {
+    const std::optional<HomeNote> note = m_ports.library->note(it.key());
+    const ShownNote now = note ? ShownNote{note->title, note->blank} : ShownNote{QString(), false};
+    if (now != it.value()) return false;
+  }
+  return true;
 }
 
 // ---- selection

@@ -458,6 +458,9 @@ public:
 
 signals:
   void changed();
+  // The store changed notes' text and nothing changed() speaks for: what shows a note's text
+  // and attachments (the panes' editors) follows it, the rest stands.
+  void noteTextChanged();
   // Tasks was asked for with nothing to add: its add field takes the keyboard focus.
   void taskEntryFocusRequested();
 
@@ -477,6 +480,12 @@ private:
   void afterFrame(std::function<void()> action);
   void startNewDay(const QString &previous);
   void markChanged();
+  // Notes what the views are about to be built from, for notesShownUnchanged().
+  void rememberShownNotes();
+  // Since the views were last told, the store changed nothing they show: no note came, went
+  // or changed apart from its text, and the notes they name kept their titles and blank flags.
+  [[nodiscard]] bool notesShownUnchanged() const;
+  [[nodiscard]] QSet<QString> shownNoteIds() const;
   void applySpace(LibrarySpace space);
   void openHiddenNotes(const QString &noteToOpen = {});
   void enterHidden();
@@ -542,6 +551,18 @@ private:
   bool m_dayStripNotesHeld = true;
   mutable quint64 m_dayStripRevisions = 0;
   QStringList m_dayPins;  // the shown day's pinned notes at the last rebuild
+  // The library's stamp and, for each note the views name, its title and blank flag, as they
+  // were when the views were last told to rebuild; none when that cannot be told.
+  struct ShownNote {
+    QString title;
+    bool blank = false;
+    friend bool operator==(const ShownNote &, const ShownNote &) = default;
+  };
+  struct ShownNotes {
+    quint64 stamp = 0;
+    QHash<QString, ShownNote> notes;
+  };
+  std::optional<ShownNotes> m_shownNotes;
   bool m_onScreen = false;
   bool m_hideWaiting = false;
   Instant m_startedAt;
@@ -561,7 +582,9 @@ class HomeWorkspace::Rebuild {
 public:
   explicit Rebuild(HomeWorkspace &home) : m_home(home) { ++m_home.m_batchDepth; }
   ~Rebuild() {
-    if (--m_home.m_batchDepth == 0) emit m_home.changed();
+    if (--m_home.m_batchDepth != 0) return;
+    m_home.rememberShownNotes();
+    emit m_home.changed();
   }
   Rebuild(const Rebuild &) = delete;
   Rebuild &operator=(const Rebuild &) = delete;

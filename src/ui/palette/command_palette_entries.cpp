@@ -77,6 +77,7 @@ CommandPaletteEntries::CommandPaletteEntries(PaletteInputs inputs)
 
 void CommandPaletteEntries::registerSettingsProvider(std::function<QList<PaletteSettingsEntry>()> provider) {
   m_settingsProvider = std::move(provider);
+  m_settingsEntries.reset();
 }
 
 std::optional<QString> CommandPaletteEntries::shortcutText(const QString &action) const {
@@ -228,8 +229,13 @@ QList<PaletteEntry> CommandPaletteEntries::searchEntries(const QString &q) const
     found = m_inputs.notes->search(q);
     if (m_inputs.hiddenUnlocked) found += m_inputs.notes->searchHidden(q);
   }
+  // A section shows its first few: every note may match.
   QList<Note> regularNotes, drawings;
-  for (const Note &n : found) (n->drawing ? drawings : regularNotes).append(n);
+  for (const Note &n : found) {
+    QList<Note> &kind = n->drawing ? drawings : regularNotes;
+    if (kind.size() < kPerSection) kind.append(n);
+    if (regularNotes.size() >= kPerSection && drawings.size() >= kPerSection) break;
+  }
   const QStringList terms = splitSearchTerms(q);
 
   QList<PaletteTask> tasks;
@@ -257,7 +263,8 @@ QList<PaletteEntry> CommandPaletteEntries::searchEntries(const QString &q) const
 
   QList<PaletteSettingsEntry> settings;
   if (m_settingsProvider) {
-    for (const PaletteSettingsEntry &s : rankFuzzy(q, m_settingsProvider())) {
+    if (!m_settingsEntries) m_settingsEntries = m_settingsProvider();
+    for (const PaletteSettingsEntry &s : rankFuzzy(q, *m_settingsEntries)) {
       if (s.elsewhere) continue;
       settings.append(s);
       if (settings.size() >= kPerSection) break;

@@ -82,7 +82,8 @@ public:
 
   [[nodiscard]] PaletteScope scope() const { return m_scope; }
   [[nodiscard]] const PaletteInputs &inputs() const { return m_inputs; }
-  // Replaces the settings provider; does not rebuild anything.
+  // Replaces the settings provider, whose list is asked for at the next query; does not
+  // rebuild anything.
   void registerSettingsProvider(std::function<QList<PaletteSettingsEntry>()> provider);
 
   [[nodiscard]] QList<PaletteEntry> buildEntries(QStringView query) const;
@@ -103,6 +104,8 @@ private:
   PaletteInputs m_inputs;
   PaletteScope m_scope;
   std::function<QList<PaletteSettingsEntry>()> m_settingsProvider;
+  // The provider's list, asked for once: the settings stand still while a query is typed.
+  mutable std::optional<QList<PaletteSettingsEntry>> m_settingsEntries;
 };
 
 }  // namespace tuvo

@@ -197,6 +197,7 @@ HomeWorkspaceView::HomeWorkspaceView(HomeWorkspace &home, HomeViewServices servi
   if (m_services.sidebarWidth) m_storedSidebarWidth = settingsrules::sidebarWidth(m_services.sidebarWidth());
   if (m_services.editorsRelay) m_services.editorsRelay->setTarget(m_panes);
   connect(&m_home, &HomeWorkspace::changed, this, [this] { rebuild(); });
+  connect(&m_home, &HomeWorkspace::noteTextChanged, this, [this] { m_panes->rebuild(isWide()); });
   if (m_services.updateNotifier) connect(m_services.updateNotifier, &Observable::changed, this, [this] { rebuildRail(); });
   for (Observable *notifier : m_services.railNotifiers) {
     if (notifier) connect(notifier, &Observable::changed, this, [this] { rebuildRail(); });
@@ -311,6 +312,12 @@ void HomeWorkspaceView::rebuildRail() {
   if (m_services.accountUser) rail.user = m_services.accountUser();
   if (m_services.accountSyncStatus) rail.syncStatus = m_services.accountSyncStatus();
   if (m_services.writingStreak) rail.writingStreak = m_services.writingStreak();
+  // The callbacks reach this view alone; everything else the rail draws is in its shape.
+  RailShape shape{
+      rail.space, rail.invitationCount, rail.tasksAvailable, rail.settingsShortcut,     rail.update,
+      rail.user,  rail.syncStatus,      rail.writingStreak,  bool(rail.onOpenSettings), bool(rail.onAccount)};
+  if (m_railShape == shape) return;
+  m_railShape = std::move(shape);
   m_rail->setConfig(std::move(rail));
 }
 

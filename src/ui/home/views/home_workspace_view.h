@@ -199,6 +199,22 @@ private:
     bool operator==(const HeaderShape &) const = default;
   };
   std::optional<HeaderShape> m_headerShape;
+  // What the rail last showed: every key typed tells the rail of a store change, and leaves
+  // it as it was.
+  struct RailShape {
+    LibrarySpace space = LibrarySpace::notes;
+    std::optional<int> invitationCount;
+    bool tasksAvailable = false;
+    QString settingsShortcut;
+    RailUpdateInfo update;
+    std::optional<SessionUser> user;
+    std::optional<sync::SyncStatus> syncStatus;
+    WritingStreak writingStreak;
+    bool settings = false;
+    bool account = false;
+    bool operator==(const RailShape &) const = default;
+  };
+  std::optional<RailShape> m_railShape;
   QPointer<QWidget> m_dayStrip;
   QPointer<QWidget> m_assistantToggle;
   QPointer<SyncStatusBadge> m_saveBadge;

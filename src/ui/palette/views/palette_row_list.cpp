@@ -121,23 +121,36 @@ int PaletteRowList::rightPartWidth(const PaletteEntry &e) const {
   return w > 0 ? w + m_style.trailingGap : 0;
 }
 
+PaletteRowList::LaidText PaletteRowList::laidText(const QString &text, const QFont &font, double width, int maxLines,
+                                                  double lineHeight) const {
+  QString key = font.key();
+  key += u'|' + QString::number(width) + u'|' + QString::number(maxLines) + u'|' + QString::number(lineHeight) + u'|';
+  key += text;
+  if (const auto it = m_texts.constFind(key); it != m_texts.cend()) return *it;
+  constexpr qsizetype kTextsKept = 2000;
+  if (m_texts.size() >= kTextsKept) m_texts.clear();
+  TextBlock block = layoutText(text, font, width, maxLines, lineHeight);
+  const QSizeF size = block.size();
+  return *m_texts.insert(key, LaidText{std::move(block), size});
+}
+
 int PaletteRowList::rowContentHeight(int index, int width) const {
   const PaletteEntry &e = m_entries[index];
   if (e.header) {
     const int inner = width - 2 * m_style.listPadding - 2 * m_style.rowPaddingX;
-    return ceilOf(layoutText(*e.header, labelFont(), inner, kTwoLines).size().height()) +
-           m_style.headerPaddingTop + m_style.headerPaddingBottom;
+    return ceilOf(laidText(*e.header, labelFont(), inner, kTwoLines).size.height()) + m_style.headerPaddingTop +
+           m_style.headerPaddingBottom;
   }
   const int column = width - 2 * m_style.listPadding - 2 * m_style.rowPaddingX - m_style.glyphSize -
                      m_style.leadingGap - rightPartWidth(e);
   const int titleWidth = e.taskNote ? column * 3 / 5 : column;
-  double h = layoutText(e.title, titleFont(), titleWidth, kTwoLines).size().height();
+  double h = laidText(e.title, titleFont(), titleWidth, kTwoLines).size.height();
   if (e.taskNote) {
     const QString label = m_noteLabel ? m_noteLabel(*e.taskNote) : e.taskNote->displayTitle();
     const int noteWidth = column - titleWidth - m_style.taskNoteGap - m_style.dotSize - m_style.dotGap;
-    h = std::max(h, layoutText(label, smallFont(), noteWidth, kTwoLines).size().height());
+    h = std::max(h, laidText(label, smallFont(), noteWidth, kTwoLines).size.height());
   }
-  if (e.subtitle) h += layoutText(*e.subtitle, smallFont(), column, kTwoLines).size().height();
+  if (e.subtitle) h += laidText(*e.subtitle, smallFont(), column, kTwoLines).size.height();
   const int min = e.subtitle ? m_style.minRowHeightWithSubtitle : m_style.minRowHeight;
   return std::max(min, ceilOf(h) + 2 * m_style.rowPaddingY);
 }
@@ -216,8 +229,8 @@ void PaletteRowList::paintEvent(QPaintEvent *event) {
     const PaletteEntry &e = m_entries[i];
     if (e.header) {
       const int x = r.left() + m_style.rowPaddingX;
-      layoutText(*e.header, label, r.width() - 2 * m_style.rowPaddingX, kTwoLines)
-          .paint(p, QPointF(x, r.top() + m_style.headerPaddingTop), ui.textMuted.toQColor());
+      laidText(*e.header, label, r.width() - 2 * m_style.rowPaddingX, kTwoLines)
+          .block.paint(p, QPointF(x, r.top() + m_style.headerPaddingTop), ui.textMuted.toQColor());
       continue;
     }
     const bool selected = i == m_selected;
@@ -242,15 +255,16 @@ void PaletteRowList::paintEvent(QPaintEvent *event) {
     if (e.shortcut) {
       const int w = ceilOf(textWidth(*e.shortcut, hint));
       right -= w;
-      layoutText(*e.shortcut, hint, w + 1, 1, kHintLine)
-          .paint(p, QPointF(right, midY - kHintLine / 2), ui.textMuted.toQColor());
+      laidText(*e.shortcut, hint, w + 1, 1, kHintLine)
+          .block.paint(p, QPointF(right, midY - kHintLine / 2), ui.textMuted.toQColor());
       right -= m_style.dotGap;
     }
     if (e.trailing) {
       const int w = ceilOf(textWidth(*e.trailing, label));
       right -= w;
       const QFontMetricsF fm(label);
-      layoutText(*e.trailing, label, w + 1, 1).paint(p, QPointF(right, midY - fm.height() / 2), ui.textMuted.toQColor());
+      laidText(*e.trailing, label, w + 1, 1)
+          .block.paint(p, QPointF(right, midY - fm.height() / 2), ui.textMuted.toQColor());
       right -= m_style.dotGap;
     }
     if (e.noteId) {
@@ -264,15 +278,15 @@ void PaletteRowList::paintEvent(QPaintEvent *event) {
     const int column = r.width() - 2 * m_style.rowPaddingX - m_style.glyphSize - m_style.leadingGap - rightPartWidth(e);
     const int titleWidth = e.taskNote ? column * 3 / 5 : column;
     const QList<HighlightRun> runs = highlightRuns(e.title, titleHighlighted(i) ? m_terms : QStringList());
-    const TextBlock titleBlock = layoutText(e.title, title, titleWidth, kTwoLines);
-    const double subtitleHeight =
-        e.subtitle ? layoutText(*e.subtitle, small, column, kTwoLines).size().height() : 0;
-    const double contentHeight = titleBlock.size().height() + subtitleHeight;
+    const LaidText titleText = laidText(e.title, title, titleWidth, kTwoLines);
+    const TextBlock &titleBlock = titleText.block;
+    const double subtitleHeight = e.subtitle ? laidText(*e.subtitle, small, column, kTwoLines).size.height() : 0;
+    const double contentHeight = titleText.size.height() + subtitleHeight;
     const double y = std::max<double>(top, midY - contentHeight / 2);
     titleBlock.paint(p, QPointF(columnLeft, y), (e.muted ? ui.textSecondary : ui.text).toQColor(), runs,
                      ui.accentText.toQColor());
     if (e.taskNote) {
-      double x = columnLeft + titleBlock.size().width() + m_style.taskNoteGap;
+      double x = columnLeft + titleText.size.width() + m_style.taskNoteGap;
       const double lineMid = y + QFontMetricsF(title).height() / 2;
       if (const auto c = firstTagColour((*e.taskNote)->id)) {
         paintColourDot(p, QPointF(x + m_style.dotSize / 2.0, lineMid), m_style.dotSize,
@@ -280,14 +294,14 @@ void PaletteRowList::paintEvent(QPaintEvent *event) {
         x += m_style.dotSize + m_style.dotGap;
       }
       const QString noteLabel = m_noteLabel ? m_noteLabel(*e.taskNote) : e.taskNote->displayTitle();
-      layoutText(noteLabel, small, std::max(1.0, columnLeft + column - x), kTwoLines)
-          .paint(p, QPointF(x, lineMid - QFontMetricsF(small).height() / 2), ui.textSecondary.toQColor());
+      laidText(noteLabel, small, std::max(1.0, columnLeft + column - x), kTwoLines)
+          .block.paint(p, QPointF(x, lineMid - QFontMetricsF(small).height() / 2), ui.textSecondary.toQColor());
     }
     if (e.subtitle) {
       const QList<HighlightRun> subRuns = highlightRuns(*e.subtitle, subtitleHighlighted(i) ? m_terms : QStringList());
-      layoutText(*e.subtitle, small, column, kTwoLines)
-          .paint(p, QPointF(columnLeft, y + titleBlock.size().height()), ui.textSecondary.toQColor(), subRuns,
-                 ui.accentText.toQColor());
+      laidText(*e.subtitle, small, column, kTwoLines)
+          .block.paint(p, QPointF(columnLeft, y + titleText.size.height()), ui.textSecondary.toQColor(), subRuns,
+                       ui.accentText.toQColor());
     }
   }
 }

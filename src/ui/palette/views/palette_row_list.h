@@ -1,7 +1,9 @@
 #pragma once
 
+#include "kit/views/palette_text.h"
 #include "ui/palette/palette_entry.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -86,6 +88,14 @@ private:
   [[nodiscard]] std::optional<QColor> firstTagColour(const QString &noteId) const;
   [[nodiscard]] int rightPartWidth(const PaletteEntry &entry) const;
   void relayout();
+  // A text cut to its lines, with its size; kept while the list lives: the rows show much the
+  // same texts from one key to the next, and their layout and their paint both ask for each.
+  struct LaidText {
+    TextBlock block;
+    QSizeF size;
+  };
+  [[nodiscard]] LaidText laidText(const QString &text, const QFont &font, double width, int maxLines,
+                                  double lineHeight = 0) const;
 
   // Before the zoom, and at the current one.
   PaletteRowStyle m_unscaled;
@@ -94,6 +104,7 @@ private:
   QStringList m_terms;
   QList<RowLayout> m_rows;
   mutable QList<std::pair<int, QList<RowLayout>>> m_layouts;  // by width
+  mutable QHash<QString, LaidText> m_texts;                   // by font, width, lines, line height and text
   int m_selected = -1;
   NoteTagsFn m_noteTags;
   std::function<QString(const Note &)> m_noteLabel;
