@@ -230,7 +230,7 @@ bool Calculator::advance(int lines) {
     if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
     if (!outcome || j == 0) continue;
     // A kept outcome tells the line it was made on.
-    run.results.insert(j, outcome->result)->line = j;
+    run.results.insert(run.results.cend(), j, outcome->result)->line = j;
     if (outcome->aggregateReference) continue;
     const LineAnalysis analysis = analyseLine(
         outcome->tree, outcome->result.value, [&sheet](const QString &n) { return sheet.hasVariable(n); },
