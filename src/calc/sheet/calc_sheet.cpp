@@ -51,10 +51,6 @@ NamesToken withName(const NamesToken &from, const QString &name) {
   return made;
 }
 
-}  // namespace
-
-namespace {
-
 template <typename V>
 QList<std::pair<QString, V>> listed(const QHash<TextKey, V> &map) {
   QList<std::pair<QString, V>> out;
