@@ -1,25 +1,27 @@
 #include "calc/calc_words.h"
 
+#include "calc/text/text_key.h"
+
 #include <QSet>
 #include <QString>
 
 namespace tuvo::calcwords {
 namespace {
 
-QSet<QString> setOf(const char16_t *words) {
-  QSet<QString> out;
+QSet<TextKey> setOf(const char16_t *words) {
+  QSet<TextKey> out;
   for (const QString &w : QString::fromUtf16(words).split(u' ')) out.insert(w);
   return out;
 }
 
-bool in(const QSet<QString> &set, QStringView word) {
+bool in(const QSet<TextKey> &set, QStringView word) {
   return set.contains(word.toString());
 }
 
 }  // namespace
 
 bool isKeyword(QStringView lower) {
-  static const QSet<QString> kWords = setOf(
+  static const QSet<TextKey> kWords = setOf(
       u"to of off on as in per mod and or xor not a an plus with minus subtract without times multiply multiplied "
       u"mul divide divided by over into percent pct binary bin octal oct hexadecimal hex decimal dec scientific sci "
       u"thousand thousands million millions billion billions trillion trillions lakh lakhs lac lacs crore crores");
@@ -27,7 +29,7 @@ bool isKeyword(QStringView lower) {
 }
 
 bool isFunctionName(QStringView lower) {
-  static const QSet<QString> kWords = setOf(
+  static const QSet<TextKey> kWords = setOf(
       u"sqrt root cbrt abs round floor ceil trunc sign min max sum avg mean median log log10 log2 ln exp pow mod "
       u"sin cos tan asin arcsin acos arccos atan arctan atan2 sinh cosh tanh cot csc sec coth csch sech asinh acosh "
       u"atanh hypot gcd lcm fact random fromunix");
@@ -60,7 +62,7 @@ bool isTypographicName(QStringView lower) {
 }
 
 bool isPrefixFunction(QStringView lower) {
-  static const QSet<QString> kWords = setOf(
+  static const QSet<TextKey> kWords = setOf(
       u"sqrt cbrt abs round floor ceil trunc sign log10 log2 ln exp sin cos tan asin arcsin acos arccos atan arctan "
       u"sinh cosh tanh cot csc sec coth csch sech asinh acosh atanh fact fromunix");
   return in(kWords, lower);

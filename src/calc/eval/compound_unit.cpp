@@ -51,7 +51,8 @@ CompoundUnit CompoundUnit::raisedTo(int n) const {
 
 double CompoundUnit::factor() const {
   double f = 1;
-  for (const UnitPower &t : m_terms) f *= std::pow(t.unit->factor, t.exponent);
+  // pow(x, 1) is x: most terms are a unit to the first power, and totals ask for every entry.
+  for (const UnitPower &t : m_terms) f *= t.exponent == 1 ? t.unit->factor : std::pow(t.unit->factor, t.exponent);
   return f;
 }
 

@@ -263,5 +263,54 @@ TEST(CalcIncremental, EditsNearTheTopOfALedgerOfManyUnitsGiveWhatAFreshEvaluatio
   }
 }
 
+// The same texts in many places, between lines that define, redefine and drop names (some
+// defined only late in the note): each place sees other names, and an edit above changes
+// which names the places below it see, or only their values.
+TEST(CalcIncremental, TextsRepeatedBetweenDefinitionsGiveWhatAFreshEvaluationGivesAfterEditsAbove) {
+  static const char16_t *const kRepeated[] = {u"Call the bank", u"c + 1",   u"a * 2",  u"total", u"b in USD",
+                                              u"Coffee: 3",     u"c",       u"a",      u"sum",   u"4 EUR"};
+  static const char16_t *const kNames[] = {u"a = 5 EUR", u"b = 2 GBP", u"c = 7", u"a = a + 1", u"c: 9", u"b"};
+  const Script scripts[] = {{21, 80, 40}, {22, 300, 25}, {23, 40, 60}};
+  for (const Script &script : scripts) {
+    SCOPED_TRACE(::testing::Message() << "seed " << script.seed);
+    std::mt19937 rng(script.seed);
+    const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+    QStringList lines{u"Ledger"_qs};
+    for (int k = 1; k < script.lines; ++k) {
+      const bool late = k > script.lines * 3 / 4;
+      lines.append(k % 7 == 3 ? QString::fromUtf16(kNames[pick(late ? std::size(kNames) : 3)])
+                              : QString::fromUtf16(kRepeated[pick(std::size(kRepeated))]));
+    }
+    Calculator kept = pinnedCalculator();
+    for (int step = 0; step < script.edits; ++step) {
+      const QString text = lines.join(u'\n');
+      const CalcDocumentResult got = kept.evaluate(text);
+      Calculator fresh = pinnedCalculator();
+      ASSERT_EQ(seen(got), seen(fresh.evaluate(text))) << "after " << step << " edits of\n" << text.toStdString();
+      for (auto it = got.lines.cbegin(); it != got.lines.cend(); ++it) ASSERT_EQ(it.value().line, it.key()) << step;
+      // Near the top: a name defined or dropped (the line made prose), a digit typed, a line
+      // put in or taken out.
+      const qsizetype j = 1 + pick(std::min<qsizetype>(10, lines.size() - 1));
+      switch (pick(5)) {
+      case 0:
+        lines[j] = QString::fromUtf16(kNames[pick(std::size(kNames))]);
+        break;
+      case 1:
+        lines[j] = u"Call the bank"_qs;
+        break;
+      case 2:
+        lines[j].append(QChar(char16_t(u'0' + pick(10))));
+        break;
+      case 3:
+        lines.insert(j, QString::fromUtf16(kRepeated[pick(std::size(kRepeated))]));
+        break;
+      default:
+        if (lines.size() > 3) lines.removeAt(j);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tuvo

@@ -134,51 +134,54 @@ bool CalcLineCache::holds(const LineRecorder &r, CalcSheet &sheet) {
   if (r.readsCount && sheet.peekCount() != r.count) return false;
   // Each name the line asked about, unless the sheet has the very names the line saw.
   if (r.namesBefore != sheet.namesToken())
-    for (auto it = r.existence.cbegin(); it != r.existence.cend(); ++it)
-      if (sheet.hasVariable(it.key()) != it.value()) return false;
-  for (auto it = r.values.cbegin(); it != r.values.cend(); ++it) {
-    const auto present = sheet.variable(it.key());
-    if (!present || !valuesEqual(*present, it.value())) return false;
+    for (const auto &[name, present] : r.flat.existence)
+      if (sheet.hasVariable(name) != present) return false;
+  for (const auto &[name, value] : r.flat.values) {
+    const auto present = sheet.variable(name);
+    if (!present || !valuesEqual(*present, value)) return false;
   }
-  for (auto it = r.labelChecks.cbegin(); it != r.labelChecks.cend(); ++it)
-    if (sheet.isLabel(it.key()) != it.value()) return false;
+  for (const auto &[name, label] : r.flat.labelChecks)
+    if (sheet.isLabel(name) != label) return false;
   return true;
 }
 
-bool CalcLineCache::validateAndReplay(CachedLine &entry, CalcSheet &sheet) {
-  LineRecorder &r = entry.recorder;
-  if (!holds(r, sheet)) return false;
+CachedLinePtr CalcLineCache::validateAndReplay(const CachedLinePtr &entry, CalcSheet &sheet, bool shared) {
+  LineRecorder &r = entry->recorder;
+  if (!holds(r, sheet)) return nullptr;
   const NamesToken before = sheet.namesToken();
-  for (auto it = r.writes.cbegin(); it != r.writes.cend(); ++it) {
-    if (it.value())
-      sheet.setVariable(it.key(), *it.value());
+  for (const auto &[name, value] : r.flat.writes) {
+    if (value)
+      sheet.setVariable(name, *value);
     else
-      sheet.removeVariable(it.key());
+      sheet.removeVariable(name);
   }
-  for (auto it = r.labelWrites.cbegin(); it != r.labelWrites.cend(); ++it) sheet.setLabel(it.key(), it.value());
+  for (const auto &[name, on] : r.flat.labelWrites) sheet.setLabel(name, on);
   // The same names and the same writes leave the same names; else the entry learns the tokens
   // of this sheet, which the next evaluation's lines will see again.
   if (before == r.namesBefore) {
     sheet.adoptNamesToken(r.namesAfter);
-  } else {
-    r.namesBefore = before;
-    r.namesAfter = sheet.namesToken();
+    return entry;
   }
-  return true;
+  // A text met in many places ("Call the bank") meets other names in each: were one entry to
+  // learn every place's names in turn, none would find its own on the next evaluation and all
+  // would ask the sheet name by name. A place that found the entry under its text keeps a copy.
+  CachedLinePtr kept = shared ? std::make_shared<CachedLine>(*entry) : entry;
+  kept->recorder.namesBefore = before;
+  kept->recorder.namesAfter = sheet.namesToken();
+  return kept;
 }
 
 CachedLinePtr CalcLineCache::lookup(LineSplit &split, int line, Cover cover, CalcSheet &sheet,
                                     CachedLinePtr &tried) {
   tried = split.cached[line];
   CachedLinePtr hit;
-  if (tried && tried->cover == cover && validateAndReplay(*tried, sheet)) hit = tried;
+  if (tried && tried->cover == cover) hit = validateAndReplay(tried, sheet, false);
   if (!hit) {
     split.cached[line].reset();
     for (const CachedLinePtr &e : m_entriesByText.value(split.lines[line])) {
       if (e == tried || e->cover != cover) continue;
-      if (validateAndReplay(*e, sheet)) {
-        hit = e;
-        split.cached[line] = e;
+      if ((hit = validateAndReplay(e, sheet, true))) {
+        split.cached[line] = hit;
         break;
       }
     }
@@ -239,6 +242,7 @@ const LineOutcome *CalcLineCache::outcome(LineSplit &split, int line, Cover cove
     m_uncached = std::move(out);
     return m_uncached ? &*m_uncached : nullptr;
   }
+  recorder.flatten();
   auto entry = std::make_shared<CachedLine>(CachedLine{std::move(recorder), cover, std::move(out), split.generation});
   QList<CachedLinePtr> &list = m_entriesByText[split.lines[line]];
   if (list.size() >= kPerText) {

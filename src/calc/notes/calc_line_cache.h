@@ -61,10 +61,12 @@ private:
   [[nodiscard]] std::shared_ptr<const ParsedLine> resumable(const LineSplit &split, int line, Cover cover,
                                                             const CachedLinePtr &tried, CalcSheet &sheet) const;
   [[nodiscard]] static bool holds(const LineRecorder &r, CalcSheet &sheet);
-  [[nodiscard]] static bool validateAndReplay(CachedLine &entry, CalcSheet &sheet);
+  // The entry that stands for this place when its reads hold (replayed), else null. `shared`:
+  // the entry was found under its text, and may stand for other places too.
+  [[nodiscard]] static CachedLinePtr validateAndReplay(const CachedLinePtr &entry, CalcSheet &sheet, bool shared);
   void trim();
 
-  QHash<QString, QList<CachedLinePtr>> m_entriesByText;
+  QHash<TextKey, QList<CachedLinePtr>> m_entriesByText;
   int m_entryCount = 0;
   QList<LineSplit> m_recentSplits;
   int m_generation = 0;

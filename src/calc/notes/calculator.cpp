@@ -84,7 +84,7 @@ bool startsTimesX(const QList<CalcToken> &tokens, qsizetype k) {
 
 bool isArithmeticTail(const QList<CalcToken> &tokens, qsizetype from,
                       const std::function<bool(const QString &)> &isVariable) {
-  static const QSet<QString> ops = {u"+"_qs, u"-"_qs, u"*"_qs, u"/"_qs, u"^"_qs, u"×"_qs, u"÷"_qs, u"−"_qs};
+  static const QSet<TextKey> ops = {u"+"_qs, u"-"_qs, u"*"_qs, u"/"_qs, u"^"_qs, u"×"_qs, u"÷"_qs, u"−"_qs};
   for (qsizetype k = from; k < tokens.size(); ++k) {
     const CalcToken &t = tokens[k];
     if (k > from && t.type == TokenType::Operator && ops.contains(t.text)) return true;
@@ -230,7 +230,7 @@ bool Calculator::advance(int lines) {
     if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
     if (!outcome || j == 0) continue;
     // A kept outcome tells the line it was made on.
-    run.results.insert(j, outcome->result)->line = j;
+    run.results.insert(run.results.cend(), j, outcome->result)->line = j;
     if (outcome->aggregateReference) continue;
     const LineAnalysis analysis = analyseLine(
         outcome->tree, outcome->result.value, [&sheet](const QString &n) { return sheet.hasVariable(n); },
@@ -362,7 +362,9 @@ void Calculator::keepParsed(const QString &expression, const CalcNodePtr &tree) 
   if (!recorder || !tree || !recorder->writes.isEmpty() || !recorder->labelWrites.isEmpty() ||
       !readsWithoutAssigning(*tree))
     return;
-  recorder->parsed = std::make_shared<const ParsedLine>(ParsedLine{*recorder, expression, tree});
+  ParsedLine parsed{*recorder, expression, tree};
+  parsed.readsBefore.flatten();
+  recorder->parsed = std::make_shared<const ParsedLine>(std::move(parsed));
 }
 
 LineOutcome Calculator::outcomeOf(CalcNodePtr tree) {

@@ -4,8 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace tuvo {
+
+// The tokens reached from this one by adding a name. Held weakly: a token lives as long as a
+// sheet or a recorder holds it, and no chain of them grows with the note.
+struct NamesNode {
+  mutable QHash<TextKey, std::weak_ptr<const NamesNode>> added;
+  mutable qsizetype live = 0;
+};
+
 namespace {
 
 const QString kLeftOut = u"Not in the total: "_qs;
@@ -15,7 +24,7 @@ quint64 nextSheetId() {
   return next++;
 }
 
-NamesToken freshNames() { return std::make_shared<const char>('\0'); }
+NamesToken freshNames() { return std::make_shared<const NamesNode>(); }
 
 // Every fresh sheet has no names: they share one token.
 const NamesToken &noNames() {
@@ -23,7 +32,38 @@ const NamesToken &noNames() {
   return token;
 }
 
+// Sheets on other threads add names to the same tokens (the empty one first of all).
+std::mutex &namesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+NamesToken withName(const NamesToken &from, const QString &name) {
+  const std::lock_guard hold(namesLock());
+  std::weak_ptr<const NamesNode> &slot = from->added[name];
+  if (NamesToken known = slot.lock()) return known;
+  NamesToken made = freshNames();
+  slot = made;
+  if (from->added.size() >= 2 * std::max<qsizetype>(from->live, 8)) {
+    from->added.removeIf([](const auto &it) { return it.value().expired(); });
+    from->live = from->added.size();
+  }
+  return made;
+}
+
+template <typename V>
+QList<std::pair<QString, V>> listed(const QHash<TextKey, V> &map) {
+  QList<std::pair<QString, V>> out;
+  out.reserve(map.size());
+  for (auto it = map.cbegin(); it != map.cend(); ++it) out.append({it.key().text, it.value()});
+  return out;
+}
+
 }  // namespace
+
+void LineRecorder::flatten() {
+  flat = Flat{listed(existence), listed(values), listed(labelChecks), listed(writes), listed(labelWrites)};
+}
 
 bool CalcSheet::hasVariable(const QString &name) {
   const bool present = m_variables.contains(name);
@@ -49,7 +89,7 @@ std::optional<CalcValue> CalcSheet::variable(const QString &name) {
 void CalcSheet::setVariable(const QString &name, const CalcValue &value) {
   if (!m_variables.contains(name)) {
     m_namesSignature.reset();
-    m_namesToken = freshNames();
+    m_namesToken = withName(m_namesToken, name);
   }
   m_variables.insert(name, value);
   if (m_recorder) m_recorder->writes.insert(name, value);
@@ -83,7 +123,9 @@ bool CalcSheet::isLabel(const QString &name) {
 
 QString CalcSheet::namesSignature() {
   if (!m_namesSignature) {
-    QStringList names = m_variables.keys();
+    QStringList names;
+    names.reserve(m_variables.size());
+    for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it) names.append(it.key().text);
     std::sort(names.begin(), names.end());  // by UTF-16 code units
     m_namesSignature = names.join(u'\n');
   }

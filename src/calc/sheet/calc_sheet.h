@@ -94,10 +94,10 @@ private:
   void rebuildTotals();
   void rebuildIfDirty();
 
-  QHash<QString, CalcValue> m_variables;
+  QHash<TextKey, CalcValue> m_variables;
   std::optional<CalcValue> m_previous;
   QList<SheetEntryPtr> m_entries;
-  QHash<QString, QList<SheetEntryPtr>> m_byName;
+  QHash<TextKey, QList<SheetEntryPtr>> m_byName;
   QMap<int, CalcNote> m_notes;
   // The running sums over the counted entries, in their order.
   struct Fold {
@@ -124,7 +124,7 @@ private:
   QHash<const SheetEntry *, std::pair<SheetEntryPtr, SheetEntryPtr>> m_owned;
   bool m_dirty = false;
   qsizetype m_dirtyFrom = 0;
-  QSet<QString> m_labels;
+  QSet<TextKey> m_labels;
   std::optional<QString> m_namesSignature = QString();
   NamesToken m_namesToken;
   LineRecorder *m_recorder = nullptr;

@@ -172,7 +172,7 @@ bool isPrefixable(const QString &symbol) {
   return kSymbols.contains(symbol);
 }
 
-UnitPtr choose(const QHash<QString, QList<UnitPtr>> &map, const QString &key, const std::optional<Dimension> &dim) {
+UnitPtr choose(const QHash<TextKey, QList<UnitPtr>> &map, const QString &key, const std::optional<Dimension> &dim) {
   auto it = map.constFind(key);
   if (it == map.cend()) return {};
   for (const UnitPtr &u : *it) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/text/text_key.h"
 #include "calc/units/unit.h"
 
 #include <QHash>
@@ -32,8 +33,8 @@ private:
   [[nodiscard]] UnitPtr withPrefixSymbol(QStringView word, const std::optional<Dimension> &dimension) const;
   [[nodiscard]] UnitPtr withPrefixName(QStringView word, const std::optional<Dimension> &dimension) const;
 
-  QHash<QString, QList<UnitPtr>> m_exact;
-  QHash<QString, QList<UnitPtr>> m_folded;
+  QHash<TextKey, QList<UnitPtr>> m_exact;
+  QHash<TextKey, QList<UnitPtr>> m_folded;
 };
 
 [[nodiscard]] UnitTable buildUnitTable(const CurrencyRates &rates);
