@@ -29,8 +29,15 @@ private:
   QList<Note> m_notes;
   std::vector<SearchSignature> m_signatures;
   std::vector<const NoteSearchText *> m_texts;
-  std::vector<QStringView> m_bodies;  // the texts' bodies, one read nearer
-  std::vector<bool> m_voice;  // voice lines are read apart from the body
+  // The texts' bodies, one read nearer, and whether the note has voice lines, which are read
+  // apart from the body.
+  struct Body {
+    const void *data = nullptr;  // bytes when ASCII, else UTF-16
+    qsizetype size = 0;
+    bool ascii = true;
+    bool voice = false;
+  };
+  std::vector<Body> m_bodies;
   bool m_hasLast = false;
   QStringList m_lastTerms;
   std::vector<qsizetype> m_lastHits;
