@@ -381,32 +381,106 @@ bool narrows(const QStringList &earlier, const QStringList &later) {
 
 }  // namespace
 
+namespace {
+
+// Where a note's count of references lies: make_shared puts it just before the record.
+const void *countOf(const Note &note) { return reinterpret_cast<const char *>(&note.data()) - sizeof(void *); }
+
+// Drops a list that nobody else holds from its end a few notes at a time, each few asked for
+// first: the records' counts lie far apart in memory past a few thousand notes.
+void release(QList<Note> &list) {
+  constexpr qsizetype kGroup = 16;
+  if (!list.isDetached()) {
+    list = {};
+    return;
+  }
+  while (!list.isEmpty()) {
+    const qsizetype from = std::max<qsizetype>(0, list.size() - kGroup);
+    for (qsizetype k = from; k < list.size(); ++k) __builtin_prefetch(countOf(list.at(k)), 1);
+    list.erase(list.cbegin() + from, list.cend());
+  }
+}
+
+}  // namespace
+
 void NoteSearchIndex::follow(const QList<Note> &notes, const TextOf &textOf) {
   // Any change to the list gives it data of its own, apart from the copy kept here.
   if (m_notes.constData() == notes.constData() && m_notes.size() == notes.size()) return;
   m_notes = notes;
-  m_signatures.clear();
+  const size_t count = size_t(notes.size());
+  m_signatureWords.assign(SearchSignature::kWords * count, 0);
   m_texts.clear();
-  m_signatures.reserve(size_t(notes.size()));
   m_texts.reserve(size_t(notes.size()));
   m_bodies.clear();
   m_bodies.reserve(size_t(notes.size()));
-  for (const Note &n : notes) {
+  for (size_t i = 0; i < count; ++i) {
+    const Note &n = notes[qsizetype(i)];
     const NoteSearchText &text = textOf(n);
-    m_signatures.push_back(text.signature);
+    for (size_t w = 0; w < SearchSignature::kWords; ++w) m_signatureWords[w * count + i] = text.signature.word(w);
     m_texts.push_back(&text);
     const SearchBody &body = text.body;
     m_bodies.push_back(body.isAscii() ? Body{body.ascii().data(), body.size(), true, hasVoice(n)}
                                       : Body{body.utf16().data(), body.size(), false, hasVoice(n)});
   }
   m_hasLast = false;
+  release(m_lastResults);
+}
+
+QList<Note> NoteSearchIndex::resultsOf(const std::vector<qsizetype> &hits, bool narrowing) {
+  constexpr size_t kAhead = 8;
+  const QList<Note> &indexed = m_notes;
+  // Each copy of a note counts a reference in its record's block, which past a few thousand
+  // notes lies beyond the caches: the last results are kept and handed out again, or made
+  // from the last by taking out the notes no longer found, and every note found is the list.
+  if (hits.size() == size_t(indexed.size())) {
+    release(m_lastResults);
+    return indexed;
+  }
+  if (narrowing && hits.size() == m_lastHits.size()) return m_lastResults;
+  if (narrowing && m_lastResults.isDetached()) {
+    Note *kept = m_lastResults.data();
+    const size_t count = m_lastHits.size();
+    size_t w = 0;
+    size_t wAhead = 0;
+    for (size_t k = 0; k < count; ++k) {
+      // A note taken out drops its count: asked for a few notes ahead.
+      if (const size_t ahead = k + kAhead; ahead < count) {
+        while (wAhead < hits.size() && hits[wAhead] < m_lastHits[ahead]) ++wAhead;
+        if (wAhead == hits.size() || hits[wAhead] != m_lastHits[ahead]) __builtin_prefetch(countOf(kept[ahead]), 1);
+      }
+      if (w < hits.size() && m_lastHits[k] == hits[w]) {
+        if (w != k) kept[w] = std::move(kept[k]);
+        ++w;
+      }
+    }
+    m_lastResults.erase(m_lastResults.cbegin() + qsizetype(w), m_lastResults.cend());
+    return m_lastResults;
+  }
+  release(m_lastResults);
+  QList<Note> results;
+  results.reserve(qsizetype(hits.size()));
+  for (size_t k = 0; k < hits.size(); ++k) {
+    if (k + kAhead < hits.size()) __builtin_prefetch(countOf(indexed[hits[k + kAhead]]), 1);
+    results.append(indexed[hits[k]]);
+  }
+  return results;
 }
 
 QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringList &terms, const TextOf &textOf) {
   follow(notes, textOf);
   const QList<TermFinder> finders = findersOf(terms);
-  const SearchSignature needed = signatureOf(terms);
   const qsizetype termCount = terms.size();
+  // The words of the terms' signature that have bits, the hashed pairs first: they pass over
+  // more notes than letters do.
+  std::vector<std::pair<const quint64 *, quint64>> neededWords;
+  {
+    const SearchSignature needed = signatureOf(terms);
+    for (size_t k = 0; k < SearchSignature::kWords; ++k) {
+      const size_t w = (k + 2) % SearchSignature::kWords;
+      if (needed.word(w) != 0)
+        neededWords.emplace_back(m_signatureWords.data() + w * size_t(m_notes.size()), needed.word(w));
+    }
+  }
   // A term that extends the last query's term in its place first starts where that one did,
   // or later: the next typed letter reads each note from there.
   const bool narrowing = m_hasLast && narrows(m_lastTerms, terms);
@@ -421,7 +495,8 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
   std::vector<qsizetype> hits;
   std::vector<qsizetype> starts;  // per hit and term: the first start in the body, -1 when not read there
   const auto test = [&](qsizetype i, const qsizetype *before) {
-    if (!m_signatures[size_t(i)].holds(needed)) return;
+    for (const auto &[column, bits] : neededWords)
+      if ((column[i] & bits) != bits) return;
     const size_t mark = starts.size();
     const Body &body = m_bodies[size_t(i)];
     if (!body.voice) {
@@ -447,12 +522,12 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
   // Past a few thousand notes the hits' signatures, bodies and records lie beyond the caches:
   // each is asked for a few hits ahead, so that reading them does not wait on memory one by one.
   constexpr size_t kAhead = 8;
+  const bool freshTerm = std::any_of(lastStart.begin(), lastStart.end(), [](qsizetype j) { return j < 0; });
   if (narrowing) {
     const size_t count = m_lastHits.size();
     for (size_t h = 0; h < count; ++h) {
       if (h + kAhead < count) {
         const size_t next = size_t(m_lastHits[h + kAhead]);
-        __builtin_prefetch(&m_signatures[next]);
         const Body &body = m_bodies[next];
         const char *data = static_cast<const char *>(body.data);
         const qsizetype unit = body.ascii ? 1 : 2;
@@ -462,20 +537,16 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
           __builtin_prefetch(data + std::max<qsizetype>(at[j], 0) * unit);
           __builtin_prefetch(data + std::max<qsizetype>(at[j], 0) * unit + 64);
         }
+        // A word new to the query is looked for from the body's start.
+        if (freshTerm) __builtin_prefetch(data);
       }
       test(m_lastHits[h], m_lastStarts.data() + h * size_t(lastCount));
     }
   } else {
     for (qsizetype i = 0; i < indexed.size(); ++i) test(i, nullptr);
   }
-  QList<Note> results;
-  results.reserve(qsizetype(hits.size()));
-  // Each copy counts a reference in the record's block, just before the record.
-  for (size_t k = 0; k < hits.size(); ++k) {
-    if (k + kAhead < hits.size())
-      __builtin_prefetch(reinterpret_cast<const char *>(&indexed[hits[k + kAhead]].data()) - sizeof(void *), 1);
-    results.append(indexed[hits[k]]);
-  }
+  QList<Note> results = resultsOf(hits, narrowing);
+  m_lastResults = results;
   m_hasLast = true;
   m_lastTerms = terms;
   m_lastHits = std::move(hits);

@@ -58,6 +58,9 @@ public:
       if ((m_hashed[i] & needed.m_hashed[i]) != needed.m_hashed[i]) return false;
     return true;
   }
+  // The bits as words: the letters', then the hashed ones.
+  static constexpr size_t kWords = 18;
+  [[nodiscard]] quint64 word(size_t i) const { return i < 2 ? m_ascii[i] : m_hashed[i - 2]; }
   // Whether holding this term's bits means holding the term.
   [[nodiscard]] static bool isExactFor(QStringView term) { return term.size() == 1 && term[0].unicode() < 128; }
 
