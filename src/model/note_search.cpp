@@ -16,7 +16,13 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +85,10 @@ bool visitVoice(const VoiceAttachment &v, const std::function<bool(const SearchL
 // of a line. Line feeds are kept as line ends when `keepLines` is set (and U+FFFC dropped,
 // as body lines are searched without their anchors), so that one pass serves a whole body:
 // no normalised term holds a line feed, so a term found in the result lies within one line.
-void appendNormalized(QString &out, QStringView text, bool keepLines) {
+// A QByteArray takes only an ASCII `text`.
+template <typename Out>
+void appendNormalized(Out &out, QStringView text, bool keepLines) {
+  using Unit = std::remove_pointer_t<decltype(out.data())>;
   QString lowered;
   QStringView src = text;
   if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
@@ -88,14 +97,14 @@ void appendNormalized(QString &out, QStringView text, bool keepLines) {
   }
   const qsizetype base = out.size();
   out.resize(base + src.size());
-  QChar *dst = out.data() + base;
-  QChar *const lineStartOf = dst;
-  QChar *lineStart = lineStartOf;
+  Unit *dst = out.data() + base;
+  Unit *const lineStartOf = dst;
+  Unit *lineStart = lineStartOf;
   bool pendingSpace = false;
   for (QChar ch : src) {
     char16_t c = ch.unicode();
     if (keepLines && c == u'\n') {
-      *dst++ = QChar(u'\n');
+      *dst++ = Unit(u'\n');
       lineStart = dst;
       pendingSpace = false;
       continue;
@@ -105,10 +114,10 @@ void appendNormalized(QString &out, QStringView text, bool keepLines) {
       pendingSpace = dst != lineStart;
       continue;
     }
-    if (pendingSpace) *dst++ = QChar(u' ');
+    if (pendingSpace) *dst++ = Unit(u' ');
     pendingSpace = false;
     if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-    *dst++ = QChar(c);
+    *dst++ = Unit(c);
   }
   out.truncate(base + (dst - lineStartOf));
 }
@@ -128,18 +137,37 @@ quint32 pairHash(char16_t a, char16_t b) { return ((quint32(a) << 16 | b) * 0x85
 
 }  // namespace
 
-void SearchSignature::addText(QStringView normalized) {
-  const qsizetype n = normalized.size();
-  const QChar *t = normalized.data();
+template <typename Unit>
+void SearchSignature::addUnits(const Unit *t, qsizetype n) {
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = t[i].unicode();
+    const char16_t c = t[i];
     if (c == u'\n') continue;
     if (c < 128)
       m_ascii[c >> 6] |= quint64(1) << (c & 63);
     else
       setHashed(unitHash(c));
-    if (i + 1 < n && t[i + 1].unicode() != u'\n') setHashed(pairHash(c, t[i + 1].unicode()));
+    if (i + 1 < n && t[i + 1] != u'\n') setHashed(pairHash(c, t[i + 1]));
   }
+}
+
+void SearchSignature::addText(QStringView normalized) { addUnits(normalized.utf16(), normalized.size()); }
+
+void SearchSignature::addText(QLatin1StringView normalized) {
+  addUnits(reinterpret_cast<const uchar *>(normalized.data()), normalized.size());
+}
+
+void SearchSignature::addText(const SearchBody &normalized) {
+  if (normalized.isAscii())
+    addText(normalized.ascii());
+  else
+    addText(normalized.utf16());
+}
+
+SearchBody::SearchBody(QString normalized) {
+  if (QtPrivate::isAscii(normalized))
+    m_ascii = normalized.toLatin1();
+  else
+    m_utf16 = std::move(normalized);
 }
 
 void forEachSearchLine(const Note &note, const std::function<bool(const SearchLine &)> &visit) {
@@ -175,6 +203,38 @@ QString normalizedBody(const Note &note) {
   return out;
 }
 
+SearchBody searchBodyOf(const Note &note) {
+  if (!QtPrivate::isAscii(note->body)) return SearchBody(normalizedBody(note));
+  QByteArray out;
+  appendNormalized(out, note->body, true);
+  // White space runs make the text shorter than the room it was given.
+  if (out.capacity() - out.size() > 64) out.squeeze();
+  return SearchBody(std::move(out));
+}
+
+// Where `p`, `m` bytes, first starts in `h` at or after `from`: the starts where its first and
+// last bytes are both in place, sixteen at a time, are the only ones compared whole.
+qsizetype findBytes(const char *h, qsizetype n, const char *p, qsizetype m, qsizetype from) {
+  qsizetype pos = from;
+  const auto rest = [&](qsizetype at) { return m <= 2 || std::memcmp(h + at + 1, p + 1, size_t(m - 2)) == 0; };
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(p[0]);
+  const __m128i last = _mm_set1_epi8(p[m - 1]);
+  for (; pos + m - 1 + 16 <= n; pos += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + pos));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + pos + m - 1));
+    for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+         bits != 0; bits &= bits - 1) {
+      const qsizetype at = pos + std::countr_zero(bits);
+      if (rest(at)) return at;
+    }
+  }
+#endif
+  for (; pos + m <= n; ++pos)
+    if (h[pos] == p[0] && h[pos + m - 1] == p[m - 1] && rest(pos)) return pos;
+  return -1;
+}
+
 // One query word with a Boyer-Moore-Horspool skip table keyed by the low byte of a code
 // unit: units that share a low byte share the smallest skip, which keeps the search exact.
 class TermFinder {
@@ -185,8 +245,20 @@ public:
     const qsizetype m = m_needle.size();
     m_skip.fill(std::max<qsizetype>(m, 1));
     for (qsizetype i = 0; i + 1 < m; ++i) m_skip[m_needle[i].unicode() & 0xFF] = m - 1 - i;
+    if (QtPrivate::isAscii(m_needle)) m_bytes = m_needle.toLatin1();
   }
   [[nodiscard]] bool in(QStringView hay) const { return find(hay, 0) >= 0; }
+  [[nodiscard]] bool in(const SearchBody &hay) const {
+    return hay.isAscii() ? find(hay.ascii(), 0) >= 0 : find(hay.utf16(), 0) >= 0;
+  }
+  // The same in an ASCII text, where a word with other letters never is.
+  [[nodiscard]] qsizetype find(QLatin1StringView hay, qsizetype from) const {
+    const qsizetype m = m_needle.size();
+    const qsizetype n = hay.size();
+    if (m == 0) return std::min(from, n);
+    if (from < 0 || m > n - from || m_bytes.isNull()) return -1;
+    return findBytes(hay.data(), n, m_bytes.constData(), m, from);
+  }
   // Where the word first starts at or after `from`; -1 when it does not.
   [[nodiscard]] qsizetype find(QStringView hay, qsizetype from) const {
     const qsizetype m = m_needle.size();
@@ -213,6 +285,7 @@ public:
 
 private:
   QString m_needle;
+  QByteArray m_bytes;  // null when the word is not all ASCII
   std::array<qsizetype, 256> m_skip{};
 };
 
@@ -229,7 +302,8 @@ bool hasVoice(const Note &note) {
 }
 
 // Body first, normalised in one pass; the voice lines only for words still missing.
-bool matchesTerms(const Note &note, const QList<TermFinder> &terms, const QString &body) {
+template <typename Body>
+bool matchesTerms(const Note &note, const QList<TermFinder> &terms, const Body &body) {
   if (!hasVoice(note)) {
     return std::all_of(terms.begin(), terms.end(), [&](const TermFinder &t) { return t.in(body); });
   }
@@ -237,7 +311,7 @@ bool matchesTerms(const Note &note, const QList<TermFinder> &terms, const QStrin
   std::vector<bool> foundLarge(terms.size() > kSmall ? size_t(terms.size()) : 0, false);
   quint64 foundSmall = 0;
   qsizetype missing = terms.size();
-  const auto look = [&](QStringView text) {
+  const auto look = [&](const auto &text) {
     for (qsizetype i = 0; i < terms.size(); ++i) {
       const bool was = i < kSmall ? (foundSmall >> i) & 1 : bool(foundLarge[size_t(i)]);
       if (was || !terms[i].in(text)) continue;
@@ -268,7 +342,7 @@ bool noteMatchesQuery(const Note &note, QStringView query) {
 }
 
 NoteSearchText makeNoteSearchText(const Note &note) {
-  NoteSearchText out{normalizedBody(note), {}, {}};
+  NoteSearchText out{searchBodyOf(note), {}, {}};
   out.signature.addText(out.body);
   for (const auto &a : note->attachments) {
     if (const auto *v = a.voice()) {
@@ -307,33 +381,106 @@ bool narrows(const QStringList &earlier, const QStringList &later) {
 
 }  // namespace
 
+namespace {
+
+// Where a note's count of references lies: make_shared puts it just before the record.
+const void *countOf(const Note &note) { return reinterpret_cast<const char *>(&note.data()) - sizeof(void *); }
+
+// Drops a list that nobody else holds from its end a few notes at a time, each few asked for
+// first: the records' counts lie far apart in memory past a few thousand notes.
+void release(QList<Note> &list) {
+  constexpr qsizetype kGroup = 16;
+  if (!list.isDetached()) {
+    list = {};
+    return;
+  }
+  while (!list.isEmpty()) {
+    const qsizetype from = std::max<qsizetype>(0, list.size() - kGroup);
+    for (qsizetype k = from; k < list.size(); ++k) __builtin_prefetch(countOf(list.at(k)), 1);
+    list.erase(list.cbegin() + from, list.cend());
+  }
+}
+
+}  // namespace
+
 void NoteSearchIndex::follow(const QList<Note> &notes, const TextOf &textOf) {
   // Any change to the list gives it data of its own, apart from the copy kept here.
   if (m_notes.constData() == notes.constData() && m_notes.size() == notes.size()) return;
   m_notes = notes;
-  m_signatures.clear();
+  const size_t count = size_t(notes.size());
+  m_signatureWords.assign(SearchSignature::kWords * count, 0);
   m_texts.clear();
-  m_signatures.reserve(size_t(notes.size()));
   m_texts.reserve(size_t(notes.size()));
-  m_voice.clear();
-  m_voice.reserve(size_t(notes.size()));
   m_bodies.clear();
   m_bodies.reserve(size_t(notes.size()));
-  for (const Note &n : notes) {
+  for (size_t i = 0; i < count; ++i) {
+    const Note &n = notes[qsizetype(i)];
     const NoteSearchText &text = textOf(n);
-    m_signatures.push_back(text.signature);
+    for (size_t w = 0; w < SearchSignature::kWords; ++w) m_signatureWords[w * count + i] = text.signature.word(w);
     m_texts.push_back(&text);
-    m_bodies.push_back(text.body);
-    m_voice.push_back(hasVoice(n));
+    const SearchBody &body = text.body;
+    m_bodies.push_back(body.isAscii() ? Body{body.ascii().data(), body.size(), true, hasVoice(n)}
+                                      : Body{body.utf16().data(), body.size(), false, hasVoice(n)});
   }
   m_hasLast = false;
+  release(m_lastResults);
+}
+
+QList<Note> NoteSearchIndex::resultsOf(const std::vector<qsizetype> &hits, bool narrowing) {
+  constexpr size_t kAhead = 8;
+  const QList<Note> &indexed = m_notes;
+  // Each copy of a note counts a reference in its record's block, which past a few thousand
+  // notes lies beyond the caches: the last results are kept and handed out again, or made
+  // from the last by taking out the notes no longer found, and every note found is the list.
+  if (hits.size() == size_t(indexed.size())) {
+    release(m_lastResults);
+    return indexed;
+  }
+  if (narrowing && hits.size() == m_lastHits.size()) return m_lastResults;
+  if (narrowing && m_lastResults.isDetached()) {
+    Note *kept = m_lastResults.data();
+    const size_t count = m_lastHits.size();
+    size_t w = 0;
+    size_t wAhead = 0;
+    for (size_t k = 0; k < count; ++k) {
+      // A note taken out drops its count: asked for a few notes ahead.
+      if (const size_t ahead = k + kAhead; ahead < count) {
+        while (wAhead < hits.size() && hits[wAhead] < m_lastHits[ahead]) ++wAhead;
+        if (wAhead == hits.size() || hits[wAhead] != m_lastHits[ahead]) __builtin_prefetch(countOf(kept[ahead]), 1);
+      }
+      if (w < hits.size() && m_lastHits[k] == hits[w]) {
+        if (w != k) kept[w] = std::move(kept[k]);
+        ++w;
+      }
+    }
+    m_lastResults.erase(m_lastResults.cbegin() + qsizetype(w), m_lastResults.cend());
+    return m_lastResults;
+  }
+  release(m_lastResults);
+  QList<Note> results;
+  results.reserve(qsizetype(hits.size()));
+  for (size_t k = 0; k < hits.size(); ++k) {
+    if (k + kAhead < hits.size()) __builtin_prefetch(countOf(indexed[hits[k + kAhead]]), 1);
+    results.append(indexed[hits[k]]);
+  }
+  return results;
 }
 
 QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringList &terms, const TextOf &textOf) {
   follow(notes, textOf);
   const QList<TermFinder> finders = findersOf(terms);
-  const SearchSignature needed = signatureOf(terms);
   const qsizetype termCount = terms.size();
+  // The words of the terms' signature that have bits, the hashed pairs first: they pass over
+  // more notes than letters do.
+  std::vector<std::pair<const quint64 *, quint64>> neededWords;
+  {
+    const SearchSignature needed = signatureOf(terms);
+    for (size_t k = 0; k < SearchSignature::kWords; ++k) {
+      const size_t w = (k + 2) % SearchSignature::kWords;
+      if (needed.word(w) != 0)
+        neededWords.emplace_back(m_signatureWords.data() + w * size_t(m_notes.size()), needed.word(w));
+    }
+  }
   // A term that extends the last query's term in its place first starts where that one did,
   // or later: the next typed letter reads each note from there.
   const bool narrowing = m_hasLast && narrows(m_lastTerms, terms);
@@ -348,13 +495,18 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
   std::vector<qsizetype> hits;
   std::vector<qsizetype> starts;  // per hit and term: the first start in the body, -1 when not read there
   const auto test = [&](qsizetype i, const qsizetype *before) {
-    if (!m_signatures[size_t(i)].holds(needed)) return;
+    for (const auto &[column, bits] : neededWords)
+      if ((column[i] & bits) != bits) return;
     const size_t mark = starts.size();
-    if (!m_voice[size_t(i)]) {
-      const QStringView body = m_bodies[size_t(i)];
+    const Body &body = m_bodies[size_t(i)];
+    if (!body.voice) {
       for (qsizetype j = 0; j < termCount; ++j) {
-        const qsizetype from = before && lastStart[size_t(j)] >= 0 ? before[lastStart[size_t(j)]] : 0;
-        const qsizetype at = exact ? 0 : finders[j].find(body, std::max<qsizetype>(from, 0));
+        const qsizetype from = std::max<qsizetype>(
+            before && lastStart[size_t(j)] >= 0 ? before[lastStart[size_t(j)]] : 0, 0);
+        const qsizetype at =
+            exact         ? 0
+            : body.ascii ? finders[j].find(QLatin1StringView(static_cast<const char *>(body.data), body.size), from)
+                         : finders[j].find(QStringView(static_cast<const QChar *>(body.data), body.size), from);
         if (at < 0) {
           starts.resize(mark);
           return;
@@ -370,33 +522,31 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
   // Past a few thousand notes the hits' signatures, bodies and records lie beyond the caches:
   // each is asked for a few hits ahead, so that reading them does not wait on memory one by one.
   constexpr size_t kAhead = 8;
+  const bool freshTerm = std::any_of(lastStart.begin(), lastStart.end(), [](qsizetype j) { return j < 0; });
   if (narrowing) {
     const size_t count = m_lastHits.size();
     for (size_t h = 0; h < count; ++h) {
       if (h + kAhead < count) {
         const size_t next = size_t(m_lastHits[h + kAhead]);
-        __builtin_prefetch(&m_signatures[next]);
-        const QChar *body = m_bodies[next].data();
+        const Body &body = m_bodies[next];
+        const char *data = static_cast<const char *>(body.data);
+        const qsizetype unit = body.ascii ? 1 : 2;
         const qsizetype *at = m_lastStarts.data() + (h + kAhead) * size_t(lastCount);
         for (qsizetype j = 0; j < lastCount; ++j) {
           // The start and the line after it: a longer word is mostly found within them.
-          __builtin_prefetch(body + std::max<qsizetype>(at[j], 0));
-          __builtin_prefetch(body + std::max<qsizetype>(at[j], 0) + 32);
+          __builtin_prefetch(data + std::max<qsizetype>(at[j], 0) * unit);
+          __builtin_prefetch(data + std::max<qsizetype>(at[j], 0) * unit + 64);
         }
+        // A word new to the query is looked for from the body's start.
+        if (freshTerm) __builtin_prefetch(data);
       }
       test(m_lastHits[h], m_lastStarts.data() + h * size_t(lastCount));
     }
   } else {
     for (qsizetype i = 0; i < indexed.size(); ++i) test(i, nullptr);
   }
-  QList<Note> results;
-  results.reserve(qsizetype(hits.size()));
-  // Each copy counts a reference in the record's block, just before the record.
-  for (size_t k = 0; k < hits.size(); ++k) {
-    if (k + kAhead < hits.size())
-      __builtin_prefetch(reinterpret_cast<const char *>(&indexed[hits[k + kAhead]].data()) - sizeof(void *), 1);
-    results.append(indexed[hits[k]]);
-  }
+  QList<Note> results = resultsOf(hits, narrowing);
+  m_lastResults = results;
   m_hasLast = true;
   m_lastTerms = terms;
   m_lastHits = std::move(hits);

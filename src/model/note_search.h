@@ -2,6 +2,8 @@
 
 #include "model/note.h"
 
+#include <QByteArray>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,25 @@ struct SearchLine {
 
 [[nodiscard]] QString normalizeSearchText(QStringView text);
 
+// A normalised text kept one byte a character when it is all ASCII, as most notes are, and
+// in UTF-16 otherwise: the bytes halve what a store's search keeps and reads.
+class SearchBody {
+public:
+  SearchBody() = default;
+  explicit SearchBody(QString normalized);
+  explicit SearchBody(QByteArray ascii) : m_ascii(std::move(ascii)) {}
+
+  [[nodiscard]] bool isAscii() const { return m_utf16.isNull(); }
+  [[nodiscard]] QLatin1StringView ascii() const { return QLatin1StringView(m_ascii); }
+  [[nodiscard]] QStringView utf16() const { return m_utf16; }
+  [[nodiscard]] qsizetype size() const { return isAscii() ? m_ascii.size() : m_utf16.size(); }
+  [[nodiscard]] QString toString() const { return isAscii() ? QString(ascii()) : m_utf16; }
+
+private:
+  QByteArray m_ascii;
+  QString m_utf16;  // null when the text is ASCII
+};
+
 // Which letters and letter pairs a text holds: ASCII letters exactly, other letters and
 // the pairs hashed onto 1,024 bits. A word or phrase whose bits are not all there is not in
 // the text, so most notes are passed over without reading them; for a single ASCII letter
@@ -28,6 +49,8 @@ struct SearchLine {
 class SearchSignature {
 public:
   void addText(QStringView normalized);
+  void addText(QLatin1StringView normalized);
+  void addText(const SearchBody &normalized);
   [[nodiscard]] bool holds(const SearchSignature &needed) const {
     for (size_t i = 0; i < m_ascii.size(); ++i)
       if ((m_ascii[i] & needed.m_ascii[i]) != needed.m_ascii[i]) return false;
@@ -35,10 +58,15 @@ public:
       if ((m_hashed[i] & needed.m_hashed[i]) != needed.m_hashed[i]) return false;
     return true;
   }
+  // The bits as words: the letters', then the hashed ones.
+  static constexpr size_t kWords = 18;
+  [[nodiscard]] quint64 word(size_t i) const { return i < 2 ? m_ascii[i] : m_hashed[i - 2]; }
   // Whether holding this term's bits means holding the term.
   [[nodiscard]] static bool isExactFor(QStringView term) { return term.size() == 1 && term[0].unicode() < 128; }
 
 private:
+  template <typename Unit>
+  void addUnits(const Unit *units, qsizetype count);
   void setHashed(quint32 hash) { m_hashed[(hash >> 6) & 15] |= quint64(1) << (hash & 63); }
   std::array<quint64, 2> m_ascii{};
   std::array<quint64, 16> m_hashed{};
@@ -48,7 +76,7 @@ private:
 // normalised one a line (the assistant looks for a question's words in both on every question),
 // and the signature of both.
 struct NoteSearchText {
-  QString body;
+  SearchBody body;
   SearchSignature signature;
   QString voice;
 };

@@ -25,16 +25,27 @@ public:
 
 private:
   void follow(const QList<Note> &notes, const TextOf &textOf);
+  // The notes of `hits`, which lie within the last query's hits when `narrowing`.
+  [[nodiscard]] QList<Note> resultsOf(const std::vector<qsizetype> &hits, bool narrowing);
 
   QList<Note> m_notes;
-  std::vector<SearchSignature> m_signatures;
+  // The signatures' words a column per word, so that a query reads only the words it needs.
+  std::vector<quint64> m_signatureWords;
   std::vector<const NoteSearchText *> m_texts;
-  std::vector<QStringView> m_bodies;  // the texts' bodies, one read nearer
-  std::vector<bool> m_voice;  // voice lines are read apart from the body
+  // The texts' bodies, one read nearer, and whether the note has voice lines, which are read
+  // apart from the body.
+  struct Body {
+    const void *data = nullptr;  // bytes when ASCII, else UTF-16
+    qsizetype size = 0;
+    bool ascii = true;
+    bool voice = false;
+  };
+  std::vector<Body> m_bodies;
   bool m_hasLast = false;
   QStringList m_lastTerms;
   std::vector<qsizetype> m_lastHits;
   std::vector<qsizetype> m_lastStarts;  // per hit, per term
+  QList<Note> m_lastResults;  // the notes of the last hits
 };
 
 }  // namespace tuvo

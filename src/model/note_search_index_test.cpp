@@ -21,9 +21,11 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-// Words that share letters and prefixes, a few beyond ASCII, and digits.
-const QStringList kWords{u"plan"_s,  u"planet"_s, u"plant3"_s, u"budget"_s, u"bud"_s, u"Äpfel"_s, u"straße"_s,
-                         u"café"_s,  u"x7"_s,     u"zebra"_s,  u"milk12"_s, u"mil"_s, u"tea"_s,   u"team"_s};
+// Words that share letters and prefixes, a few beyond ASCII (the Kelvin sign lower-cases to
+// an ASCII k; an attachment's anchor is dropped from a body), and digits.
+const QStringList kWords{u"plan"_s,   u"planet"_s, u"plant3"_s, u"budget"_s, u"bud"_s,        u"Äpfel"_s,
+                         u"straße"_s, u"café"_s,   u"x7"_s,     u"zebra"_s,  u"milk12"_s,     u"mil"_s,
+                         u"tea"_s,    u"team"_s,   u"TEA"_s,    u"\u212Aelvin"_s, u"mil\uFFFCk12"_s};
 
 QString words(QRandomGenerator &rng, int count) {
   QStringList out;
@@ -76,7 +78,7 @@ TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
   const auto someNote = [&](const QList<Note> &notes) { return notes[int(rng.bounded(notes.size()))]; };
   const auto edit = [&] {
     const QList<Note> live = store.live();
-    switch (rng.bounded(7)) {
+    switch (rng.bounded(8)) {
       case 0:
         store.createNote(words(rng, 1 + int(rng.bounded(6))));
         break;
@@ -95,6 +97,17 @@ TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
       case 5:
         store.updateContentFromEditor(someNote(live)->id, words(rng, 2), {}, QList<Attachment>{voiceSaying(words(rng, 3))});
         break;
+      case 6: {
+        // An ASCII note gains a letter beyond ASCII, or such a note loses all of them.
+        const Note n = someNote(live);
+        QString body = n->body;
+        if (QtPrivate::isAscii(body))
+          body.insert(int(rng.bounded(int(body.size()) + 1)), rng.bounded(2) ? u"é"_s : u"Straße "_s);
+        else
+          body.removeIf([](QChar c) { return c.unicode() >= 0x80; });
+        store.updateContentFromEditor(n->id, body, {});
+        break;
+      }
       default:
         store.updateContentFromEditor(someNote(live)->id, words(rng, 1 + int(rng.bounded(8))), {});
         break;
@@ -121,6 +134,33 @@ TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
     edit();
   }
   EXPECT_GT(compared, 300);
+}
+
+// ASCII bodies are searched as bytes sixteen at a time: a word at every place around those
+// blocks and at the very end, found or just missed by its first, last or a middle letter.
+TEST(NoteSearchIndex, WordsAtEveryPlaceOfAnAsciiBodyEqualAFreshSearch) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeScheduler scheduler(clock);
+  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
+  NoteStore store(file, clock);
+  waitFor(store.load());
+  for (int before = 0; before < 40; ++before) {
+    for (int after : {0, 1, 15, 16, 17}) {
+      store.createNote(QString(before, u'x') + u"Planet-Quarterly"_s + QString(after, u'y'));
+      store.createNote(QString(before, u'x') + u"planet quarterlz"_s + QString(after, u'y'));
+    }
+  }
+  store.createNote(u"P"_s);
+  waitFor(store.warmSearch());
+  const QStringList queries{u"planet-quarterly"_s, u"planet quarterly"_s, u"\"planet quarterl\""_s, u"quarterl"_s,
+                            u"lanet"_s,           u"p"_s,                u"pl"_s,                    u"y"_s,
+                            u"xp"_s,              u"yx"_s,               u"xxxxxxxxxxxxxxxxxplanet"_s, u"ly"_s,
+                            u"lzy"_s,             u"rterlyyyyyyyyyyyyyyyyy"_s, u"é"_s,          u"q-"_s};
+  for (const QString &query : queries) {
+    SCOPED_TRACE(query.toStdString());
+    ASSERT_EQ(idsOf(store.search(query)), freshSearch(store, store.live(), query, true));
+  }
 }
 
 // Queries typed before the warm-up has handed its texts over (its hand-over waits for the

@@ -141,19 +141,20 @@ int scoreStoredNote(const NoteStore &notes, const Note &note, const QString &tit
   const QString lowTitle = foldMarks(scoringText(title, terms.phrases));
   const NoteSearchText &stored = notes.searchTextOf(note);
   // The signature knows the letters as written: a text with marks to fold is read folded.
-  const bool marked = hasNonAscii(stored.body) || hasNonAscii(stored.voice);
+  const bool marked = !stored.body.isAscii() || hasNonAscii(stored.voice);
   std::optional<std::pair<QString, QString>> folded;
+  std::optional<QString> body;  // the store keeps an ASCII body in bytes
   int score = 0;
   for (qsizetype i = 0; i < terms.words.size(); ++i) {
     const QString &term = terms.words[i];
     if (holdsTerm(lowTitle, term)) {
       score += kTitlePoints;
     } else if (marked) {
-      if (!folded) folded.emplace(foldMarks(stored.body), foldMarks(stored.voice));
+      if (!folded) folded.emplace(foldMarks(stored.body.toString()), foldMarks(stored.voice));
       if (holdsTerm(folded->first, term) || holdsTerm(folded->second, term)) score += kBodyPoints;
-    } else if (stored.signature.holds(terms.signatures[size_t(i)]) &&
-               (holdsTerm(stored.body, term) || holdsTerm(stored.voice, term))) {
-      score += kBodyPoints;
+    } else if (stored.signature.holds(terms.signatures[size_t(i)])) {
+      if (!body) body = stored.body.toString();
+      if (holdsTerm(*body, term) || holdsTerm(stored.voice, term)) score += kBodyPoints;
     }
   }
   return score;
