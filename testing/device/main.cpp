@@ -14,6 +14,7 @@
 //   dump                    {"notes": {id: {"body", "formats", "attachments"}}, "tombstones": [...]}
 //   idle MS                 "idle" once nothing waits to be sent and no run is going, else "busy"
 //   status                  the engine's status and message
+//   requests                "STARTED OPEN": the HTTP requests this device started, and those not answered yet
 //   quit                    flushes everything and ends
 // TEXT takes "\n" for a line break and "\\" for a backslash. With --slow-disk-ms every write of
 // the settings file and of the document records waits N ms first, as on a slow disk.
@@ -62,6 +63,7 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <cstdio>
 #include <memory>
@@ -94,6 +96,23 @@ struct Settings {
   bool socket = true;
   std::chrono::milliseconds poll = sync::SyncEngine::kPollInterval;
   std::chrono::milliseconds slowDisk{0};
+};
+
+// Counts the requests the device starts: what a test can hold against the moment the device
+// knew something, whatever the stand-in has read by then.
+class CountingAccessManager final : public QNetworkAccessManager {
+public:
+  int started = 0;
+  int open = 0;
+
+protected:
+  QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+    ++started;
+    ++open;
+    connect(reply, &QNetworkReply::finished, this, [this] { --open; });
+    return reply;
+  }
 };
 
 class Device {
@@ -187,6 +206,8 @@ public:
       reply(quiet ? u"idle"_s : u"busy"_s);
     } else if (command == u"status") {
       reply(engineStatus(*m_engine, *m_docs));
+    } else if (command == u"requests") {
+      reply(QString::number(m_nam.started) + u' ' + QString::number(m_nam.open));
     } else if (command == u"quit") {
       m_engine->pause();
       co_await m_engine->flushPending();
@@ -212,7 +233,7 @@ private:
   std::unique_ptr<NoteStore> m_notes;
   std::unique_ptr<SyncState> m_state;
   std::unique_ptr<DocStore> m_docs;
-  QNetworkAccessManager m_nam;
+  CountingAccessManager m_nam;
   std::unique_ptr<sync::SyncApiClient> m_api;
   std::unique_ptr<sync::ApiNoteSyncClient> m_client;
   std::unique_ptr<OneSpace> m_spaces;

@@ -326,7 +326,7 @@ QCoro::Task<void> SyncEngine::runCycle() {
     if (!*alive || m_disposed) co_return;
     stageLocalChanges();
     co_await pushPending();
-    if (!*alive || m_disposed) co_return;
+    if (!*alive || m_disposed || m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) co_return;
     co_await sendDismissals();
   } catch (...) {
     failure = std::current_exception();

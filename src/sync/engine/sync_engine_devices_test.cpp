@@ -307,10 +307,20 @@ TEST_F(SyncEngineDevicesTest, AnOutdatedAppStopsAllRequests) {
   while (timer.elapsed() < 5000 && !a->command(u"status"_s).startsWith(u"SyncStatus.outdated"_s))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_TRUE(a->command(u"status"_s).startsWith(u"SyncStatus.outdated"_s));
+  // A request the device started before the refusal reached it may still be on its way to the
+  // stand-in: the log is read once each of those has its answer.
+  QString started = a->command(u"requests"_s);
+  timer.restart();
+  while (timer.elapsed() < 5000 && !started.endsWith(u" 0"_s)) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    started = a->command(u"requests"_s);
+  }
+  ASSERT_TRUE(started.endsWith(u" 0"_s)) << started.toStdString();
   const qsizetype requests = server.service().requestLog().size();
   EXPECT_EQ(a->command(u"type "_s + id + u" end still more"_s), u"ok"_s);
   timer.restart();
   while (timer.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(a->command(u"requests"_s), started);
   EXPECT_EQ(server.service().requestLog().size(), requests);
   a->quit();
 }

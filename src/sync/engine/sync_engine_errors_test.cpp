@@ -150,6 +150,23 @@ TEST_F(SyncEngineErrorsTest, AcknowledgementsOverTheSocket) {
   EXPECT_EQ(engine->statusMessage(), u"A note could not sync (strange)."_s);
 }
 
+// The outdated answer reaches a run while a push pass is under way: the pass sends nothing more.
+TEST_F(SyncEngineErrorsTest, AnOutdatedAnswerToARunEndsAPushPassUnderWay) {
+  runOnce();
+  add(u"a"_s, u"first"_s);
+  add(u"b"_s, u"second"_s);
+  engine->stageLocalChanges();
+  client.failPull = [] { throw OutdatedClientError(); };
+  bool answered = false;
+  client.failPush = [&](const NotePush &) {
+    if (!std::exchange(answered, true)) waitFor(engine->start());
+  };
+  testing::awaitTask(engine->pushPending());
+  settleEvents();
+  EXPECT_EQ(engine->status(), SyncStatus::outdated);
+  EXPECT_EQ(client.pushes.size(), 1);
+}
+
 TEST_F(SyncEngineErrorsTest, AStaleKeyGenerationRefusalStartsARunAndShowsNothing) {
   sentThenEdited(u"n"_s);
   const int pulls = client.pulls;

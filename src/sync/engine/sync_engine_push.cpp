@@ -96,6 +96,12 @@ QCoro::Task<void> SyncEngine::pushPending() {
   if (!*alive || m_disposed) co_return;
   bool unwritten = false;
   for (BuiltPush &b : built) {
+    // A run's answer while this pass waited for the disk or the server may have made the app
+    // outdated or reset the keys: nothing more is sent.
+    if (m_status == SyncStatus::outdated || m_status == SyncStatus::keysChanged) {
+      releaseBuilt(built);
+      co_return;
+    }
     DocRecord *record = m_options.docs->cached(b.noteId);
     OutboxEntry *entry = nullptr;
     if (record)

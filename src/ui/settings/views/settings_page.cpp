@@ -229,7 +229,7 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
     assistant.openUrl = m_inputs.openUrl;
     m_assistant = new AssistantSection(std::move(assistant), this);
     connect(m_assistant, &AssistantSection::changed, this, [this] {
-      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
+      if (shows(SettingsSection::voice)) rebuild();
     });
   }
   if (m_inputs.initialSection == SettingsSection::sharing) m_sharingFocus = m_inputs.sharingFocus;
@@ -239,7 +239,7 @@ SettingsPage::SettingsPage(SettingsPageInputs inputs, QWidget *parent)
     // Only a page that shows the section redraws for it: a rebuild replaces every row view,
     // and the answers that come in after opening must not pull another section's rows away.
     connect(m_voice, &VoiceSection::changed, this, [this] {
-      if (!m_twoPane || m_model->searching() || m_model->selectedSection() == SettingsSection::voice) rebuild();
+      if (shows(SettingsSection::voice)) rebuild();
     });
   }
   m_aiApps = new AiAppsPanel(m_inputs.connector, m_inputs.openAppLink, this);
@@ -306,9 +306,11 @@ void SettingsPage::start() {
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
       const QFuture<bool> answer = watcher->future();
-      m_hiddenPinExists = answer.isValid() && answer.resultCount() > 0 && answer.result();
+      const bool exists = answer.isValid() && answer.resultCount() > 0 && answer.result();
       watcher->deleteLater();
-      rebuild();
+      // Only an answer that adds or takes away the PIN's row rebuilds, and only where that row
+      // shows: a rebuild replaces every row view, with a tag name half typed or under rename.
+      if (std::exchange(m_hiddenPinExists, exists) != exists && shows(SettingsSection::notes)) rebuild();
     });
     watcher->setFuture(m_inputs.hiddenPinExists());
   }
@@ -731,6 +733,10 @@ QWidget *SettingsPage::sectionNav(QWidget *parent) {
   scroll->setWidget(nav);
   scroll->setFixedHeight(height);
   return scroll;
+}
+
+bool SettingsPage::shows(SettingsSection section) const {
+  return !m_twoPane || m_model->searching() || m_model->selectedSection() == section;
 }
 
 void SettingsPage::rebuild() {

@@ -140,6 +140,8 @@ private:
   [[nodiscard]] QWidget *sectionNav(QWidget *parent);
   void start();
   void buildFrame();
+  // Whether the content holds that section's rows: one pane shows them all, and so do search results.
+  [[nodiscard]] bool shows(SettingsSection section) const;
   void rebuild();
   void restoreShortcuts();
   void scheduleRetheme();

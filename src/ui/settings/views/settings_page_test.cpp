@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -177,6 +179,28 @@ TEST_F(SettingsPageTest, ARebuildWhileTheRowIsLitLetsGoOfIt) {
   light->setCurrentTime(800);
   EXPECT_FALSE(page->contentView()->highlight().has_value());
   EXPECT_NE(page->findRowByKey("zoom-setting"), nullptr);
+}
+
+// The PIN check answers after the page opened, late on a loaded machine: the rows are built
+// anew only when the answer brings the Change PIN row, so what a row holds stays.
+TEST_F(SettingsPageTest, ALatePinAnswerRebuildsTheRowsOnlyForTheChangePinRow) {
+  for (const bool exists : {false, true}) {
+    QPromise<bool> answer;
+    answer.start();
+    SettingsPageInputs in = inputs();
+    in.hiddenPinExists = [&answer] { return answer.future(); };
+    in.changeHiddenPin = [](QWidget *) {};
+    in.initialSection = SettingsSection::notes;
+    SettingsPage *page = open(std::move(in));
+    const QPointer<QWidget> row = page->findRowByKey(QStringLiteral("hidden-notes-sidebar-toggle"));
+    ASSERT_TRUE(row);
+    answer.addResult(exists);
+    answer.finish();
+    settleEvents();
+    EXPECT_EQ(page->hiddenPinExists(), exists);
+    EXPECT_EQ(row && page->isAncestorOf(row), !exists) << exists;
+    EXPECT_EQ(page->findRowByKey(QStringLiteral("change-pin")) != nullptr, exists);
+  }
 }
 
 TEST_F(SettingsPageTest, SearchShowsResultsAndEnterGoesToTheHighlightedOne) {
