@@ -33,9 +33,19 @@ retry=(
   'journeys\..*'           # the built app on a real X server, window manager and tray
 )
 retry_regex="^($(IFS='|'; echo "${retry[*]}"))\$"
-run_ctest() { ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 "$@"; }
-run_ctest -R "$retry_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
-run_ctest -E "$retry_regex" "$@" 2>&1 | tee -a "$log" || status=1
+# Most programs spend much of their time waiting on X servers, sockets and timers: two at a time
+# per core keeps the cores busy. These two lost their waits that way on two cores and run after
+# the others, one per core.
+alone=(journeys.settings app.keys_x11)
+alone_regex="^($(IFS='|'; echo "${alone[*]}"))\$"
+run_ctest() {
+  local jobs="$1"; shift
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+}
+wide=$((TUVO_JOBS * 2))
+run_ctest "$wide" -R "$retry_regex" -E "$alone_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
+run_ctest "$wide" -E "$retry_regex|$alone_regex" "$@" 2>&1 | tee -a "$log" || status=1
+run_ctest "$TUVO_JOBS" -R "$alone_regex" --repeat until-pass:2 "$@" 2>&1 | tee -a "$log" || status=1
 # ctest counts test programs; this counts the cases in them and names the flaky ones.
 "$here/test-report" "$build" --ctest-log "$log" || true
 exit "$status"
