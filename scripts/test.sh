@@ -33,19 +33,14 @@ retry=(
   'journeys\..*'           # the built app on a real X server, window manager and tray
 )
 retry_regex="^($(IFS='|'; echo "${retry[*]}"))\$"
-# Most programs spend much of their time waiting on X servers, sockets and timers: two at a time
-# per core keeps the cores busy. These two lost their waits that way on two cores and run after
-# the others, one per core.
-alone=(journeys.settings app.keys_x11)
-alone_regex="^($(IFS='|'; echo "${alone[*]}"))\$"
 run_ctest() {
   local jobs="$1"; shift
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
-wide=$((TUVO_JOBS * 2))
-run_ctest "$wide" -R "$retry_regex" -E "$alone_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
-run_ctest "$wide" -E "$retry_regex|$alone_regex" "$@" 2>&1 | tee -a "$log" || status=1
-run_ctest "$TUVO_JOBS" -R "$alone_regex" --repeat until-pass:2 "$@" 2>&1 | tee -a "$log" || status=1
+run_ctest "$TUVO_JOBS" -R "$retry_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
+# The others spend much of their time waiting on sockets, timers and worker threads: two at a
+# time per core keeps the cores busy. (The programs above lose races to real X input that way.)
+run_ctest "$((TUVO_JOBS * 2))" -E "$retry_regex" "$@" 2>&1 | tee -a "$log" || status=1
 # ctest counts test programs; this counts the cases in them and names the flaky ones.
 "$here/test-report" "$build" --ctest-log "$log" || true
 exit "$status"
