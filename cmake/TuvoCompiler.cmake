@@ -14,7 +14,12 @@ if(TUVO_CCACHE)
   if(DEFINED ENV{CCACHE_DIR})
     list(APPEND _tuvo_ccache "CCACHE_DIR=$ENV{CCACHE_DIR}")
   endif()
-  list(APPEND _tuvo_ccache "${TUVO_CCACHE}")
+  # Depend mode hashes the headers named in the compiler's dependency file instead of running the
+  # preprocessor first, a pass every file of a cold build paid. The precompiled headers keep the
+  # preprocessor: the header CMake writes for them names the source tree by its absolute path,
+  # which only the preprocessed text hashes alike in every clone (see tuvo_use_pch).
+  set(TUVO_CCACHE_PREPROCESSING ${_tuvo_ccache} "${TUVO_CCACHE}")
+  list(APPEND _tuvo_ccache CCACHE_DEPEND=true "${TUVO_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER ${_tuvo_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_tuvo_ccache})
 endif()

@@ -33,9 +33,19 @@ retry=(
   'journeys\..*'           # the built app on a real X server, window manager and tray
 )
 retry_regex="^($(IFS='|'; echo "${retry[*]}"))\$"
-run_ctest() { ctest --test-dir "$build" --output-on-failure -j "$TUVO_JOBS" --timeout 600 "$@"; }
-run_ctest -R "$retry_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
-run_ctest -E "$retry_regex" "$@" 2>&1 | tee -a "$log" || status=1
+run_ctest() {
+  local jobs="$1"; shift
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+}
+run_ctest "$TUVO_JOBS" -R "$retry_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
+# Programs that hold the app to a bound in wall-clock time, one per core like those above (two
+# per core on loaded cores, app.hardening's process ended 1.9 s after a paste, not within 1 s).
+paced=(app.hardening)
+paced_regex="^($(IFS='|'; echo "${paced[*]}"))\$"
+run_ctest "$TUVO_JOBS" -R "$paced_regex" "$@" 2>&1 | tee -a "$log" || status=1
+# The others spend much of their time waiting on sockets, timers and worker threads: two at a
+# time per core keeps the cores busy. (The programs above lose races to real X input that way.)
+run_ctest "$((TUVO_JOBS * 2))" -E "$retry_regex|$paced_regex" "$@" 2>&1 | tee -a "$log" || status=1
 # ctest counts test programs; this counts the cases in them and names the flaky ones.
 "$here/test-report" "$build" --ctest-log "$log" || true
 exit "$status"
