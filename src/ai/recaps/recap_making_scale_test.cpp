@@ -1,6 +1,8 @@
 // A recap's requests over many notes are the same whether their context is made on the
-// interface thread or away from it; which notes may be read is what a look-up of each note by
-// id says; and a line is rewritten as a tag line exactly when the full cleaning rewrites it.
+// interface thread or away from it; a period's job gathered on a worker is the one gathered
+// from scratch, also when what it reads changes meanwhile; which notes may be read is what a
+// look-up of each note by id says; and a line is rewritten as a tag line exactly when the full
+// cleaning rewrites it.
 #include "ai/answers/answer_context.h"
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_maker.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -149,7 +152,49 @@ protected:
     return provider.asked;
   }
 
+  // A recap store whose gatherings run on a worker: what they read is copied here.
+  std::unique_ptr<RecapStore> workerStore() {
+    RecapStoreOptions o;
+    o.chats = chats.get();
+    o.file = file.get();
+    o.notes = notes.get();
+    o.inputs = [this] {
+      RecapInputs in = inputs();
+      in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
+        if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
+        return std::nullopt;
+      };
+      in.sourcesRevision = sourceChanges;
+      in.detached = true;
+      return in;
+    };
+    o.weekStart = [] { return int(Qt::Sunday); };
+    o.zone = QTimeZone::utc();
+    o.clock = &clock;
+    o.scheduler = &scheduler;
+    return std::make_unique<RecapStore>(std::move(o));
+  }
+  static void untilGathered(const RecapStore &store) {
+    QElapsedTimer waited;
+    waited.start();
+    while (store.gathering() && waited.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (store.gathering()) QThread::msleep(1);
+    }
+  }
+  // The month's job once a worker has gathered it; `gatherings` counts the gatherings begun.
+  static RecapJob gatheredJob(const RecapStore &store, int &gatherings) {
+    for (int i = 0; i < 10; ++i) {
+      if (std::optional<RecapJob> job = store.readyJob(kMonth)) return *job;
+      gatherings += store.gathering() ? 1 : 0;
+      untilGathered(store);
+    }
+    ADD_FAILURE() << "no job was kept";
+    return {};
+  }
+
   QHash<QString, QDate> days;
+  quint64 sourceChanges = 0;  // of the note days
   QStringList ids;
   QList<RecapTask> openTasks, doneTasks;
   QList<std::pair<QString, RecapPartDigest>> digests;
@@ -177,6 +222,80 @@ TEST_F(RecapMakingScaleTest, ContextMadeAwayFromTheInterfaceThreadEqualsTheOneMa
   }
   EXPECT_EQ(digests, digestsHere);
   EXPECT_FALSE(digestsHere.value(0).second.titles.isEmpty());
+}
+
+TEST_F(RecapMakingScaleTest, AJobGatheredOnAWorkerIsTheOneGatheredFromScratchAlsoWhenWhatItReadsChangesMeanwhile) {
+  fill(600);
+  takeSomeAway();
+  std::unique_ptr<RecapStore> store = workerStore();
+  const auto expectFresh = [this](const RecapJob &job) {
+    const RecapInputs in = inputs();  // no cache: everything worked out here, afresh
+    const RecapMaterial material = RecapMaterial::gather(kMonth, in);
+    EXPECT_EQ(job.plan.material.items, material.items);
+    EXPECT_EQ(job.plan.material.noteUpdates, material.noteUpdates);
+    EXPECT_EQ(job.plan.material.gone, material.gone);
+    EXPECT_EQ(job.stats, RecapStats::gather(kMonth, in));
+  };
+  EXPECT_FALSE(store->readyJob(kMonth)) << "the first ask begins a gathering and waits for none";
+  EXPECT_TRUE(store->gathering());
+  int gatherings = 0;
+  expectFresh(gatheredJob(*store, gatherings));
+  EXPECT_EQ(gatherings, 1);
+  ASSERT_TRUE(store->readyJob(kMonth)) << "kept while nothing changed";
+
+  QRandomGenerator random(11);
+  const auto anyLive = [&] {
+    QString id;
+    while (!notes->findLiveNote(id)) id = ids[random.bounded(ids.size())];
+    return id;
+  };
+  const auto onDay = [&] { return kMonth.first.addDays(random.bounded(int(kMonth.dayCount()))); };
+  struct Change {
+    const char *name;
+    std::function<void()> apply;
+  };
+  const QList<Change> changes{
+      {"an edit", [&] { notes->updateContentFromEditor(anyLive(), u"Edited %1"_s.arg(random.generate()), {}); }},
+      {"a new note",
+       [&] {
+         ids.append(notes->createNote(u"New %1"_s.arg(random.generate()))->id);
+         days.insert(ids.last(), onDay());
+       }},
+      {"a note moved to another day",
+       [&] {
+         days.insert(anyLive(), onDay());
+         ++sourceChanges;
+       }},
+      {"a task done", [&] { doneTasks.append({u"late-%1"_s.arg(random.generate()), anyLive(), u"Late"_s, 1772000000000}); }},
+      {"an open task taken away", [&] { openTasks.removeFirst(); }},
+      {"a note hidden", [&] { notes->hideNotes({anyLive()}); }},
+      {"a note trashed", [&] { notes->trashNotes({anyLive()}); }},
+      {"a note deleted", [&] { notes->deleteNotes({anyLive()}); }},
+  };
+  for (int round = 0; round < 40; ++round) {
+    const Change &change = changes[random.bounded(changes.size())];
+    SCOPED_TRACE(std::string(change.name) + " in round " + std::to_string(round));
+    change.apply();
+    gatherings = 0;
+    if (round % 2 == 1) {
+      ASSERT_FALSE(store->readyJob(kMonth));
+      ASSERT_TRUE(store->gathering());
+      const Change &meanwhile = changes[random.bounded(changes.size())];
+      SCOPED_TRACE(std::string("meanwhile ") + meanwhile.name);
+      meanwhile.apply();
+      expectFresh(gatheredJob(*store, gatherings));
+      EXPECT_EQ(gatherings, 2) << "what the first gathering read changed: it is gathered again";
+    } else {
+      expectFresh(gatheredJob(*store, gatherings));
+    }
+  }
+
+  // A store gone while its worker gathers.
+  notes->updateContentFromEditor(anyLive(), u"Last"_s, {});
+  ASSERT_FALSE(store->readyJob(kMonth));
+  store.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
 }
 
 TEST_F(RecapMakingScaleTest, TheReadableNotesAreThoseALookUpOfEachNoteFinds) {
