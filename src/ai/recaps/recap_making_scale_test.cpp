@@ -1,13 +1,16 @@
 // A recap's requests over many notes are the same whether their context is made on the
 // interface thread or away from it; a period's job gathered on a worker is the one gathered
 // from scratch, also when what it reads changes meanwhile; which notes may be read is what a
-// look-up of each note by id says; and a line is rewritten as a tag line exactly when the full
-// cleaning rewrites it.
+// look-up of each note by id says; a line is rewritten as a tag line exactly when the full
+// cleaning rewrites it; and the sidebar's schedule built with what earlier builds kept is the
+// one built afresh.
 #include "ai/answers/answer_context.h"
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_maker.h"
+#include "ai/recaps/recap_schedule.h"
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/testdata/scripted_recap_provider.h"
+#include "core/give_way.h"
 #include "core/regex/regex.h"
 #include "core/text/text.h"
 #include "model/note_store.h"
@@ -17,7 +20,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
-#include <QThreadPool>
+#include <QSemaphore>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +167,12 @@ protected:
         if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
         return std::nullopt;
       };
+      // Read by the worker's gathering: it waits at the gate while the gate is shut.
+      in.tagsOf = [gate = gate](const QString &) {
+        gate->acquire();
+        gate->release();
+        return QList<Tag>{};
+      };
       in.sourcesRevision = sourceChanges;
       in.detached = true;
       return in;
@@ -182,7 +191,7 @@ protected:
       if (store.gathering()) QThread::msleep(1);
     }
   }
-  // The month's job once a worker has gathered it; `gatherings` counts the gatherings begun.
+  // The month's job once a worker has gathered it; `gatherings` counts the asks that found one under way.
   static RecapJob gatheredJob(const RecapStore &store, int &gatherings) {
     for (int i = 0; i < 10; ++i) {
       if (std::optional<RecapJob> job = store.readyJob(kMonth)) return *job;
@@ -195,6 +204,7 @@ protected:
 
   QHash<QString, QDate> days;
   quint64 sourceChanges = 0;  // of the note days
+  std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);  // shut
   QStringList ids;
   QList<RecapTask> openTasks, doneTasks;
   QList<std::pair<QString, RecapPartDigest>> digests;
@@ -238,6 +248,7 @@ TEST_F(RecapMakingScaleTest, AJobGatheredOnAWorkerIsTheOneGatheredFromScratchAls
   };
   EXPECT_FALSE(store->readyJob(kMonth)) << "the first ask begins a gathering and waits for none";
   EXPECT_TRUE(store->gathering());
+  gate->release();
   int gatherings = 0;
   expectFresh(gatheredJob(*store, gatherings));
   EXPECT_EQ(gatherings, 1);
@@ -276,15 +287,16 @@ TEST_F(RecapMakingScaleTest, AJobGatheredOnAWorkerIsTheOneGatheredFromScratchAls
     const Change &change = changes[random.bounded(changes.size())];
     SCOPED_TRACE(std::string(change.name) + " in round " + std::to_string(round));
     change.apply();
-    gatherings = 0;
     if (round % 2 == 1) {
+      gate->acquire();
       ASSERT_FALSE(store->readyJob(kMonth));
       ASSERT_TRUE(store->gathering());
       const Change &meanwhile = changes[random.bounded(changes.size())];
       SCOPED_TRACE(std::string("meanwhile ") + meanwhile.name);
       meanwhile.apply();
+      gate->release();
+      // What the first gathering read changed: its job is not kept, the next is gathered afresh.
       expectFresh(gatheredJob(*store, gatherings));
-      EXPECT_EQ(gatherings, 2) << "what the first gathering read changed: it is gathered again";
     } else {
       expectFresh(gatheredJob(*store, gatherings));
     }
@@ -292,10 +304,83 @@ TEST_F(RecapMakingScaleTest, AJobGatheredOnAWorkerIsTheOneGatheredFromScratchAls
 
   // A store gone while its worker gathers.
   notes->updateContentFromEditor(anyLive(), u"Last"_s, {});
+  gate->acquire();
   ASSERT_FALSE(store->readyJob(kMonth));
   store.reset();
-  QThreadPool::globalInstance()->waitForDone();
+  gate->release();
+  givingWayPool().waitForDone();
   QCoreApplication::processEvents();
+}
+
+// Every row unfolded, with its counts, state and notes; what selecting each note unfolds.
+QStringList describeSchedule(const RecapPeriodSchedule &schedule, const QList<Note> &notes) {
+  QSet<RecapPeriod> expanded;
+  QList<RecapScheduleRow> rows;
+  for (int depth = 0; depth < 4; ++depth) {
+    rows = schedule.rows(expanded);
+    for (const RecapScheduleRow &row : std::as_const(rows))
+      if (const std::optional<RecapPeriod> period = recapRowPeriod(row)) expanded.insert(*period);
+  }
+  QStringList out;
+  for (const RecapScheduleRow &row : std::as_const(rows)) {
+    QString line = QString::number(recapRowDepth(row)) + u' ';
+    if (const std::optional<RecapPeriod> period = recapRowPeriod(row))
+      line += debugText(*period) + u' ' + debugText(schedule.countsOf(*period)) + u' ' +
+              debugText(schedule.stageOf(*period));
+    if (const auto *day = std::get_if<RecapDayRow>(&row))
+      for (const Note &note : day->notes) line += u' ' + note->id;
+    out.append(line);
+  }
+  for (const Note &note : notes) {
+    QStringList unfolded;
+    for (const RecapPeriod &period : schedule.unfoldFor(note->id)) unfolded.append(debugText(period));
+    out.append(note->id + u" unfolds "_s + unfolded.join(u", "_s));
+  }
+  return out;
+}
+
+TEST_F(RecapMakingScaleTest, TheScheduleBuiltWithWhatEarlierBuildsKeptIsTheOneBuiltAfresh) {
+  fill(400);
+  // Half the notes are placed on a day; the others count on the day of their last change.
+  QHash<QString, QDate> placed;
+  for (qsizetype i = 0; i < ids.size(); i += 2) placed.insert(ids[i], days[ids[i]]);
+  const auto cache = std::make_shared<RecapScheduleCache>();
+  const auto build = [&](std::shared_ptr<RecapScheduleCache> kept) {
+    RecapScheduleInputs in;
+    in.inTimeZone = [](Instant at) { return at.toDateTime(QTimeZone(-5 * 3600)); };
+    in.notes = notes->notes();
+    in.now = clock.now();
+    in.noteDay = [&placed](const QString &id) -> std::optional<QDate> {
+      if (const auto it = placed.constFind(id); it != placed.constEnd()) return *it;
+      return std::nullopt;
+    };
+    in.doneTasks = doneTasks;
+    in.cache = std::move(kept);
+    in.zoneKey = u"-5"_s;
+    return RecapPeriodSchedule(std::move(in));
+  };
+  QRandomGenerator random(5);
+  const auto anyLive = [&] {
+    QString id;
+    while (!notes->findLiveNote(id)) id = ids[random.bounded(ids.size())];
+    return id;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // Edits land on other days as the clock moves on, back into the month now and then.
+    clock.advance(std::chrono::hours(random.bounded(1, 40)));
+    for (int k = random.bounded(1, 4); k > 0; --k) switch (random.bounded(7)) {
+        case 0: notes->updateContentFromEditor(anyLive(), u"Edited %1"_s.arg(random.generate()), {}); break;
+        case 1: ids.append(notes->createNote(u"New %1"_s.arg(round))->id); break;
+        case 2: notes->hideNotes({anyLive()}); break;
+        case 3: notes->archiveNotes({anyLive()}); break;
+        case 4: notes->deleteNotes({anyLive()}); break;
+        case 5: placed.insert(anyLive(), kMonth.first.addDays(random.bounded(40))); break;
+        default: doneTasks.append({u"d%1"_s.arg(random.generate()), anyLive(), u"Done"_s, clock.now().toMillis()});
+      }
+    const QList<Note> now = notes->notes();
+    EXPECT_EQ(describeSchedule(build(cache), now), describeSchedule(build(nullptr), now));
+  }
 }
 
 TEST_F(RecapMakingScaleTest, TheReadableNotesAreThoseALookUpOfEachNoteFinds) {

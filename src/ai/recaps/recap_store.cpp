@@ -3,6 +3,7 @@
 #include "ai/recaps/recap_drawer.h"
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
+#include "core/give_way.h"
 #include "core/log.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
@@ -179,15 +180,16 @@ void RecapStore::keep(JobSources sources, const RecapJob &job, bool lasting) con
         Qt::QueuedConnection);
 }
 
+RecapJob RecapStore::withOption(RecapJob job) const {
+  job.option = recapOption();
+  return job;
+}
+
 RecapJob RecapStore::newJob(const RecapPeriod &period) const { return newJob(period, inputs()); }
 
 RecapJob RecapStore::newJob(const RecapPeriod &period, const RecapInputs &in) const {
   JobSources sources = sourcesOf(period, in);
-  if (const RecapJob *kept = keptFor(sources)) {
-    RecapJob job = *kept;
-    job.option = recapOption();
-    return job;
-  }
+  if (const RecapJob *kept = keptFor(sources)) return withOption(*kept);
   RecapJob job{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
                recapOption()};
   keep(std::move(sources), job, in.sourcesRevision.has_value());
@@ -199,12 +201,12 @@ std::optional<RecapJob> RecapStore::readyJob(const RecapPeriod &period) const {
   // Off this thread only what can tell whether it changed meanwhile, with the store's own cache.
   if (!in.detached || !in.sourcesRevision || (in.cache && in.cache != m_gatherCache)) return newJob(period, in);
   JobSources sources = sourcesOf(period, in);
-  if (const RecapJob *kept = keptFor(sources)) {
-    RecapJob job = *kept;
-    job.option = recapOption();
-    return job;
-  }
-  if (!m_gathering) (void)const_cast<RecapStore *>(this)->gather(period, std::move(in), std::move(sources));
+  if (const RecapJob *kept = keptFor(sources)) return withOption(*kept);
+  if (m_gathering) return std::nullopt;
+  (void)const_cast<RecapStore *>(this)->gather(period, std::move(in), sources);
+  // A worker quick enough ends the gathering before it is waited for.
+  if (!m_gathering)
+    if (const RecapJob *kept = keptFor(sourcesOf(period, inputs()))) return withOption(*kept);
   return std::nullopt;
 }
 
@@ -218,7 +220,8 @@ QCoro::Task<void> RecapStore::gather(RecapPeriod period, RecapInputs in, JobSour
   in.cache = std::exchange(m_gatherCache, nullptr);
   const std::weak_ptr<void> life = m_life;
   // Named, not a temporary: the compiler mishandles temporaries alive across a co_await.
-  QFuture<Gathered> work = QtConcurrent::run([period, in = std::move(in)]() mutable {
+  QFuture<Gathered> work = QtConcurrent::run(&givingWayPool(), [period, in = std::move(in)]() mutable {
+    giveWay();
     Gathered g{RecapStats::gather(period, in), RecapMaterial::gather(period, in), std::move(in.cache)};
     in = {};
     return g;

@@ -154,6 +154,8 @@ private:
   // digests changed since; null otherwise.
   [[nodiscard]] const RecapJob *keptFor(const JobSources &sources) const;
   [[nodiscard]] RecapJob newJob(const RecapPeriod &period, const RecapInputs &in) const;
+  // The job with the model option chosen now: the option is never kept.
+  [[nodiscard]] RecapJob withOption(RecapJob job) const;
   void keep(JobSources sources, const RecapJob &job, bool lasting) const;
   QCoro::Task<void> gather(RecapPeriod period, RecapInputs in, JobSources sources);
   struct KeptJob {

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
 
 #include <QAbstractButton>
@@ -141,11 +142,18 @@ TEST_F(RecapSheetTest, AnOpenSheetFollowsPlainNoteEdits) {
 // With inputs a worker may read, the body waits for the gathering and then shows the notes as
 // they are: a sheet closed meanwhile leaves nothing behind, and a change meanwhile is counted.
 TEST_F(RecapSheetTest, ABodyGatheredOnAWorkerShowsTheNotesAsTheyAreNow) {
+  const auto gate = std::make_shared<QSemaphore>(0);  // shut
   for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
-  adjustInputs = [this](RecapInputs &in) {
+  adjustInputs = [this, gate](RecapInputs &in) {
     in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
       if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
       return std::nullopt;
+    };
+    // Read by the worker's gathering: it waits at the gate while the gate is shut.
+    in.tagsOf = [gate = gate](const QString &) {
+      gate->acquire();
+      gate->release();
+      return QList<Tag>{};
     };
     in.sourcesRevision = 0;
     in.detached = true;
@@ -167,12 +175,14 @@ TEST_F(RecapSheetTest, ABodyGatheredOnAWorkerShowsTheNotesAsTheyAreNow) {
   noteOn(kPastWeek.first, u"While it gathered"_s);
   const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
   EXPECT_EQ(step(*sheet), u"none"_s) << "the gathering under way read the notes before the change";
+  gate->release();
   untilShown(*sheet);
   ASSERT_EQ(step(*sheet), u"ready"_s);
   EXPECT_EQ(textOf(*sheet, u"recap-material-notes"_s), u"8"_s);
   EXPECT_EQ(sheet->part(u"recap-gathering"_s), nullptr);
 
   // An edit sends the open sheet to gather again; another comes while it does.
+  gate->acquire();
   noteOn(kPastWeek.first.addDays(1), u"Ninth"_s);
   QElapsedTimer waited;
   waited.start();
@@ -180,6 +190,7 @@ TEST_F(RecapSheetTest, ABodyGatheredOnAWorkerShowsTheNotesAsTheyAreNow) {
   ASSERT_TRUE(store->gathering());
   EXPECT_EQ(step(*sheet), u"none"_s);
   noteOn(kPastWeek.first.addDays(2), u"Tenth"_s);
+  gate->release();
   untilShown(*sheet);
   ASSERT_EQ(step(*sheet), u"ready"_s);
   EXPECT_EQ(textOf(*sheet, u"recap-material-notes"_s), u"10"_s);
