@@ -11,6 +11,7 @@
 #include "core/time/clock.h"
 #include "model/note_store.h"
 #include "notes_settings_file.h"
+#include "recap_event_loop.h"
 #include "store/json_file_store.h"
 #include "ui_stall.h"
 
@@ -157,11 +158,7 @@ void monthMaking(benchmark::State &state, bool sheetFirst) {
     co_await s.make(s.newJob(period));
     ended = true;
   };
-  const auto untilEnded = [](const bool &ended) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!ended && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  };
+  const auto untilEnded = [](const bool &ended) { bench::runUntil([&ended] { return ended; }); };
   bool first = false;
   auto warm = making(store, month, first);
   untilEnded(first);

@@ -1,6 +1,7 @@
 // The recap sheet of a month holding 10,000 notes, in the whole application, offscreen: from
-// the request to the sheet's first paint (goal <= 200 ms), and a making asked for until the
-// interface thread is free again (goal <= 16 ms).
+// the request to the sheet's first paint (goal <= 200 ms), to the paint of its body with what
+// was gathered, the interface thread's longest stall meanwhile (goal <= 16 ms), and a making
+// asked for until the interface thread is free again (goal <= 16 ms).
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/views/recap_sheet.h"
 #include "app/views/app_entry.h"
@@ -8,6 +9,8 @@
 #include "model/note_store.h"
 
 #include "notes_settings_file.h"
+#include "recap_event_loop.h"
+#include "ui_stall.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,30 +28,26 @@ constexpr int kNotes = 10000;
 // The bench file's notes fall in one week of it.
 const RecapPeriod kMonth{RecapKind::month, QDate(2023, 11, 1)};
 
+using bench::runUntil;
+using bench::settle;
+
+// The sheet's first paint, and its first paint with a body of a step (what was gathered).
 class SheetPaint final : public QObject {
 public:
   bool painted = false;
+  bool stepPainted = false;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
     for (auto *w = static_cast<QWidget *>(watched); w; w = w->parentWidget())
-      if (qobject_cast<RecapSheet *>(w)) painted = true;
+      if (auto *sheet = qobject_cast<RecapSheet *>(w)) {
+        painted = true;
+        if (sheet->step()) stepPainted = true;
+      }
     return false;
   }
 };
-
-void runUntil(const std::function<bool()> &done, int ms = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-void settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 struct App {
   QTemporaryDir dir;
@@ -79,50 +78,71 @@ void closeSheets() {
   settle(100);
 }
 
-// Opens the month's sheet and times it to its first paint; none when it painted nothing.
-std::optional<double> openSheetSeconds() {
+struct SheetOpened {
+  double paintedS = 0;  // to the first paint
+  double bodyMs = 0;    // to the first paint of the body with what was gathered
+  double stallMs = 0;   // the interface thread's longest stall until then
+};
+
+// Opens the month's sheet and times it; none when it painted nothing, or never its body.
+std::optional<SheetOpened> openSheet() {
   AppEntry &entry = *app().entry;
   SheetPaint paint;
   qApp->installEventFilter(&paint);
+  bench::UiStallWatch watch;
   QElapsedTimer timer;
   timer.start();
   showRecapSheetFor(entry.window(), kMonth, std::nullopt, entry.recaps(), {}, entry.recaps()->today());
-  runUntil([&] { return paint.painted; });
-  const qint64 ns = timer.nsecsElapsed();
+  SheetOpened opened;
+  const bool painted = runUntil([&] { return paint.painted; });
+  opened.paintedS = double(timer.nsecsElapsed()) / 1e9;
+  const bool bodyPainted = runUntil([&] { return paint.stepPainted; });
+  opened.bodyMs = double(timer.nsecsElapsed()) / 1e6;
+  opened.stallMs = watch.stopMs();
   qApp->removeEventFilter(&paint);
   closeSheets();
-  if (!paint.painted) return std::nullopt;
-  return double(ns) / 1e9;
+  if (!painted || !bodyPainted) return std::nullopt;
+  return opened;
 }
 
-void BM_MonthSheetToPainted(benchmark::State &state) {
+// Times each opening to the sheet's first paint; the body's paint and the longest stall as
+// counters, the longest of the iterations.
+void timeOpenings(benchmark::State &state, const std::function<void()> &before = {}) {
+  double bodyMs = 0, stallMs = 0;
   for (auto _ : state) {
-    const std::optional<double> seconds = openSheetSeconds();
-    if (!seconds) {
-      state.SkipWithError("the sheet painted nothing");
+    if (before) {
+      state.PauseTiming();
+      before();
+      state.ResumeTiming();
+    }
+    const std::optional<SheetOpened> opened = openSheet();
+    if (!opened) {
+      state.SkipWithError("the sheet painted nothing, or not its body");
       break;
     }
-    state.SetIterationTime(*seconds);
+    state.SetIterationTime(opened->paintedS);
+    bodyMs = std::max(bodyMs, opened->bodyMs);
+    stallMs = std::max(stallMs, opened->stallMs);
   }
+  state.counters["body_ms_max"] = bodyMs;
+  state.counters["stall_ms_max"] = stallMs;
 }
+
+// The month's first sheet of the run: everything about every note is worked out afresh.
+void BM_MonthSheetFirstOpening(benchmark::State &state) { timeOpenings(state); }
+BENCHMARK(BM_MonthSheetFirstOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MonthSheetToPainted(benchmark::State &state) { timeOpenings(state); }
 BENCHMARK(BM_MonthSheetToPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same after a note of the month changed: what was gathered for the last sheet is gathered
 // again.
 void BM_MonthSheetToPaintedAfterAnEdit(benchmark::State &state) {
   NoteStore &notes = app().entry->notes();
-  for (auto _ : state) {
-    state.PauseTiming();
+  timeOpenings(state, [&notes] {
     notes.touchNote(notes.live().last()->id);
     settle(100);
-    state.ResumeTiming();
-    const std::optional<double> seconds = openSheetSeconds();
-    if (!seconds) {
-      state.SkipWithError("the sheet painted nothing");
-      break;
-    }
-    state.SetIterationTime(*seconds);
-  }
+  });
 }
 BENCHMARK(BM_MonthSheetToPaintedAfterAnEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

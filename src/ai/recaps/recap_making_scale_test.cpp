@@ -1,11 +1,16 @@
 // A recap's requests over many notes are the same whether their context is made on the
-// interface thread or away from it; which notes may be read is what a look-up of each note by
-// id says; and a line is rewritten as a tag line exactly when the full cleaning rewrites it.
+// interface thread or away from it; a period's job gathered on a worker is the one gathered
+// from scratch, also when what it reads changes meanwhile; which notes may be read is what a
+// look-up of each note by id says; a line is rewritten as a tag line exactly when the full
+// cleaning rewrites it; and the sidebar's schedule built with what earlier builds kept is the
+// one built afresh.
 #include "ai/answers/answer_context.h"
 #include "ai/chats/chat_store.h"
 #include "ai/recaps/recap_maker.h"
+#include "ai/recaps/recap_schedule.h"
 #include "ai/recaps/recap_store.h"
 #include "ai/recaps/testdata/scripted_recap_provider.h"
+#include "core/give_way.h"
 #include "core/regex/regex.h"
 #include "core/text/text.h"
 #include "model/note_store.h"
@@ -15,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QSemaphore>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -149,7 +155,56 @@ protected:
     return provider.asked;
   }
 
+  // A recap store whose gatherings run on a worker: what they read is copied here.
+  std::unique_ptr<RecapStore> workerStore() {
+    RecapStoreOptions o;
+    o.chats = chats.get();
+    o.file = file.get();
+    o.notes = notes.get();
+    o.inputs = [this] {
+      RecapInputs in = inputs();
+      in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
+        if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
+        return std::nullopt;
+      };
+      // Read by the worker's gathering: it waits at the gate while the gate is shut.
+      in.tagsOf = [gate = gate](const QString &) {
+        gate->acquire();
+        gate->release();
+        return QList<Tag>{};
+      };
+      in.sourcesRevision = sourceChanges;
+      in.detached = true;
+      return in;
+    };
+    o.weekStart = [] { return int(Qt::Sunday); };
+    o.zone = QTimeZone::utc();
+    o.clock = &clock;
+    o.scheduler = &scheduler;
+    return std::make_unique<RecapStore>(std::move(o));
+  }
+  static void untilGathered(const RecapStore &store) {
+    QElapsedTimer waited;
+    waited.start();
+    while (store.gathering() && waited.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (store.gathering()) QThread::msleep(1);
+    }
+  }
+  // The month's job once a worker has gathered it; `gatherings` counts the asks that found one under way.
+  static RecapJob gatheredJob(const RecapStore &store, int &gatherings) {
+    for (int i = 0; i < 10; ++i) {
+      if (std::optional<RecapJob> job = store.readyJob(kMonth)) return *job;
+      gatherings += store.gathering() ? 1 : 0;
+      untilGathered(store);
+    }
+    ADD_FAILURE() << "no job was kept";
+    return {};
+  }
+
   QHash<QString, QDate> days;
+  quint64 sourceChanges = 0;  // of the note days
+  std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);  // shut
   QStringList ids;
   QList<RecapTask> openTasks, doneTasks;
   QList<std::pair<QString, RecapPartDigest>> digests;
@@ -177,6 +232,155 @@ TEST_F(RecapMakingScaleTest, ContextMadeAwayFromTheInterfaceThreadEqualsTheOneMa
   }
   EXPECT_EQ(digests, digestsHere);
   EXPECT_FALSE(digestsHere.value(0).second.titles.isEmpty());
+}
+
+TEST_F(RecapMakingScaleTest, AJobGatheredOnAWorkerIsTheOneGatheredFromScratchAlsoWhenWhatItReadsChangesMeanwhile) {
+  fill(600);
+  takeSomeAway();
+  std::unique_ptr<RecapStore> store = workerStore();
+  const auto expectFresh = [this](const RecapJob &job) {
+    const RecapInputs in = inputs();  // no cache: everything worked out here, afresh
+    const RecapMaterial material = RecapMaterial::gather(kMonth, in);
+    EXPECT_EQ(job.plan.material.items, material.items);
+    EXPECT_EQ(job.plan.material.noteUpdates, material.noteUpdates);
+    EXPECT_EQ(job.plan.material.gone, material.gone);
+    EXPECT_EQ(job.stats, RecapStats::gather(kMonth, in));
+  };
+  EXPECT_FALSE(store->readyJob(kMonth)) << "the first ask begins a gathering and waits for none";
+  EXPECT_TRUE(store->gathering());
+  gate->release();
+  int gatherings = 0;
+  expectFresh(gatheredJob(*store, gatherings));
+  EXPECT_EQ(gatherings, 1);
+  ASSERT_TRUE(store->readyJob(kMonth)) << "kept while nothing changed";
+
+  QRandomGenerator random(11);
+  const auto anyLive = [&] {
+    QString id;
+    while (!notes->findLiveNote(id)) id = ids[random.bounded(ids.size())];
+    return id;
+  };
+  const auto onDay = [&] { return kMonth.first.addDays(random.bounded(int(kMonth.dayCount()))); };
+  struct Change {
+    const char *name;
+    std::function<void()> apply;
+  };
+  const QList<Change> changes{
+      {"an edit", [&] { notes->updateContentFromEditor(anyLive(), u"Edited %1"_s.arg(random.generate()), {}); }},
+      {"a new note",
+       [&] {
+         ids.append(notes->createNote(u"New %1"_s.arg(random.generate()))->id);
+         days.insert(ids.last(), onDay());
+       }},
+      {"a note moved to another day",
+       [&] {
+         days.insert(anyLive(), onDay());
+         ++sourceChanges;
+       }},
+      {"a task done", [&] { doneTasks.append({u"late-%1"_s.arg(random.generate()), anyLive(), u"Late"_s, 1772000000000}); }},
+      {"an open task taken away", [&] { openTasks.removeFirst(); }},
+      {"a note hidden", [&] { notes->hideNotes({anyLive()}); }},
+      {"a note trashed", [&] { notes->trashNotes({anyLive()}); }},
+      {"a note deleted", [&] { notes->deleteNotes({anyLive()}); }},
+  };
+  for (int round = 0; round < 40; ++round) {
+    const Change &change = changes[random.bounded(changes.size())];
+    SCOPED_TRACE(std::string(change.name) + " in round " + std::to_string(round));
+    change.apply();
+    if (round % 2 == 1) {
+      gate->acquire();
+      ASSERT_FALSE(store->readyJob(kMonth));
+      ASSERT_TRUE(store->gathering());
+      const Change &meanwhile = changes[random.bounded(changes.size())];
+      SCOPED_TRACE(std::string("meanwhile ") + meanwhile.name);
+      meanwhile.apply();
+      gate->release();
+      // What the first gathering read changed: its job is not kept, the next is gathered afresh.
+      expectFresh(gatheredJob(*store, gatherings));
+    } else {
+      expectFresh(gatheredJob(*store, gatherings));
+    }
+  }
+
+  // A store gone while its worker gathers.
+  notes->updateContentFromEditor(anyLive(), u"Last"_s, {});
+  gate->acquire();
+  ASSERT_FALSE(store->readyJob(kMonth));
+  store.reset();
+  gate->release();
+  givingWayPool().waitForDone();
+  QCoreApplication::processEvents();
+}
+
+// Every row unfolded, with its counts, state and notes; what selecting each note unfolds.
+QStringList describeSchedule(const RecapPeriodSchedule &schedule, const QList<Note> &notes) {
+  QSet<RecapPeriod> expanded;
+  QList<RecapScheduleRow> rows;
+  for (int depth = 0; depth < 4; ++depth) {
+    rows = schedule.rows(expanded);
+    for (const RecapScheduleRow &row : std::as_const(rows))
+      if (const std::optional<RecapPeriod> period = recapRowPeriod(row)) expanded.insert(*period);
+  }
+  QStringList out;
+  for (const RecapScheduleRow &row : std::as_const(rows)) {
+    QString line = QString::number(recapRowDepth(row)) + u' ';
+    if (const std::optional<RecapPeriod> period = recapRowPeriod(row))
+      line += debugText(*period) + u' ' + debugText(schedule.countsOf(*period)) + u' ' +
+              debugText(schedule.stageOf(*period));
+    if (const auto *day = std::get_if<RecapDayRow>(&row))
+      for (const Note &note : day->notes) line += u' ' + note->id;
+    out.append(line);
+  }
+  for (const Note &note : notes) {
+    QStringList unfolded;
+    for (const RecapPeriod &period : schedule.unfoldFor(note->id)) unfolded.append(debugText(period));
+    out.append(note->id + u" unfolds "_s + unfolded.join(u", "_s));
+  }
+  return out;
+}
+
+TEST_F(RecapMakingScaleTest, TheScheduleBuiltWithWhatEarlierBuildsKeptIsTheOneBuiltAfresh) {
+  fill(400);
+  // Half the notes are placed on a day; the others count on the day of their last change.
+  QHash<QString, QDate> placed;
+  for (qsizetype i = 0; i < ids.size(); i += 2) placed.insert(ids[i], days[ids[i]]);
+  const auto cache = std::make_shared<RecapScheduleCache>();
+  const auto build = [&](std::shared_ptr<RecapScheduleCache> kept) {
+    RecapScheduleInputs in;
+    in.inTimeZone = [](Instant at) { return at.toDateTime(QTimeZone(-5 * 3600)); };
+    in.notes = notes->notes();
+    in.now = clock.now();
+    in.noteDay = [&placed](const QString &id) -> std::optional<QDate> {
+      if (const auto it = placed.constFind(id); it != placed.constEnd()) return *it;
+      return std::nullopt;
+    };
+    in.doneTasks = doneTasks;
+    in.cache = std::move(kept);
+    in.zoneKey = u"-5"_s;
+    return RecapPeriodSchedule(std::move(in));
+  };
+  QRandomGenerator random(5);
+  const auto anyLive = [&] {
+    QString id;
+    while (!notes->findLiveNote(id)) id = ids[random.bounded(ids.size())];
+    return id;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // Edits land on other days as the clock moves on, back into the month now and then.
+    clock.advance(std::chrono::hours(random.bounded(1, 40)));
+    for (int k = random.bounded(1, 4); k > 0; --k) switch (random.bounded(7)) {
+        case 0: notes->updateContentFromEditor(anyLive(), u"Edited %1"_s.arg(random.generate()), {}); break;
+        case 1: ids.append(notes->createNote(u"New %1"_s.arg(round))->id); break;
+        case 2: notes->hideNotes({anyLive()}); break;
+        case 3: notes->archiveNotes({anyLive()}); break;
+        case 4: notes->deleteNotes({anyLive()}); break;
+        case 5: placed.insert(anyLive(), kMonth.first.addDays(random.bounded(40))); break;
+        default: doneTasks.append({u"d%1"_s.arg(random.generate()), anyLive(), u"Done"_s, clock.now().toMillis()});
+      }
+    const QList<Note> now = notes->notes();
+    EXPECT_EQ(describeSchedule(build(cache), now), describeSchedule(build(nullptr), now));
+  }
 }
 
 TEST_F(RecapMakingScaleTest, TheReadableNotesAreThoseALookUpOfEachNoteFinds) {

@@ -125,11 +125,15 @@ struct RecapInputs {
   // Names the state of what the functions above read: equal revisions read the same. Without
   // one, a job worked out from these inputs is kept no longer than the event loop's turn.
   std::optional<quint64> sourcesRevision = {};
+  // The functions above read only what they hold, never a store that may change meanwhile:
+  // the inputs may be gathered on another thread.
+  bool detached = false;
 };
 
 // The gatherings' memory: each note's day of last change, body text, voice pieces and keys,
-// each task's day and key, and lower-cased names. Kept by the recap store for the interface
-// thread only; it never holds more than about twice the live notes and tasks.
+// each task's day and key, and lower-cased names. Read by one gathering at a time: the recap
+// store hands it to a worker's gathering and back. It never holds more than about twice the
+// live notes and tasks.
 class RecapGatherCache {
 public:
   RecapGatherCache();

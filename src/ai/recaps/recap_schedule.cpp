@@ -17,23 +17,33 @@ RecapPeriodSchedule::RecapPeriodSchedule(RecapScheduleInputs in) : m_in(std::mov
   RecapScheduleCache *cache = m_in.cache.get();
   if (cache) {
     const QString key = m_in.zoneKey + u'/' + QString::number(int(m_in.weekStart));
-    if (cache->key != key) *cache = RecapScheduleCache{key, {}};
+    if (cache->key != key) *cache = RecapScheduleCache{key, {}, {}, {}};
   }
-  const auto updatedDay = [&](const Note &note) {
+  std::vector<QDate> updatedDays(cache ? size_t(m_in.notes.size()) : 0);
+  const auto updatedDay = [&](qsizetype i, const Note &note) {
+    if (!cache) return zoned(note->updatedAt).date();
+    if (i < cache->lastNotes.size() && cache->lastNotes[i].isSameObject(note) && cache->lastDays[size_t(i)].isValid())
+      return updatedDays[size_t(i)] = cache->lastDays[size_t(i)];
     const qint64 ms = note->updatedAt.toMillis();
-    if (cache)
-      if (const auto known = cache->noteDays.constFind(note->id);
-          known != cache->noteDays.constEnd() && known->first == ms)
-        return known->second;
+    if (const auto known = cache->noteDays.constFind(note->id); known != cache->noteDays.constEnd() && known->first == ms)
+      return updatedDays[size_t(i)] = known->second;
     const QDate day = zoned(note->updatedAt).date();
-    if (cache) cache->noteDays.insert(note->id, {ms, day});
-    return day;
+    cache->noteDays.insert(note->id, {ms, day});
+    return updatedDays[size_t(i)] = day;
   };
-  for (const Note &note : std::as_const(m_in.notes)) {
+  // A done task counts while its note does: the notes of done tasks, and whether each counts.
+  QHash<QString, bool> taskNotes;
+  for (const RecapTask &task : std::as_const(m_in.doneTasks))
+    if (task.doneAtMs) taskNotes.insert(task.noteId, false);
+  m_noteDays.resize(size_t(m_in.notes.size()));
+  constexpr qsizetype kAhead = 8;  // the records lie all over memory
+  for (qsizetype i = 0; i < m_in.notes.size(); ++i) {
+    if (i + kAhead < m_in.notes.size()) __builtin_prefetch(&m_in.notes[i + kAhead].data());
+    const Note &note = m_in.notes[i];
     if (note->hiddenAt || note->archivedAt) continue;
     std::optional<QDate> day = m_in.noteDay ? m_in.noteDay(note->id) : std::nullopt;
     if (day && *day > m_today) continue;
-    if (!day) day = std::min(updatedDay(note), m_today);
+    if (!day) day = std::min(updatedDay(i, note), m_today);
     const qint64 key = epochDay(*day);
     auto tally = m_tallies.find(key);
     if (tally == m_tallies.end()) {
@@ -47,10 +57,16 @@ RecapPeriodSchedule::RecapPeriodSchedule(RecapScheduleInputs in) : m_in(std::mov
         ++tally->voice;
         tally->voiceMs += voice->durationMs;
       }
-    m_noteDays.insert(note->id, *day);
+    m_noteDays[size_t(i)] = *day;
+    if (!taskNotes.isEmpty())
+      if (const auto it = taskNotes.find(note->id); it != taskNotes.end()) *it = true;
+  }
+  if (cache) {
+    cache->lastNotes = m_in.notes;
+    cache->lastDays = std::move(updatedDays);
   }
   for (const RecapTask &task : std::as_const(m_in.doneTasks)) {
-    if (!task.doneAtMs || !m_noteDays.contains(task.noteId)) continue;
+    if (!task.doneAtMs || !taskNotes.value(task.noteId)) continue;
     ++m_tallies[epochDay(zoned(Instant::fromMillis(*task.doneAtMs)).date())].done;
   }
 }
@@ -160,9 +176,13 @@ QList<RecapScheduleRow> RecapPeriodSchedule::rows(const QSet<RecapPeriod> &expan
 }
 
 QList<RecapPeriod> RecapPeriodSchedule::unfoldFor(const QString &noteId) const {
-  const auto day = m_noteDays.constFind(noteId);
-  if (day == m_noteDays.constEnd() || *day >= m_thisWeek.first) return {};
-  const RecapPeriod week = periodOf(*day, RecapKind::week);
+  // Asked once per note selected: the notes are searched rather than indexed on every build.
+  const auto found = std::find_if(m_in.notes.cbegin(), m_in.notes.cend(),
+                                  [&noteId](const Note &note) { return note->id == noteId; });
+  if (found == m_in.notes.cend()) return {};
+  const QDate day = m_noteDays[size_t(found - m_in.notes.cbegin())];
+  if (!day.isValid() || day >= m_thisWeek.first) return {};
+  const RecapPeriod week = periodOf(day, RecapKind::week);
   const RecapPeriod month = periodOf(week.last(), RecapKind::month);
   if (month == m_thisMonth) return {week};
   if (month.first.year() == m_today.year()) return {month, week};

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tuvo {
 
@@ -60,6 +61,10 @@ using RecapScheduleRow = std::variant<RecapDayRow, RecapPeriodRow, RecapHeaderRo
 struct RecapScheduleCache {
   QString key;
   QHash<QString, std::pair<qint64, QDate>> noteDays;
+  // The last build's notes with those days, by place (invalid where none was worked out): a
+  // list given again holds mostly the same records at the same places, found by address.
+  QList<Note> lastNotes;
+  std::vector<QDate> lastDays;
 };
 
 struct RecapScheduleInputs {
@@ -107,7 +112,7 @@ private:
   RecapPeriod m_thisMonth;
   RecapPeriod m_thisYear;
   QHash<qint64, RecapDayTally> m_tallies;
-  QHash<QString, QDate> m_noteDays;
+  std::vector<QDate> m_noteDays;  // by place in the notes; invalid for a note not counted
   QSet<int> m_years;
   mutable QHash<RecapPeriod, RecapCounts> m_counts;
 };

@@ -3,11 +3,15 @@
 #include "ai/recaps/recap_drawer.h"
 #include "ai/assistant/assistant_controller.h"
 #include "ai/chats/chat_store.h"
+#include "core/give_way.h"
 #include "core/log.h"
 #include "core/time/clock.h"
 #include "core/time/scheduler.h"
 #include "model/note_store.h"
 #include "store/json_file_store.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 #include <typeinfo>
@@ -106,11 +110,15 @@ std::optional<RecapStory> RecapStore::storyOf(const Chat &chat, const RecapPerio
 }
 
 RecapMaterial RecapStore::materialFor(const RecapPeriod &period) const {
-  return RecapMaterial::gather(period, inputs());
+  const RecapInputs in = inputs();
+  if (const RecapJob *kept = keptFor(sourcesOf(period, in))) return kept->plan.material;
+  return RecapMaterial::gather(period, in);
 }
 
 RecapStats RecapStore::statsFor(const RecapPeriod &period) const {
-  return RecapStats::gather(period, inputs());
+  const RecapInputs in = inputs();
+  if (const RecapJob *kept = keptFor(sourcesOf(period, in))) return kept->stats;
+  return RecapStats::gather(period, in);
 }
 
 QDate RecapStore::today() const { return m_clock.now().toDateTime(m_options.zone).date(); }
@@ -145,37 +153,90 @@ RecapStore::JobSources RecapStore::sourcesOf(const RecapPeriod &period, const Re
                     in.zoneKey,     in.sourcesRevision,          in.openTasks,  in.doneTasks};
 }
 
-RecapJob RecapStore::newJob(const RecapPeriod &period) const {
-  const RecapInputs in = inputs();
-  JobSources sources = sourcesOf(period, in);
-  if (m_keptJob) {
-    // The chats and the kept digests are read by the plan alone: the rest is kept.
-    JobSources gathered = m_keptJob->sources;
-    gathered.chats = sources.chats;
-    gathered.digests = sources.digests;
-    if (gathered == sources) {
-      if (m_keptJob->sources != sources) {
-        m_keptJob->job.plan = m_maker->plan(m_keptJob->job.plan.material);
-        m_keptJob->sources = std::move(sources);
-      }
-      RecapJob job = m_keptJob->job;
-      job.option = recapOption();
-      return job;
-    }
+const RecapJob *RecapStore::keptFor(const JobSources &sources) const {
+  if (!m_keptJob) return nullptr;
+  // The chats and the kept digests are read by the plan alone: the rest is kept.
+  JobSources gathered = m_keptJob->sources;
+  gathered.chats = sources.chats;
+  gathered.digests = sources.digests;
+  if (gathered != sources) return nullptr;
+  if (m_keptJob->sources != sources) {
+    m_keptJob->job.plan = m_maker->plan(m_keptJob->job.plan.material);
+    m_keptJob->sources = sources;
   }
-  RecapJob job{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
-               recapOption()};
+  return &m_keptJob->job;
+}
+
+void RecapStore::keep(JobSources sources, const RecapJob &job, bool lasting) const {
   m_keptJob = KeptJob{std::move(sources), job};
   const quint64 kept = ++m_keptJobs;
   // Sources that cannot say whether they changed are read again from the next turn on.
-  if (!in.sourcesRevision)
+  if (!lasting)
     QMetaObject::invokeMethod(
         const_cast<RecapStore *>(this),
         [this, kept] {
           if (m_keptJobs == kept) m_keptJob.reset();
         },
         Qt::QueuedConnection);
+}
+
+RecapJob RecapStore::withOption(RecapJob job) const {
+  job.option = recapOption();
   return job;
+}
+
+RecapJob RecapStore::newJob(const RecapPeriod &period) const { return newJob(period, inputs()); }
+
+RecapJob RecapStore::newJob(const RecapPeriod &period, const RecapInputs &in) const {
+  JobSources sources = sourcesOf(period, in);
+  if (const RecapJob *kept = keptFor(sources)) return withOption(*kept);
+  RecapJob job{period, RecapStats::gather(period, in), m_maker->plan(RecapMaterial::gather(period, in)),
+               recapOption()};
+  keep(std::move(sources), job, in.sourcesRevision.has_value());
+  return job;
+}
+
+std::optional<RecapJob> RecapStore::readyJob(const RecapPeriod &period) const {
+  RecapInputs in = inputs();
+  // Off this thread only what can tell whether it changed meanwhile, with the store's own cache.
+  if (!in.detached || !in.sourcesRevision || (in.cache && in.cache != m_gatherCache)) return newJob(period, in);
+  JobSources sources = sourcesOf(period, in);
+  if (const RecapJob *kept = keptFor(sources)) return withOption(*kept);
+  if (m_gathering) return std::nullopt;
+  (void)const_cast<RecapStore *>(this)->gather(period, std::move(in), sources);
+  // A worker quick enough ends the gathering before it is waited for.
+  if (!m_gathering)
+    if (const RecapJob *kept = keptFor(sourcesOf(period, inputs()))) return withOption(*kept);
+  return std::nullopt;
+}
+
+QCoro::Task<void> RecapStore::gather(RecapPeriod period, RecapInputs in, JobSources sources) {
+  struct Gathered {
+    RecapStats stats;
+    RecapMaterial material;
+    std::shared_ptr<RecapGatherCache> cache;
+  };
+  m_gathering = true;
+  in.cache = std::exchange(m_gatherCache, nullptr);
+  const std::weak_ptr<void> life = m_life;
+  // Named, not a temporary: the compiler mishandles temporaries alive across a co_await.
+  QFuture<Gathered> work = QtConcurrent::run(&givingWayPool(), [period, in = std::move(in)]() mutable {
+    giveWay();
+    Gathered g{RecapStats::gather(period, in), RecapMaterial::gather(period, in), std::move(in.cache)};
+    in = {};
+    return g;
+  });
+  Gathered g = co_await work;
+  if (life.expired()) co_return;
+  m_gatherCache = std::move(g.cache);
+  m_gathering = false;
+  // Kept only when nothing it read changed meanwhile; else the next ask gathers afresh.
+  JobSources now = sourcesOf(period, inputs());
+  sources.chats = now.chats;
+  sources.digests = now.digests;
+  if (sources == now)
+    keep(std::move(now), RecapJob{period, std::move(g.stats), m_maker->plan(g.material), recapOption()}, true);
+  emit jobGathered();
 }
 
 RecapInputs RecapStore::inputs() const {

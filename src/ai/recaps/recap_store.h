@@ -102,6 +102,12 @@ public:
 
   [[nodiscard]] ModelOption recapOption() const;
   [[nodiscard]] RecapJob newJob(const RecapPeriod &period) const;
+  // The period's job without holding the thread: the kept one while what it read holds, or,
+  // with inputs that cannot be read elsewhere, worked out now. Else none: a gathering begins
+  // on a worker (one at a time) and `jobGathered` follows its end.
+  [[nodiscard]] std::optional<RecapJob> readyJob(const RecapPeriod &period) const;
+  // True while a worker gathers a job.
+  [[nodiscard]] bool gathering() const { return m_gathering; }
   // True when a making ran to its end (made, stopped or failed after starting); false when
   // nothing started or a blocker refused the start. Never throws.
   QCoro::Task<bool> make(RecapJob job);
@@ -120,6 +126,9 @@ public:
 signals:
   // A note changed: what a period holds may have, though no recap did.
   void notesChanged();
+  // A worker's gathering ended: the job it was for is kept, unless what it read changed
+  // meanwhile; either way a job asked for again may be ready now.
+  void jobGathered();
 
 private:
   void handleGone(const QHash<QString, Instant> &newlyGone);
@@ -141,6 +150,14 @@ private:
     friend bool operator==(const JobSources &, const JobSources &) = default;
   };
   [[nodiscard]] JobSources sourcesOf(const RecapPeriod &period, const RecapInputs &in) const;
+  // The kept job while it was worked out from `sources`, its plan made again for chats or
+  // digests changed since; null otherwise.
+  [[nodiscard]] const RecapJob *keptFor(const JobSources &sources) const;
+  [[nodiscard]] RecapJob newJob(const RecapPeriod &period, const RecapInputs &in) const;
+  // The job with the model option chosen now: the option is never kept.
+  [[nodiscard]] RecapJob withOption(RecapJob job) const;
+  void keep(JobSources sources, const RecapJob &job, bool lasting) const;
+  QCoro::Task<void> gather(RecapPeriod period, RecapInputs in, JobSources sources);
   struct KeptJob {
     JobSources sources;
     RecapJob job;
@@ -157,7 +174,9 @@ private:
   QStringList m_handledGone;  // oldest first
   QHash<QString, Instant> m_hiddenSeen;
   QSet<QString> m_tombstonesSeen;
+  // Away with the worker's gathering while one runs: the gatherings here go without it.
   std::shared_ptr<RecapGatherCache> m_gatherCache = std::make_shared<RecapGatherCache>();
+  bool m_gathering = false;
   std::shared_ptr<int> m_life = std::make_shared<int>(0);
   QList<QMetaObject::Connection> m_connections;
 };

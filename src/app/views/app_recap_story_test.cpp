@@ -107,7 +107,8 @@ TEST_F(AppRecapStory, TheSheetOfAMadeRecapWatchesItAndItsClosingCardSavesANoteAn
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center().toPoint());
   auto *sheet = waitForChild<RecapSheet>(QString());
   ASSERT_NE(sheet, nullptr);
-  auto *thumbnail = sheet->findChild<RecapCoverThumbnail *>();
+  // The body follows once the month is gathered, on a worker.
+  auto *thumbnail = waitForChild<RecapCoverThumbnail>(QString());
   ASSERT_NE(thumbnail, nullptr) << "the made recap's cover";
   EXPECT_FALSE(thumbnail->picture().isNull());
   auto *watch = sheet->findChild<QAbstractButton *>(u"recap-watch"_s);

@@ -95,6 +95,20 @@ RecapStoryActions RecapsWiring::workspaceActions() {
 
 RecapsWiring::RecapsWiring(AppContext &context) : m_context(context) {}
 
+std::shared_ptr<const RecapSourcesCopy> RecapsWiring::sourcesCopy() {
+  if (m_sourcesCopy && m_sourcesCopy->at == m_sourceChanges) return m_sourcesCopy;
+  auto copy = std::make_shared<RecapSourcesCopy>();
+  copy->at = m_sourceChanges;
+  const NoteDayStore &days = m_context.noteDays;
+  for (const auto &entry : days.collection().entries())
+    if (const std::optional<QDate> day = days.dayFor(entry.key)) copy->days.insert(entry.key, *day);
+  const TagStore &tags = m_context.tags;
+  for (const auto &entry : tags.noteTagSets().entries())
+    if (QList<Tag> of = tags.tagsOf(entry.key); !of.isEmpty()) copy->tags.insert(entry.key, std::move(of));
+  m_sourcesCopy = std::move(copy);
+  return m_sourcesCopy;
+}
+
 RecapsWiring::~RecapsWiring() { dispose(); }
 
 void RecapsWiring::beforeRoot() {
@@ -106,10 +120,14 @@ void RecapsWiring::beforeRoot() {
   options.notes = &c.notes;
   options.inputs = [this] {
     AppContext &ctx = m_context;
-    RecapInputs in = noteStoreRecapInputs(ctx.notes, ctx.settings.zone(),
-                                          [&days = ctx.noteDays](const QString &id) { return days.dayFor(id); });
-    in.dayOf = [&settings = ctx.settings](Instant at) { return settings.inTimeZone(at).date(); };
-    in.tagsOf = [&tags = ctx.tags](const QString &id) { return tags.tagsOf(id); };
+    // Read through copies, so that a gathering may run on a worker.
+    const std::shared_ptr<const RecapSourcesCopy> copy = sourcesCopy();
+    RecapInputs in = noteStoreRecapInputs(ctx.notes, ctx.settings.zone(), [copy](const QString &id) {
+      const auto day = copy->days.constFind(id);
+      return day == copy->days.constEnd() ? std::nullopt : std::optional<QDate>(*day);
+    });
+    in.tagsOf = [copy](const QString &id) { return copy->tags.value(id); };
+    in.detached = true;
     if (m_workspace) {
       const TaskList tasks = currentTaskList(*m_workspace);
       for (const TaskItem &item : tasks.open) in.openTasks.append({item.id(), item.note->id, item.text, std::nullopt});

@@ -4,6 +4,10 @@
 #include "ai/recaps/recap_schedule.h"
 #include "app/wiring/app_context.h"
 #include "app/wiring/wiring_unit.h"
+#include "model/records/tag.h"
+
+#include <QDate>
+#include <QHash>
 
 #include <memory>
 
@@ -13,6 +17,13 @@ class HomeWorkspace;
 class RecapStore;
 class RecapStoreLookup;
 struct RecapStoryActions;
+
+// The note days and the notes' tags as they were at a count of their changes.
+struct RecapSourcesCopy {
+  quint64 at = 0;
+  QHash<QString, QDate> days;
+  QHash<QString, QList<Tag>> tags;
+};
 
 // The recaps: the one recap store of the run, built with the root's services so that recaps
 // whose notes went away while the application was closed are put right at start; the
@@ -46,6 +57,8 @@ private:
   // Changes of the tags and the note days the gatherings read: while none comes, and the
   // notes stay the same, a period's job worked out once is given again.
   quint64 m_sourceChanges = 0;
+  [[nodiscard]] std::shared_ptr<const RecapSourcesCopy> sourcesCopy();
+  std::shared_ptr<const RecapSourcesCopy> m_sourcesCopy;
 };
 
 }  // namespace tuvo

@@ -431,13 +431,15 @@ RecapSheet::RecapSheet(RecapSheetInputs inputs, QWidget *parent)
     connect(m_in.store, &Observable::changed, this, [this] { refresh(); });
     // Plain note edits change the counts and what changed since the recap; many edits in one
     // turn of the event loop rebuild once.
-    connect(m_in.store, &RecapStore::notesChanged, this, [this] {
-      if (std::exchange(m_refreshQueued, true)) return;
-      QMetaObject::invokeMethod(this, [this] {
-        m_refreshQueued = false;
-        refresh();
-      }, Qt::QueuedConnection);
-    });
+    // A gathering's end may bring the job the body waits for.
+    for (void (RecapStore::*signal)() : {&RecapStore::notesChanged, &RecapStore::jobGathered})
+      connect(m_in.store, signal, this, [this] {
+        if (std::exchange(m_refreshQueued, true)) return;
+        QMetaObject::invokeMethod(this, [this] {
+          m_refreshQueued = false;
+          refresh();
+        }, Qt::QueuedConnection);
+      });
   }
   refresh();
 }
@@ -502,7 +504,19 @@ void RecapSheet::rebuildBody() {
   }
   const RecapPeriod chosen = m_chosen;
   const QDate today = m_today;
-  const RecapJob job = store->newJob(chosen);
+  const std::optional<RecapJob> gathered = store->readyJob(chosen);
+  if (!gathered) {
+    // Gathered on a worker: the body follows once the store has the job.
+    m_step.reset();
+    auto *body = new RecapSheetBody(this);
+    body->setObjectName(u"recap-body-gathering"_s);
+    body->hint(u"Looking through "_s + chosen.label() + u"…"_s, u"recap-gathering"_s);
+    m_body = body;
+    m_column->addWidget(body);
+    body->show();
+    return;
+  }
+  const RecapJob &job = *gathered;
   const std::optional<RecapRun> run = store->runFor(chosen);
   const std::optional<RecapRun> current = store->current();
   RecapDrawerFacts facts;

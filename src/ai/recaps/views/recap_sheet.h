@@ -47,7 +47,7 @@ public:
   [[nodiscard]] const RecapPeriod &chosen() const { return m_chosen; }
   [[nodiscard]] const QList<RecapPeriod> &choices() const { return m_choices; }
   void choose(const RecapPeriod &period);
-  // The body's step; none without a store.
+  // The body's step; none without a store, or while its job is gathered.
   [[nodiscard]] std::optional<RecapDrawerStep> step() const { return m_step; }
 
   [[nodiscard]] QLabel *title() const { return m_title; }

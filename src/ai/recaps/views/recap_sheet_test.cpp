@@ -11,6 +11,9 @@
 #include "kit/theme/views/toolkit_style.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -134,6 +137,63 @@ TEST_F(RecapSheetTest, AnOpenSheetFollowsPlainNoteEdits) {
   notes->updateContent(ids[3], u"Note 3\nAbout Note 3, and more"_s, {}, {}, std::nullopt, false);
   settle();
   EXPECT_EQ(textOf(*sheet, u"recap-changed"_s), u"2 notes changed since then"_s);
+}
+
+// With inputs a worker may read, the body waits for the gathering and then shows the notes as
+// they are: a sheet closed meanwhile leaves nothing behind, and a change meanwhile is counted.
+TEST_F(RecapSheetTest, ABodyGatheredOnAWorkerShowsTheNotesAsTheyAreNow) {
+  const auto gate = std::make_shared<QSemaphore>(0);  // shut
+  for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
+  adjustInputs = [this, gate](RecapInputs &in) {
+    in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
+      if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
+      return std::nullopt;
+    };
+    // Read by the worker's gathering: it waits at the gate while the gate is shut.
+    in.tagsOf = [gate = gate](const QString &) {
+      gate->acquire();
+      gate->release();
+      return QList<Tag>{};
+    };
+    in.sourcesRevision = 0;
+    in.detached = true;
+  };
+  const auto untilShown = [this](const RecapSheet &sheet) {
+    QElapsedTimer waited;
+    waited.start();
+    while ((!sheet.step() || store->gathering()) && waited.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
+  };
+  {
+    const std::unique_ptr<RecapSheet> closed = sheetOf(kPastWeek);
+    EXPECT_EQ(step(*closed), u"none"_s);
+    EXPECT_NE(closed->part(u"recap-gathering"_s), nullptr);
+  }
+  ASSERT_TRUE(store->gathering());
+  noteOn(kPastWeek.first, u"While it gathered"_s);
+  const std::unique_ptr<RecapSheet> sheet = sheetOf(kPastWeek);
+  EXPECT_EQ(step(*sheet), u"none"_s) << "the gathering under way read the notes before the change";
+  gate->release();
+  untilShown(*sheet);
+  ASSERT_EQ(step(*sheet), u"ready"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-material-notes"_s), u"8"_s);
+  EXPECT_EQ(sheet->part(u"recap-gathering"_s), nullptr);
+
+  // An edit sends the open sheet to gather again; another comes while it does.
+  gate->acquire();
+  noteOn(kPastWeek.first.addDays(1), u"Ninth"_s);
+  QElapsedTimer waited;
+  waited.start();
+  while (!store->gathering() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  ASSERT_TRUE(store->gathering());
+  EXPECT_EQ(step(*sheet), u"none"_s);
+  noteOn(kPastWeek.first.addDays(2), u"Tenth"_s);
+  gate->release();
+  untilShown(*sheet);
+  ASSERT_EQ(step(*sheet), u"ready"_s);
+  EXPECT_EQ(textOf(*sheet, u"recap-material-notes"_s), u"10"_s);
 }
 
 // The sheet draws in the story's colours of the theme shown: the header badge in the cover and

@@ -823,11 +823,14 @@ QPointer<PopoverRoute> showRecapStory(QWidget *context, const RecapStory &story,
 
 QPointer<PopoverRoute> openRecapStory(QWidget *context, const RecapPeriod &period, const RecapStoryActions &workspace,
                                       RecapStore &store) {
+  if (!store.hasRecap(period)) return nullptr;
+  // Taken now, so that a remake asked for later makes this period again; first, so that the
+  // story reads the material the job keeps instead of gathering it once more.
+  RecapJob job = store.newJob(period);
   const std::optional<RecapStory> story = store.storyFor(period);
   if (!story) return nullptr;
   RecapStoryActions actions = workspace;
-  // Taken now, so that a remake asked for later makes this period again.
-  actions.remake = [recaps = &store, job = store.newJob(period)] { (void)recaps->make(job); };
+  actions.remake = [recaps = &store, job = std::move(job)] { (void)recaps->make(job); };
   actions.storeChat = [chats = store.chats()](const Chat &chat) {
     if (chats) chats->putChat(chat);
   };
