@@ -6,7 +6,8 @@
 // display (this program started with --editor-window), the editor's own share. Beside each:
 // the run time of the program's interface thread per key, including what comes after the frame.
 // Goals on one core: p95 <= 8 ms at 100 KB, <= 16 ms at 1 MB.
-// TUVO_BENCH_APP names another build's tuvo-notes to time instead of this build's.
+// TUVO_BENCH_APP names another build's tuvo-notes to time instead of this build's;
+// TUVO_BENCH_KEY_LOG a file for each key's time.
 #include "note_editor_rig.h"
 #include "notes_settings_file.h"
 #include "testing/journeys/journey.h"
@@ -241,10 +242,21 @@ void BM_AppKeyToFrame(benchmark::State &state) {
   const std::vector<std::uint8_t> keys = keyPlan(int(state.max_iterations));
   int i = 0;
   const double ranBefore = mainThreadRunNs(j.app().processId());
+  // TUVO_BENCH_KEY_LOG names a file that gets a line a key: its index, X key code and time.
+  QFile keyLog(qEnvironmentVariable("TUVO_BENCH_KEY_LOG"));
+  if (!keyLog.fileName().isEmpty()) (void)keyLog.open(QIODevice::Append | QIODevice::Text);
   for (auto _ : state) {
     const std::optional<double> ms = keyToFrame(j.x(), frames, keys[std::size_t(i)]);
     if (ms) samples.push_back(*ms);
     else ++missed;
+    if (keyLog.isOpen())
+      keyLog.write(QStringLiteral("%1 kb:%2 key %3 code %4 %5 ms\n")
+                       .arg(j.app().processId())
+                       .arg(state.range(0))
+                       .arg(i)
+                       .arg(keys[std::size_t(i)])
+                       .arg(ms.value_or(-1), 0, 'f', 2)
+                       .toUtf8());
     state.SetIterationTime(ms.value_or(1000.0) / 1e3);
     settleAfterKey(frames, i++);
   }

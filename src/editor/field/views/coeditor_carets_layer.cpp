@@ -26,12 +26,12 @@ CoEditorCaretsLayer::CoEditorCaretsLayer(EditorTextField &field, CoEditorCaretsO
   followZoom();
   connect(&interfaceScaleNotifier(), &InterfaceScaleNotifier::changed, this, [this] {
     followZoom();
-    update();
+    repaintCarets();
   });
   field.viewport()->installEventFilter(this);
   setGeometry(field.viewport()->rect());
-  connect(&field, &EditorTextField::textChanged, this, qOverload<>(&QWidget::update));
-  connect(&field, &EditorTextField::scrolled, this, qOverload<>(&QWidget::update));
+  connect(&field, &EditorTextField::textChanged, this, &CoEditorCaretsLayer::repaintCarets);
+  connect(&field, &EditorTextField::scrolled, this, &CoEditorCaretsLayer::repaintCarets);
   connect(&overlay, &CoEditorCaretsOverlay::rebuilt, this, &CoEditorCaretsLayer::rebuild);
   rebuild();
   raise();
@@ -50,12 +50,12 @@ void CoEditorCaretsLayer::followZoom() {
 
 void CoEditorCaretsLayer::setDark(bool dark) {
   m_painter.setDark(dark);
-  update();
+  repaintCarets();
 }
 
 void CoEditorCaretsLayer::setNamed(QSet<QString> userKeys) {
   m_painter.setNamed(std::move(userKeys));
-  update();
+  repaintCarets();
 }
 
 void CoEditorCaretsLayer::rebuild() {
@@ -64,7 +64,13 @@ void CoEditorCaretsLayer::rebuild() {
   for (const CoEditorPeer &peer : m_overlay.drawnPeers())
     state.carets.append({peer.userId, peer.userId, peer.name, peer.start, peer.end, peer.expiring});
   m_painter.setState(std::move(state));
-  update();
+  repaintCarets();
+}
+
+void CoEditorCaretsLayer::repaintCarets() {
+  // The layer lies over the whole text: repainted with nothing to show, it would repaint every
+  // line under it on each keystroke of a note nobody else has open.
+  if (m_showsCarets || !m_painter.state().carets.isEmpty()) update();
 }
 
 PresenceGeometry CoEditorCaretsLayer::geometry() const {
@@ -122,7 +128,8 @@ PresencePaintPlan CoEditorCaretsLayer::currentPlan() {
 }
 
 void CoEditorCaretsLayer::paintEvent(QPaintEvent *) {
-  if (m_painter.state().carets.isEmpty()) return;
+  m_showsCarets = !m_painter.state().carets.isEmpty();
+  if (!m_showsCarets) return;
   QPainter painter(this);
   m_painter.paint(painter, currentPlan());
 }
@@ -136,11 +143,11 @@ bool CoEditorCaretsLayer::eventFilter(QObject *watched, QEvent *event) {
         break;
       case QEvent::MouseMove:
         m_painter.setPointer(static_cast<QMouseEvent *>(event)->position());
-        if (!m_painter.state().carets.isEmpty()) update();
+        repaintCarets();
         break;
       case QEvent::Leave:
         m_painter.setPointer(std::nullopt);
-        if (!m_painter.state().carets.isEmpty()) update();
+        repaintCarets();
         break;
       default:
         break;

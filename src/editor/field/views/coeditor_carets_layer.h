@@ -34,11 +34,14 @@ protected:
 private:
   void rebuild();
   void followZoom();
+  // Schedules a paint unless the layer shows no caret and showed none last time.
+  void repaintCarets();
   [[nodiscard]] PresenceGeometry geometry() const;
 
   QPointer<EditorTextField> m_field;
   CoEditorCaretsOverlay &m_overlay;
   PresencePainter m_painter;
+  bool m_showsCarets = false;  // the last paint drew someone's caret
 };
 
 }  // namespace tuvo

@@ -78,9 +78,13 @@ void EditorInfoRow::setContent(const QDateTime &editedAt, const QDateTime &now, 
   const bool sameYear = now.isValid() == m_in.now.isValid() &&
                         (!now.isValid() || now.date().year() == m_in.now.date().year());
   if (editedAt == m_in.editedAt && sameYear && readOnlyReason == m_in.readOnlyLabel) return;
+  // Each key moves the edit time, while the row shows it to the minute: the same words keep
+  // the row as placed and painted, with no text measured again.
+  const QList<FooterSegment> before = footerSegments(m_in);
   m_in.editedAt = editedAt;
   m_in.now = now;
   m_in.readOnlyLabel = std::move(readOnlyReason);
+  if (footerSegments(m_in) == before) return;
   changed();
 }
 

@@ -73,6 +73,34 @@ TEST_F(EditorInfoRowStatusTest, SavingIsDroppedFirstWhenTheRowIsFull) {
 }
 
 // The tag row comes from the tags scope around the editor; the scope decides what it holds.
+// Every key moves the note's edit time; the row shows it to the minute.
+TEST_F(EditorInfoRowStatusTest, AnEditInTheSameMinuteLeavesTheRowUnpainted) {
+  setWidth(900);
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+      count += event->type() == QEvent::Paint;
+      return false;
+    }
+  } paints;
+  row->installEventFilter(&paints);
+  const QDate day(2026, 3, 10);
+  const auto editAt = [&](QTime time) {
+    row->setContent(QDateTime(day, time), QDateTime(day, time), std::nullopt);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  editAt(QTime(9, 30, 5));
+  const QString shown = row->text();
+  ASSERT_TRUE(shown.contains(u"9:30"_s)) << shown.toStdString();
+  paints.count = 0;
+  editAt(QTime(9, 30, 40));
+  EXPECT_EQ(paints.count, 0) << "the same words";
+  EXPECT_EQ(row->text(), shown);
+  editAt(QTime(9, 31, 2));
+  EXPECT_TRUE(row->text().contains(u"9:31"_s)) << row->text().toStdString();
+  EXPECT_GT(paints.count, 0);
+}
+
 TEST(EditorInfoRowTagsTest, TheTagRowFollowsTheTextOnlyUnderAScopeAndGivesWayToAKeptSaveChip) {
   installToolkitPalette(toToolkitTheme(ThemePalettes::riverbankLight()));
   const QDateTime edited(QDate(2026, 3, 10), QTime(9, 30));

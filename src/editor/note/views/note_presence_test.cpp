@@ -15,6 +15,7 @@
 #include "testing/wait_for.h"
 
 #include <QDir>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,51 @@ TEST(NotePresence, BosCaretAndTypingShowAndGoWhenBoLeaves) {
   EXPECT_FALSE(s.row().text().contains(u"typing"_s));
   EXPECT_FALSE(line->isVisible());
   EXPECT_DOUBLE_EQ(s.editor->bodyState().padding.top, basePadding(false, false).top);
+}
+
+// What the carets layer is asked to paint: it lies over the whole text, so a paint of all of
+// it repaints every line under it.
+struct LayerPaints : QObject {
+  QRegion painted;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent *>(event)->region();
+    return false;
+  }
+};
+
+TEST(NotePresence, TypingRepaintsTheWholeCaretsLayerOnlyWhileSomeoneElsesCaretShows) {
+  SharedEditor s;
+  LayerPaints paints;
+  s.layer().installEventFilter(&paints);
+  ASSERT_GT(s.layer().height(), 100);
+  const auto paintedWhole = [&] { return (QRegion(s.layer().rect()) - paints.painted).isEmpty(); };
+  // Whether the key had the whole layer painted.
+  const auto typeKey = [&] {
+    paints.painted = {};
+    QTest::keyClick(&s.editor->textField(), Qt::Key_X);
+    s.settle();
+    QTest::qWait(20);
+    return paintedWhole();
+  };
+  s.editor->textField().setFocus();
+  s.editor->textField().setSelection(markdown::EditorSelection::caret(5), SelectionCause::tap);
+  s.settle();
+  typeKey();  // the first key after the caret came also redraws what shows the note as edited
+  EXPECT_FALSE(typeKey()) << "nobody else: only the typed line";
+
+  const QString now = s.editor->textField().text();
+  const qsizetype at = now.indexOf(u"milk"_s);
+  s.boAt(at, at, false, now);
+  ASSERT_EQ(s.layer().currentPlan().carets.size(), 1);
+  EXPECT_TRUE(typeKey()) << "Bo's caret follows the text";
+
+  paints.painted = {};
+  s.presence.set({}, {});
+  s.settle();
+  QTest::qWait(20);
+  EXPECT_TRUE(paintedWhole()) << "Bo's caret is painted away";
+  typeKey();
+  EXPECT_FALSE(typeKey()) << "and typing is back to the typed line";
 }
 
 TEST(NotePresence, TheEditorTellsItsNoteTypingAndCaretAndStopsWhenClosed) {
