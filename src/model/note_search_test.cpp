@@ -96,7 +96,11 @@ TEST(NoteSearch, ARawAsciiTextMayHoldWhatItsNormalisedTextHolds) {
         for (const QString &piece : pieces) {
           SCOPED_TRACE((text + u" / "_s + piece).toStdString());
           const bool holds = normalizeSearchText(text).contains(piece);
-          EXPECT_EQ(asciiTextMayHold(text, {piece}), holds);
+          // A phrase's words are looked for one by one: it may be held when they are.
+          if (piece.contains(u' '))
+            EXPECT_TRUE(asciiTextMayHold(text, {piece}) || !holds);
+          else
+            EXPECT_EQ(asciiTextMayHold(text, {piece}), holds);
         }
       }
     }
