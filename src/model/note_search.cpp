@@ -203,10 +203,11 @@ QString normalizedBody(const Note &note) {
   return out;
 }
 
-SearchBody searchBodyOf(const Note &note) {
+SearchBody searchBodyOf(const Note &note, SearchBodyBlocks *blocks) {
   if (!QtPrivate::isAscii(note->body)) return SearchBody(normalizedBody(note));
   QByteArray out;
   appendNormalized(out, note->body, true);
+  if (blocks) return blocks->place(out);
   // White space runs make the text shorter than the room it was given.
   if (out.capacity() - out.size() > 64) out.squeeze();
   return SearchBody(std::move(out));
@@ -341,8 +342,22 @@ bool noteMatchesQuery(const Note &note, QStringView query) {
   return matchesTerms(note, findersOf(splitSearchTerms(query)), normalizedBody(note));
 }
 
-NoteSearchText makeNoteSearchText(const Note &note) {
-  NoteSearchText out{searchBodyOf(note), {}, {}};
+SearchBody SearchBodyBlocks::place(const QByteArray &ascii) {
+  const qsizetype size = ascii.size();
+  if (size > kBlockBytes / 4) return SearchBody(ascii);
+  if (!m_block || m_size - m_used < size) {
+    m_block = std::make_shared<char[]>(size_t(kBlockBytes));
+    m_used = 0;
+    m_size = kBlockBytes;
+  }
+  char *at = m_block.get() + m_used;
+  std::memcpy(at, ascii.constData(), size_t(size));
+  m_used += size;
+  return SearchBody(m_block, at, size);
+}
+
+NoteSearchText makeNoteSearchText(const Note &note, SearchBodyBlocks *blocks) {
+  NoteSearchText out{searchBodyOf(note, blocks), {}, {}};
   out.signature.addText(out.body);
   for (const auto &a : note->attachments) {
     if (const auto *v = a.voice()) {
@@ -521,7 +536,8 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
   };
   // Past a few thousand notes the hits' signatures, bodies and records lie beyond the caches:
   // each is asked for a few hits ahead, so that reading them does not wait on memory one by one.
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 16;
+  constexpr int kLinesAhead = 4;
   const bool freshTerm = std::any_of(lastStart.begin(), lastStart.end(), [](qsizetype j) { return j < 0; });
   if (narrowing) {
     const size_t count = m_lastHits.size();
@@ -533,9 +549,9 @@ QList<Note> NoteSearchIndex::matching(const QList<Note> &notes, const QStringLis
         const qsizetype unit = body.ascii ? 1 : 2;
         const qsizetype *at = m_lastStarts.data() + (h + kAhead) * size_t(lastCount);
         for (qsizetype j = 0; j < lastCount; ++j) {
-          // The start and the line after it: a longer word is mostly found within them.
-          __builtin_prefetch(data + std::max<qsizetype>(at[j], 0) * unit);
-          __builtin_prefetch(data + std::max<qsizetype>(at[j], 0) * unit + 64);
+          // The start and the lines after it: a longer word is mostly found within them.
+          const char *from = data + std::max<qsizetype>(at[j], 0) * unit;
+          for (int line = 0; line < kLinesAhead; ++line) __builtin_prefetch(from + 64 * line);
         }
         // A word new to the query is looked for from the body's start.
         if (freshTerm) __builtin_prefetch(data);
@@ -596,46 +612,57 @@ void giveWay() {
   (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kNice);
 }
 
-// Whether `body`, an ASCII text read with its capitals as small letters, holds `piece`
-// (Boyer-Moore-Horspool on the folded units).
+// Whether `body`, an ASCII text read with its capitals as small letters, holds `piece`: the
+// starts where its first and last units are both in place, eight at a time, are the only ones
+// compared whole.
 bool foldedAsciiHolds(QStringView body, QStringView piece) {
   const qsizetype m = piece.size();
   const qsizetype n = body.size();
   if (m == 0) return true;
   if (std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() >= 128; })) return false;
+  const char16_t *h = body.utf16();
+  const char16_t *p = piece.utf16();
   const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-  std::array<qsizetype, 128> skip;
-  skip.fill(m);
-  for (qsizetype i = 0; i + 1 < m; ++i) {
-    const char16_t c = piece[i].unicode();
-    skip[c] = m - 1 - i;
-    if (c >= u'a' && c <= u'z') skip[c - 32] = m - 1 - i;
-  }
-  const QChar *h = body.data();
-  const char16_t last = piece[m - 1].unicode();
-  for (qsizetype pos = 0; pos + m <= n;) {
-    const char16_t c = h[pos + m - 1].unicode();
-    if (fold(c) == last) {
-      qsizetype k = 0;
-      while (k + 1 < m && fold(h[pos + k].unicode()) == piece[k].unicode()) ++k;
-      if (k + 1 == m) return true;
+  const auto at = [&](qsizetype pos) {
+    for (qsizetype k = 0; k < m; ++k)
+      if (fold(h[pos + k]) != p[k]) return false;
+    return true;
+  };
+  qsizetype pos = 0;
+#if defined(__SSE2__)
+  // A small letter's capital differs from it only in 0x20: setting that bit in the text folds
+  // both onto it, and leaves no other unit on it.
+  const auto caseBit = [](char16_t c) { return short(c >= u'a' && c <= u'z' ? 0x20 : 0); };
+  const __m128i first = _mm_set1_epi16(short(p[0]));
+  const __m128i firstBit = _mm_set1_epi16(caseBit(p[0]));
+  const __m128i last = _mm_set1_epi16(short(p[m - 1]));
+  const __m128i lastBit = _mm_set1_epi16(caseBit(p[m - 1]));
+  for (; pos + m - 1 + 8 <= n; pos += 8) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + pos)), firstBit);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(h + pos + m - 1)), lastBit);
+    // Two mask bits a unit: the even ones are enough.
+    for (unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last)))) &
+                         0x5555u;
+         bits != 0; bits &= bits - 1) {
+      if (at(pos + std::countr_zero(bits) / 2)) return true;
     }
-    pos += skip[c];
   }
+#endif
+  for (; pos + m <= n; ++pos)
+    if (at(pos)) return true;
   return false;
 }
 
-// What an ASCII body's normalised text must hold for the note to match, checked without
-// normalising it: every space-separated piece of each term.
-bool asciiBodyMayHold(QStringView body, const QStringList &terms) {
+}  // namespace
+
+// Every space-separated piece of each term.
+bool asciiTextMayHold(QStringView text, const QStringList &terms) {
   for (const QString &term : terms) {
     for (QStringView piece : QStringView(term).tokenize(u' ', Qt::SkipEmptyParts))
-      if (!foldedAsciiHolds(body, piece)) return false;
+      if (!foldedAsciiHolds(text, piece)) return false;
   }
   return true;
 }
-
-}  // namespace
 
 QFuture<void> NoteStore::warmSearch() {
   if (m_warmUp) return QtFuture::makeReadyFuture();
@@ -645,9 +672,10 @@ QFuture<void> NoteStore::warmSearch() {
   return QtConcurrent::run(&warmUpPool(),
                            [warm] {
                              giveWay();
+                             SearchBodyBlocks blocks;
                              for (qsizetype i = 0; i < warm->notes.size(); ++i) {
-                               warm->texts[size_t(i)] =
-                                   std::make_shared<const NoteSearchText>(makeNoteSearchText(warm->notes[i]));
+                               warm->texts[size_t(i)] = std::make_shared<const NoteSearchText>(
+                                   makeNoteSearchText(warm->notes[i], &blocks));
                                warm->made.store(i + 1, std::memory_order_release);
                              }
                            })
@@ -667,7 +695,7 @@ QList<Note> NoteStore::matching(NoteSearchIndex &index, const QList<Note> &notes
   const SearchSignature needed = signatureOf(terms);
   QList<Note> out;
   for (const Note &n : notes) {
-    if (!n->searchText.value && QtPrivate::isAscii(n->body) && !hasVoice(n) && !asciiBodyMayHold(n->body, terms))
+    if (!n->searchText.value && QtPrivate::isAscii(n->body) && !hasVoice(n) && !asciiTextMayHold(n->body, terms))
       continue;
     const NoteSearchText &text = searchTextOf(n);
     if (text.signature.holds(needed) && matchesTerms(n, finders, text.body)) out.append(n);

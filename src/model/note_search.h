@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tuvo {
@@ -30,6 +31,9 @@ public:
   SearchBody() = default;
   explicit SearchBody(QString normalized);
   explicit SearchBody(QByteArray ascii) : m_ascii(std::move(ascii)) {}
+  // ASCII bytes that lie in a block shared with other bodies, which `block` keeps.
+  SearchBody(std::shared_ptr<const char[]> block, const char *bytes, qsizetype size)
+      : m_ascii(QByteArray::fromRawData(bytes, size)), m_block(std::move(block)) {}
 
   [[nodiscard]] bool isAscii() const { return m_utf16.isNull(); }
   [[nodiscard]] QLatin1StringView ascii() const { return QLatin1StringView(m_ascii); }
@@ -39,7 +43,21 @@ public:
 
 private:
   QByteArray m_ascii;
+  std::shared_ptr<const char[]> m_block;  // what m_ascii lies in, when it is shared
   QString m_utf16;  // null when the text is ASCII
+};
+
+// Lays ASCII bodies made one after the other side by side in blocks: a search reads the
+// bodies of a list in its order, which then streams from memory instead of waiting on each.
+class SearchBodyBlocks {
+public:
+  [[nodiscard]] SearchBody place(const QByteArray &ascii);
+
+private:
+  static constexpr qsizetype kBlockBytes = 64 * 1024;
+  std::shared_ptr<char[]> m_block;
+  qsizetype m_used = 0;
+  qsizetype m_size = 0;
 };
 
 // Which letters and letter pairs a text holds: ASCII letters exactly, other letters and
@@ -80,13 +98,17 @@ struct NoteSearchText {
   SearchSignature signature;
   QString voice;
 };
-[[nodiscard]] NoteSearchText makeNoteSearchText(const Note &note);
+// With `blocks`, an ASCII body is placed in them.
+[[nodiscard]] NoteSearchText makeNoteSearchText(const Note &note, SearchBodyBlocks *blocks = nullptr);
 // Body lines, then per voice attachment its summary, transcript and written posts.
 [[nodiscard]] QList<SearchLine> noteSearchText(const Note &note);
 // Visits the same lines without building them all; the visitor returns false to stop.
 void forEachSearchLine(const Note &note, const std::function<bool(const SearchLine &)> &visit);
 // Every query word or quoted phrase within one line; words may be on different lines.
 [[nodiscard]] bool noteMatchesQuery(const Note &note, QStringView query);
+// Whether an ASCII text not yet normalised may hold every one of `terms` (normalised) once it
+// is: false only when it cannot, read without normalising it.
+[[nodiscard]] bool asciiTextMayHold(QStringView text, const QStringList &terms);
 [[nodiscard]] std::optional<QString> searchSnippet(const Note &note, QStringView query);
 // The display texts joined with "\n", the text of a note for the assistant's retrieval.
 [[nodiscard]] QString noteSearchLines(const Note &note);

@@ -4,15 +4,13 @@
 
 #include "core/json/json.h"
 #include "model/note_store.h"
-#include "store/json_file_store.h"
 
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "testing/fake_clock.h"
 #include "testing/model/attachment_keys.h"
+#include "testing/model/note_store_fixture.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
 
@@ -20,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+// A loaded store on a settings file in a temporary folder, on virtual time.
+using NoteSearchIndexTest = testing::NoteStoreFixture;
 
 // Words that share letters and prefixes, a few beyond ASCII (the Kelvin sign lower-cases to
 // an ASCII k; an attachment's anchor is dropped from a body), and digits.
@@ -64,13 +65,8 @@ QStringList freshSearch(const NoteStore &store, const QList<Note> &notes, const 
   return idsOf(pinned + rest);
 }
 
-TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
-  QTemporaryDir dir;
-  testing::FakeClock clock;
-  testing::FakeScheduler scheduler(clock);
-  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
-  NoteStore store(file, clock);
-  waitFor(store.load());
+TEST_F(NoteSearchIndexTest, EqualsAFreshSearchThroughEditsAndTypedQueries) {
+  NoteStore &store = *notes;
   QRandomGenerator rng(20261228);
   for (int i = 0; i < 120; ++i) store.createNote(words(rng, 1 + int(rng.bounded(8))));
   waitFor(store.warmSearch());
@@ -136,30 +132,57 @@ TEST(NoteSearchIndex, EqualsAFreshSearchThroughEditsAndTypedQueries) {
   EXPECT_GT(compared, 300);
 }
 
-// ASCII bodies are searched as bytes sixteen at a time: a word at every place around those
-// blocks and at the very end, found or just missed by its first, last or a middle letter.
-TEST(NoteSearchIndex, WordsAtEveryPlaceOfAnAsciiBodyEqualAFreshSearch) {
-  QTemporaryDir dir;
-  testing::FakeClock clock;
-  testing::FakeScheduler scheduler(clock);
-  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
-  NoteStore store(file, clock);
-  waitFor(store.load());
+// ASCII bodies are searched as bytes sixteen at a time, and while the warm-up runs as their
+// raw text eight units at a time: a word at every place around those blocks and at the very
+// end, in small and capital letters, found or just missed by its first, last or a middle letter.
+TEST_F(NoteSearchIndexTest, WordsAtEveryPlaceOfAnAsciiBodyEqualAFreshSearch) {
+  NoteStore &store = *notes;
   for (int before = 0; before < 40; ++before) {
-    for (int after : {0, 1, 15, 16, 17}) {
+    for (int after : {0, 1, 7, 8, 9, 15, 16, 17}) {
       store.createNote(QString(before, u'x') + u"Planet-Quarterly"_s + QString(after, u'y'));
       store.createNote(QString(before, u'x') + u"planet quarterlz"_s + QString(after, u'y'));
+      store.createNote(QString(before, u'X') + u"PLANET-QUARTERLY"_s + QString(after, u'Y'));
     }
   }
   store.createNote(u"P"_s);
-  waitFor(store.warmSearch());
   const QStringList queries{u"planet-quarterly"_s, u"planet quarterly"_s, u"\"planet quarterl\""_s, u"quarterl"_s,
                             u"lanet"_s,           u"p"_s,                u"pl"_s,                    u"y"_s,
                             u"xp"_s,              u"yx"_s,               u"xxxxxxxxxxxxxxxxxplanet"_s, u"ly"_s,
                             u"lzy"_s,             u"rterlyyyyyyyyyyyyyyyyy"_s, u"é"_s,          u"q-"_s};
-  for (const QString &query : queries) {
-    SCOPED_TRACE(query.toStdString());
-    ASSERT_EQ(idsOf(store.search(query)), freshSearch(store, store.live(), query, true));
+  const auto compareAll = [&] {
+    for (const QString &query : queries) {
+      SCOPED_TRACE(query.toStdString());
+      ASSERT_EQ(idsOf(store.search(query)), freshSearch(store, store.live(), query, true));
+    }
+  };
+  const QFuture<void> warming = store.warmSearch();
+  compareAll();
+  waitFor(warming);
+  compareAll();
+}
+
+// The warm-up lays bodies side by side in shared blocks: each body holds its own text and ends
+// where it ends, also where a block fills up and for bodies too long for one.
+TEST_F(NoteSearchIndexTest, BodiesLaidSideBySideHoldOnlyTheirOwnText) {
+  NoteStore &store = *notes;
+  QRandomGenerator rng(20261230);
+  constexpr int kNotes = 400;
+  for (int i = 0; i < kNotes; ++i) {
+    const int filler = i % 50 == 7 ? 20000 + int(rng.bounded(50000)) : int(rng.bounded(900));
+    store.createNote(u"head%1. "_s.arg(i) + QString(filler, QChar(char16_t(u'a' + i % 26))) + u" tail%1."_s.arg(i));
+  }
+  waitFor(store.warmSearch());
+  const QList<Note> live = store.live();
+  ASSERT_EQ(live.size(), kNotes);
+  for (const Note &n : live) {
+    const QString head = n->body.split(u' ').first();
+    const QString tail = n->body.split(u' ').last();
+    SCOPED_TRACE(tail.toStdString());
+    EXPECT_EQ(idsOf(store.search(head)), QStringList{n->id});
+    EXPECT_EQ(idsOf(store.search(tail)), QStringList{n->id});
+    // Every body starts with "head": no body runs on into the one laid after it.
+    EXPECT_TRUE(store.search(tail + u"head"_s).isEmpty());
+    EXPECT_TRUE(store.search(u"\"%1 head\""_s.arg(tail)).isEmpty());
   }
 }
 
@@ -167,13 +190,8 @@ TEST(NoteSearchIndex, WordsAtEveryPlaceOfAnAsciiBodyEqualAFreshSearch) {
 // event loop, which the queries do not run) against a fresh search, then the same queries once
 // it has: bodies whose raw text differs from the normalised one in case, white space, letters
 // beyond ASCII, anchors and voice lines.
-TEST(NoteSearchIndex, QueriesDuringTheWarmUpEqualAFreshSearch) {
-  QTemporaryDir dir;
-  testing::FakeClock clock;
-  testing::FakeScheduler scheduler(clock);
-  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
-  NoteStore store(file, clock);
-  waitFor(store.load());
+TEST_F(NoteSearchIndexTest, QueriesDuringTheWarmUpEqualAFreshSearch) {
+  NoteStore &store = *notes;
   const QStringList bodies{u"Plan\t\t PLANET"_s, u"MILK12 and tea"_s, u"mil\uFFFCk12"_s, u"Straße café"_s,
                            u"\u212Aelvin x7"_s,  u"team\r\nzebra"_s,  u"  bud  get  "_s, u"budget\nplan"_s};
   for (const QString &body : bodies) store.createNote(body);

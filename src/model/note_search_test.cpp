@@ -2,16 +2,14 @@
 
 #include "core/json/json.h"
 #include "model/note_store.h"
-#include "store/json_file_store.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "testing/attachment_text.h"
-#include "testing/fake_clock.h"
 #include "testing/model/attachment_keys.h"
+#include "testing/model/note_store_fixture.h"
 #include "testing/test_environment.h"
 #include "testing/wait_for.h"
 
@@ -19,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace tuvo {
 namespace {
+
+// A loaded store on a settings file in a temporary folder, on virtual time.
+using NoteStoreSearchTest = testing::NoteStoreFixture;
 
 using testing::key32;
 
@@ -82,6 +83,30 @@ TEST(NoteSearch, MatchRules) {
   EXPECT_FALSE(noteMatchesQuery(file, u"secret"));
 }
 
+// A raw ASCII text is read eight units at a time, its capitals as small letters: a word at every
+// place around those blocks and at the end, found or just missed by its first, last or a
+// middle letter, as the normalised text has it.
+TEST(NoteSearch, ARawAsciiTextMayHoldWhatItsNormalisedTextHolds) {
+  const QStringList pieces{u"planet-quarterly"_s, u"quarterl"_s, u"lanet"_s, u"p"_s,   u"y"_s,    u"xp"_s,
+                           u"ly"_s,               u"lzy"_s,      u"t-q"_s,   u"t q"_s, u"ty"_s,   u"planet-quarterlz"_s};
+  for (int before = 0; before < 20; ++before) {
+    for (int after : {0, 1, 7, 8, 9}) {
+      for (const QString &word : {u"Planet-Quarterly"_s, u"PLANET-QUARTERLY"_s, u"planet\tquarterlz"_s}) {
+        const QString text = QString(before, u'x') + word + QString(after, after % 2 ? u'Y' : u'y');
+        for (const QString &piece : pieces) {
+          SCOPED_TRACE((text + u" / "_s + piece).toStdString());
+          const bool holds = normalizeSearchText(text).contains(piece);
+          // A phrase's words are looked for one by one: it may be held when they are.
+          if (piece.contains(u' '))
+            EXPECT_TRUE(asciiTextMayHold(text, {piece}) || !holds);
+          else
+            EXPECT_EQ(asciiTextMayHold(text, {piece}), holds);
+        }
+      }
+    }
+  }
+}
+
 TEST(NoteSearch, SnippetScoring) {
   EXPECT_EQ(searchSnippet(bodyNote(u"apple pie\nnothing\nmore apple"_s), u"apple"), u"more apple"_s);
   const Note both = bodyNote(u"Budget\n▣"_att, {voiceWith(kTranscript)});
@@ -97,13 +122,8 @@ TEST(NoteSearch, SnippetScoring) {
   EXPECT_EQ(noteSearchLines(post), u"x\nPost for LinkedIn: We ship"_s);
 }
 
-TEST(NoteStoreSearch, PinnedFirstOnlyWithTwoResults) {
-  QTemporaryDir dir;
-  testing::FakeClock clock;
-  testing::FakeScheduler scheduler(clock);
-  JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStoreOptions{dir.path(), &scheduler, nullptr, {}});
-  NoteStore store(file, clock);
-  waitFor(store.load());
+TEST_F(NoteStoreSearchTest, PinnedFirstOnlyWithTwoResults) {
+  NoteStore &store = *notes;
   const Note pinnedOnly = store.createNote(u"zebra"_s);
   const Note second = store.createNote(u"apple two"_s);
   store.createNote(u"apple one"_s);
