@@ -133,7 +133,7 @@ json::Array DocOpList::toJson() const {
   return ops;
 }
 
-QByteArray DocOpList::toUtf8() const {
+qsizetype DocOpList::utf8Room() const {
   // Room for all of it in the usual case (plain names and text, counters of up to sixteen
   // digits): a transaction of a keystroke or two is sent on its own and kept until it is, and
   // held at a larger starting room a typing session's lists took four times the memory they
@@ -143,7 +143,29 @@ QByteArray DocOpList::toUtf8() const {
     room += 50 + (r.kind == Record::Register ? 64 : m_names[r.replica].size());
     if (r.kind == Record::Insert && r.parentReplica != kNoReplica) room += m_names[r.parentReplica].size();
   }
-  json::detail::Writer<QByteArray> out(room);
+  return room;
+}
+
+QByteArray DocOpList::toUtf8() const {
+  json::detail::Writer<QByteArray> out(utf8Room());
+  write(out);
+  return out.take();
+}
+
+void DocOpList::appendUtf8(QByteArray &to) const {
+  const qsizetype had = to.size();
+  json::detail::Writer<QByteArray> out(std::move(to), utf8Room());
+  try {
+    write(out);
+  } catch (...) {
+    to = out.takeWithRoom();
+    to.truncate(had);
+    throw;
+  }
+  to = out.takeWithRoom();
+}
+
+void DocOpList::write(json::detail::Writer<QByteArray> &out) const {
   out.appendAscii("[");
   for (size_t i = 0; i < m_records.size(); ++i) {
     const Record &r = m_records[i];
@@ -192,7 +214,6 @@ QByteArray DocOpList::toUtf8() const {
     }
   }
   out.appendAscii("]");
-  return out.take();
 }
 
 }  // namespace tuvo

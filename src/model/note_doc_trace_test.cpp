@@ -105,7 +105,7 @@ TEST_F(NoteDocTraceTest, FreshReplicasConvergeInEveryDeliveryOrder) {
       {"operations shuffled with duplicates", shuffledWithDuplicates, true},
   };
   std::vector<json::Array> updates;
-  for (const QByteArray &bytes : s_replay->updates()) {
+  for (const QByteArrayView bytes : s_replay->updates()) {
     if (!bytes.isEmpty()) updates.push_back(json::parseUtf8(bytes).toArray());
   }
   std::vector<json::Value> ops;
@@ -137,12 +137,12 @@ TEST_F(NoteDocTraceTest, FreshReplicasConvergeInEveryDeliveryOrder) {
 // Updates as a second device gets them: in any order, some twice, each read from its bytes;
 // every second seed takes the operations one by one instead, shuffled across updates.
 TEST_F(NoteDocTraceTest, ConvergesUnderAHundredRandomDeliveryOrders) {
-  std::vector<QByteArray> updates;
-  for (const QByteArray &bytes : s_replay->updates()) {
+  std::vector<QByteArrayView> updates;
+  for (const QByteArrayView bytes : s_replay->updates()) {
     if (!bytes.isEmpty()) updates.push_back(bytes);
   }
   std::vector<json::Value> ops;
-  for (const QByteArray &bytes : updates) {
+  for (const QByteArrayView bytes : updates) {
     const json::Array update = json::parseUtf8(bytes).toArray();
     ops.insert(ops.end(), update.begin(), update.end());
   }
@@ -213,7 +213,7 @@ TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
       replay.emplace(trace);
       tracetest::ReplayCost cost;
       ASSERT_TRUE(replay->run(cost));
-      for (const QByteArray &update : replay->updates()) wire += update + '\n';
+      for (const QByteArrayView update : replay->updates()) wire += update.toByteArray() + '\n';
       doc = &replay->replicas().front();
     } else {
       DocOpList ops;
@@ -227,7 +227,7 @@ TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
     const QByteArray snapshot = doc->toSnapshotUtf8();
     NoteDoc remote(QStringLiteral("remote"));
     if (replay) {
-      for (const QByteArray &update : replay->updates()) {
+      for (const QByteArrayView update : replay->updates()) {
         if (!update.isEmpty()) {
           ASSERT_TRUE(remote.applyOpsUtf8(update).has_value());
         }

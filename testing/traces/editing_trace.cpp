@@ -130,9 +130,13 @@ bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
     timer.start();
     ops.clear();
     for (const TracePatch &p : patches) doc.localReplace(p.at, p.removed, p.text, ops);
-    if (!ops.isEmpty()) m_made[i] = ops.toUtf8();
+    if (!ops.isEmpty()) {
+      const qsizetype at = m_wire.size();
+      ops.appendUtf8(m_wire);
+      m_made[i] = {at, m_wire.size() - at};
+    }
     cost.localMs += msSince(timer);
-    cost.wireBytes += m_made[i].size();
+    cost.wireBytes += m_made[i].second;
     m_applied[size_t(agent)][i] = true;
   }
   std::vector<int> all(m_trace.txns.size());
@@ -143,6 +147,13 @@ bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
     ok = ok && m_docs[size_t(a)].text() == m_trace.endContent;
   }
   return ok;
+}
+
+std::vector<QByteArrayView> ConcurrentReplay::updates() const {
+  std::vector<QByteArrayView> all;
+  all.reserve(m_made.size());
+  for (size_t i = 0; i < m_made.size(); ++i) all.push_back(update(i));
+  return all;
 }
 
 void ConcurrentReplay::bring(int agent, const std::vector<int> &roots, ReplayCost &cost) {
@@ -162,7 +173,7 @@ void ConcurrentReplay::bring(int agent, const std::vector<int> &roots, ReplayCos
   timer.start();
   NoteDoc &doc = m_docs[size_t(agent)];
   for (int i : missing) {
-    if (!m_made[size_t(i)].isEmpty()) (void)doc.applyOpsUtf8(m_made[size_t(i)]);
+    if (m_made[size_t(i)].second > 0) (void)doc.applyOpsUtf8(update(size_t(i)));
   }
   cost.remoteMs += msSince(timer);
 }
