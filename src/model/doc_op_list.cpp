@@ -23,6 +23,7 @@ std::uint32_t DocOpList::nameIndex(View name) {
   }
   m_lastName = std::uint32_t(m_names.size());
   m_names.push_back(name.toString());
+  m_namesJson.push_back(json::encodeUtf8(json::Value(m_names.back())));
   if (!m_nameIndex.isEmpty()) m_nameIndex.insert(m_names.back(), m_lastName);
   return m_lastName;
 }
@@ -107,6 +108,7 @@ void DocOpList::reset(std::size_t keptBytes) {
   const bool keep = m_records.size() * sizeof(Record) + std::size_t(m_units.size()) * sizeof(QChar) <= keptBytes;
   clear();
   m_names.clear();
+  m_namesJson.clear();
   m_nameIndex.clear();
   m_lastName = 0;
   if (!keep) {
@@ -165,6 +167,11 @@ void DocOpList::appendUtf8(QByteArray &to) const {
   to = out.takeWithRoom();
 }
 
+void DocOpList::writeName(json::detail::Writer<QByteArray> &out, std::uint32_t name) const {
+  const QByteArray &text = m_namesJson[name];
+  out.appendEncoded(text.constData(), text.size());
+}
+
 void DocOpList::write(json::detail::Writer<QByteArray> &out) const {
   out.appendAscii("[");
   for (size_t i = 0; i < m_records.size(); ++i) {
@@ -173,14 +180,14 @@ void DocOpList::write(json::detail::Writer<QByteArray> &out) const {
     switch (r.kind) {
       case Record::Insert:
         out.appendAscii("[\"i\",");
-        out.string(m_names[r.replica]);
+        writeName(out, r.replica);
         out.appendAscii(",");
         out.appendInteger(r.counter);
         if (r.parentReplica == kNoReplica) {
           out.appendAscii(",null,null");
         } else {
           out.appendAscii(",");
-          out.string(m_names[r.parentReplica]);
+          writeName(out, r.parentReplica);
           out.appendAscii(",");
           out.appendInteger(r.other);
         }
@@ -190,7 +197,7 @@ void DocOpList::write(json::detail::Writer<QByteArray> &out) const {
         break;
       case Record::Delete:
         out.appendAscii("[\"d\",");
-        out.string(m_names[r.replica]);
+        writeName(out, r.replica);
         out.appendAscii(",");
         out.appendInteger(r.counter);
         out.appendAscii(",");

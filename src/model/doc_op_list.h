@@ -74,8 +74,11 @@ private:
 
   [[nodiscard]] qsizetype utf8Room() const;
   void write(json::detail::Writer<QByteArray> &out) const;
+  void writeName(json::detail::Writer<QByteArray> &out, std::uint32_t name) const;
 
   std::vector<QString> m_names;
+  // Each name as a JSON string in UTF-8, quotes and escapes included: written in every operation.
+  std::vector<QByteArray> m_namesJson;
   QHash<QString, std::uint32_t> m_nameIndex;  // once there are many names
   std::uint32_t m_lastName = 0;
   std::vector<Record> m_records;

@@ -148,6 +148,13 @@ public:
     room(qsizetype(s.size()));
     ascii(s.data(), qsizetype(s.size()));
   }
+  // Text already in its JSON form, for a UTF-8 writer.
+  void appendEncoded(const char *s, qsizetype n) {
+    static_assert(kUtf8);
+    room(n);
+    std::memcpy(m_p, s, static_cast<size_t>(n));
+    m_p += n;
+  }
   void appendInteger(qint64 i) {
     room(24);
     integer(i);
