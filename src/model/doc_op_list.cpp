@@ -23,7 +23,6 @@ std::uint32_t DocOpList::nameIndex(View name) {
   }
   m_lastName = std::uint32_t(m_names.size());
   m_names.push_back(name.toString());
-  m_namesJson.push_back(json::encodeUtf8(json::Value(m_names.back())));
   if (!m_nameIndex.isEmpty()) m_nameIndex.insert(m_names.back(), m_lastName);
   return m_lastName;
 }
@@ -31,12 +30,18 @@ std::uint32_t DocOpList::nameIndex(View name) {
 template std::uint32_t DocOpList::nameIndex(QStringView);
 template std::uint32_t DocOpList::nameIndex(QLatin1StringView);
 
+std::uint32_t DocOpList::writtenNameIndex(QStringView name) {
+  const std::uint32_t i = nameIndex(name);
+  while (m_namesJson.size() <= i) m_namesJson.push_back(json::encodeUtf8(json::Value(m_names[m_namesJson.size()])));
+  return i;
+}
+
 void DocOpList::addInsert(QStringView replica, qint64 counter, const QString *parentReplica, qint64 parentCounter,
                           bool isLeft, QStringView text, bool deleted) {
   Record op{};
   op.kind = Record::Insert;
-  op.replica = nameIndex(replica);
-  op.parentReplica = parentReplica ? nameIndex(QStringView(*parentReplica)) : kNoReplica;
+  op.replica = writtenNameIndex(replica);
+  op.parentReplica = parentReplica ? writtenNameIndex(QStringView(*parentReplica)) : kNoReplica;
   op.counter = counter;
   op.other = parentReplica ? parentCounter : 0;
   op.isLeft = isLeft;
@@ -50,7 +55,7 @@ void DocOpList::addInsert(QStringView replica, qint64 counter, const QString *pa
 void DocOpList::addDelete(QStringView replica, qint64 counter, qint64 count) {
   Record op{};
   op.kind = Record::Delete;
-  op.replica = nameIndex(replica);
+  op.replica = writtenNameIndex(replica);
   op.parentReplica = kNoReplica;
   op.counter = counter;
   op.other = count;
@@ -168,6 +173,10 @@ void DocOpList::appendUtf8(QByteArray &to) const {
 }
 
 void DocOpList::writeName(json::detail::Writer<QByteArray> &out, std::uint32_t name) const {
+  if (name >= m_namesJson.size()) {
+    out.string(m_names[name]);
+    return;
+  }
   const QByteArray &text = m_namesJson[name];
   out.appendEncoded(text.constData(), text.size());
 }

@@ -72,12 +72,14 @@ public:
 private:
   friend class NoteDoc;
 
+  std::uint32_t writtenNameIndex(QStringView name);
   [[nodiscard]] qsizetype utf8Room() const;
   void write(json::detail::Writer<QByteArray> &out) const;
   void writeName(json::detail::Writer<QByteArray> &out, std::uint32_t name) const;
 
   std::vector<QString> m_names;
-  // Each name as a JSON string in UTF-8, quotes and escapes included: written in every operation.
+  // The first names as JSON strings in UTF-8, quotes and escapes included: local edits write
+  // them in every operation. Lists read from the wire, seldom written, leave them out.
   std::vector<QByteArray> m_namesJson;
   QHash<QString, std::uint32_t> m_nameIndex;  // once there are many names
   std::uint32_t m_lastName = 0;

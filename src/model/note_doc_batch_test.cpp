@@ -209,6 +209,10 @@ TEST(NoteDocBatchTest, ListsAppendedToOneBufferWriteWhatEachWrites) {
     SCOPED_TRACE(list);
     const QByteArray own = json::encodeUtf8(json::Value(ops.toJson()));
     ASSERT_EQ(ops.toUtf8(), own);
+    // A list that took them from another writes them alike.
+    DocOpList copied;
+    copied.append(ops);
+    ASSERT_EQ(copied.toUtf8(), own);
     // Now and then a buffer that starts empty or with little room.
     if (rng() % 10 == 0) gathered = QByteArray(), expected = QByteArray();
     if (rng() % 10 == 0) gathered.squeeze();
