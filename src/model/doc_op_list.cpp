@@ -30,12 +30,18 @@ std::uint32_t DocOpList::nameIndex(View name) {
 template std::uint32_t DocOpList::nameIndex(QStringView);
 template std::uint32_t DocOpList::nameIndex(QLatin1StringView);
 
+std::uint32_t DocOpList::writtenNameIndex(QStringView name) {
+  const std::uint32_t i = nameIndex(name);
+  while (m_namesJson.size() <= i) m_namesJson.push_back(json::encodeUtf8(json::Value(m_names[m_namesJson.size()])));
+  return i;
+}
+
 void DocOpList::addInsert(QStringView replica, qint64 counter, const QString *parentReplica, qint64 parentCounter,
                           bool isLeft, QStringView text, bool deleted) {
   Record op{};
   op.kind = Record::Insert;
-  op.replica = nameIndex(replica);
-  op.parentReplica = parentReplica ? nameIndex(QStringView(*parentReplica)) : kNoReplica;
+  op.replica = writtenNameIndex(replica);
+  op.parentReplica = parentReplica ? writtenNameIndex(QStringView(*parentReplica)) : kNoReplica;
   op.counter = counter;
   op.other = parentReplica ? parentCounter : 0;
   op.isLeft = isLeft;
@@ -49,7 +55,7 @@ void DocOpList::addInsert(QStringView replica, qint64 counter, const QString *pa
 void DocOpList::addDelete(QStringView replica, qint64 counter, qint64 count) {
   Record op{};
   op.kind = Record::Delete;
-  op.replica = nameIndex(replica);
+  op.replica = writtenNameIndex(replica);
   op.parentReplica = kNoReplica;
   op.counter = counter;
   op.other = count;
@@ -107,6 +113,7 @@ void DocOpList::reset(std::size_t keptBytes) {
   const bool keep = m_records.size() * sizeof(Record) + std::size_t(m_units.size()) * sizeof(QChar) <= keptBytes;
   clear();
   m_names.clear();
+  m_namesJson.clear();
   m_nameIndex.clear();
   m_lastName = 0;
   if (!keep) {
@@ -133,7 +140,7 @@ json::Array DocOpList::toJson() const {
   return ops;
 }
 
-QByteArray DocOpList::toUtf8() const {
+qsizetype DocOpList::utf8Room() const {
   // Room for all of it in the usual case (plain names and text, counters of up to sixteen
   // digits): a transaction of a keystroke or two is sent on its own and kept until it is, and
   // held at a larger starting room a typing session's lists took four times the memory they
@@ -143,7 +150,38 @@ QByteArray DocOpList::toUtf8() const {
     room += 50 + (r.kind == Record::Register ? 64 : m_names[r.replica].size());
     if (r.kind == Record::Insert && r.parentReplica != kNoReplica) room += m_names[r.parentReplica].size();
   }
-  json::detail::Writer<QByteArray> out(room);
+  return room;
+}
+
+QByteArray DocOpList::toUtf8() const {
+  json::detail::Writer<QByteArray> out(utf8Room());
+  write(out);
+  return out.take();
+}
+
+void DocOpList::appendUtf8(QByteArray &to) const {
+  const qsizetype had = to.size();
+  json::detail::Writer<QByteArray> out(std::move(to), utf8Room());
+  try {
+    write(out);
+  } catch (...) {
+    to = out.takeWithRoom();
+    to.truncate(had);
+    throw;
+  }
+  to = out.takeWithRoom();
+}
+
+void DocOpList::writeName(json::detail::Writer<QByteArray> &out, std::uint32_t name) const {
+  if (name >= m_namesJson.size()) {
+    out.string(m_names[name]);
+    return;
+  }
+  const QByteArray &text = m_namesJson[name];
+  out.appendEncoded(text.constData(), text.size());
+}
+
+void DocOpList::write(json::detail::Writer<QByteArray> &out) const {
   out.appendAscii("[");
   for (size_t i = 0; i < m_records.size(); ++i) {
     const Record &r = m_records[i];
@@ -151,14 +189,14 @@ QByteArray DocOpList::toUtf8() const {
     switch (r.kind) {
       case Record::Insert:
         out.appendAscii("[\"i\",");
-        out.string(m_names[r.replica]);
+        writeName(out, r.replica);
         out.appendAscii(",");
         out.appendInteger(r.counter);
         if (r.parentReplica == kNoReplica) {
           out.appendAscii(",null,null");
         } else {
           out.appendAscii(",");
-          out.string(m_names[r.parentReplica]);
+          writeName(out, r.parentReplica);
           out.appendAscii(",");
           out.appendInteger(r.other);
         }
@@ -168,7 +206,7 @@ QByteArray DocOpList::toUtf8() const {
         break;
       case Record::Delete:
         out.appendAscii("[\"d\",");
-        out.string(m_names[r.replica]);
+        writeName(out, r.replica);
         out.appendAscii(",");
         out.appendInteger(r.counter);
         out.appendAscii(",");
@@ -192,7 +230,6 @@ QByteArray DocOpList::toUtf8() const {
     }
   }
   out.appendAscii("]");
-  return out.take();
 }
 
 }  // namespace tuvo

@@ -13,6 +13,11 @@
 
 namespace tuvo {
 
+namespace json::detail {
+template <typename Container>
+class Writer;
+}
+
 // Operations in a compact form: replica names as indices into one list, texts as slices of one
 // buffer laid end to end. Local edits append to a list their caller keeps (a keystroke adds a
 // record and its units, no allocation of its own), a batch read from the wire is parsed into
@@ -56,6 +61,9 @@ public:
   [[nodiscard]] json::Array toJson(const Record &r) const;
   [[nodiscard]] json::Array toJson() const;
   [[nodiscard]] QByteArray toUtf8() const;
+  // Appends what toUtf8() gives to `to`, using its room, for a caller that gathers many lists
+  // in one buffer; `to` is left as it was when the list cannot be written.
+  void appendUtf8(QByteArray &to) const;
 
   // QStringView or QLatin1StringView.
   template <typename View>
@@ -64,7 +72,15 @@ public:
 private:
   friend class NoteDoc;
 
+  std::uint32_t writtenNameIndex(QStringView name);
+  [[nodiscard]] qsizetype utf8Room() const;
+  void write(json::detail::Writer<QByteArray> &out) const;
+  void writeName(json::detail::Writer<QByteArray> &out, std::uint32_t name) const;
+
   std::vector<QString> m_names;
+  // The first names as JSON strings in UTF-8, quotes and escapes included: local edits write
+  // them in every operation. Lists read from the wire, seldom written, leave them out.
+  std::vector<QByteArray> m_namesJson;
   QHash<QString, std::uint32_t> m_nameIndex;  // once there are many names
   std::uint32_t m_lastName = 0;
   std::vector<Record> m_records;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tuvo {
 namespace {
 
@@ -170,6 +172,63 @@ TEST(NoteDocBatchTest, ListTextRefusesWhatTheEncoderRefuses) {
       EXPECT_EQ(list.toUtf8(), expected);
     }
   }
+}
+
+// Lists gathered in one buffer, each written after what the buffer holds and into its room,
+// give byte for byte what each list's own text gives; a list that cannot be written leaves the
+// buffer as it was.
+TEST(NoteDocBatchTest, ListsAppendedToOneBufferWriteWhatEachWrites) {
+  std::mt19937_64 rng(143);
+  const QString names[] = {QStringLiteral("a"), QStringLiteral("dev-\"q\"\\"), QStringLiteral("b\u00e9\u4e2d"),
+                           QStringLiteral("agent-%1").arg(QString(64, u'x'))};
+  const QString pieces[] = {QStringLiteral("x"), QStringLiteral("\t\n\u0001\""), QStringLiteral("\u00e9\u4e2d"),
+                            QStringLiteral("😀"), QString(QChar(char16_t(0xDC00))), QString(300, u'w')};
+  const auto pick = [&](const auto &from) -> const QString & { return from[rng() % std::size(from)]; };
+  const auto counter = [&] { return qint64(rng() % 4 == 0 ? rng() % 9007199254740991 : rng() % 100); };
+  QByteArray gathered;
+  QByteArray expected;
+  for (int list = 0; list < 300; ++list) {
+    DocOpList ops;
+    const int count = int(rng() % 12);
+    for (int k = 0; k < count; ++k) {
+      switch (rng() % 4) {
+        case 0: ops.addDelete(pick(names), counter(), qint64(rng() % 50) + 1); break;
+        case 1: {
+          json::Value value = rng() % 2 ? json::Value(pick(pieces)) : json::Value(json::Array{1.5, pick(names), {}});
+          ops.add(DocRegisterOp{pick(names), std::move(value), counter(), pick(names)});
+          break;
+        }
+        default: {
+          QString text;
+          for (int n = int(rng() % 4); n >= 0; --n) text += pick(pieces);
+          const bool root = rng() % 5 == 0;
+          ops.addInsert(pick(names), counter(), root ? nullptr : &pick(names), counter(), rng() % 2, text, rng() % 3 == 0);
+        }
+      }
+    }
+    SCOPED_TRACE(list);
+    const QByteArray own = json::encodeUtf8(json::Value(ops.toJson()));
+    ASSERT_EQ(ops.toUtf8(), own);
+    // A list that took them from another writes them alike.
+    DocOpList copied;
+    copied.append(ops);
+    ASSERT_EQ(copied.toUtf8(), own);
+    // Now and then a buffer that starts empty or with little room.
+    if (rng() % 10 == 0) gathered = QByteArray(), expected = QByteArray();
+    if (rng() % 10 == 0) gathered.squeeze();
+    ops.appendUtf8(gathered);
+    expected += own;
+    ASSERT_EQ(gathered, expected);
+  }
+
+  json::Value deep(1);
+  for (int i = 0; i < json::kMaxDepth; ++i) deep = json::Value(json::Array{deep});
+  DocOpList refused;
+  refused.addInsert(u"a", 1, nullptr, 0, false, u"text");
+  refused.add(DocRegisterOp{QStringLiteral("deep"), deep, 1, QStringLiteral("me")});
+  const QByteArray before = gathered;
+  EXPECT_THROW(refused.appendUtf8(gathered), json::EncodeError);
+  EXPECT_EQ(gathered, before);
 }
 
 TEST(NoteDocBatchTest, TextThatIsNoArrayAppliesNothing) {

@@ -105,7 +105,7 @@ TEST_F(NoteDocTraceTest, FreshReplicasConvergeInEveryDeliveryOrder) {
       {"operations shuffled with duplicates", shuffledWithDuplicates, true},
   };
   std::vector<json::Array> updates;
-  for (const QByteArray &bytes : s_replay->updates()) {
+  for (const QByteArrayView bytes : s_replay->updates()) {
     if (!bytes.isEmpty()) updates.push_back(json::parseUtf8(bytes).toArray());
   }
   std::vector<json::Value> ops;
@@ -134,46 +134,86 @@ TEST_F(NoteDocTraceTest, FreshReplicasConvergeInEveryDeliveryOrder) {
   }
 }
 
-// Updates as a second device gets them: in any order, some twice, each read from its bytes;
-// every second seed takes the operations one by one instead, shuffled across updates.
+// Updates as a second device gets them: in any order, some twice, some it had already, each
+// read from its bytes; every second seed takes the operations one by one instead, shuffled
+// across updates. Each order covers a stretch of the trace: the replica starts from what the
+// updates before the stretch made (a fresh one for a stretch from the start, else one loaded
+// from that point's snapshot) and must end as the trace in order ends the stretch. The five
+// orders of the whole trace are the test above.
 TEST_F(NoteDocTraceTest, ConvergesUnderAHundredRandomDeliveryOrders) {
-  std::vector<QByteArray> updates;
-  for (const QByteArray &bytes : s_replay->updates()) {
-    if (!bytes.isEmpty()) updates.push_back(bytes);
+  const std::vector<QByteArrayView> updates = s_replay->updates();
+  // Points every `step` updates, the replica the updates in order make there.
+  constexpr size_t kPoints = 32;
+  const size_t step = (updates.size() + kPoints - 1) / kPoints;
+  struct Point {
+    QByteArray snapshot;
+    QString text;
+    QString nodes;
+    json::Object clock;
+  };
+  std::vector<Point> points;
+  NoteDoc inOrder(QStringLiteral("fresh"));
+  for (size_t i = 0;; ++i) {
+    if (i % step == 0 || i == updates.size()) {
+      Point p{inOrder.toSnapshotUtf8(), inOrder.text(), {}, {}};
+      const json::Object snapshot = json::parseUtf8(p.snapshot).toObject();
+      p.nodes = json::encode(snapshot.value(u"nodes"));
+      p.clock = snapshot.value(u"clock").toObject();
+      points.push_back(std::move(p));
+    }
+    if (i == updates.size()) break;
+    if (!updates[i].isEmpty()) {
+      ASSERT_TRUE(inOrder.applyOpsUtf8(updates[i]).has_value());
+    }
   }
-  std::vector<json::Value> ops;
-  for (const QByteArray &bytes : updates) {
-    const json::Array update = json::parseUtf8(bytes).toArray();
-    ops.insert(ops.end(), update.begin(), update.end());
-  }
-  const QString expected = s_replay->replicas().front().toSnapshotText();
+  ASSERT_EQ(points.back().text, s_trace->endContent);
+
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
-    NoteDoc replica(QStringLiteral("fresh"));
+    // One to four steps long; every tenth seed from the start.
+    const size_t steps = 1 + rng() % 4;
+    const size_t from = seed % 10 == 1 ? 0 : rng() % (points.size() - steps);
+    const size_t to = from + steps;
+    const size_t first = from * step;
+    const size_t end = std::min(updates.size(), to * step);
+    std::vector<QByteArrayView> stretch;
+    for (size_t i = first; i < end; ++i) {
+      if (!updates[i].isEmpty()) stretch.push_back(updates[i]);
+    }
+    // A few the replica already has.
+    for (size_t k = 0; k < 20 && first > 0; ++k) {
+      if (const QByteArrayView old = updates[rng() % first]; !old.isEmpty()) stretch.push_back(old);
+    }
+    NoteDoc replica = from == 0 ? NoteDoc(QStringLiteral("fresh"))
+                                : NoteDoc::createFromUtf8(points[from].snapshot, QStringLiteral("fresh"));
     if (seed % 2 == 0) {
-      const std::vector<size_t> order = shuffledOrder(ops.size(), rng);
+      std::vector<json::Value> ops;
+      for (const QByteArrayView bytes : stretch) {
+        const json::Array update = json::parseUtf8(bytes).toArray();
+        ops.insert(ops.end(), update.begin(), update.end());
+      }
+      const std::vector<size_t> order = shuffledWithDuplicates(ops.size(), rng);
       for (size_t at = 0; at < order.size(); at += 64) {
         json::Array batch;
         for (size_t k = at; k < std::min(order.size(), at + 64); ++k) batch.append(ops[order[k]]);
         replica.applyOps(batch);
       }
     } else {
-      for (const size_t i : shuffledWithDuplicates(updates.size(), rng)) {
-        ASSERT_TRUE(replica.applyOpsUtf8(updates[i]).has_value());
+      for (const size_t i : shuffledWithDuplicates(stretch.size(), rng)) {
+        ASSERT_TRUE(replica.applyOpsUtf8(stretch[i]).has_value());
       }
     }
     ASSERT_EQ(replica.waitingCount(), 0);
     // The same text and tree, and so byte for byte the same snapshot (the clock's keys
     // follow the order in which replicas arrived, so that part is compared as a map).
-    const QString got = replica.toSnapshotText();
-    ASSERT_EQ(replica.text(), s_trace->endContent);
-    const json::Object a = json::parse(got).toObject();
-    const json::Object b = json::parse(expected).toObject();
-    ASSERT_EQ(json::encode(a.value(u"nodes")), json::encode(b.value(u"nodes")));
-    ASSERT_EQ(a.value(u"clock").toObject().size(), b.value(u"clock").toObject().size());
-    for (const auto &[agent, counter] : b.value(u"clock").toObject()) {
-      ASSERT_EQ(json::encode(a.value(u"clock").toObject().value(agent)), json::encode(counter));
+    const Point &expected = points[to];
+    ASSERT_EQ(replica.text(), expected.text);
+    const json::Object got = json::parseUtf8(replica.toSnapshotUtf8()).toObject();
+    ASSERT_EQ(json::encode(got.value(u"nodes")), expected.nodes);
+    ASSERT_EQ(got.value(u"clock").toObject().size(), expected.clock.size());
+    for (const auto &[agent, counter] : expected.clock) {
+      ASSERT_EQ(json::encode(got.value(u"clock").toObject().value(agent)), json::encode(counter));
     }
   }
 }
@@ -213,7 +253,7 @@ TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
       replay.emplace(trace);
       tracetest::ReplayCost cost;
       ASSERT_TRUE(replay->run(cost));
-      for (const QByteArray &update : replay->updates()) wire += update + '\n';
+      for (const QByteArrayView update : replay->updates()) wire += update.toByteArray() + '\n';
       doc = &replay->replicas().front();
     } else {
       DocOpList ops;
@@ -227,7 +267,7 @@ TEST(NoteDocTraceBytesTest, EveryTraceKeepsItsBytes) {
     const QByteArray snapshot = doc->toSnapshotUtf8();
     NoteDoc remote(QStringLiteral("remote"));
     if (replay) {
-      for (const QByteArray &update : replay->updates()) {
+      for (const QByteArrayView update : replay->updates()) {
         if (!update.isEmpty()) {
           ASSERT_TRUE(remote.applyOpsUtf8(update).has_value());
         }

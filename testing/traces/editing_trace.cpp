@@ -5,11 +5,17 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <stdexcept>
 
 namespace tuvo::tracetest {
@@ -54,6 +60,34 @@ TracePatch toUnits(QStringView text, const TracePatch &p) {
 }
 
 double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Sums laps of a microsecond or so (one transaction's edits) by the processor's time-stamp
+// counter: a read of the clock costs ~40 ns here, and two a lap were a tenth of what was timed.
+// The sum becomes time by the clock's own reading of the whole replay.
+class LapTimer {
+public:
+  LapTimer() {
+    m_wall.start();
+    m_ticksAtStart = ticks();
+  }
+  [[nodiscard]] static std::uint64_t ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+  }
+  void addLapFrom(std::uint64_t start) { m_lapTicks += ticks() - start; }
+  [[nodiscard]] double lapsMs() const {
+    const std::uint64_t all = ticks() - m_ticksAtStart;
+    return all == 0 ? 0 : double(m_wall.nsecsElapsed()) / 1e6 * double(m_lapTicks) / double(all);
+  }
+
+private:
+  QElapsedTimer m_wall;
+  std::uint64_t m_ticksAtStart = 0;
+  std::uint64_t m_lapTicks = 0;
+};
 
 }  // namespace
 
@@ -118,7 +152,7 @@ ConcurrentReplay::ConcurrentReplay(const EditingTrace &trace, NoteDoc::Limits li
 }
 
 bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
-  QElapsedTimer timer;
+  LapTimer local;
   // One list for every transaction, as a device keeps one and sends it.
   DocOpList ops;
   for (size_t i = 0; i < m_trace.txns.size(); ++i) {
@@ -127,14 +161,19 @@ bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
     NoteDoc &doc = m_docs[size_t(agent)];
     bring(agent, txn.parents, cost);
     const std::vector<TracePatch> &patches = patchesOf ? patchesOf(i, doc) : txn.patches;
-    timer.start();
+    const std::uint64_t start = LapTimer::ticks();
     ops.clear();
     for (const TracePatch &p : patches) doc.localReplace(p.at, p.removed, p.text, ops);
-    if (!ops.isEmpty()) m_made[i] = ops.toUtf8();
-    cost.localMs += msSince(timer);
-    cost.wireBytes += m_made[i].size();
+    if (!ops.isEmpty()) {
+      const qsizetype at = m_wire.size();
+      ops.appendUtf8(m_wire);
+      m_made[i] = {at, m_wire.size() - at};
+    }
+    local.addLapFrom(start);
+    cost.wireBytes += m_made[i].second;
     m_applied[size_t(agent)][i] = true;
   }
+  cost.localMs += local.lapsMs();
   std::vector<int> all(m_trace.txns.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
   bool ok = true;
@@ -143,6 +182,13 @@ bool ConcurrentReplay::run(ReplayCost &cost, const PatchesOf &patchesOf) {
     ok = ok && m_docs[size_t(a)].text() == m_trace.endContent;
   }
   return ok;
+}
+
+std::vector<QByteArrayView> ConcurrentReplay::updates() const {
+  std::vector<QByteArrayView> all;
+  all.reserve(m_made.size());
+  for (size_t i = 0; i < m_made.size(); ++i) all.push_back(update(i));
+  return all;
 }
 
 void ConcurrentReplay::bring(int agent, const std::vector<int> &roots, ReplayCost &cost) {
@@ -162,7 +208,7 @@ void ConcurrentReplay::bring(int agent, const std::vector<int> &roots, ReplayCos
   timer.start();
   NoteDoc &doc = m_docs[size_t(agent)];
   for (int i : missing) {
-    if (!m_made[size_t(i)].isEmpty()) (void)doc.applyOpsUtf8(m_made[size_t(i)]);
+    if (m_made[size_t(i)].second > 0) (void)doc.applyOpsUtf8(update(size_t(i)));
   }
   cost.remoteMs += msSince(timer);
 }

@@ -60,8 +60,8 @@ public:
   bool run(ReplayCost &cost, const PatchesOf &patchesOf = {});
 
   // Each transaction's operations as one UTF-8 JSON array; empty for a transaction without
-  // patches.
-  [[nodiscard]] const std::vector<QByteArray> &updates() const { return m_made; }
+  // patches. Valid until the next run.
+  [[nodiscard]] std::vector<QByteArrayView> updates() const;
   [[nodiscard]] std::vector<NoteDoc> &replicas() { return m_docs; }
 
 private:
@@ -70,7 +70,13 @@ private:
   const EditingTrace &m_trace;
   std::vector<NoteDoc> m_docs;
   std::vector<std::vector<bool>> m_applied;
-  std::vector<QByteArray> m_made;
+  [[nodiscard]] QByteArrayView update(size_t txn) const {
+    return QByteArrayView(m_wire).sliced(m_made[txn].first, m_made[txn].second);
+  }
+
+  // Every update in one buffer, as a device gathers what it sends: where each starts and its size.
+  QByteArray m_wire;
+  std::vector<std::pair<qsizetype, qsizetype>> m_made;
 };
 
 }  // namespace tuvo::tracetest

@@ -60,10 +60,24 @@ public:
     m_p = begin();
   }
 
+  // Writes after the text `out` already holds, with room for `units` more to start (and all
+  // the room `out` has), for a caller that gathers many texts in one buffer.
+  Writer(Container &&out, qsizetype units) : m_out(std::move(out)) {
+    const qsizetype used = m_out.size();
+    m_out.resize(std::max(used + std::max<qsizetype>(units, 16), m_out.capacity()));
+    m_p = begin() + used;
+    m_end = begin() + m_out.size();
+  }
+
   Container take() {
     m_out.truncate(m_p - begin());
     // Doubling can leave up to half the buffer unused; give a large slack back.
     if (m_out.capacity() - m_out.size() > m_out.size() / 4 + 4096) m_out.squeeze();
+    return std::move(m_out);
+  }
+  // The text written, the buffer's room kept for what the caller writes next.
+  Container takeWithRoom() {
+    m_out.truncate(m_p - begin());
     return std::move(m_out);
   }
 
@@ -133,6 +147,13 @@ public:
   void appendAscii(std::string_view s) {
     room(qsizetype(s.size()));
     ascii(s.data(), qsizetype(s.size()));
+  }
+  // Text already in its JSON form, for a UTF-8 writer.
+  void appendEncoded(const char *s, qsizetype n) {
+    static_assert(kUtf8);
+    room(n);
+    std::memcpy(m_p, s, static_cast<size_t>(n));
+    m_p += n;
   }
   void appendInteger(qint64 i) {
     room(24);
