@@ -26,8 +26,7 @@ protected:
     if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
       GTEST_SKIP() << "needs an X display and xdotool: run through scripts/on-xvfb.sh";
     AppKeysTest::SetUp();
-    app->window()->activateWindow();
-    spinUntil([&] { return app->window()->isActiveWindow(); });
+    ASSERT_TRUE(activateOnX(*app->window())) << "the window did not get the keyboard";
   }
   // Runs xdotool with the steps and keeps the application answering while it acts.
   bool xdotool(const QStringList &steps) { return runXdotool(steps); }
@@ -96,7 +95,10 @@ TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
         return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
       };
       QStringList steps = at(from);
-      steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.1"_s;
+      // The first move follows the press at once: the X server stamps both within a millisecond
+      // and the application reads them together however late it runs, so no long press can
+      // come between them.
+      steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s;
       // Sideways, as a drag to a pane goes, in small steps.
       for (int i = 1; i <= 12; ++i) {
         steps << at(from + (to - from) * i / 12) << u"sleep"_s << u"0.05"_s;
