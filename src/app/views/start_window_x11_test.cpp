@@ -48,7 +48,11 @@ protected:
   }
   // Reading tens of thousands of notes and building the main view while xdotool types takes
   // longer than the usual wait when other tests share the core.
-  bool startedWithin(int ms) { return finishedWithin(started, ms); }
+  bool startedWithin(int ms) {
+    runEventsUntil([this] { return started.isFinished(); }, ms);
+    QCoreApplication::processEvents();
+    return started.isFinished();
+  }
   [[nodiscard]] QWindow *window() const { return app->window()->windowHandle(); }
   // Shown as the window manager says: managed in the normal state, and drawable.
   [[nodiscard]] bool mapped() const {

@@ -46,19 +46,9 @@ protected:
   void TearDown() override {
     files->released = true;
     if (!app) return;
-    // A start over tens of thousands of notes, and the save of them that waits for the disk,
-    // take longer than the usual wait when other tests share the core and the disk.
-    if (!started.isFinished()) {
-      ASSERT_TRUE(finishedWithin(started, 60000)) << "the start did not end";
-    }
-    ASSERT_TRUE(finishedWithin(app->saveBeforeQuit(), 60000)) << "the save before quitting did not end";
+    if (!started.isFinished()) waitFor(started);
+    waitFor(app->saveBeforeQuit());
     app.reset();
-  }
-  template <typename T>
-  static bool finishedWithin(const QFuture<T> &future, int ms) {
-    runEventsUntil([&future] { return future.isFinished(); }, ms);
-    QCoreApplication::processEvents();
-    return future.isFinished();
   }
 };
 
