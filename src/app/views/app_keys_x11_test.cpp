@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <iostream>
@@ -69,6 +70,11 @@ private:
 TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
   const double across[] = {0.5, 0.1, 0.9};  // the share of the pane's width where it lands
   const QStringList ids = seedNotes(4);
+  // The whole window on the screen: the window manager may place it partly beyond the screen's
+  // right edge, where no drop can land.
+  ASSERT_TRUE(xdotool({u"windowmove"_s, u"--sync"_s, QString::number(app->window()->winId()), u"0"_s, u"0"_s}));
+  ASSERT_TRUE(spinUntil([&] { return app->window()->frameGeometry().right() < app->window()->screen()->geometry().width(); }))
+      << "the window stays at " << app->window()->geometry().x() << "," << app->window()->geometry().y();
   for (double share : across) {
     SCOPED_TRACE(::testing::Message() << "dropped at " << share << " of the pane");
     // A loaded machine can hold xdotool or the X server still between the press and the first
