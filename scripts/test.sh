@@ -37,14 +37,25 @@ run_ctest() {
   local jobs="$1"; shift
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
-run_ctest "$TUVO_JOBS" -R "$retry_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
-# Programs that hold the app to a bound in wall-clock time, one per core like those above (two
-# per core on loaded cores, app.hardening's process ended 1.9 s after a paste, not within 1 s).
+# They wait on what they need (a window mapped, the focus arrived, the app's answer to the
+# window manager's ping, the stored file), not on time, so two per core keeps the cores busy
+# while each waits on its X server, window manager and app. Those below still lose bounded
+# waits with two per core on a loaded machine (40,000 notes read and saved; 5 s waits on a
+# popup's end): one per core until they are mended.
+alone=(
+  app.startwindow_x11
+  app.focusreturn_x11
+)
+alone_regex="^($(IFS='|'; echo "${alone[*]}"))\$"
+run_ctest "$((TUVO_JOBS * 2))" -R "$retry_regex" -E "$alone_regex" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || status=1
+run_ctest "$TUVO_JOBS" -R "$alone_regex" --repeat until-pass:2 "$@" 2>&1 | tee -a "$log" || status=1
+# Programs that hold the app to a bound in wall-clock time, one per core (two per core on
+# loaded cores, app.hardening's process ended 1.9 s after a paste, not within 1 s).
 paced=(app.hardening)
 paced_regex="^($(IFS='|'; echo "${paced[*]}"))\$"
 run_ctest "$TUVO_JOBS" -R "$paced_regex" "$@" 2>&1 | tee -a "$log" || status=1
 # The others spend much of their time waiting on sockets, timers and worker threads: two at a
-# time per core keeps the cores busy. (The programs above lose races to real X input that way.)
+# time per core too.
 run_ctest "$((TUVO_JOBS * 2))" -E "$retry_regex|$paced_regex" "$@" 2>&1 | tee -a "$log" || status=1
 # ctest counts test programs; this counts the cases in them and names the flaky ones.
 "$here/test-report" "$build" --ctest-log "$log" || true

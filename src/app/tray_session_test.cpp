@@ -55,8 +55,18 @@ protected:
     const QString window = session.visibleWindow(QStringLiteral("Tuvo Notes"));
     ASSERT_FALSE(window.isEmpty());
     (void)session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QThread::msleep(300);
+    // The window manager closes the window that has the keyboard: the active window it names
+    // can be ahead of the focus it gives on a loaded machine, and a key before the focus closes
+    // nothing.
+    (void)waitLong([&] { return session.xdotool({QStringLiteral("getwindowfocus")}).trimmed() == window; }, 10000);
     (void)session.xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+  }
+  // The shown windows of the application: its window, its tray icon, a menu.
+  int shownWindows() const {
+    return int(session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                QStringLiteral("tuvo-notes")})
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size());
   }
   // The tray host puts the one icon at its left end, in the screen's top-left corner.
   void clickTrayIcon(const char *button) {
@@ -67,8 +77,11 @@ protected:
   void chooseFromTrayMenu(int downs) {
     // A window that is still being shown and activated would close the menu at once.
     QThread::msleep(1000);
+    const int before = shownWindows();
     clickTrayIcon("3");
-    QThread::msleep(700);
+    // Keys before the menu has shown go to the window under it.
+    (void)waitLong([&] { return shownWindows() > before; }, 10000);
+    QThread::msleep(200);
     // Away from the menu, so that no entry is chosen by the pointer resting on it.
     (void)session.xdotool({QStringLiteral("mousemove"), QStringLiteral("800"), QStringLiteral("900")});
     QThread::msleep(200);
@@ -129,12 +142,12 @@ TEST_F(TraySessionTest, UnderATrayHostTheCloseHidesAndTheMenuMakesANoteAndQuits)
   ASSERT_TRUE(waitLong([this] { return iconInTray(); }, 15000)) << "the icon is not in the tray";
 
   closeWithAltF4();
-  EXPECT_TRUE(hiddenWithin(5000)) << "Alt+F4 left the window shown";
+  EXPECT_TRUE(hiddenWithin(15000)) << "Alt+F4 left the window shown";
   QThread::msleep(1000);
   ASSERT_EQ(app.state(), QProcess::Running) << "closing the window ended the application";
 
   clickTrayIcon("1");
-  EXPECT_TRUE(shownWithin(5000)) << "a left click on the icon did not show the window";
+  EXPECT_TRUE(shownWithin(15000)) << "a left click on the icon did not show the window";
 
   chooseFromTrayMenu(2);  // Open, New Note
   QThread::msleep(300);
@@ -264,7 +277,7 @@ TEST_F(TraySessionTest, AStatusNotifierTrayGetsOneItemThatOpensAndQuits) {
                                   QStringLiteral("Quit Tuvo Notes")}));
 
   closeWithAltF4();
-  ASSERT_TRUE(hiddenWithin(5000)) << "with the item shown the close should only hide the window";
+  ASSERT_TRUE(hiddenWithin(15000)) << "with the item shown the close should only hide the window";
   EXPECT_TRUE(watcher.activate());
   EXPECT_TRUE(DesktopSession::waitFor([this] { return shown(); }, 5000, true)) << "Activate did not show the window";
 

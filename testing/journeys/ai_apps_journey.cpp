@@ -41,7 +41,14 @@ std::optional<QRect> inView(Journey &j, const QString &name, uint32_t role) {
     const std::optional<QRect> at = j.find(name, 2000, ofRole);
     if (!at) return std::nullopt;
     const QRect client = j.windowRect();
-    if (at->top() >= 76 && at->bottom() <= client.height() - 12) return at;
+    if (at->top() >= 76 && at->bottom() <= client.height() - 12) {
+      // Where it is once the page has stopped moving (a search's result scrolls to its row over
+      // several frames): a click at a place read mid-way misses it.
+      j.waitPixelsSettle({}, 3000);
+      const std::optional<QRect> still = j.find(name, 2000, ofRole);
+      if (still == at) return at;
+      continue;
+    }
     const QPoint over = client.topLeft() + QPoint(at->center().x(), client.height() / 2);
     j.x().moveTo(over);
     const QImage before = j.grab();

@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -557,7 +559,23 @@ bool Journey::waitPixelsChange(const QImage &before, const QRect &inWindow, int 
   return waitUntil([&] { return differingPixels(grab(inWindow), before, minPixels) > minPixels; }, ms);
 }
 
+bool Journey::waitAppIdle(int ms) {
+  if (!m_window) return true;
+  // The first answer comes when the app has read the input, before its widgets have it; each
+  // later one a turn of its event loop after (the key handled, then its repaint).
+  QElapsedTimer timer;
+  timer.start();
+  for (int turn = 0; turn < 3; ++turn) {
+    if (!m_x.ping(m_window, int(std::max<qint64>(1, ms - timer.elapsed())))) {
+      note(QStringLiteral("the app did not answer a ping within %1 ms").arg(ms));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Journey::waitPixelsSettle(const QRect &inWindow, int ms) {
+  waitAppIdle(ms);
   // Three looks alike over 120 ms: a frame of an animation on a loaded machine can take longer
   // than one gap.
   QImage last = grab(inWindow);

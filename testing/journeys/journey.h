@@ -124,8 +124,13 @@ public:
   // Waits until the window's pixels inside `inWindow` (all of it when empty) differ from `before`
   // in more than `minPixels` places (a blinking caret is fewer).
   bool waitPixelsChange(const QImage &before, const QRect &inWindow = {}, int ms = 5000, int minPixels = 0);
-  // Waits until three looks 60 ms apart show the same pixels.
+  // Waits until the app has handled the input sent so far and drawn what it did (a loaded
+  // machine can leave it unread for longer than any pause), then until three looks 60 ms apart
+  // show the same pixels.
   bool waitPixelsSettle(const QRect &inWindow = {}, int ms = 5000);
+  // Waits until the app's event loop has read the input sent so far, handled it and come round
+  // again (so the repaint it asked for is drawn). True when there is no window to ask.
+  bool waitAppIdle(int ms = 5000);
 
   // A checkpoint's picture of the window; answers the PNG's path.
   QString shot(const QString &name);

@@ -155,7 +155,7 @@ QString valueText(const json::Object &settings, const QString &key) {
 
 
 TEST(Settings, EveryRowChangedOnceStoredAndThePageStays) {
-  Journey j(QStringLiteral("settings"), {.session = true}, 100);
+  Journey j(QStringLiteral("settings"), {.session = true}, 170);
   ASSERT_TRUE(j.start());
   ASSERT_TRUE(j.startApp());
   ASSERT_TRUE(j.waitStored([](const Stored &s) { return s.selected().has_value(); }, 15000));

@@ -274,8 +274,10 @@ TEST(Shortcuts, EveryKeyActsWhereverTheFocusIs) {
       {A::newNoteInNewTab, Focus::note, liveNotes(1), "", "", false, "", " written"},
       {A::newNoteAnywhere, Focus::note, liveNotes(1), "", "", false, "", " written"},
       {A::splitEditor, Focus::note, screenChanges(), "", ""},
-      // The focus ring moves to the other pane.
-      {A::focusSecondPane, Focus::note, screenChangesBy(150), "", "{ctrl+1}{ctrl+w}"},
+      // The focus ring moves to the other pane, from the first one: the split gave the new pane
+      // the focus, and the note's click lands in it too in a window this narrow. (Without the
+      // first key the row saw only what else changed on the screen meanwhile, or nothing.)
+      {A::focusSecondPane, Focus::note, screenChangesBy(150), "{ctrl+1}", "{ctrl+1}{ctrl+w}"},
       {A::newDrawing, Focus::note, liveNotes(1), "", "{alt+1}", false, "", " written"},
       // In a note's text Shift+Delete is the text's own cut, as everywhere on this desktop.
       {A::deleteNote, Focus::note, cutsAndKeepsTheNote("cut word", "\ncut"), "{Return}cut word{shift+ctrl+Left}", "", true},

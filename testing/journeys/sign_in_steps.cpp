@@ -81,9 +81,14 @@ bool signInFromSettings(Journey &j, ServiceSession &service, const QString &emai
                 QStringLiteral("the passphrase step stayed")))
       return false;
     j.shot(QStringLiteral("recovery-key"));
+    // By its name where it is drawn now: the sheet may still be taking its place on a loaded
+    // machine, and a click beside the button leaves the sheet over the page.
+    const std::optional<QRect> saved = j.find(QStringLiteral("✓ I've saved my recovery key"), 5000);
     before = j.grab(kAccountPane);
-    j.click(kRecoveryKeySaved);
-    paneChanges(before, 5000);
+    j.click(saved ? saved->center() : kRecoveryKeySaved);
+    if (!j.step(id + QStringLiteral(".recovery-key-saved"), paneChanges(before, 10000),
+                QStringLiteral("the recovery key step stayed")))
+      return false;
   } else {
     // The passphrase field has the focus.
     j.type(passphrase);

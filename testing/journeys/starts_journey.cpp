@@ -103,15 +103,22 @@ TEST(Starts, QuickCaptureKeepsEveryKeyOverALargeFile) {
          QStringLiteral("the capture's note holds \"%1\"").arg(note ? (*note)->body : QString()));
   j.step(QStringLiteral("starts.capture-no-other-note"), after.bodyOf(QStringLiteral("Shopping")) == profile.openNoteBody,
          QStringLiteral("the open note became \"%1\"").arg(after.bodyOf(QStringLiteral("Shopping"))));
-  j.step(QStringLiteral("starts.capture-note-opened"), note && after.selected() && (*after.selected())->id == (*note)->id,
-         QStringLiteral("another note is open"));
+  // The main view opens the capture's note once it has read the 40,000 notes, which on a loaded
+  // core can come after the keys are stored and the file has been still a moment.
+  const bool opened = note && j.waitStored([&](const Stored &s) { return s.selected() && (*s.selected())->id == (*note)->id; },
+                                           20000);
+  j.step(QStringLiteral("starts.capture-note-opened"), opened,
+         QStringLiteral("another note is open: \"%1\"").arg(j.stored().selectedBody().left(40)));
   j.shot(QStringLiteral("captured"));
   // The caret is after the text: typing goes on there.
   j.type(QStringLiteral(" and on"), 25);
+  // A write of the 40,000 notes, and each read of them here, take seconds on a loaded core.
   const bool goesOn = j.waitStored([&](const Stored &s) {
     return captured(s) && (*captured(s))->body == typed + QStringLiteral(" and on");
-  });
-  j.step(QStringLiteral("starts.capture-typing-goes-on"), goesOn, QStringLiteral("the words typed next went elsewhere"));
+  }, 30000);
+  j.step(QStringLiteral("starts.capture-typing-goes-on"), goesOn,
+         QStringLiteral("the words typed next went elsewhere: the capture's note holds \"%1\"")
+             .arg(captured(j.stored()) ? (*captured(j.stored()))->body : QString()));
   EXPECT_EQ(j.endApp(), 0);
 }
 

@@ -5,6 +5,8 @@
 #include "testing/journeys/service_session.h"
 #include "testing/journeys/sign_in_steps.h"
 
+#include <algorithm>
+
 namespace tuvo::journeys {
 
 std::optional<Recording> voiceOf(const Stored &s) {
@@ -46,8 +48,14 @@ std::optional<Recording> recordFiveSeconds(Journey &j, AudioSession &audio) {
     return std::nullopt;
   j.waitUntil([&] { return j.elapsedMs() - startedAt >= 5000; }, 6000);
   j.chord(table.at(ShortcutAction::recordVoiceNote));
-  j.step(id + QStringLiteral("record-stops"), j.waitUntil([&] { return audio.recordingStreams() == 0; }, 5000),
-         QStringLiteral("the microphone is still recorded"));
+  const bool stopped = j.waitUntil([&] { return audio.recordingStreams() == 0; }, 5000);
+  // How long the microphone was open as seen from here. The test microphone is a pipe that its
+  // feeder fills in real time; a sound server that fell behind on a loaded core finds up to the
+  // pipe's 64 KiB (2 s of its 16 kHz sound) waiting when the recording starts, and the recording
+  // rightly holds that much more than the time it was open.
+  const qint64 openMs = j.elapsedMs() - startedAt;
+  constexpr qint64 kPipeBacklogMs = 65536 * 1000 / (16000 * 2);
+  j.step(id + QStringLiteral("record-stops"), stopped, QStringLiteral("the microphone is still recorded"));
   const bool kept = j.waitStored([](const Stored &s) { return voiceOf(s).has_value(); }, 10000);
   const Recording recorded = kept ? voiceOf(j.stored()).value_or(Recording{}) : Recording{};
   const qint64 length = recorded.voice.durationMs;
@@ -58,8 +66,8 @@ std::optional<Recording> recordFiveSeconds(Journey &j, AudioSession &audio) {
   j.shot(QStringLiteral("recorded"));
   if (!j.step(id + QStringLiteral("recording-kept"), kept, QStringLiteral("no voice attachment on the note")))
     return std::nullopt;
-  j.step(id + QStringLiteral("five-seconds"), length >= 4500 && length <= 7000,
-         QStringLiteral("the recording is %1 ms long").arg(length));
+  j.step(id + QStringLiteral("five-seconds"), length >= 4500 && length <= std::max<qint64>(7000, openMs + kPipeBacklogMs + 1000),
+         QStringLiteral("the recording is %1 ms long, the microphone was open for %2 ms").arg(length).arg(openMs));
   j.step(id + QStringLiteral("heard-the-microphone"), loud >= 20,
          QStringLiteral("%1 of the waveform's peaks are above silence").arg(loud));
   return recorded;

@@ -237,4 +237,50 @@ void XDisplay::sync() {
   Freed reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+bool XDisplay::ping(uint32_t window, int ms) {
+  if (!m_connection || !window) return false;
+  // A client answers on the root to whoever hears the root's structure events.
+  if (!m_watchingRoot) {
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    m_watchingRoot = true;
+  }
+  const uint32_t protocols = atom("WM_PROTOCOLS");
+  const uint32_t pingAtom = atom("_NET_WM_PING");
+  const uint32_t stamp = ++m_pings;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = protocols;
+  message.data.data32[0] = pingAtom;
+  message.data.data32[1] = stamp;
+  message.data.data32[2] = window;
+  const xcb_void_cookie_t sent =
+      xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+  xcb_flush(m_connection);
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < ms) {
+    xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+    if (!event) {
+      if (xcb_connection_has_error(m_connection)) return false;
+      QThread::msleep(2);
+      continue;
+    }
+    bool answered = false;
+    bool gone = false;  // the window no longer exists
+    if (event->response_type == 0)
+      gone = reinterpret_cast<const xcb_generic_error_t *>(event)->full_sequence == sent.sequence;
+    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+      const auto *reply = reinterpret_cast<const xcb_client_message_event_t *>(event);
+      answered = reply->type == protocols && reply->data.data32[0] == pingAtom && reply->data.data32[1] == stamp;
+    }
+    std::free(event);
+    if (answered) return true;
+    if (gone) return false;
+  }
+  return false;
+}
+
 }  // namespace tuvo::journeys

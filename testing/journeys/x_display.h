@@ -57,6 +57,10 @@ public:
   void moveTo(const QPoint &at);
   // Returns once the server has handled every request sent before.
   void sync();
+  // Asks the client that owns `window` for the window manager's ping and waits for its answer:
+  // the client's event loop has then read every event the server sent it before. False when it
+  // did not answer within `ms`.
+  bool ping(uint32_t window, int ms = 5000);
 
   // X key codes of the left modifiers (evdev code + 8).
   static constexpr uint8_t kShift = 50, kControl = 37, kAlt = 64, kSuper = 133;
@@ -70,6 +74,8 @@ private:
   xcb_connection_t *m_connection = nullptr;
   uint32_t m_root = 0;
   QRect m_screenRect;
+  uint32_t m_pings = 0;
+  bool m_watchingRoot = false;
 };
 
 }  // namespace tuvo::journeys

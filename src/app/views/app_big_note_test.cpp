@@ -118,10 +118,10 @@ protected:
     QString text;
     qsizetype caret = 0;
   };
-  // A million plain lines opened, their whole-text work done and the caret at the end of a
-  // line in their middle.
-  Middle openAMillionPlainLinesAtTheirMiddle() {
-    const Note note = app->notes().createNote(plainNote(1'000'000));
+  // Plain lines (a million unless told) opened, their whole-text work done and the caret at the
+  // end of a line in their middle.
+  Middle openPlainLinesAtTheirMiddle(int lines = 1'000'000) {
+    const Note note = app->notes().createNote(plainNote(lines));
     NoteEditor *editor = openTyping(note->id, {}).first;
     if (!editor || !settles(*editor)) return {};
     Middle middle{editor, editor->core().value().text, 0};
@@ -235,11 +235,12 @@ TEST_F(AppBigNoteTest, ReadersOfTheMiddleOfALongNoteWaitForItsWholeParse) {
   EXPECT_TRUE(caret <= tableStart || caret >= tableEnd) << "the caret stayed inside the table at " << caret;
 }
 
-// A key typed in the middle of a million plain lines, once their whole-text work is done:
-// it reaches the note, and the parse made for it is made anew from near the key, not from
-// the top of the one long paragraph the lines are.
-TEST_F(AppBigNoteTest, AKeyInTheMiddleOfAMillionPlainLinesIsParsedFromNearIt) {
-  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
+// A key typed in the middle of a long note of plain lines, once their whole-text work is done:
+// it reaches the note, and the parse made for it is made anew from near the key, not from the
+// top of the one long paragraph the lines are. A tenth of a million lines is as long a
+// paragraph for that and lays out in a tenth of the time.
+TEST_F(AppBigNoteTest, AKeyInTheMiddleOfALongNoteOfPlainLinesIsParsedFromNearIt) {
+  const auto [editor, text, caret] = openPlainLinesAtTheirMiddle(100'000);
   ASSERT_NE(editor, nullptr);
   const markdown::ParsedNotePtr before = editor->controller().parsedNote(text);
 
@@ -262,57 +263,62 @@ long faultsOfThisThread() {
   return usage.ru_minflt;
 }
 
-// Keys in the middle of a million plain lines: each one's copy of the 40 MB text is written
-// into memory an earlier key's copy had mapped, not into fresh memory faulted in page by page
-// (about 19,500 pages a key), which was most of a key's time.
+// Keys in the middle of a million plain lines (the 40 MB text is what makes a fresh copy of
+// it costly: about 19,500 pages faulted in a key, which was most of a key's time). One opening
+// serves both halves, the note's whole-text work being most of this test's time.
+//
+// First the first keys, the window idle a moment before each: the field's text was readied for
+// them between keys, so none writes the field a fresh copy faulted in page by page. What the
+// editor hands the store, the text without its held blank line, is such a copy at the first
+// key; later keys write their edit into the buffer of a copy reported before, and only one of
+// them finds that buffer still held (the first copy outlives its key) and maps a fresh one.
+//
+// Then keys typed one after another: each one's copy of the text is written into memory an
+// earlier key's copy had mapped, not into fresh memory.
 TEST_F(AppBigNoteTest, KeysInAMillionPlainLinesWriteIntoMemoryMappedBefore) {
-  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
+  const auto [editor, text, caret] = openPlainLinesAtTheirMiddle();
   ASSERT_NE(editor, nullptr);
-  // The first keys map the copies the later ones write into.
-  for (int i = 0; i < 3; ++i) (void)typeToFrame();
-  spinEvents(100);
-  // The median key: a save of the note may fall on one of them.
-  constexpr int kKeys = 7;
-  std::vector<long> faults;
-  for (int i = 0; i < kKeys; ++i) {
-    const long before = faultsOfThisThread();
-    (void)typeToFrame();
-    faults.push_back(faultsOfThisThread() - before);
-  }
-  std::sort(faults.begin(), faults.end());
-  const long median = faults[kKeys / 2];
-  RecordProperty("faults_per_key", int(median));
-  ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, QString(3 + kKeys, u'd')));
-  EXPECT_LT(median, 4000) << "a key faulted in " << median << " pages";
-}
-
-// The first keys in the middle of a million plain lines, the window idle a moment before
-// each: the field's text was readied for them between keys, so none writes the field a fresh
-// copy of the 40 MB text faulted in page by page. What the editor hands the store, the text
-// without its held blank line, is such a copy at the first key; later keys write their edit
-// into the buffer of a copy reported before, and only one of them finds that buffer still
-// held (the first copy outlives its key) and maps a fresh one.
-TEST_F(AppBigNoteTest, TheFirstKeysInAMillionPlainLinesWriteIntoATextReadiedForThem) {
-  const auto [editor, text, caret] = openAMillionPlainLinesAtTheirMiddle();
-  ASSERT_NE(editor, nullptr);
-  constexpr int kKeys = 6;
-  std::vector<long> faults;
-  for (int i = 0; i < kKeys; ++i) {
-    idleUntilReadied(*editor);
-    const long before = faultsOfThisThread();
-    (void)typeToFrame();
-    faults.push_back(faultsOfThisThread() - before);
-  }
-  RecordProperty("first_key_faults", int(faults[0]));
-  const long later = std::accumulate(faults.begin() + 1, faults.end(), 0L);
-  RecordProperty("later_keys_faults", int(later));
-  ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, QString(kKeys, u'd')));
   const long textPages = long(text.size() * sizeof(QChar) / 4096);
-  EXPECT_LT(faults[0], textPages + 4000) << "the first key faulted in " << faults[0] << " pages, a copy of the text is "
-                                         << textPages;
-  EXPECT_LT(later, textPages + 4000) << "keys 2 to " << kKeys << " faulted in " << later
-                                     << " pages, a copy of the text is " << textPages;
-  for (int i = 3; i < kKeys; ++i) EXPECT_LT(faults[i], 4000) << "key " << i + 1 << " faulted in " << faults[i] << " pages";
+  {
+    SCOPED_TRACE("the first keys, idle before each");
+    constexpr int kKeys = 6;
+    std::vector<long> faults;
+    for (int i = 0; i < kKeys; ++i) {
+      idleUntilReadied(*editor);
+      const long before = faultsOfThisThread();
+      (void)typeToFrame();
+      faults.push_back(faultsOfThisThread() - before);
+    }
+    RecordProperty("first_key_faults", int(faults[0]));
+    const long later = std::accumulate(faults.begin() + 1, faults.end(), 0L);
+    RecordProperty("later_keys_faults", int(later));
+    ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, QString(kKeys, u'd')));
+    EXPECT_LT(faults[0], textPages + 4000) << "the first key faulted in " << faults[0]
+                                           << " pages, a copy of the text is " << textPages;
+    EXPECT_LT(later, textPages + 4000) << "keys 2 to " << kKeys << " faulted in " << later
+                                       << " pages, a copy of the text is " << textPages;
+    for (int i = 3; i < kKeys; ++i)
+      EXPECT_LT(faults[i], 4000) << "key " << i + 1 << " faulted in " << faults[i] << " pages";
+  }
+  {
+    SCOPED_TRACE("keys one after another");
+    // The first keys map the copies the later ones write into.
+    for (int i = 0; i < 3; ++i) (void)typeToFrame();
+    spinEvents(100);
+    // The median key: a save of the note may fall on one of them.
+    constexpr int kKeys = 7;
+    std::vector<long> faults;
+    for (int i = 0; i < kKeys; ++i) {
+      const long before = faultsOfThisThread();
+      (void)typeToFrame();
+      faults.push_back(faultsOfThisThread() - before);
+    }
+    std::sort(faults.begin(), faults.end());
+    const long median = faults[kKeys / 2];
+    RecordProperty("faults_per_key", int(median));
+    ASSERT_EQ(editor->core().value().text, QString(text).insert(caret, QString(6 + 3 + kKeys, u'd')));
+    EXPECT_LT(median, 4000) << "a key faulted in " << median << " pages";
+  }
 }
 
 // The longest gap between 1 ms ticks of the interface thread while it watches: as wall time,

@@ -36,8 +36,7 @@ protected:
     if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
       GTEST_SKIP() << "needs an X display and xdotool: run through scripts/on-xvfb.sh";
     AppKeysTest::SetUp();
-    app->window()->activateWindow();
-    spinUntil([&] { return app->window()->isActiveWindow(); });
+    ASSERT_TRUE(activateOnX(*app->window())) << "the window did not get the keyboard";
   }
   bool keys(const QString &combo) { return runXdotool({u"key"_s, u"--delay"_s, u"40"_s, combo}); }
   bool type(const QString &text) { return runXdotool({u"type"_s, u"--delay"_s, u"40"_s, text}); }

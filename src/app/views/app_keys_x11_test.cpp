@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <iostream>
@@ -26,8 +27,7 @@ protected:
     if (QGuiApplication::platformName() != u"xcb"_s || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
       GTEST_SKIP() << "needs an X display and xdotool: run through scripts/on-xvfb.sh";
     AppKeysTest::SetUp();
-    app->window()->activateWindow();
-    spinUntil([&] { return app->window()->isActiveWindow(); });
+    ASSERT_TRUE(activateOnX(*app->window())) << "the window did not get the keyboard";
   }
   // Runs xdotool with the steps and keeps the application answering while it acts.
   bool xdotool(const QStringList &steps) { return runXdotool(steps); }
@@ -70,6 +70,11 @@ private:
 TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
   const double across[] = {0.5, 0.1, 0.9};  // the share of the pane's width where it lands
   const QStringList ids = seedNotes(4);
+  // The whole window on the screen: the window manager may place it partly beyond the screen's
+  // right edge, where no drop can land.
+  ASSERT_TRUE(xdotool({u"windowmove"_s, u"--sync"_s, QString::number(app->window()->winId()), u"0"_s, u"0"_s}));
+  ASSERT_TRUE(spinUntil([&] { return app->window()->frameGeometry().right() < app->window()->screen()->geometry().width(); }))
+      << "the window stays at " << app->window()->geometry().x() << "," << app->window()->geometry().y();
   for (double share : across) {
     SCOPED_TRACE(::testing::Message() << "dropped at " << share << " of the pane");
     // A loaded machine can hold xdotool or the X server still between the press and the first
@@ -96,7 +101,10 @@ TEST_F(AppKeysOnXTest, AListRowDraggedOntoAnEmptySplitPaneOpensThere) {
         return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
       };
       QStringList steps = at(from);
-      steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.1"_s;
+      // The first move follows the press at once: the X server stamps both within a millisecond
+      // and the application reads them together however late it runs, so no long press can
+      // come between them.
+      steps << u"sleep"_s << u"0.2"_s << u"mousedown"_s << u"1"_s;
       // Sideways, as a drag to a pane goes, in small steps.
       for (int i = 1; i <= 12; ++i) {
         steps << at(from + (to - from) * i / 12) << u"sleep"_s << u"0.05"_s;

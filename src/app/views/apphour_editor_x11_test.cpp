@@ -29,15 +29,7 @@ protected:
     activate();
   }
   void activate() {
-    // The window manager may not have taken the window yet on a loaded machine: ask until it has.
-    const QString window = QString::number(app->window()->winId());
-    QElapsedTimer timer;
-    timer.start();
-    while (!app->window()->isActiveWindow() && timer.elapsed() < 15000) {
-      (void)runXdotool({u"windowactivate"_s, window});
-      runEventsUntil([this] { return app->window()->isActiveWindow(); }, 500);
-    }
-    ASSERT_TRUE(app->window()->isActiveWindow()) << activeWindowName().toStdString() << " has the focus";
+    ASSERT_TRUE(activateOnX(*app->window())) << activeWindowName().toStdString() << " has the focus";
   }
   // The window X says has the focus, by its name, for a failure's message.
   static QString activeWindowName() {
@@ -125,6 +117,9 @@ TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretW
   editor->core().setSelection(markdown::EditorSelection::caret(10));  // after "first"
   spinEvents(100);
   ASSERT_TRUE(type(u"X"_s));
+  // In before the other window takes the keyboard, or it would go there.
+  ASSERT_TRUE(runEventsUntil([&] { return editor->core().value().text.contains(u"firstX"_s); }, 5000))
+      << editor->core().value().text.toStdString();
   QProcess other;
   other.start(u"xlogo"_s, {});
   ASSERT_TRUE(other.waitForStarted(5000));
@@ -155,10 +150,13 @@ TEST_F(AppHourEditorOnXTest, KeysAfterAnotherWindowHadTheFocusGoOnWhereTheCaretW
   activate();
   spinEvents(300);
   ASSERT_TRUE(type(u"g1"_s));
-  spinEvents(300);
+  // The last key can still be on its way from the X server when xdotool ends.
+  const QString wanted = u"Plan\nfirstXg1 line\nsecond line"_s;
+  runEventsUntil([&] { return stored().startsWith(wanted); }, 5000);
+  spinEvents(300);  // nothing more arrives after the keys
   other.kill();
   other.waitForFinished(5000);
-  EXPECT_TRUE(stored().startsWith(u"Plan\nfirstXg1 line\nsecond line"_s)) << stored().toStdString();
+  EXPECT_TRUE(stored().startsWith(wanted)) << stored().toStdString();
 }
 
 // A click on a box with the X pointer ticks it, and the note stays where it was.
@@ -173,7 +171,8 @@ TEST_F(AppHourEditorOnXTest, ClickingABoxTicksItWithoutScrolling) {
   const QPoint at = field.viewport()->mapTo(
       app->window(), field.toViewport(field.caretRectFor({box})->center() + QPointF(4, 0)).toPoint());
   ASSERT_TRUE(clickInWindow(at));
-  spinEvents(400);
+  runEventsUntil([&] { return stored().contains(u"☑ buy milk"_s); }, 5000);
+  spinEvents(200);  // a scroll the tick set off would come now
   EXPECT_TRUE(stored().contains(u"☑ buy milk"_s)) << "the box is ticked";
   EXPECT_NEAR(field.scrollOffset(), before, 1.0);
 }

@@ -46,6 +46,13 @@ protected:
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(profile.settingsFile());
   }
+  // Reading tens of thousands of notes and building the main view while xdotool types takes
+  // longer than the usual wait when other tests share the core.
+  bool startedWithin(int ms) {
+    runEventsUntil([this] { return started.isFinished(); }, ms);
+    QCoreApplication::processEvents();
+    return started.isFinished();
+  }
   [[nodiscard]] QWindow *window() const { return app->window()->windowHandle(); }
   // Shown as the window manager says: managed in the normal state, and drawable.
   [[nodiscard]] bool mapped() const {
@@ -65,7 +72,7 @@ protected:
     typing.start(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"25"_s, u"early text typed on while the notes are read"_s});
     ASSERT_TRUE(typing.waitForStarted(5000));
     files->released = true;
-    waitFor(started);
+    ASSERT_TRUE(startedWithin(60000)) << "the start over " << profile.fillers << " notes did not end";
     runEventsUntil([&typing] { return typing.state() == QProcess::NotRunning; }, 20000);
     const QString expected = u"captured early text typed on while the notes are read"_s;
     const auto captured = [this, &expected]() -> std::optional<Note> {
@@ -116,8 +123,11 @@ TEST_F(StartOnXTest, TheWindowShowsAtItsSavedPlaceWhicheverFinishesFirst) {
       ASSERT_TRUE(runEventsUntil([this] { return window()->isExposed(); }, 15000)) << "the quick capture never showed";
       files->released = true;
     }
-    waitFor(started);
-    EXPECT_TRUE(runEventsUntil([this] { return mapped(); }, 15000)) << "the window is not shown";
+    ASSERT_TRUE(startedWithin(60000)) << "the start over " << profile.fillers << " notes did not end";
+    // Not shown for good (the fault this catches) or late on a loaded core: what X and Qt say tells.
+    EXPECT_TRUE(runEventsUntil([this] { return mapped(); }, 30000))
+        << "the window is not shown: exposed " << window()->isExposed() << ", X says "
+        << askX(u"xprop"_s, {u"-id"_s, QString::number(window()->winId()), u"WM_STATE"_s}).toStdString();
     EXPECT_EQ(takenBack, 0) << "the window was hidden and shown again while it was being placed";
     EXPECT_TRUE(runEventsUntil([this] { return window()->position() == profile.windowPlace; }, 5000))
         << window()->position().x() << "," << window()->position().y();

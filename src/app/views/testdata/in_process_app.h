@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,20 @@ inline bool runXdotool(const QStringList &steps) {
   if (!tool.waitForStarted(5000)) return false;
   runEventsUntil([&tool] { return tool.state() == QProcess::NotRunning; }, 20000);
   return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
+}
+
+// Gives the window the keyboard through the window manager, as a person's click would, and
+// waits until it has it: the manager may not have taken the window yet on a loaded machine, so
+// it is asked until it has. False when the focus did not arrive within `ms`.
+inline bool activateOnX(QWidget &window, int ms = 15000) {
+  const QString id = QString::number(window.winId());
+  QElapsedTimer timer;
+  timer.start();
+  while (!window.isActiveWindow() && timer.elapsed() < ms) {
+    (void)runXdotool({QStringLiteral("windowactivate"), id});
+    runEventsUntil([&window] { return window.isActiveWindow(); }, 500);
+  }
+  return window.isActiveWindow();
 }
 
 // The application's options over fake channels and a keyring of the test's, with every
