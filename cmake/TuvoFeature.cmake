@@ -7,9 +7,12 @@
 #   tuvo_add_feature_views(model LIBS Qt6::Widgets [VIEW_DIRS wiring ...])
 #       -> tuvo_model_views (alias tuvo::model_views) from views/ and the other folders named,
 #          which tuvo_add_feature(... VIEW_DIRS ...) then leaves out of the logic library.
-#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [TEST name] [GUI] [LIBS ...])
-#       -> tuvo_model[_suffix]_tests, the ctest test model[.suffix] (or TEST's name); without
-#          FILES every *_test.cpp outside views/.
+#   tuvo_add_tests(model LABELS model doc [FILES a_test.cpp ...] [NAME suffix] [TEST name] [GUI] [LIBS ...]
+#                  [ALONE])
+#       -> the ctest test model[.suffix] (or TEST's name), running the folder's shared test
+#          executable tuvo_model_pool[_views]_tests on the suites of its files; with ALONE, or
+#          when a CMakeLists.txt names tuvo_model[_suffix]_tests, an executable of that name.
+#          Without FILES every *_test.cpp outside views/.
 #          GUI selects the QApplication test main and includes views/ tests.
 
 set(TUVO_PCH_CORE "${PROJECT_SOURCE_DIR}/cmake/pch/core_pch.h")
@@ -244,13 +247,92 @@ function(tuvo_test_path out path)
   set(${out} "${_rel}" PARENT_SCOPE)
 endfunction()
 
+# Test programs of one folder share an executable, one for those with the QApplication main and
+# one for the others: a program of its own cost a compile of its files apart from the others, an
+# automoc pass and a link. Each call still gives its own ctest test (name, labels, properties),
+# which runs the shared executable with a filter on the suites its files define. A call whose
+# target name (tuvo_<name>[_<NAME>]_tests) a CMakeLists.txt names, e.g. for a definition of its
+# own, keeps an executable of its own, as does one given ALONE.
+function(_tuvo_named_targets out)
+  get_property(_text GLOBAL PROPERTY TUVO_CMAKELISTS_TEXT)
+  get_property(_done GLOBAL PROPERTY TUVO_CMAKELISTS_TEXT_DONE)
+  if(NOT _done)
+    file(GLOB_RECURSE _lists "${PROJECT_SOURCE_DIR}/src/*.cmake" "${PROJECT_SOURCE_DIR}/src/*CMakeLists.txt"
+         "${PROJECT_SOURCE_DIR}/testing/*.cmake" "${PROJECT_SOURCE_DIR}/testing/*CMakeLists.txt"
+         "${PROJECT_SOURCE_DIR}/bench/*.cmake" "${PROJECT_SOURCE_DIR}/bench/*CMakeLists.txt"
+         "${PROJECT_SOURCE_DIR}/native/*.cmake" "${PROJECT_SOURCE_DIR}/native/*CMakeLists.txt"
+         "${PROJECT_SOURCE_DIR}/CMakeLists.txt")
+    set(_text "")
+    foreach(_l IN LISTS _lists)
+      file(STRINGS "${_l}" _hits REGEX "tuvo_[A-Za-z0-9_]+_tests")
+      foreach(_h IN LISTS _hits)
+        string(REGEX MATCHALL "tuvo_[A-Za-z0-9_]+_tests" _names "${_h}")
+        list(APPEND _text ${_names})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES _text)
+    set_property(GLOBAL PROPERTY TUVO_CMAKELISTS_TEXT "${_text}")
+    set_property(GLOBAL PROPERTY TUVO_CMAKELISTS_TEXT_DONE TRUE)
+  endif()
+  set(${out} "${_text}" PARENT_SCOPE)
+endfunction()
+
+# The gtest filter that selects the cases the given files define: their suites by name, typed
+# and parameterised ones with the prefixes gtest gives them.
+function(_tuvo_suite_filter out)
+  set(_pats "")
+  foreach(_f IN LISTS ARGN)
+    file(STRINGS "${_f}" _lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    foreach(_l IN LISTS _lines)
+      if(NOT _l MATCHES "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+        message(FATAL_ERROR "${_f}: a test whose suite is not on the line of its macro: ${_l}")
+      endif()
+      set(_suite "${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_1 STREQUAL "TEST_P")
+        list(APPEND _pats "${_suite}.*" "*/${_suite}.*")
+      elseif(CMAKE_MATCH_1 MATCHES "^TYPED_TEST")
+        list(APPEND _pats "${_suite}/*" "*/${_suite}/*")
+      else()
+        list(APPEND _pats "${_suite}.*")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _pats)
+  list(JOIN _pats ":" _filter)
+  set(${out} "${_filter}" PARENT_SCOPE)
+endfunction()
+
+function(_tuvo_test_target target gui name)
+  add_executable(${target})
+  if(gui)
+    target_link_libraries(${target} PRIVATE tuvo::test_main_gui tuvo::${name}_views)
+    tuvo_use_pch(${target} test_gui)
+    # Screenshots for a person to look at, never compared.
+    target_compile_definitions(${target} PRIVATE TUVO_ARTEFACT_DIR="artefacts")
+  else()
+    target_link_libraries(${target} PRIVATE tuvo::test_main)
+    tuvo_use_pch(${target} test_core)
+  endif()
+  target_link_libraries(${target} PRIVATE tuvo::${name} tuvo::testing tuvo_warnings)
+  tuvo_test_path(_data "${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  tuvo_test_path(_root "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${target} PRIVATE TUVO_TEST_DATA_DIR="${_data}" TUVO_SOURCE_DIR="${_root}")
+  # Test files give their helpers distinct names or take them from a shared testdata header:
+  # the files of a folder's programs share batches.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tuvo_unity [[${target}]] 16)")
+endfunction()
+
 function(tuvo_add_tests name)
   if(NOT TUVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "NAME;TEST" "LABELS;FILES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ALONE" "NAME;TEST" "LABELS;FILES;LIBS" ${ARGN})
   if(ARG_FILES)
-    set(_tests ${ARG_FILES})
+    set(_tests "")
+    foreach(_f IN LISTS ARG_FILES)
+      get_filename_component(_abs "${_f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND _tests "${_abs}")
+    endforeach()
   else()
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
     if(NOT ARG_GUI)
@@ -270,22 +352,6 @@ function(tuvo_add_tests name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS ${name})
   endif()
-  add_executable(${_target} ${_tests})
-  if(ARG_GUI)
-    target_link_libraries(${_target} PRIVATE tuvo::test_main_gui tuvo::${name}_views)
-    tuvo_use_pch(${_target} test_gui)
-    # Screenshots for a person to look at, never compared.
-    target_compile_definitions(${_target} PRIVATE TUVO_ARTEFACT_DIR="artefacts")
-  else()
-    target_link_libraries(${_target} PRIVATE tuvo::test_main)
-    tuvo_use_pch(${_target} test_core)
-  endif()
-  target_link_libraries(${_target} PRIVATE tuvo::${name} tuvo::testing ${ARG_LIBS} tuvo_warnings)
-  # Test files give their helpers distinct names or take them from a shared testdata header.
-  tuvo_unity(${_target} 16)
-  tuvo_test_path(_data "${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-  tuvo_test_path(_root "${PROJECT_SOURCE_DIR}")
-  target_compile_definitions(${_target} PRIVATE TUVO_TEST_DATA_DIR="${_data}" TUVO_SOURCE_DIR="${_root}")
   set(_test ${name})
   if(ARG_NAME)
     set(_test ${name}.${ARG_NAME})
@@ -293,16 +359,51 @@ function(tuvo_add_tests name)
   if(ARG_TEST)
     set(_test ${ARG_TEST})
   endif()
-  tuvo_add_gtest_program(${_test} ${_target} LABELS ${ARG_LABELS})
+  _tuvo_named_targets(_named)
+  if(ARG_ALONE OR _target IN_LIST _named)
+    _tuvo_test_target(${_target} "${ARG_GUI}" ${name})
+    target_sources(${_target} PRIVATE ${_tests})
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS})
+    tuvo_add_gtest_program(${_test} ${_target} LABELS ${ARG_LABELS})
+    return()
+  endif()
+  if(ARG_GUI)
+    set(_key TUVO_TEST_POOL_GUI_${name})
+  else()
+    set(_key TUVO_TEST_POOL_${name})
+  endif()
+  get_directory_property(_pool ${_key})
+  if(NOT _pool)
+    if(ARG_GUI)
+      set(_pool tuvo_${name}_pool_views_tests)
+    else()
+      set(_pool tuvo_${name}_pool_tests)
+    endif()
+    set(_base ${_pool})
+    set(_n 1)
+    while(TARGET ${_pool})
+      math(EXPR _n "${_n} + 1")
+      string(REGEX REPLACE "_tests$" "${_n}_tests" _pool "${_base}")
+    endwhile()
+    set_directory_properties(PROPERTIES ${_key} ${_pool})
+    _tuvo_test_target(${_pool} "${ARG_GUI}" ${name})
+  endif()
+  target_sources(${_pool} PRIVATE ${_tests})
+  target_link_libraries(${_pool} PRIVATE ${ARG_LIBS})
+  _tuvo_suite_filter(_filter ${_tests})
+  if(NOT _filter)
+    message(FATAL_ERROR "tuvo_add_tests(${name} ${ARG_NAME}): no test suite found in ${_tests}")
+  endif()
+  tuvo_add_gtest_program(${_test} ${_pool} LABELS ${ARG_LABELS} ARGS "--gtest_filter=${_filter}")
 endfunction()
 
 # One ctest test per test program: a process per test case cost more than most cases (a Qt
 # application starts for each), so each program runs its cases in one process. Every case's
 # result is written to test-results/<name>.xml; scripts/test-report sums them up.
-#   tuvo_add_gtest_program(name target [LABELS ...] [PROPERTIES ...])
+#   tuvo_add_gtest_program(name target [LABELS ...] [PROPERTIES ...] [ARGS ...])
 function(tuvo_add_gtest_program name target)
-  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
-  add_test(NAME ${name} COMMAND ${target} "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}.xml"
+  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES;ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND ${target} "--gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${name}.xml" ${ARG_ARGS}
            WORKING_DIRECTORY "$<TARGET_FILE_DIR:${target}>")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()

@@ -16,14 +16,14 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DTUVO_SANITIZE=address,undefined -DTUVO_BUILD_BENCH=OFF >/dev/null
 regex="$(IFS='|'; echo "^(${labels[*]})\$")"
-# A test program's target is named after its test ("model.doc" → tuvo_model_doc_tests).
-# Only the programs' own names: the whole target list outgrew what one variable of the
-# environment may hold.
+# A test's program is the target named as the file its command runs (several tests share a
+# folder's program). Only the programs' own names: the whole target list outgrew what one
+# variable of the environment may hold.
 known="$(ninja -C "$build" -t targets all | cut -d: -f1 | grep -E '^tuvo_[A-Za-z0-9_]+_tests$' || true)"
 mapfile -t targets < <(ctest --test-dir "$build" -L "$regex" -LE fuzz --show-only=json-v1 | KNOWN="$known" python3 -c '
 import json, os, sys
 known = set(os.environ["KNOWN"].split())
-names = {"tuvo_" + t["name"].replace(".", "_") + "_tests" for t in json.load(sys.stdin)["tests"]}
+names = {os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"] if t.get("command")}
 print("\n".join(sorted(names & known)))')
 if ((${#targets[@]} == 0)); then
   echo "sanitize: no test program carries the labels ${labels[*]}" >&2

@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-const QTimeZone kZone("Europe/London");
-const Instant kNow = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(12, 0), kZone));
+const QTimeZone kWordsZone("Europe/London");
+const Instant kWordsNow = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(12, 0), kWordsZone));
 
 class RetrievalWordsTest : public testing::RecordStoreFixture {
 protected:
@@ -35,7 +35,7 @@ protected:
       NoteData d;
       d.id = id;
       d.body = body;
-      d.updatedAt = id == u"morning" ? kNow - 2h : kNow - 30 * 24h;
+      d.updatedAt = id == u"morning" ? kWordsNow - 2h : kWordsNow - 30 * 24h;
       d.createdAt = d.updatedAt - 1h;
       all.append(Note(std::move(d)));
     }
@@ -44,7 +44,7 @@ protected:
   QStringList read(const QString &question) const {
     QStringList ids;
     for (const ContextNote &n :
-         selectContextNotes(kCloudContextBudget, std::nullopt, question, std::nullopt, *store, kNow, kZone).notes)
+         selectContextNotes(kCloudContextBudget, std::nullopt, question, std::nullopt, *store, kWordsNow, kWordsZone).notes)
       ids.append(n.noteId);
     return ids;
   }

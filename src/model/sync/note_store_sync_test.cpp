@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-constexpr qint64 kBase = 1'700'000'000'000;
+constexpr qint64 kSyncBase = 1'700'000'000'000;
 
 Instant ms(qint64 offset) {
-  return Instant::fromMillis(kBase + offset);
+  return Instant::fromMillis(kSyncBase + offset);
 }
 
 Note note(const QString &id, qint64 updated, std::optional<qint64> synced = std::nullopt,
@@ -268,8 +268,8 @@ TEST_F(NoteStoreSyncTest, DismissalLifeTable) {
   EXPECT_TRUE(store->isDismissed(u"n"_s, u"S"_s));
   EXPECT_FALSE(store->isDismissed(u"n"_s, u"T"_s));
   EXPECT_EQ(json::encode(file->get(u"dismissalSync.v1")),
-            u"{\"n\":{\"standing\":\"owed\",\"joinedAt\":"_s + QString::number(kBase + 3) + u",\"editedAt\":"_s +
-                QString::number(kBase + 10) + u"}}"_s);
+            u"{\"n\":{\"standing\":\"owed\",\"joinedAt\":"_s + QString::number(kSyncBase + 3) + u",\"editedAt\":"_s +
+                QString::number(kSyncBase + 10) + u"}}"_s);
 
   // A remote version is not stored; only a newer one moves editedAt.
   store->putRemote(note(u"n"_s, 8, 8, u"S"_s));

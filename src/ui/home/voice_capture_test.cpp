@@ -253,9 +253,9 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     m_file = std::make_unique<JsonFileStore>(u"tuvo-notes.json"_s, JsonFileStoreOptions{m_dir.path(), nullptr, nullptr, {}});
-    waitFor(m_file->load());
+    tuvo::waitFor(m_file->load());
     m_notes = std::make_unique<NoteStore>(*m_file);
-    waitFor(m_notes->load());
+    tuvo::waitFor(m_notes->load());
     m_store = std::make_unique<AttachmentStore>(m_dir.path());
     VoiceDeliveryServices s;
     s.notes = m_notes.get();

@@ -14,15 +14,15 @@ namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
 // Noon, Friday 7 March 2025, UTC.
-const Instant kNow = Instant::fromDateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC));
+const Instant kModelNow = Instant::fromDateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0), Qt::UTC));
 const QDate kToday(2025, 3, 7);
 
-Note note(const QString &id, const QString &body = {}, qint64 daysAgo = 0, std::optional<QString> space = {},
+Note modelNote(const QString &id, const QString &body = {}, qint64 daysAgo = 0, std::optional<QString> space = {},
           bool trashed = false) {
   NoteData d;
   d.id = id;
   d.body = body.isEmpty() ? id : body;
-  d.updatedAt = Instant::fromMillis(kNow.toMillis() - daysAgo * kDayMs);
+  d.updatedAt = Instant::fromMillis(kModelNow.toMillis() - daysAgo * kDayMs);
   d.createdAt = d.updatedAt;
   d.spaceId = std::move(space);
   if (trashed) d.trashedAt = d.updatedAt;
@@ -105,16 +105,16 @@ TEST(SidebarModel, RowActionsFollowSharingAndCollection) {
     QStringList expected;
   };
   const Case cases[] = {
-      {"own note", note(u"own"_s), false, 0, {u"archive"_s, u"hide"_s, u"Delete note"_s}},
-      {"space note without sharing", note(u"sp"_s, {}, 0, u"team-ann"_s), false, 0, {}},
-      {"space note without sharing, archive", note(u"sp"_s, {}, 0, u"team-ann"_s), false, 'a', {}},
-      {"member's team note", note(u"tm"_s, {}, 0, u"team-ann"_s), true, 0, {u"archive"_s, u"Remove note"_s}},
-      {"viewer's team note", note(u"tv"_s, {}, 0, u"team-view"_s), true, 0, {u"Remove note"_s}},
-      {"own note in archive", note(u"own"_s), false, 'a', {u"restore"_s, u"Delete note"_s}},
-      {"own note deleted", note(u"own"_s, {}, 0, {}, true), false, 't', {u"putBack"_s, u"Delete now…"_s}},
-      {"team note of another deleted", note(u"tm"_s, {}, 0, u"team-ann"_s, true), true, 't',
+      {"own note", modelNote(u"own"_s), false, 0, {u"archive"_s, u"hide"_s, u"Delete note"_s}},
+      {"space note without sharing", modelNote(u"sp"_s, {}, 0, u"team-ann"_s), false, 0, {}},
+      {"space note without sharing, archive", modelNote(u"sp"_s, {}, 0, u"team-ann"_s), false, 'a', {}},
+      {"member's team note", modelNote(u"tm"_s, {}, 0, u"team-ann"_s), true, 0, {u"archive"_s, u"Remove note"_s}},
+      {"viewer's team note", modelNote(u"tv"_s, {}, 0, u"team-view"_s), true, 0, {u"Remove note"_s}},
+      {"own note in archive", modelNote(u"own"_s), false, 'a', {u"restore"_s, u"Delete note"_s}},
+      {"own note deleted", modelNote(u"own"_s, {}, 0, {}, true), false, 't', {u"putBack"_s, u"Delete now…"_s}},
+      {"team note of another deleted", modelNote(u"tm"_s, {}, 0, u"team-ann"_s, true), true, 't',
        {u"putBack"_s, u"Remove note"_s}},
-      {"own note in hidden", note(u"own"_s), false, 'h', {u"unhide"_s, u"Delete note"_s}},
+      {"own note in hidden", modelNote(u"own"_s), false, 'h', {u"unhide"_s, u"Delete note"_s}},
   };
   for (const Case &c : cases) {
     SidebarModelInputs in = baseInputs({c.n});
@@ -128,7 +128,7 @@ TEST(SidebarModel, RowActionsFollowSharingAndCollection) {
 }
 
 TEST(SidebarModel, DeleteLabelAsksWhenTheSettingIsOn) {
-  SidebarModelInputs in = baseInputs({note(u"a"_s)});
+  SidebarModelInputs in = baseInputs({modelNote(u"a"_s)});
   in.askBeforeDeleting = true;
   const SidebarModel model(in);
   EXPECT_EQ(model.rowActions(in.notes[0]).deleteLabel, u"Delete note…"_s);
@@ -136,9 +136,9 @@ TEST(SidebarModel, DeleteLabelAsksWhenTheSettingIsOn) {
 
 TEST(SidebarModel, PickedActionsInTheirOrder) {
   FakeSharing sharing;
-  const Note own = note(u"own"_s);
-  const Note pinned = note(u"pin"_s);
-  const Note team = note(u"team"_s, {}, 0, u"team-ann"_s);
+  const Note own = modelNote(u"own"_s);
+  const Note pinned = modelNote(u"pin"_s);
+  const Note team = modelNote(u"team"_s, {}, 0, u"team-ann"_s);
   SidebarModelInputs in = baseInputs({own, pinned, team});
   in.sharing = &sharing;
   in.pinnedIds = {u"pin"_s};
@@ -153,8 +153,8 @@ TEST(SidebarModel, PickedActionsInTheirOrder) {
       << "the pinned row leads the visible order";
 
   // Recently deleted: own notes go for good, a team note of another is removed.
-  const Note gone = note(u"gone"_s, {}, 0, {}, true);
-  const Note theirs = note(u"theirs"_s, {}, 0, u"team-ann"_s, true);
+  const Note gone = modelNote(u"gone"_s, {}, 0, {}, true);
+  const Note theirs = modelNote(u"theirs"_s, {}, 0, u"team-ann"_s, true);
   SidebarModelInputs trash = baseInputs({gone, theirs});
   trash.sharing = &sharing;
   trash.showingTrash = true;
@@ -174,7 +174,7 @@ TEST(SidebarModel, PickedActionsInTheirOrder) {
 }
 
 TEST(SidebarModel, KeysAndMoves) {
-  SidebarModelInputs in = baseInputs({note(u"a"_s), note(u"b"_s), note(u"c"_s, {}, 0, u"team-ann"_s)});
+  SidebarModelInputs in = baseInputs({modelNote(u"a"_s), modelNote(u"b"_s), modelNote(u"c"_s, {}, 0, u"team-ann"_s)});
   in.activeNoteId = u"c"_s;
   SidebarModel model(in);
   EXPECT_EQ(model.moveTarget(+1), u"a"_s) << "Down wraps";
@@ -187,7 +187,7 @@ TEST(SidebarModel, KeysAndMoves) {
   EXPECT_EQ(archive->ids, QStringList{u"b"_s});
   EXPECT_FALSE(SidebarModel(in).deleteKeyAction()) << "delete keys act only in collections";
 
-  SidebarModelInputs one = baseInputs({note(u"a"_s)});
+  SidebarModelInputs one = baseInputs({modelNote(u"a"_s)});
   one.activeNoteId = u"a"_s;
   EXPECT_FALSE(SidebarModel(one).moveTarget(+1)) << "one active note: nothing moves";
   one.activeNoteId.clear();
@@ -197,7 +197,7 @@ TEST(SidebarModel, KeysAndMoves) {
 }
 
 TEST(SidebarModel, DragData) {
-  SidebarModelInputs in = baseInputs({note(u"a"_s), note(u"b"_s), note(u"c"_s)});
+  SidebarModelInputs in = baseInputs({modelNote(u"a"_s), modelNote(u"b"_s), modelNote(u"c"_s)});
   in.foldersPresent = true;
   in.selection = {u"c"_s, u"a"_s};
   const SidebarModel model(in);
@@ -215,7 +215,7 @@ TEST(SidebarModel, DragData) {
 }
 
 TEST(SidebarGroups, ByDateFilesPlacedNotesUnderTheirDay) {
-  const QList<Note> notes{note(u"today"_s), note(u"tomorrow"_s), note(u"placedEarlier"_s), note(u"old"_s, {}, 3)};
+  const QList<Note> notes{modelNote(u"today"_s), modelNote(u"tomorrow"_s), modelNote(u"placedEarlier"_s), modelNote(u"old"_s, {}, 3)};
   const auto noteDay = [](const QString &id) -> std::optional<QDate> {
     if (id == u"tomorrow"_s) return kToday.addDays(1);
     if (id == u"placedEarlier"_s) return kToday.addDays(-1);
@@ -232,8 +232,8 @@ TEST(SidebarGroups, ByDateFilesPlacedNotesUnderTheirDay) {
 }
 
 TEST(SidebarGroups, AToZLettersAndStableTies) {
-  const QList<Note> notes{note(u"1"_s, u"zebra"_s), note(u"2"_s, u" \u00e9clair"_s), note(u"3"_s, u"3 things"_s),
-                          note(u"4"_s, u"Apple"_s), note(u"5"_s, u"apple"_s), note(u"7"_s, u"Apple"_s)};
+  const QList<Note> notes{modelNote(u"1"_s, u"zebra"_s), modelNote(u"2"_s, u" \u00e9clair"_s), modelNote(u"3"_s, u"3 things"_s),
+                          modelNote(u"4"_s, u"Apple"_s), modelNote(u"5"_s, u"apple"_s), modelNote(u"7"_s, u"Apple"_s)};
   const QList<NoteGroup> groups = groupSidebarNotes(notes, NotesGrouping::aToZ, {}, {}, {}, kToday);
   QStringList seen;
   for (const NoteGroup &g : groups) seen << g.label + u':' + idsOf(g.notes).join(u',');
@@ -251,7 +251,7 @@ TEST(SidebarGroups, AToZLettersAndStableTies) {
 }
 
 TEST(SidebarGroups, ByTagMergesCaseVariants) {
-  const QList<Note> notes{note(u"a"_s), note(u"b"_s), note(u"c"_s), note(u"d"_s)};
+  const QList<Note> notes{modelNote(u"a"_s), modelNote(u"b"_s), modelNote(u"c"_s), modelNote(u"d"_s)};
   const auto tagOf = [](const QString &id) -> std::optional<QString> {
     if (id == u"a"_s) return u"Work"_s;
     if (id == u"b"_s) return u"home"_s;
@@ -269,8 +269,8 @@ TEST(SidebarModel, PinnedColumnsAndVisibleOrder) {
   EXPECT_EQ(pinnedColumns(100, 1.4), 1);
   EXPECT_EQ(pinnedColumns(600, 1), 3);
 
-  SidebarModelInputs in = baseInputs({note(u"old"_s, {}, 2), note(u"p1"_s), note(u"p2"_s), note(u"p3"_s),
-                                      note(u"new"_s)});
+  SidebarModelInputs in = baseInputs({modelNote(u"old"_s, {}, 2), modelNote(u"p1"_s), modelNote(u"p2"_s), modelNote(u"p3"_s),
+                                      modelNote(u"new"_s)});
   in.pinnedIds = {u"p1"_s, u"p2"_s, u"p3"_s};
   in.width = 400;
   const SidebarModel model(in);
@@ -306,8 +306,8 @@ TEST(SidebarModel, SharedTabGroupsByPeople) {
   ShareGroup fromAnn{ShareGroupKind::from, {{u"ann@x.org"_s, u"Annabel Lee"_s, u"u-ann"_s, {}}}};
   sharing.groups.insert(u"team-ann"_s, fromAnn);
   sharing.warnings.insert(u"team-ann"_s);
-  SidebarModelInputs in = baseInputs({note(u"t1"_s, {}, 0, u"team-ann"_s), note(u"x"_s, {}, 0, u"team-mine"_s),
-                                      note(u"t2"_s, {}, 0, u"team-ann"_s)});
+  SidebarModelInputs in = baseInputs({modelNote(u"t1"_s, {}, 0, u"team-ann"_s), modelNote(u"x"_s, {}, 0, u"team-mine"_s),
+                                      modelNote(u"t2"_s, {}, 0, u"team-ann"_s)});
   in.sharing = &sharing;
   in.sharedTab = true;
   in.hasShowSharingSettings = true;
@@ -428,14 +428,14 @@ std::shared_ptr<const RecapPeriodSchedule> scheduleOf(const QList<Note> &notes) 
   in.inTimeZone = [](Instant at) { return at.toDateTime(QTimeZone::utc()); };
   in.weekStart = Qt::Sunday;
   in.notes = notes;
-  in.now = kNow;
+  in.now = kModelNow;
   return std::make_shared<const RecapPeriodSchedule>(std::move(in));
 }
 
 TEST(SidebarTimeline, TheSchedulesRowsKeepTheRestAndFoldsRebuild) {
   // Today's notes, a pinned note alone yesterday, one of last week and one of last year.
-  const QList<Note> notes{note(u"b"_s), note(u"a"_s), note(u"pinned"_s), note(u"p2"_s, {}, 1),
-                          note(u"c"_s, {}, 10), note(u"d"_s, {}, 400)};
+  const QList<Note> notes{modelNote(u"b"_s), modelNote(u"a"_s), modelNote(u"pinned"_s), modelNote(u"p2"_s, {}, 1),
+                          modelNote(u"c"_s, {}, 10), modelNote(u"d"_s, {}, 400)};
   RecapExpansion expansion;
   SidebarModelInputs in = baseInputs(notes);
   in.pinnedIds = {u"pinned"_s, u"p2"_s};
@@ -502,7 +502,7 @@ TEST(SidebarTimeline, TheSchedulesRowsKeepTheRestAndFoldsRebuild) {
 }
 
 TEST(SidebarModel, NotesWithIds) {
-  const QList<Note> all{note(u"a"_s), note(u"b"_s), note(u"c"_s), note(u"d"_s)};
+  const QList<Note> all{modelNote(u"a"_s), modelNote(u"b"_s), modelNote(u"c"_s), modelNote(u"d"_s)};
   EXPECT_EQ(idsOf(notesWithIds(all, {u"a"_s, u"c"_s, u"d"_s})), (QStringList{u"a"_s, u"c"_s, u"d"_s}));
   EXPECT_EQ(idsOf(notesWithIds(all, {u"d"_s, u"a"_s})), (QStringList{u"d"_s, u"a"_s})) << "any order";
   EXPECT_EQ(idsOf(notesWithIds(all, {u"b"_s, u"gone"_s, u"c"_s})), (QStringList{u"b"_s, u"c"_s}));

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 namespace tuvo {
 namespace {
 
-const QString kHash = QString(64, u'a');
+const QString kQueueHash = QString(64, u'a');
 const QString kOtherHash = QString(64, u'b');
 
 // A failure of the service client as the application's reader names it.
@@ -176,18 +176,18 @@ public:
     co_return t->m_dir.filePath(hash + u".m4a"_s);
   }
   // A note holding one voice recording of this hash.
-  QString voiceNote(const QString &hash = kHash) {
+  QString voiceNote(const QString &hash = kQueueHash) {
     const Note note = m_notes->createNote(u"x"_s);
     Attachment voice(0, hash, QByteArray(32, 'k'), u"audio/mp4"_s, 10, std::nullopt, VoiceAttachment{});
     m_notes->updateContentFromEditor(note->id, QString(kAttachmentChar) + u"\n"_s, {}, QList<Attachment>{voice});
     return note->id;
   }
-  [[nodiscard]] Attachment voice(const QString &noteId, const QString &hash = kHash) const {
+  [[nodiscard]] Attachment voice(const QString &noteId, const QString &hash = kQueueHash) const {
     return *m_notes->voiceAttachment(noteId, hash);
   }
   [[nodiscard]] TranscriptionJob job() const { return m_queue->jobs().value(0); }
   void pump() { testing::awaitTask(m_queue->pump()); }
-  void enqueue(const QString &noteId, const QString &hash = kHash, bool force = false) {
+  void enqueue(const QString &noteId, const QString &hash = kQueueHash, bool force = false) {
     testing::awaitTask(m_queue->enqueue(noteId, hash, force));
   }
   [[nodiscard]] qint64 now() const { return m_clock.now().toMillis(); }
@@ -254,13 +254,13 @@ TEST_F(QueueTest, NamedTitleSurvivesASummaryAskedAgainAndSummariesOffEndTheJob) 
   const QString id = voiceNote();
   enqueue(id);
   pump();
-  m_notes->updateAttachment(id, kHash, [](const Attachment &a) {
+  m_notes->updateAttachment(id, kQueueHash, [](const Attachment &a) {
     VoiceSummary named = *a.voice()->summary;
     named.title = u"My title"_s;
     named.named = true;
     return a.withSummary(named);
   });
-  testing::awaitTask(m_queue->requestSummary(id, kHash));
+  testing::awaitTask(m_queue->requestSummary(id, kQueueHash));
   EXPECT_FALSE(voice(id).voice()->summary);
   EXPECT_EQ(job().stage, TranscriptionStage::summarize);
   EXPECT_EQ(job().title, u"My title"_s);
@@ -429,7 +429,7 @@ TEST_F(QueueTest, LiveTranslationStartsAfterTheTranscript) {
   const QString id = voiceNote();
   enqueue(id);
   pump();
-  EXPECT_EQ(m_translations, QStringList{kHash + u">de"_s});
+  EXPECT_EQ(m_translations, QStringList{kQueueHash + u">de"_s});
 }
 
 TEST_F(QueueTest, FileRoundTripAndNoWriteBeforeTheLoad) {
@@ -457,7 +457,7 @@ TEST_F(QueueTest, FileRoundTripAndNoWriteBeforeTheLoad) {
   // A new start: the first operation comes before anyone loaded the file.
   makeQueue();
   EXPECT_FALSE(m_queue->isLoaded());
-  auto early = m_queue->enqueue(u"n5"_s, kHash);
+  auto early = m_queue->enqueue(u"n5"_s, kQueueHash);
   testing::awaitTask(std::move(early));
   const QList<TranscriptionJob> loaded = m_queue->jobs();
   ASSERT_EQ(loaded.size(), 3);

@@ -19,13 +19,13 @@ namespace {
 constexpr QChar kCaret = u'‸';
 const QString kAtt = QString(QChar(kAttachmentChar));
 
-EditorTextValue marked(QString s) {
+EditorTextValue caretMarked(QString s) {
   const qsizetype caret = s.indexOf(kCaret);
   s.remove(caret, 1);
   return EditorTextValue::withCaret(s, caret);
 }
 
-QString shown(const EditorTextValue &v) {
+QString caretShown(const EditorTextValue &v) {
   QString s = v.text;
   if (v.selection.isValid() && v.selection.isCollapsed()) s.insert(v.selection.base, kCaret);
   return s;
@@ -121,9 +121,9 @@ TEST(InputRules, KeystrokeScripts) {
   };
   for (const Script &s : scripts) {
     Editor e;
-    e.value = marked(s.start);
+    e.value = caretMarked(s.start);
     for (const QString &k : s.keys) e.key(k);
-    EXPECT_EQ(shown(e.value), s.expected) << s.name;
+    EXPECT_EQ(caretShown(e.value), s.expected) << s.name;
   }
 }
 
@@ -131,10 +131,10 @@ TEST(InputRules, KeystrokeScripts) {
 // gives back exactly the text before it.
 TEST(InputRules, RulesAreOneStep) {
   Editor e;
-  e.value = marked(u"‸"_s);
+  e.value = caretMarked(u"‸"_s);
   for (const QString &k : {u"`"_s, u"`"_s, u"`"_s, u"⏎"_s}) e.key(k);
   const auto [before, after] = e.steps.back();
-  EXPECT_EQ(shown(after), u"```\n‸\n```"_s);
+  EXPECT_EQ(caretShown(after), u"```\n‸\n```"_s);
   // The whole closing fence came with the one keystroke; undoing it restores the old text.
   qsizetype p = 0;
   while (p < before.text.size() && before.text[p] == after.text[p]) ++p;
@@ -147,14 +147,14 @@ TEST(InputRules, RulesAreOneStep) {
   // Undo right after the auto-format writes the fence literally.
   const auto literal = e.rules.memo().literalFor(after);
   ASSERT_TRUE(literal);
-  EXPECT_EQ(shown(*literal), u"\\```\n‸"_s);
+  EXPECT_EQ(caretShown(*literal), u"\\```\n‸"_s);
 
   Editor b;
-  b.value = marked(u"‸"_s);
+  b.value = caretMarked(u"‸"_s);
   b.key(u"*"_s);
   b.key(u" "_s);
   ASSERT_TRUE(b.rules.memo().literalFor(b.value));
-  EXPECT_EQ(shown(*b.rules.memo().literalFor(b.value)), u"\\* ‸"_s);
+  EXPECT_EQ(caretShown(*b.rules.memo().literalFor(b.value)), u"\\* ‸"_s);
 }
 
 TEST(InputRules, AttachmentLines) {
@@ -170,7 +170,7 @@ TEST(InputRules, AttachmentLines) {
       {u"a "_s + kAtt, u"a "_s + kAtt + u"b‸"_s, u"a "_s + kAtt + u"b‸"_s},
       {kAtt + u"\nnext"_s, kAtt + u"x‸\nnext"_s, kAtt + u"\nx‸\nnext"_s},
   };
-  for (const Case &c : cases) EXPECT_EQ(shown(attachmentLineRule(c.oldText, marked(c.newMarked))), c.expected);
+  for (const Case &c : cases) EXPECT_EQ(caretShown(attachmentLineRule(c.oldText, caretMarked(c.newMarked))), c.expected);
 }
 
 TEST(InputRules, ComposingLeavesPendingEmphasis) {
@@ -178,7 +178,7 @@ TEST(InputRules, ComposingLeavesPendingEmphasis) {
   rules.emphasis().toggle(0, true);
   EditorTextValue composing = EditorTextValue::withCaret(u"k"_s, 1);
   composing.composing = {0, 1};
-  EXPECT_EQ(rules.apply(marked(u"‸"_s), composing), composing);
+  EXPECT_EQ(rules.apply(caretMarked(u"‸"_s), composing), composing);
   EXPECT_TRUE(rules.emphasis().isPendingAt(0));
 }
 
@@ -200,7 +200,7 @@ TEST(InputRules, DeletingARunsContent) {
     EditorTextValue old{c.text, EditorSelection::range(c.from, c.to), {-1, -1}};
     QString text = c.text;
     text.remove(c.from, c.to - c.from);
-    EXPECT_EQ(shown(rules.apply(old, EditorTextValue::withCaret(text, c.from))), c.expected) << c.text.toStdString();
+    EXPECT_EQ(caretShown(rules.apply(old, EditorTextValue::withCaret(text, c.from))), c.expected) << c.text.toStdString();
   }
 }
 
@@ -250,7 +250,7 @@ TEST(InputRules, KnownRangeAnswersAsWholeTexts) {
       const ChangedRange range{from - before, to + after, from + inserted.size() + after};
       const EditorTextValue expected = whole.apply(value, proposed);
       ASSERT_EQ(known.apply(value, proposed, range), expected)
-          << round << ":" << step << " " << shown(value).toStdString() << " -> " << shown(proposed).toStdString();
+          << round << ":" << step << " " << caretShown(value).toStdString() << " -> " << caretShown(proposed).toStdString();
       value = expected;
     }
   }

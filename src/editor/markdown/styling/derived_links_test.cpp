@@ -66,7 +66,7 @@ const QString kBase =
     u"```\ncode https://not.io\n```\n\n| a | b |\n| - | - |\n| c.io | 2 |\n\n"
     u"a = 3\nb = a * 2 // https://note.io\n\n- item www.three.org\n> quoted b.org\n"_s;
 
-LinkList wholeDetected(const ParsedNote &parsed) {
+LinkList wholeDetectedLinks(const ParsedNote &parsed) {
   LinkList links = detectLinks(computePlainText(parsed));
   std::stable_sort(links.begin(), links.end(),
                    [](const LinkMatch &x, const LinkMatch &y) { return x.start < y.start; });
@@ -84,7 +84,7 @@ TEST(DerivedLinks, StretchesEqualTheWholeReading) {
     MarkdownParseCache cache;
     const ParsedNotePtr parsed = cache.parse(text);
     const QString plain = computePlainText(*parsed);
-    const LinkList detected = wholeDetected(*parsed);
+    const LinkList detected = wholeDetectedLinks(*parsed);
     const LinkList links = linksIn(*parsed, detected, kDetect);
     for (int k = 0; k < 8; ++k) {
       qsizetype from = pick(text.size() + 1);
@@ -111,7 +111,7 @@ void expectSameLinks(NoteTextController &kept, NoteTextController &fresh, const 
   ASSERT_EQ(kept.hiddenRanges(text), fresh.hiddenRanges(text)) << where;
   // The scheme of every address off the first line that the selection does not meet is hidden.
   QList<TextRange> hidden = kept.concealMask().hidden.toList();
-  const LinkList detected = wholeDetected(*kept.parsedNote(text));
+  const LinkList detected = wholeDetectedLinks(*kept.parsedNote(text));
   const qsizetype firstLineEnd = text.indexOf(u'\n') < 0 ? text.size() : text.indexOf(u'\n');
   for (const LinkMatch &l : kept.linksAt(text, 0, text.size())) {
     if (l.start < firstLineEnd || (l.start <= sel.end() && l.end >= sel.start())) continue;
@@ -159,7 +159,7 @@ TEST(DerivedLinks, RandomEditsEqualAWholePass) {
 
       // The parse the controller reads (a held table line included), taken whole.
       const ParsedNotePtr parsed = c->parsedNote(text);
-      const LinkList detected = wholeDetected(*parsed);
+      const LinkList detected = wholeDetectedLinks(*parsed);
       ASSERT_EQ(links, linksIn(*parsed, detected, kDetect)) << "seed " << seed << " step " << step << ":\n"
                                                             << text.toStdString();
       CalcLineScanner fresh(table);
@@ -229,7 +229,7 @@ TEST(DerivedLinks, TokensWhileTheReadingIsTheTextEqualAWholeScan) {
       const QList<HighlightSpan> tokens = c->calculationTokens(text);
       const ParsedNotePtr parsed = c->parsedNote(text);
       CalcLineScanner fresh(table);
-      ASSERT_EQ(tokens, fresh.scan(parsed->plainText(), wholeDetected(*parsed))) << "seed " << seed << " step " << step
+      ASSERT_EQ(tokens, fresh.scan(parsed->plainText(), wholeDetectedLinks(*parsed))) << "seed " << seed << " step " << step
                                                                                  << ":\n" << text.toStdString();
     }
   }

@@ -204,7 +204,7 @@ TEST(NoteDayScopeTest, ViewsBelowFindTheStoreAndFollowIt) {
   FakeClock clock;
   FakeScheduler scheduler{clock};
   JsonFileStore file(u"tuvo-notes.json"_s, JsonFileStore::Options{dir.path(), &scheduler, nullptr, {}});
-  waitFor(file.load());
+  tuvo::waitFor(file.load());
   NoteDayStore days(file, clock);
   QWidget root;
   QWidget outside;

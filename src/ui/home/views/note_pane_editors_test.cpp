@@ -41,9 +41,9 @@ protected:
     notes.reset();
     file = std::make_unique<JsonFileStore>(QStringLiteral("tuvo-notes.json"),
                                            JsonFileStore::Options{dir.path(), &scheduler, nullptr, {}});
-    waitFor(file->load());
+    tuvo::waitFor(file->load());
     notes = std::make_unique<NoteStore>(*file, clock);
-    waitFor(notes->load());
+    tuvo::waitFor(notes->load());
     settings = std::make_unique<AppSettings>(*file, &channels, &clock);
     settings->load();
     NotePaneEditors::Options options;

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace tuvo {
 namespace {
 
-Note viewNote(const QString &body, QList<Attachment> attachments = {}) {
+Note rowNote(const QString &body, QList<Attachment> attachments = {}) {
   NoteData d;
   d.id = u"n"_s;
   d.body = body;
@@ -89,7 +89,7 @@ TEST(NoteRowPainterTest, EveryStyleDrawsEveryKindOfNoteInBothThemes) {
     for (qsizetype s = 0; s < styles.size(); ++s) {
       for (qsizetype k = 0; k < kinds.size(); ++k) {
         const Kind &kind = kinds[k];
-        NoteRowPaint row(viewNote(kind.body), styles[s]);
+        NoteRowPaint row(rowNote(kind.body), styles[s]);
         row.summary = summarizeNote(row.note);
         row.summary.attachmentKinds = kind.summary.attachmentKinds;
         row.rowText = u"Today, 9:05"_s;
@@ -116,7 +116,7 @@ TEST(NoteRowPainterTest, DrawingCardsShowTheirThumbnail) {
       {DrawingElement(u"e1"_s, DrawKind::rect, {0, 0, 400, 300}, 0, std::nullopt, 6),
        DrawingElement(u"e2"_s, DrawKind::line, {0, 0, 400, 300}, 1, std::nullopt, 6)});
   NoteRowPaint with(Note(std::move(d)), NoteRowStyle::drawingCard);
-  NoteRowPaint without(viewNote(u"Sketch"_s), NoteRowStyle::drawingCard);
+  NoteRowPaint without(rowNote(u"Sketch"_s), NoteRowStyle::drawingCard);
   for (NoteRowStyle style : {NoteRowStyle::drawingCard, NoteRowStyle::touch}) {
     with.style = style;
     without.style = style;
@@ -133,7 +133,7 @@ TEST(NoteRowPainterTest, FiveTagsShowThreeDots) {
                                 {TagColour::rose, u"Ideas"_s}};
   for (NoteRowStyle style : {NoteRowStyle::card, NoteRowStyle::gridCard, NoteRowStyle::row}) {
     const QSize size(250, int(noteRowHeight(style)));
-    NoteRowPaint row(viewNote(u"Plan\nsecond line"_s), style);
+    NoteRowPaint row(rowNote(u"Plan\nsecond line"_s), style);
     row.summary = summarizeNote(row.note);
     row.rowText = u"9:05"_s;
     row.tags = five;
@@ -158,7 +158,7 @@ TEST(NoteRowPainterTest, FiveTagsShowThreeDots) {
 
 TEST(NoteRowPainterTest, TouchHoldsAreCutAtTheRowsEdge) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
-  NoteRowPaint row(viewNote(u"Trip\n- [x] tickets\n- [ ] bags"_s), NoteRowStyle::touch);
+  NoteRowPaint row(rowNote(u"Trip\n- [x] tickets\n- [ ] bags"_s), NoteRowStyle::touch);
   row.summary = summarizeNote(row.note);
   row.summary.attachmentKinds = {NoteMedia::voice, NoteMedia::video, NoteMedia::image};
   row.presenceText = u"Ann and 2 others are here"_s;
@@ -184,7 +184,7 @@ TEST(NoteRowPainterTest, PhoneCardTitlesTakeTwoLinesWithLargeText) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
   const QSize size(250, 140);
   const auto paintAt = [&](const QString &title, double scale) {
-    NoteRowPaint row(viewNote(title + u"\nsecond line"_s), NoteRowStyle::phoneCard);
+    NoteRowPaint row(rowNote(title + u"\nsecond line"_s), NoteRowStyle::phoneCard);
     row.summary = summarizeNote(row.note);
     row.rowText = u"9:05"_s;
     row.textScale = scale;
@@ -251,8 +251,8 @@ TEST(SidebarRowsTest, TheChecklistRingNamesItsProgress) {
 
 TEST(NoteRowPainterTest, MarkupInATitleIsDrawnAsItsCharacters) {
   const UiThemePtr theme = ThemePalettes::riverbankLight();
-  NoteRowPaint literal(viewNote(u"<b>x</b> & y"_s));
-  NoteRowPaint plain(viewNote(u"x & y"_s));
+  NoteRowPaint literal(rowNote(u"<b>x</b> & y"_s));
+  NoteRowPaint plain(rowNote(u"x & y"_s));
   const QImage a = paintRow(literal, *theme, {250, 56});
   const QImage b = paintRow(plain, *theme, {250, 56});
   EXPECT_NE(a, b) << "the tags are shown, not interpreted";
