@@ -313,4 +313,40 @@ TEST(CalcIncremental, TextsRepeatedBetweenDefinitionsGiveWhatAFreshEvaluationGiv
 }
 
 }  // namespace
+TEST(CalcIncremental, CoversAfterAnEditEqualThoseOfTheWholeNote) {
+  // Blank lines, totals and a few amounts: the covers turn on and off across the edits, also
+  // in the first lines, whose place decides Top against Inside.
+  const char16_t *const kLines[] = {u"", u"  ", u"total", u"sum in EUR", u"= total =", u"3 EUR", u"x = 4", u"Call"};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+    const auto line = [&] { return QString::fromUtf16(kLines[pick(qsizetype(std::size(kLines)))]); };
+    QStringList lines;
+    for (int k = 0, n = 1 + int(pick(seed * 10)); k < n; ++k) lines.append(line());
+    QList<Cover> covers = lineCovers(lines);
+    for (int step = 0; step < 400; ++step) {
+      QStringList next = lines;
+      const qsizetype j = pick(next.size() + 1);
+      switch (pick(4)) {
+      case 0:
+        next.insert(j, line());
+        break;
+      case 1:
+        if (next.size() > 1) next.removeAt(std::min(j, next.size() - 1));
+        break;
+      case 2:  // a paste of a few lines
+        for (qsizetype k = pick(4); k >= 0; --k) next.insert(j, line());
+        break;
+      default:
+        next[std::min(j, next.size() - 1)] = line();
+      }
+      const QList<Cover> got = lineCoversAfterEdit(next, lines, covers);
+      ASSERT_EQ(got, lineCovers(next)) << "step " << step << ":\n" << next.join(u'|').toStdString();
+      lines = next;
+      covers = got;
+    }
+  }
+}
+
 }  // namespace tuvo

@@ -109,6 +109,56 @@ QList<Cover> lineCovers(const QStringList &lines) {
   return covers;
 }
 
+QList<Cover> lineCoversAfterEdit(const QStringList &lines, const QStringList &before, const QList<Cover> &coversBefore) {
+  const qsizetype n = lines.size();
+  const qsizetype m = before.size();
+  if (m == 0 || coversBefore.size() != m) return lineCovers(lines);
+  // The lines an edit leaves share their text with the split before, so most compare at once.
+  const auto same = [](const QString &a, const QString &b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+  };
+  const qsizetype common = std::min(n, m);
+  qsizetype prefix = 0;
+  while (prefix < common && same(lines[prefix], before[prefix])) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < common - prefix && same(lines[n - 1 - suffix], before[m - 1 - suffix])) ++suffix;
+  if (suffix == 0) return lineCovers(lines);
+  const auto blank = [&lines](qsizetype j) { return QStringView(lines[j]).trimmed().isEmpty(); };
+  const qsizetype shift = m - n;  // a line of the suffix stood this much further down before
+  const qsizetype first = n - suffix;
+  // The suffix keeps its covers: what lies below it is the same. A cover tells whether a total
+  // line waits below before a blank one; only Top against Inside reads the line above, which
+  // is new for the first line of the suffix, and the place, for the first lines of the note.
+  QList<Cover> covers(n, Cover::None);
+  std::copy(coversBefore.cbegin() + first + shift, coversBefore.cend(), covers.begin() + first);
+  const auto placed = [&](qsizetype j) {
+    if (covers[j] != Cover::None) covers[j] = (j <= 1 || blank(j - 1)) ? Cover::Top : Cover::Inside;
+  };
+  placed(first);
+  for (qsizetype j = first + 1; j < n && (j <= 2 || j + shift <= 2); ++j) placed(j);
+  // Above it, what the first line of the suffix leaves for the lines above.
+  const QStringView firstTrimmed = QStringView(lines[first]).trimmed();
+  bool below = !firstTrimmed.isEmpty() && (isTotalLine(firstTrimmed) || coversBefore[first + shift] != Cover::None);
+  for (qsizetype j = first - 1; j >= 0; --j) {
+    const QStringView trimmed = QStringView(lines[j]).trimmed();
+    if (j < prefix) {
+      // A line the edit left, reached in the state it was reached in before: it and every line
+      // above it keep their covers.
+      if (trimmed.isEmpty() || below == (coversBefore[j] != Cover::None)) {
+        std::copy(coversBefore.cbegin(), coversBefore.cbegin() + j + 1, covers.begin());
+        break;
+      }
+    }
+    if (trimmed.isEmpty()) {
+      below = false;
+      continue;
+    }
+    if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
+    if (isTotalLine(trimmed)) below = true;
+  }
+  return covers;
+}
+
 Calculator::Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QString> ratesDate,
                        const CurrencyRates &rates, std::optional<QString> timeZone)
     : m_grouping(grouping), m_clock(std::move(clock)),
@@ -178,7 +228,7 @@ CalcDocumentResult Calculator::evaluate(const QString &text) {
 void Calculator::begin(const QString &text) {
   auto run = std::make_unique<Run>();
   run->split = m_cache.split(text);
-  run->covers = lineCovers(run->split.lines);
+  run->covers = lineCoversAfterEdit(run->split.lines, m_lastLines, m_lastCovers);
   m_cache.reserveFor(int(run->split.lines.size()));
   run->changed = firstChange(run->split, run->covers);
 

@@ -130,6 +130,10 @@ private:
 
 // Which lines sit in a block that ends in a total line.
 [[nodiscard]] QList<Cover> lineCovers(const QStringList &lines);
+// The same for the lines after an edit, from the lines and covers before it: only the lines
+// around the edit, up to the blank line above it, are gone through again.
+[[nodiscard]] QList<Cover> lineCoversAfterEdit(const QStringList &lines, const QStringList &before,
+                                               const QList<Cover> &coversBefore);
 
 // Tokens other than blanks, comments and the end.
 [[nodiscard]] QList<CalcToken> significantTokens(QStringView text);
