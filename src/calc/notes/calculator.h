@@ -117,6 +117,9 @@ private:
   QStringList m_lastLines;
   QList<Cover> m_lastCovers;
   int m_lastSteady = 0;  // lines before the first that may answer differently at another time
+  // From this line on the last evaluation's lines gave nothing and left the sheet as empty as
+  // it was before them (-1: not so at the end).
+  int m_lastQuietFrom = -1;
 
   // The evaluation in progress.
   CalcSheet *m_sheet = nullptr;
