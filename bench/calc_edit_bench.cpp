@@ -94,6 +94,25 @@ void editInEngine(benchmark::State &state, Layout layout) {
   state.counters["evaluated"] = double(calc.lineEvaluations() - before) / double(state.iterations());
   state.counters["trees"] = double(calc.treeEvaluations() - beforeTrees) / double(state.iterations());
 }
+// A key in the middle of a note of about 100 KB without a calculation: the calculator's share
+// of a key in an ordinary long note.
+void BM_EditProseNoteEngine(benchmark::State &state) {
+  QString text = u"Plans"_qs;
+  for (int i = 1; text.size() < 100'000; ++i)
+    text += i % 7 ? u"\nCall the bank about the card, then plan the trip %1"_qs.arg(i % 5 ? u"today"_qs : u"soon"_qs)
+                  : u"\n"_qs;
+  const qsizetype at = text.indexOf(u"trip"_qs, text.size() / 2) + 4;
+  tuvo::Calculator calc = makeCalculator();
+  (void)calc.evaluate(text);
+  bool typed = false;
+  for (auto _ : state) {
+    typeOrTakeBack(text, at, typed);
+    benchmark::DoNotOptimize(calc.evaluate(text));
+  }
+  state.counters["visited"] = calc.linesVisited();
+}
+BENCHMARK(BM_EditProseNoteEngine)->Unit(benchmark::kMicrosecond);
+
 void BM_EditCalculationLineEngine(benchmark::State &state) { editInEngine(state, Layout::blocks); }
 BENCHMARK(BM_EditCalculationLineEngine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_EditLedgerTopEngine(benchmark::State &state) { editInEngine(state, Layout::ledger); }

@@ -313,4 +313,91 @@ TEST(CalcIncremental, TextsRepeatedBetweenDefinitionsGiveWhatAFreshEvaluationGiv
 }
 
 }  // namespace
+TEST(CalcIncremental, CoversAfterAnEditEqualThoseOfTheWholeNote) {
+  // Blank lines, totals and a few amounts: the covers turn on and off across the edits, also
+  // in the first lines, whose place decides Top against Inside.
+  const char16_t *const kLines[] = {u"", u"  ", u"total", u"sum in EUR", u"= total =", u"3 EUR", u"x = 4", u"Call"};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+    const auto line = [&] { return QString::fromUtf16(kLines[pick(qsizetype(std::size(kLines)))]); };
+    QStringList lines;
+    for (int k = 0, n = 1 + int(pick(seed * 10)); k < n; ++k) lines.append(line());
+    QList<Cover> covers = lineCovers(lines);
+    for (int step = 0; step < 400; ++step) {
+      QStringList next = lines;
+      const qsizetype j = pick(next.size() + 1);
+      switch (pick(4)) {
+      case 0:
+        next.insert(j, line());
+        break;
+      case 1:
+        if (next.size() > 1) next.removeAt(std::min(j, next.size() - 1));
+        break;
+      case 2:  // a paste of a few lines
+        for (qsizetype k = pick(4); k >= 0; --k) next.insert(j, line());
+        break;
+      default:
+        next[std::min(j, next.size() - 1)] = line();
+      }
+      const QList<Cover> got = lineCoversAfterEdit(next, lines, covers);
+      ASSERT_EQ(got, lineCovers(next)) << "step " << step << ":\n" << next.join(u'|').toStdString();
+      lines = next;
+      covers = got;
+    }
+  }
+}
+
+TEST(CalcIncremental, ANoteWithoutCalculationsGoesThroughTheEditedLinesOnlyAndStaysEqualToAFreshEvaluation) {
+  // Mostly prose; keys now and then make a line a calculation, a name, a label or a total
+  // line, and take it back: the lines below are skipped only while nothing above or below
+  // counts.
+  const char16_t *const kProse[] = {u"Call the bank", u"", u"Meeting notes", u"- buy milk", u"plan the trip",
+                                    u"total", u"# heading", u"see you at", u"3 + 4", u"x = 2", u"Coffee: 12", u"sum"};
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(rng); };
+    QStringList lines{u"Plans"_qs};
+    // The calculations last in the list, rare: most keys meet a note with one or none.
+    const auto anyLine = [&] { return QString::fromUtf16(kProse[pick(12) ? pick(8) : 8 + pick(4)]); };
+    for (int k = 1; k < 200; ++k) lines.append(pick(4) ? QString::fromUtf16(kProse[pick(8)]) : QString());
+    if (seed % 2) lines[100] = u"3 + 4"_qs;
+    Calculator kept = pinnedCalculator();
+    for (int step = 0; step < 300; ++step) {
+      const QString text = lines.join(u'\n');
+      Calculator fresh = pinnedCalculator();
+      ASSERT_EQ(seen(kept.evaluate(text)), seen(fresh.evaluate(text))) << "step " << step << ":\n"
+                                                                       << text.toStdString();
+      QString &line = lines[1 + pick(lines.size() - 1)];
+      switch (pick(5)) {
+      case 0:
+        line.insert(pick(line.size() + 1), QStringView(u"0123456789 +=:x").at(pick(15)));
+        break;
+      case 1:
+        if (!line.isEmpty()) line.remove(pick(line.size()), 1);
+        break;
+      case 2:
+        line = anyLine();
+        break;
+      case 3:
+        lines.insert(1 + pick(lines.size() - 1), anyLine());
+        break;
+      default:
+        line += u" and more"_qs;
+      }
+    }
+  }
+  QStringList prose{u"Plans"_qs};
+  for (int k = 1; k < 3000; ++k) prose.append(k % 7 ? u"Call the bank about %1 things"_qs.arg(k % 5 ? u"many"_qs : u"few"_qs) : QString());
+  Calculator calc = pinnedCalculator();
+  (void)calc.evaluate(prose.join(u'\n'));
+  prose[1500] += u" today"_qs;
+  EXPECT_TRUE(calc.evaluate(prose.join(u'\n')).lines.isEmpty());
+  prose[1500] += u"!"_qs;
+  (void)calc.evaluate(prose.join(u'\n'));
+  EXPECT_LE(calc.linesVisited(), 2);
+}
+
 }  // namespace tuvo

@@ -111,14 +111,22 @@ LineSplit CalcLineCache::split(const QString &text) {
     if (refPrefix == 0 && refSuffixStart == -1) middle.clear();
   }
   const qsizetype middleLines = middle.size();
-  out.lines = joinedAround(reference->lines, refPrefix, std::move(middle), refSuffix);
+  // A split mostly taken over is let go of: its lines and places move over rather than being
+  // copied (a long note's thousands of lines on every key).
+  const bool takenOver = 2 * (refPrefix + refSuffix) > reference->lines.size();
+  if (takenOver) {
+    out.lines = joinedAroundIn(std::move(m_recentSplits[refIndex].lines), refPrefix, middleLines, refSuffix);
+    for (qsizetype k = 0; k < middleLines; ++k) out.lines[refPrefix + k] = std::move(middle[k]);
+  } else {
+    out.lines = joinedAround(reference->lines, refPrefix, std::move(middle), refSuffix);
+  }
   if (!joinsTo(out.lines, text)) {  // a split that would not give back the text is no reference
+    if (takenOver) m_recentSplits.removeAt(refIndex);
     out.lines = text.split(u'\n');
     out.cached = QList<CachedLinePtr>(out.lines.size());
     return out;
   }
-  // A split mostly taken over is let go of: its places move over rather than being copied.
-  if (2 * (refPrefix + refSuffix) > reference->lines.size()) {
+  if (takenOver) {
     out.cached = joinedAroundIn(std::move(m_recentSplits[refIndex].cached), refPrefix, middleLines, refSuffix);
     m_recentSplits.removeAt(refIndex);
   } else {

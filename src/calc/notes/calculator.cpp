@@ -31,6 +31,11 @@ bool isTotalLine(QStringView trimmed) {
   return re.test(trimmed);
 }
 
+// The lines a split takes over from the last one share their text, so most compare at once.
+bool sameText(const QString &a, const QString &b) {
+  return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 QString trimZeros(QString s) {
   static const Regex re(uR"(\.?0+$)");
   if (s.contains(u'.')) s = re.replace(s, QString());
@@ -109,6 +114,53 @@ QList<Cover> lineCovers(const QStringList &lines) {
   return covers;
 }
 
+QList<Cover> lineCoversAfterEdit(const QStringList &lines, const QStringList &before, const QList<Cover> &coversBefore) {
+  const qsizetype n = lines.size();
+  const qsizetype m = before.size();
+  if (m == 0 || coversBefore.size() != m) return lineCovers(lines);
+  const auto same = sameText;
+  const qsizetype common = std::min(n, m);
+  qsizetype prefix = 0;
+  while (prefix < common && same(lines[prefix], before[prefix])) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < common - prefix && same(lines[n - 1 - suffix], before[m - 1 - suffix])) ++suffix;
+  if (suffix == 0) return lineCovers(lines);
+  const auto blank = [&lines](qsizetype j) { return QStringView(lines[j]).trimmed().isEmpty(); };
+  const qsizetype shift = m - n;  // a line of the suffix stood this much further down before
+  const qsizetype first = n - suffix;
+  // The suffix keeps its covers: what lies below it is the same. A cover tells whether a total
+  // line waits below before a blank one; only Top against Inside reads the line above, which
+  // is new for the first line of the suffix, and the place, for the first lines of the note.
+  QList<Cover> covers(n, Cover::None);
+  std::copy(coversBefore.cbegin() + first + shift, coversBefore.cend(), covers.begin() + first);
+  const auto placed = [&](qsizetype j) {
+    if (covers[j] != Cover::None) covers[j] = (j <= 1 || blank(j - 1)) ? Cover::Top : Cover::Inside;
+  };
+  placed(first);
+  for (qsizetype j = first + 1; j < n && (j <= 2 || j + shift <= 2); ++j) placed(j);
+  // Above it, what the first line of the suffix leaves for the lines above.
+  const QStringView firstTrimmed = QStringView(lines[first]).trimmed();
+  bool below = !firstTrimmed.isEmpty() && (isTotalLine(firstTrimmed) || coversBefore[first + shift] != Cover::None);
+  for (qsizetype j = first - 1; j >= 0; --j) {
+    const QStringView trimmed = QStringView(lines[j]).trimmed();
+    if (j < prefix) {
+      // A line the edit left, reached in the state it was reached in before: it and every line
+      // above it keep their covers.
+      if (trimmed.isEmpty() || below == (coversBefore[j] != Cover::None)) {
+        std::copy(coversBefore.cbegin(), coversBefore.cbegin() + j + 1, covers.begin());
+        break;
+      }
+    }
+    if (trimmed.isEmpty()) {
+      below = false;
+      continue;
+    }
+    if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
+    if (isTotalLine(trimmed)) below = true;
+  }
+  return covers;
+}
+
 Calculator::Calculator(DigitGrouping grouping, CalcClock clock, std::optional<QString> ratesDate,
                        const CurrencyRates &rates, std::optional<QString> timeZone)
     : m_grouping(grouping), m_clock(std::move(clock)),
@@ -143,11 +195,7 @@ bool Calculator::isVariable(const QString &name) {
 int Calculator::firstChange(const LineSplit &split, const QList<Cover> &covers) const {
   const qsizetype common = std::min(split.lines.size(), m_lastLines.size());
   int j = 0;
-  // The lines a split takes over from the last one share their text, so most compare at once.
-  const auto same = [](const QString &a, const QString &b) {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-  };
-  while (j < common && covers[j] == m_lastCovers[j] && same(split.lines[j], m_lastLines[j])) ++j;
+  while (j < common && covers[j] == m_lastCovers[j] && sameText(split.lines[j], m_lastLines[j])) ++j;
   return std::min(j, m_lastSteady);
 }
 
@@ -155,6 +203,11 @@ struct Calculator::Run {
   LineSplit split;
   QList<Cover> covers;
   int changed = 0;
+  // From this line on the lines and their covers are those of the last evaluation, which
+  // stood `shift` lines further down there.
+  int sameFrom = std::numeric_limits<int>::max();
+  qsizetype shift = 0;
+  int quietFrom = -1;  // as Calculator::m_lastQuietFrom, for this evaluation so far
   std::shared_ptr<CalcSheet> sheet;
   std::unique_ptr<CalcEvaluator> evaluator;
   QMap<int, CalcLineResult> results;
@@ -178,9 +231,19 @@ CalcDocumentResult Calculator::evaluate(const QString &text) {
 void Calculator::begin(const QString &text) {
   auto run = std::make_unique<Run>();
   run->split = m_cache.split(text);
-  run->covers = lineCovers(run->split.lines);
+  run->covers = lineCoversAfterEdit(run->split.lines, m_lastLines, m_lastCovers);
   m_cache.reserveFor(int(run->split.lines.size()));
   run->changed = firstChange(run->split, run->covers);
+  if (m_lastQuietFrom >= 0) {
+    const qsizetype n = run->split.lines.size();
+    const qsizetype m = m_lastLines.size();
+    qsizetype same = 0;
+    while (same < std::min(n, m) && run->covers[n - 1 - same] == m_lastCovers[m - 1 - same] &&
+           sameText(run->split.lines[n - 1 - same], m_lastLines[m - 1 - same]))
+      ++same;
+    run->sameFrom = int(n - same);
+    run->shift = m - n;
+  }
 
   // Everything above the first changed line stands as it did: start from the sheet as it was
   // there when a checkpoint at or above it is kept, else from the top.
@@ -198,6 +261,7 @@ void Calculator::begin(const QString &text) {
   run->evaluator = std::make_unique<CalcEvaluator>(m_catalogue, *run->sheet, m_clock, m_timeZone);
   if (m_seed) run->evaluator->setRandomSeed(*m_seed);
   run->steady = int(run->split.lines.size());
+  run->quietFrom = run->sheet->pristine() ? run->next : -1;
   m_linesVisited = int(run->split.lines.size()) - run->next;
   m_run = std::move(run);
   ++m_runId;
@@ -219,6 +283,14 @@ bool Calculator::advance(int lines) {
       run.kept += sheet.size();
       run.staged.push_back(Checkpoint{j, sheet.clone(), run.results, true});
     }
+    if (j >= run.sameFrom && j + run.shift >= m_lastQuietFrom && sheet.pristine()) {
+      // The rest of the note stands as it did when it gave nothing, and meets the same empty
+      // sheet: it gives nothing again (a note without calculations costs its edited lines).
+      if (run.quietFrom < 0) run.quietFrom = j;
+      m_linesVisited -= int(run.split.lines.size()) - j;
+      run.next = int(run.split.lines.size());
+      break;
+    }
     const LineOutcome *outcome = m_cache.outcome(
         run.split, j, run.covers[j], sheet,
         [this](int line, const QString &raw, Cover c) {
@@ -228,6 +300,10 @@ bool Calculator::advance(int lines) {
         },
         [this](int line, const ParsedLine &parsed) { return resumeParsed(line, parsed); });
     if (m_cache.lastUncacheable()) run.steady = std::min(run.steady, j);
+    if (outcome || m_cache.lastUncacheable() || !sheet.pristine())
+      run.quietFrom = -1;
+    else if (run.quietFrom < 0)
+      run.quietFrom = j + 1;
     if (!outcome || j == 0) continue;
     // A kept outcome tells the line it was made on.
     run.results.insert(run.results.cend(), j, outcome->result)->line = j;
@@ -253,6 +329,7 @@ CalcDocumentResult Calculator::finish() {
   const std::unique_ptr<Run> run = std::move(m_run);
   // A line above the start was steady (or it would have been the start).
   m_lastSteady = run->steady;
+  m_lastQuietFrom = run->next >= run->split.lines.size() ? run->quietFrom : -1;
   for (Checkpoint &c : run->staged) m_checkpoints.push_back(std::move(c));
   std::erase_if(m_checkpoints, [this](const Checkpoint &c) { return c.line > m_lastSteady; });
   m_lastLines = run->split.lines;

@@ -117,6 +117,9 @@ private:
   QStringList m_lastLines;
   QList<Cover> m_lastCovers;
   int m_lastSteady = 0;  // lines before the first that may answer differently at another time
+  // From this line on the last evaluation's lines gave nothing and left the sheet as empty as
+  // it was before them (-1: not so at the end).
+  int m_lastQuietFrom = -1;
 
   // The evaluation in progress.
   CalcSheet *m_sheet = nullptr;
@@ -130,6 +133,10 @@ private:
 
 // Which lines sit in a block that ends in a total line.
 [[nodiscard]] QList<Cover> lineCovers(const QStringList &lines);
+// The same for the lines after an edit, from the lines and covers before it: only the lines
+// around the edit, up to the blank line above it, are gone through again.
+[[nodiscard]] QList<Cover> lineCoversAfterEdit(const QStringList &lines, const QStringList &before,
+                                               const QList<Cover> &coversBefore);
 
 // Tokens other than blanks, comments and the end.
 [[nodiscard]] QList<CalcToken> significantTokens(QStringView text);

@@ -64,6 +64,12 @@ public:
   // lines mark the entries they use), which then gets a copy of its own.
   [[nodiscard]] std::unique_ptr<CalcSheet> clone();
   [[nodiscard]] qsizetype size() const { return m_entries.size() + m_variables.size(); }
+  // Nothing read or written yet that a later line could see: no amounts, names, labels or
+  // previous line.
+  [[nodiscard]] bool pristine() const {
+    return m_entries.isEmpty() && m_variables.isEmpty() && m_labels.isEmpty() && !m_previous && m_notes.isEmpty() &&
+           m_byName.isEmpty();
+  }
 
   void addLine(int line, const CalcValue &value, const LineAnalysis &analysis, bool salvaged);
   [[nodiscard]] QList<SheetEntryPtr> entriesFor(const QString &name) const;
