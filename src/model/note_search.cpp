@@ -1,5 +1,6 @@
 #include "model/note_search.h"
 
+#include "core/give_way.h"
 #include "core/text/attachment_char.h"
 #include "core/text/text.h"
 
@@ -10,9 +11,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -606,11 +604,8 @@ QThreadPool &warmUpPool() {
   return *pool;
 }
 
-void giveWay() {
-  // A Linux thread has a niceness of its own.
-  constexpr int kNice = 19;
-  (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kNice);
-}
+// The warm-up gives way further than other background work: it may run through a first query.
+constexpr int kWarmUpNiceness = 19;
 
 // Whether `body`, an ASCII text read with its capitals as small letters, holds `piece`: the
 // starts where its first and last units are both in place, eight at a time, are the only ones
@@ -671,7 +666,7 @@ QFuture<void> NoteStore::warmSearch() {
   m_warmUp = warm;
   return QtConcurrent::run(&warmUpPool(),
                            [warm] {
-                             giveWay();
+                             giveWay(kWarmUpNiceness);
                              SearchBodyBlocks blocks;
                              for (qsizetype i = 0; i < warm->notes.size(); ++i) {
                                warm->texts[size_t(i)] = std::make_shared<const NoteSearchText>(

@@ -1,6 +1,7 @@
 #include "store/json_file_store.h"
 #include "store/thread_heap.h"
 
+#include "core/give_way.h"
 #include "core/json/json.h"
 #include "core/log.h"
 #include "core/text/text.h"
@@ -17,7 +18,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,13 +130,6 @@ QThreadPool &writerPool() {
     return made;
   }();
   return *pool;
-}
-
-void lowerWriterThread() {
-  thread_local bool lowered = false;
-  if (lowered) return;
-  lowered = true;
-  ::setpriority(PRIO_PROCESS, id_t(::gettid()), 10);
 }
 
 }  // namespace
@@ -514,7 +507,7 @@ void JsonFileStore::startWrite(const std::shared_ptr<Write> &write) {
   // nothing writes into (a put detaches it): whatever a note has grown to since the last
   // write, the interface thread does the same small work per save.
   auto job = [this, files = m_files, path = m_path, snapshot = m_data]() -> WriteResult {
-    lowerWriterThread();
+    giveWay();
     try {
       // Straight to UTF-8 and into the file a piece at a time: a large file is held neither
       // a second time as UTF-16 nor whole.

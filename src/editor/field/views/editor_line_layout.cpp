@@ -118,6 +118,7 @@ std::shared_ptr<const LineLayout> EditorLineLayout::buildLinePainter(qsizetype l
   m_decorationBelow.remove(line);
   const double full = m_width.value_or(0);
   const std::optional<LineDecoration> decoration = m_decorations ? m_decorations(line) : std::nullopt;
+  m_painterDecorations.insert(line, decoration);
   const double reserve = decoration ? decoration->reservedWidth : 0;
   auto narrowed = painterFor(line, std::max(0.0, full - reserve));
   if (reserve == 0 || narrowed->lineCount() < 2) {
@@ -172,6 +173,7 @@ void EditorLineLayout::setWidth(double width) {
   m_cacheIndex.clear();
   m_linePainters.clear();
   m_decorationBelow.clear();
+  m_painterDecorations.clear();
   if (!m_heights) {
     std::vector<double> heights(size_t(m_lines.lineCount()));
     for (qsizetype i = 0; i < m_lines.lineCount(); ++i) {
@@ -213,6 +215,7 @@ void EditorLineLayout::onLinesReplaced(const LineSplice &splice) {
   moveKept(m_used, splice);
   moveKept(m_linePainters, splice);
   moveKept(m_decorationBelow, splice);
+  moveKept(m_painterDecorations, splice);
   const qsizetype delta = splice.inserted - splice.removed;
   qsizetype first = splice.start, last = splice.start + std::max<qsizetype>(splice.inserted, 1);
   if (m_edited) {
@@ -236,6 +239,7 @@ void EditorLineLayout::invalidateLines() {
   m_infos.clear();
   m_linePainters.clear();
   m_decorationBelow.clear();
+  m_painterDecorations.clear();
   // The next read tells the source which styling the new infos come from.
   m_restyle = true;
 }
@@ -244,6 +248,25 @@ void EditorLineLayout::dropLine(qsizetype line) {
   m_infos.remove(line);
   m_linePainters.remove(line);
   m_decorationBelow.remove(line);
+  m_painterDecorations.remove(line);
+}
+
+qsizetype EditorLineLayout::redecorateLines() {
+  qsizetype dropped = 0;
+  for (auto it = m_linePainters.begin(); it != m_linePainters.end();) {
+    const qsizetype line = it.key();
+    const auto built = m_painterDecorations.constFind(line);
+    const std::optional<LineDecoration> now = m_decorations ? m_decorations(line) : std::nullopt;
+    if (built != m_painterDecorations.cend() && *built == now) {
+      ++it;
+      continue;
+    }
+    it = m_linePainters.erase(it);
+    m_decorationBelow.remove(line);
+    m_painterDecorations.remove(line);
+    ++dropped;
+  }
+  return dropped;
 }
 
 // The kept lines in runs: lines close together share one stretch, far ones (the viewport and
@@ -286,6 +309,7 @@ void EditorLineLayout::syncStyling() {
     m_infos.clear();
     m_linePainters.clear();
     m_decorationBelow.clear();
+    m_painterDecorations.clear();
     return;
   }
   if (edited)

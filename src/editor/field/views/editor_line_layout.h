@@ -94,6 +94,10 @@ public:
   void restyleLines() { m_restyle = true; }
   void setInfoSource(InfoSource source, DamageSource damage = {});
   void setDecorationSource(DecorationSource source);
+  // The decorations may have changed, the styling not: only the kept lines whose decoration
+  // differs from the one they were laid out beside are laid out again. Returns how many.
+  qsizetype redecorateLines();
+  [[nodiscard]] bool hasDecorationSource() const { return bool(m_decorations); }
   void setBaseColour(const QColor &colour);
   [[nodiscard]] const QFont &baseFont() const { return m_baseFont; }
 
@@ -140,6 +144,7 @@ private:
   QHash<qsizetype, EditorLineInfo> m_infos;
   QHash<qsizetype, std::shared_ptr<const LineLayout>> m_linePainters;
   QSet<qsizetype> m_decorationBelow;
+  QHash<qsizetype, std::optional<LineDecoration>> m_painterDecorations;  // what each kept painter was laid out beside
   QSet<qsizetype> m_used;  // lines whose info was read since the last change
   std::optional<double> m_width;
   std::optional<BlockHeightIndex> m_heights;

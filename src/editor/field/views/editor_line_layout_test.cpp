@@ -2,6 +2,8 @@
 
 #include "editor/field/line_index.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,6 +102,45 @@ TEST(EditorLineLayout, SpliceKeepsPaintersOfUnchangedLinesAndEndOffsetIsZeroForS
   }
   EXPECT_EQ(layout.layoutCount(), before + 1);  // only "Xtwo" is laid out again
   EXPECT_GT(layout.endScrollOffset(layout.singleRowHeight(), 0), 0);
+}
+
+// Results that change beside a few lines must not restyle or lay out the others, and the
+// heights must come out as a layout made from scratch with the new decorations gives them.
+TEST(EditorLineLayout, RedecoratingLaysOutOnlyTheLinesWhoseDecorationChanged) {
+  const QString longLine = QStringLiteral("a line long enough to wrap beside a result ").repeated(2);
+  LineIndex lines(QStringLiteral("title\n") + longLine + QStringLiteral("\nshort\n") + longLine +
+                  QStringLiteral("\nlast"));
+  QHash<qsizetype, LineDecoration> decorations{{0, {.extraHeight = 6}}, {2, {.reservedWidth = 60}}};
+  auto source = [&decorations](qsizetype line) -> std::optional<LineDecoration> {
+    const auto it = decorations.constFind(line);
+    return it == decorations.cend() ? std::nullopt : std::optional(*it);
+  };
+  int infoReads = 0;
+  auto info = [&infoReads](qsizetype) {
+    ++infoReads;
+    return EditorLineInfo{};
+  };
+  EditorLineLayout layout(lines, fixtureFont(), Qt::black, info);
+  layout.setDecorationSource(source);
+  layout.setWidth(300);
+  for (qsizetype line = 0; line < lines.lineCount(); ++line) layout.measureLine(line);
+  const int readsBefore = infoReads;
+
+  EXPECT_EQ(layout.redecorateLines(), 0);
+  decorations.insert(1, {.reservedWidth = 120});  // now wraps with its result below
+  decorations.insert(4, {.minHeight = 40});
+  decorations.remove(2);
+  EXPECT_EQ(layout.redecorateLines(), 3);
+  for (qsizetype line = 0; line < lines.lineCount(); ++line) layout.measureLine(line);
+  EXPECT_EQ(infoReads, readsBefore) << "the styling was asked again";
+
+  EditorLineLayout fresh(lines, fixtureFont(), Qt::black, info);
+  fresh.setDecorationSource(source);
+  fresh.setWidth(300);
+  for (qsizetype line = 0; line < lines.lineCount(); ++line) {
+    EXPECT_EQ(layout.measureLine(line), fresh.measureLine(line)) << "line " << line;
+    EXPECT_EQ(layout.decorationBelow(line), fresh.decorationBelow(line)) << "line " << line;
+  }
 }
 
 }  // namespace

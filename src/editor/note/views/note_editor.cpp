@@ -700,13 +700,21 @@ void NoteEditor::Private::applyLineDecorations() {
   laidOutShown = results->config().shown;
   laidOutColumn = results->config().columnWidth;
   laidOutResults = results->config().results;
-  if (results->decorates()) {
-    CalcResultsLayer *layer = results.get();
-    field->lineLayout().setDecorationSource([layer](qsizetype line) { return layer->decoration(line); });
-  } else {
-    field->lineLayout().setDecorationSource(nullptr);
+  EditorLineLayout &layout = field->lineLayout();
+  const bool decorates = results->decorates();
+  // Results that moved with an Enter or changed their text touch a few lines: the others keep
+  // their styling and layout.
+  if (decorates && layout.hasDecorationSource()) {
+    if (layout.redecorateLines() > 0) field->viewport()->update();
+    return;
   }
-  field->lineLayout().invalidateLines();
+  if (decorates) {
+    CalcResultsLayer *layer = results.get();
+    layout.setDecorationSource([layer](qsizetype line) { return layer->decoration(line); });
+  } else {
+    layout.setDecorationSource(nullptr);
+  }
+  layout.invalidateLines();
   field->viewport()->update();
 }
 
