@@ -104,8 +104,8 @@ void NoteEditorCore::calculateSlice(int lines) {
 void NoteEditorCore::publishCalculation(CalcDocumentResult result) {
   std::shared_ptr<CalcDocumentResult> shared;
   if (result.lines.size() >= kCalcResultsFreedOnWorker) {
-    // Freeing thousands of results (and the sheet their total explanation holds) costs
-    // milliseconds of the frame: whoever lets go of them last, a worker frees them.
+    // Freeing tens of thousands of results (and the sheet their total explanation holds)
+    // takes longer than a frame: whoever lets go of them last, a worker frees them.
     shared = std::shared_ptr<CalcDocumentResult>(new CalcDocumentResult(std::move(result)), [](CalcDocumentResult *r) {
       markdown::longNoteWorkers().start([r] { delete r; });
     });

@@ -172,9 +172,9 @@ public:
   // From this length the evaluation runs on a worker: even its start and end (splitting the
   // text into lines, gathering the results) take longer than a frame.
   static constexpr qsizetype kCalcOnWorkerChars = 256 * 1024;
-  // From this many results the last ones are freed on a worker: a ledger's thousands of
-  // results and its sheet take milliseconds to free, which a key would wait for.
-  static constexpr qsizetype kCalcResultsFreedOnWorker = 1'000;
+  // From this many results the last ones are freed on a worker. Not fewer: on a single core
+  // a worker's free of a ledger's few thousand costs the key more than freeing them inline.
+  static constexpr qsizetype kCalcResultsFreedOnWorker = 20'000;
   // The note's evaluation runs on a worker and has not ended yet.
   [[nodiscard]] bool calculatingInBackground() const {
     return m_calcHeld || (m_calcBackground && m_calcBackground->pending());
