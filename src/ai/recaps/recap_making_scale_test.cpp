@@ -163,18 +163,7 @@ protected:
     o.notes = notes.get();
     o.inputs = [this] {
       RecapInputs in = inputs();
-      in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
-        if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
-        return std::nullopt;
-      };
-      // Read by the worker's gathering: it waits at the gate while the gate is shut.
-      in.tagsOf = [gate = gate](const QString &) {
-        gate->acquire();
-        gate->release();
-        return QList<Tag>{};
-      };
-      in.sourcesRevision = sourceChanges;
-      in.detached = true;
+      recap_test::detachBehindGate(in, days, gate, sourceChanges);
       return in;
     };
     o.weekStart = [] { return int(Qt::Sunday); };

@@ -99,18 +99,19 @@ bool isArithmeticTail(const QList<CalcToken> &tokens, qsizetype from,
   return false;
 }
 
+// One step up the note: line j's cover, given whether a total line waits below it before a
+// blank one; returns that for the line above.
+static bool coverLine(const QStringList &lines, qsizetype j, QStringView trimmed, bool below, QList<Cover> &covers) {
+  if (trimmed.isEmpty()) return false;
+  if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
+  return below || isTotalLine(trimmed);
+}
+
 QList<Cover> lineCovers(const QStringList &lines) {
   QList<Cover> covers(lines.size(), Cover::None);
   bool below = false;
-  for (qsizetype j = lines.size() - 1; j >= 0; --j) {
-    const QStringView trimmed = QStringView(lines[j]).trimmed();
-    if (trimmed.isEmpty()) {
-      below = false;
-      continue;
-    }
-    if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
-    if (isTotalLine(trimmed)) below = true;
-  }
+  for (qsizetype j = lines.size() - 1; j >= 0; --j)
+    below = coverLine(lines, j, QStringView(lines[j]).trimmed(), below, covers);
   return covers;
 }
 
@@ -151,12 +152,7 @@ QList<Cover> lineCoversAfterEdit(const QStringList &lines, const QStringList &be
         break;
       }
     }
-    if (trimmed.isEmpty()) {
-      below = false;
-      continue;
-    }
-    if (below) covers[j] = (j <= 1 || QStringView(lines[j - 1]).trimmed().isEmpty()) ? Cover::Top : Cover::Inside;
-    if (isTotalLine(trimmed)) below = true;
+    below = coverLine(lines, j, trimmed, below, covers);
   }
   return covers;
 }

@@ -3,12 +3,15 @@
 // A provider answering recap requests from a script, one reply a request, in order, and the
 // days a test placed its notes on.
 #include "ai/assistant/answer_provider.h"
+#include "ai/recaps/recap_material.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSemaphore>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace tuvo::recap_test {
 
@@ -46,6 +49,23 @@ inline std::function<std::optional<QDate>(const QString &)> placedOn(const QHash
     if (const auto it = days.constFind(id); it != days.constEnd()) return *it;
     return std::nullopt;
   };
+}
+
+// Inputs a worker may read: a copy of the days as they stand, and tags read only through
+// `gate` (a gathering on the worker waits there while the gate is shut).
+inline void detachBehindGate(RecapInputs &in, const QHash<QString, QDate> &days, std::shared_ptr<QSemaphore> gate,
+                             quint64 sourcesRevision) {
+  in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
+    if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
+    return std::nullopt;
+  };
+  in.tagsOf = [gate = std::move(gate)](const QString &) {
+    gate->acquire();
+    gate->release();
+    return QList<Tag>{};
+  };
+  in.sourcesRevision = sourcesRevision;
+  in.detached = true;
 }
 
 }  // namespace tuvo::recap_test

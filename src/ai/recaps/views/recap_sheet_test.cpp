@@ -4,6 +4,7 @@
 #include "ai/recaps/views/recap_sheet.h"
 
 #include "ai/recaps/testdata/recap_store_fixture.h"
+#include "ai/recaps/testdata/scripted_recap_provider.h"
 #include "ai/recaps/views/recap_palette.h"
 #include "kit/views/popover.h"
 #include "kit/theme/theme_palettes.h"
@@ -144,20 +145,7 @@ TEST_F(RecapSheetTest, AnOpenSheetFollowsPlainNoteEdits) {
 TEST_F(RecapSheetTest, ABodyGatheredOnAWorkerShowsTheNotesAsTheyAreNow) {
   const auto gate = std::make_shared<QSemaphore>(0);  // shut
   for (int i = 0; i < 7; ++i) noteOn(kPastWeek.first.addDays(i), u"Note %1"_s.arg(i));
-  adjustInputs = [this, gate](RecapInputs &in) {
-    in.noteDay = [copy = days](const QString &id) -> std::optional<QDate> {
-      if (const auto it = copy.constFind(id); it != copy.constEnd()) return *it;
-      return std::nullopt;
-    };
-    // Read by the worker's gathering: it waits at the gate while the gate is shut.
-    in.tagsOf = [gate = gate](const QString &) {
-      gate->acquire();
-      gate->release();
-      return QList<Tag>{};
-    };
-    in.sourcesRevision = 0;
-    in.detached = true;
-  };
+  adjustInputs = [this, gate](RecapInputs &in) { recap_test::detachBehindGate(in, days, gate, 0); };
   const auto untilShown = [this](const RecapSheet &sheet) {
     QElapsedTimer waited;
     waited.start();
