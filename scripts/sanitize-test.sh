@@ -17,14 +17,21 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTUVO_SANITIZE=address,undefined -DTUVO_BUILD_BENCH=OFF >/dev/null
 regex="$(IFS='|'; echo "^(${labels[*]})\$")"
 # A test's program is the target named as the file its command runs (several tests share a
-# folder's program). Only the programs' own names: the whole target list outgrew what one
-# variable of the environment may hold.
+# folder's program). ctest shows no command for a program not built yet, so the commands are
+# read from the test files CMake wrote. Only the programs' own names: the whole target list
+# outgrew what one variable of the environment may hold.
 known="$(ninja -C "$build" -t targets all | cut -d: -f1 | grep -E '^tuvo_[A-Za-z0-9_]+_tests$' || true)"
-mapfile -t targets < <(ctest --test-dir "$build" -L "$regex" -LE fuzz --show-only=json-v1 | KNOWN="$known" python3 -c '
-import json, os, sys
+mapfile -t targets < <(ctest --test-dir "$build" -L "$regex" -LE fuzz --show-only=json-v1 | KNOWN="$known" BUILD="$build" python3 -c '
+import json, os, pathlib, re, sys
 known = set(os.environ["KNOWN"].split())
-names = {os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"] if t.get("command")}
-print("\n".join(sorted(names & known)))')
+wanted = {t["name"] for t in json.load(sys.stdin)["tests"]}
+programs = {}
+for f in pathlib.Path(os.environ["BUILD"]).rglob("CTestTestfile.cmake"):
+    for m in re.finditer(r"add_test\(\[=\[(.+?)\]=\] \"([^\"]+)\"", f.read_text()):
+        programs[m.group(1)] = os.path.basename(m.group(2))
+names = {programs[n] for n in wanted if n in programs} & known
+if names:
+    print("\n".join(sorted(names)))')
 if ((${#targets[@]} == 0)); then
   echo "sanitize: no test program carries the labels ${labels[*]}" >&2
   exit 1
