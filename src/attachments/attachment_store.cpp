@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -225,15 +227,19 @@ QCoro::Task<AttachmentStore::Index> AttachmentStore::index() {
   co_return Index(*m_index);
 }
 
-QCoro::Task<void> AttachmentStore::trackWrite(QString hash, QFuture<void> running) {
-  m_writing.insert(hash, running);
-  try {
-    co_await awaitStoreWork(running);
-  } catch (...) {
+// Waiters wait for the whole write, its index entry included: woken by the worker's end alone,
+// a second save of the same content could look before the first entered it, and write the
+// blob again under another name.
+QCoro::Task<void> AttachmentStore::trackWrite(QString hash, QFuture<void> running, QString name) {
+  auto settled = std::make_shared<QPromise<void>>();
+  settled->start();
+  m_writing.insert(hash, settled->future());
+  const auto settle = qScopeGuard([this, hash, settled] {
     m_writing.remove(hash);
-    throw;
-  }
-  m_writing.remove(hash);
+    settled->finish();
+  });
+  co_await awaitStoreWork(running);
+  m_index->insert(hash, name);
 }
 
 QCoro::Task<void> AttachmentStore::waitForWrite(QString hash) {
@@ -271,11 +277,11 @@ QCoro::Task<QString> AttachmentStore::saveBytes(QByteArray bytes, QString extens
   };
   if (onWorker) {
     const QFuture<void> running = QtConcurrent::run(write);
-    co_await trackWrite(hash, running);
+    co_await trackWrite(hash, running, name);
   } else {
     write();
+    m_index->insert(hash, name);
   }
-  m_index->insert(hash, name);
   co_return hash;
 }
 
@@ -314,8 +320,7 @@ QCoro::Task<QString> AttachmentStore::adoptFile(QString file, QString extension)
     renameInto(temporary, target);
     if (QFileInfo::exists(file)) QFile::remove(file);
   });
-  co_await trackWrite(hash, running);
-  m_index->insert(hash, name);
+  co_await trackWrite(hash, running, name);
   co_return hash;
 }
 

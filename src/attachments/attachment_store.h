@@ -65,8 +65,8 @@ public:
 
 private:
   QCoro::Task<void> waitForWrite(QString hash);
-  // Awaits a write of new content, known to waitForWrite while it runs.
-  QCoro::Task<void> trackWrite(QString hash, QFuture<void> running);
+  // Awaits a write of new content and enters it in the index, known to waitForWrite until then.
+  QCoro::Task<void> trackWrite(QString hash, QFuture<void> running, QString name);
   QCoro::Task<qint64> removeBlobs(QSet<QString> inUse, std::optional<QSet<QString>> only);
 
   QString m_folder;
